@@ -1,0 +1,112 @@
+#include "DateText.h"
+
+#include "Calendar.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+
+namespace {
+
+icu::UnicodeString toIcu(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QLocale& locale)
+{
+    return icu::Locale(locale.name().toLatin1().constData());
+}
+
+// Formatters are costly to build and not thread-safe; each thread keeps its own,
+// keyed by locale, zone and skeleton.
+struct FormatterCache {
+    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    QHash<QString, QString> patterns;
+};
+
+FormatterCache& cache()
+{
+    thread_local FormatterCache instance;
+    return instance;
+}
+
+QString patternFor(const QString& skeleton, const Calendar& calendar)
+{
+    const QString key = calendar.locale().name() + QLatin1Char('|') + skeleton;
+    auto& patterns = cache().patterns;
+    if (auto found = patterns.constFind(key); found != patterns.constEnd())
+        return *found;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(calendar.locale()), status));
+    QString result = skeleton;
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+        if (U_SUCCESS(status))
+            result = fromIcu(best);
+    }
+    if (patterns.size() > 256)
+        patterns.clear();
+    patterns.insert(key, result);
+    return result;
+}
+
+icu::SimpleDateFormat* formatterFor(const QString& skeleton, const Calendar& calendar)
+{
+    const QByteArray zoneId = calendar.timeZone().id();
+    const QString key = calendar.locale().name() + QLatin1Char('|') + QString::fromLatin1(zoneId)
+        + QLatin1Char('|') + skeleton;
+    auto& formatters = cache().formatters;
+    if (auto found = formatters.constFind(key); found != formatters.constEnd())
+        return found->get();
+
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icuLocale(calendar.locale());
+    auto formatter = std::make_shared<icu::SimpleDateFormat>(toIcu(patternFor(skeleton, calendar)), locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData()));
+    auto* gregorian = new icu::GregorianCalendar(zone, locale, status);
+    if (U_FAILURE(status)) {
+        delete gregorian;
+        return nullptr;
+    }
+    formatter->adoptCalendar(gregorian);
+    if (formatters.size() > 256)
+        formatters.clear();
+    formatters.insert(key, formatter);
+    return formatter.get();
+}
+
+} // namespace
+
+namespace DateText {
+
+QString pattern(const QString& skeleton, const Calendar& calendar)
+{
+    return patternFor(skeleton, calendar);
+}
+
+QString format(const QDateTime& instant, const QString& skeleton, const Calendar& calendar)
+{
+    icu::SimpleDateFormat* formatter = formatterFor(skeleton, calendar);
+    if (!formatter || !instant.isValid())
+        return {};
+    icu::UnicodeString out;
+    formatter->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
+
+} // namespace DateText

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Calendar;
+class QDateTime;
+
+// Localized date and time texts built from skeleton templates ("jmm", "EEE", "MMMd"),
+// through ICU's pattern generator, in the calendar's zone and locale (Gregorian always).
+namespace DateText {
+
+QString format(const QDateTime& instant, const QString& skeleton, const Calendar& calendar);
+
+// The localized pattern a skeleton expands to, for tests and for callers that show it.
+QString pattern(const QString& skeleton, const Calendar& calendar);
+
+} // namespace DateText

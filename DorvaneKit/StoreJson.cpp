@@ -1,0 +1,120 @@
+#include "StoreJson.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+
+#include <cmath>
+#include <limits>
+
+namespace StoreJson {
+
+double secondsSinceReference(const QDateTime& instant)
+{
+    return double(instant.toMSecsSinceEpoch()) / 1000.0 - double(referenceEpochSeconds);
+}
+
+QDateTime fromSecondsSinceReference(double seconds)
+{
+    const double msecs = std::round((seconds + double(referenceEpochSeconds)) * 1000.0);
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), QTimeZone::utc());
+}
+
+QJsonValue date(const QDateTime& instant)
+{
+    return secondsSinceReference(instant);
+}
+
+std::optional<QDateTime> readDate(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    // Beyond roughly ±10^4 years the value is no date anyone stored.
+    if (!std::isfinite(seconds) || std::abs(seconds) > 3.2e11)
+        return std::nullopt;
+    return fromSecondsSinceReference(seconds);
+}
+
+QString uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> readUuid(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(value.toString());
+    if (uuid.isNull())
+        return std::nullopt;
+    return uuid;
+}
+
+std::optional<int> readInt(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::floor(number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(number);
+}
+
+namespace {
+bool allFinite(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return std::isfinite(value.toDouble());
+    case QJsonValue::Array:
+        for (const QJsonValue& element : value.toArray()) {
+            if (!allFinite(element))
+                return false;
+        }
+        return true;
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!allFinite(it.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+} // namespace
+
+std::optional<QByteArray> encode(const QJsonValue& value)
+{
+    if (!allFinite(value))
+        return std::nullopt;
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A bare scalar: wrap it and strip the wrapper.
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+std::optional<QJsonValue> decode(const QByteArray& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (document.isObject())
+            return QJsonValue(document.object());
+        return QJsonValue(document.array());
+    }
+    // A bare scalar: parse it wrapped.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}
+
+} // namespace StoreJson

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUuid>
+
+#include <optional>
+
+// The conventions of the JSON kept inside stored columns: compact text, dates as seconds
+// since 1 January 2001 00:00:00 UTC, UUIDs in upper-case canonical text, optional keys
+// left out, and a value holding a non-finite number is not encodable at all.
+namespace StoreJson {
+
+inline constexpr qint64 referenceEpochSeconds = 978307200; // 2001-01-01T00:00:00Z
+
+double secondsSinceReference(const QDateTime& instant);
+QDateTime fromSecondsSinceReference(double seconds);
+
+QJsonValue date(const QDateTime& instant);
+std::optional<QDateTime> readDate(const QJsonValue& value);
+
+QString uuidText(const QUuid& uuid);
+std::optional<QUuid> readUuid(const QJsonValue& value);
+
+// Whole numbers only (a fractional or out-of-range number is unreadable).
+std::optional<int> readInt(const QJsonValue& value);
+
+// Compact text; none when any number in the value is not finite.
+std::optional<QByteArray> encode(const QJsonValue& value);
+// Parses a whole document; none for malformed text.
+std::optional<QJsonValue> decode(const QByteArray& text);
+
+} // namespace StoreJson

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the app and the tests need, when any is missing.
+set -euo pipefail
+packages=(
+  cmake ninja-build ccache g++ pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev
+  libicu-dev libical-dev tzdata locales
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+  libpam0g-dev libgl-dev dbus
+  fonts-material-design-icons-iconfont
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
