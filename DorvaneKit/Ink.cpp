@@ -12,7 +12,7 @@ double pointDistance(QPointF a, QPointF b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-// Runs once for every pointer movement while rubbing, so it must not test segments twice.
+// Stops at the first segment within reach: the eraser asks on every pointer movement.
 bool touches(const Polyline& points, QPointF p, double reach)
 {
     if (points.isEmpty())
