@@ -7,4 +7,11 @@ export CCACHE_BASEDIR="$root"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}" "$@"
 fi
+# Ninja does not rerun AUTOMOC when a globbed header is added or removed; force it
+# whenever the set of headers changed since the last build.
+headers="$(cd "$root" && find DorvaneKit Dorvane Platform DorvaneWidgets tests -name '*.h' 2>/dev/null | sort | md5sum)"
+if [ "$(cat "$build/.header-list" 2>/dev/null)" != "$headers" ]; then
+  find "$build" -path '*_autogen/timestamp' -delete
+  echo "$headers" > "$build/.header-list"
+fi
 cmake --build "$build" --parallel "$(nproc)"
