@@ -12,8 +12,8 @@
 
 // One row of a sticky's checklist or of a day plan. Nesting is only the indent.
 struct CheckItem {
-    QUuid id;
-    QString text;
+    QUuid id{};
+    QString text{};
     bool done = false;
     int indent = 0;
     std::optional<QDateTime> at{}; // a day-plan row's start; none for untimed rows
