@@ -20,10 +20,10 @@ struct Line {
 static_assert(Tickable<Line>);
 
 // "0 1x 2 p" : indent, x for done, p for a non-task row.
-QList<Line> lines(const char* spec)
+QList<Line> lines(const char* layout)
 {
     QList<Line> out;
-    for (const QString& word : QString::fromLatin1(spec).split(' ', Qt::SkipEmptyParts)) {
+    for (const QString& word : QString::fromLatin1(layout).split(' ', Qt::SkipEmptyParts)) {
         if (word == "p")
             out.append(Line{0, false, false});
         else
