@@ -56,8 +56,9 @@ void expectDelivery(WidgetNotice& poster, WidgetNotice& listener, WidgetNotice& 
     QSignalSpy otherHeard(&other, &WidgetNotice::received);
     poster.post();
     EXPECT_TRUE(heard.wait(bound));
-    if (echoed.isEmpty())
+    if (echoed.isEmpty()) {
         EXPECT_TRUE(echoed.wait(bound));
+    }
     EXPECT_EQ(heard.size(), 1);
     EXPECT_EQ(echoed.size(), 1);
     // The other name shares the listener's connection, so it would have been told by now.
