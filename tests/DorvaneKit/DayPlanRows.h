@@ -10,6 +10,13 @@
 
 #include <initializer_list>
 #include <optional>
+#include <ostream>
+
+// Readable failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace DayPlanRows {
 
