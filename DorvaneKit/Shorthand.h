@@ -4,12 +4,13 @@
 #include "When.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 class Calendar;
 
 // The shorthand language of times, repeats and reminders typed into free text
-// ("call mom tomorrow 9am !! -15 ~25m").
+// ("call mom tomorrow 9am !! -15 ~25m"), and the short texts that show them.
 // Every operation is a pure function of its arguments.
 namespace Shorthand {
 
@@ -24,5 +25,14 @@ QString ordinal(int number);
 QDateTime nextOccurrence(const QDateTime& after, const Repeat& rule, const Calendar& calendar);
 // Steps `date` by the rule until it is later than `past`, at most 5000 times.
 QDateTime roll(const QDateTime& date, const QDateTime& past, const Repeat& rule, const Calendar& calendar);
+
+// Time of day in the locale's style ("9:00 AM", "09:00").
+QString time(const QDateTime& date, const Calendar& calendar, const QLocale& locale);
+// Countdown text: "4:05", "1:30:00".
+QString duration(double seconds);
+// Due label relative to now: "in 5m · 2:05 PM", "Tomorrow 9:00 AM", "Mar 20 9:00 PM".
+QString when(const QDateTime& date, const QDateTime& now, const Calendar& calendar, const QLocale& locale);
+// One line for chips and toasts; empty when there is nothing to say.
+QString summary(const When& parsed, const QDateTime& now, const Calendar& calendar, const QLocale& locale);
 
 } // namespace Shorthand
