@@ -245,22 +245,58 @@ std::optional<QDate> dateInYear(int year, int month, int day)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
+// ICU's \s for each ASCII character, asked of ICU once, so that an ASCII line can be
+// scanned by hand with the same meaning.
+const std::array<bool, 128>& asciiSpaces()
+{
+    static const std::array<bool, 128> table = [] {
+        const Regex space(QStringLiteral(R"(\s)"));
+        std::array<bool, 128> spaces{};
+        for (char16_t code = 0; code < 128; ++code)
+            spaces[code] = space.matchAt(QString(QChar(code)), 0).has_value();
+        return spaces;
+    }();
+    return table;
+}
+
+// The [start, end) runs of white space in the text, in order.
+QList<std::pair<qsizetype, qsizetype>> whitespaceRuns(const QString& text)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    if (isAscii(text)) {
+        const auto& spaces = asciiSpaces();
+        for (qsizetype at = 0; at < text.size();) {
+            if (!spaces[text[at].unicode()]) {
+                ++at;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < text.size() && spaces[text[at].unicode()])
+                ++at;
+            runs.append({start, at});
+        }
+        return runs;
+    }
+    static const Regex whitespace(QStringLiteral(R"(\s+)"));
+    for (const Regex::Match& run : whitespace.allMatches(text))
+        runs.append({run.start(), run.end()});
+    return runs;
+}
+
 // White space before a separator goes, every other run of it becomes one space, and
 // the ends are trimmed: "\s+([,;])" then "\s+" in one pass, as neither step can join
 // runs the other sees.
 QString restOf(const QString& work)
 {
-    static const Regex whitespace(QStringLiteral(R"(\s+)"));
-
     QString text;
     text.reserve(work.size());
     qsizetype last = 0;
-    for (const Regex::Match& run : whitespace.allMatches(work)) {
-        text += QStringView(work).mid(last, run.start() - last);
-        const QChar next = run.end() < work.size() ? work.at(run.end()) : QChar();
+    for (const auto& [start, end] : whitespaceRuns(work)) {
+        text += QStringView(work).mid(last, start - last);
+        const QChar next = end < work.size() ? work.at(end) : QChar();
         if (next != u',' && next != u';')
             text += u' ';
-        last = run.end();
+        last = end;
     }
     text += QStringView(work).mid(last);
 
