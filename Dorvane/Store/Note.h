@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PersistentObject.h"
+
+class Note final : public PersistentObject {
+public:
+    struct Attr {
+        enum : int {
+            uuid,
+            title,
+            space,
+            created,
+            updated,
+            opened,
+            pinned,
+            locked,
+            archived,
+            blocksData,
+            searchText,
+            resurfaceAt,
+            resurfaceStep,
+            canvasX,
+            canvasY,
+            canvasHidden,
+            drawingsData,
+            count
+        };
+    };
+
+    QUuid uuid() const { return uuidAt(Attr::uuid); }
+    void setUuid(const QUuid& value) { setValue(Attr::uuid, value); }
+    QString title() const { return stringAt(Attr::title); }
+    void setTitle(const QString& value) { setValue(Attr::title, value); }
+    QString space() const { return stringAt(Attr::space); }
+    void setSpace(const QString& value) { setValue(Attr::space, value); }
+    QDateTime created() const { return dateAt(Attr::created); }
+    void setCreated(const QDateTime& value) { setDateAt(Attr::created, value); }
+    QDateTime updated() const { return dateAt(Attr::updated); }
+    void setUpdated(const QDateTime& value) { setDateAt(Attr::updated, value); }
+    QDateTime opened() const { return dateAt(Attr::opened); }
+    void setOpened(const QDateTime& value) { setDateAt(Attr::opened, value); }
+    bool pinned() const { return boolAt(Attr::pinned); }
+    void setPinned(bool value) { setValue(Attr::pinned, value); }
+    bool locked() const { return boolAt(Attr::locked); }
+    void setLocked(bool value) { setValue(Attr::locked, value); }
+    bool archived() const { return boolAt(Attr::archived); }
+    void setArchived(bool value) { setValue(Attr::archived, value); }
+    std::optional<QByteArray> blocksData() const { return bytesAt(Attr::blocksData); }
+    void setBlocksData(const std::optional<QByteArray>& value) { setOptionalAt(Attr::blocksData, value); }
+    QString searchText() const { return stringAt(Attr::searchText); }
+    void setSearchText(const QString& value) { setValue(Attr::searchText, value); }
+    std::optional<QDateTime> resurfaceAt() const { return optionalDateAt(Attr::resurfaceAt); }
+    void setResurfaceAt(const std::optional<QDateTime>& value) { setOptionalDateAt(Attr::resurfaceAt, value); }
+    qint64 resurfaceStep() const { return int64At(Attr::resurfaceStep); }
+    void setResurfaceStep(qint64 value) { setValue(Attr::resurfaceStep, QVariant::fromValue(value)); }
+    std::optional<double> canvasX() const { return optionalDoubleAt(Attr::canvasX); }
+    void setCanvasX(const std::optional<double>& value) { setOptionalAt(Attr::canvasX, value); }
+    std::optional<double> canvasY() const { return optionalDoubleAt(Attr::canvasY); }
+    void setCanvasY(const std::optional<double>& value) { setOptionalAt(Attr::canvasY, value); }
+    bool canvasHidden() const { return boolAt(Attr::canvasHidden); }
+    void setCanvasHidden(bool value) { setValue(Attr::canvasHidden, value); }
+    std::optional<QByteArray> drawingsData() const { return bytesAt(Attr::drawingsData); }
+    void setDrawingsData(const std::optional<QByteArray>& value) { setOptionalAt(Attr::drawingsData, value); }
+
+    static const Entity& entity();
+
+    // Every attribute at its default.
+    Note();
+
+private:
+    explicit Note(Blank);
+};
