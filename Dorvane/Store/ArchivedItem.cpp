@@ -23,3 +23,10 @@ ArchivedItem::ArchivedItem(Blank)
     : PersistentObject(entity(), Blank{})
 {
 }
+
+ArchivedItem::ArchivedItem(const QString& title, const QString& body)
+    : ArchivedItem()
+{
+    setTitle(title);
+    setBody(body);
+}

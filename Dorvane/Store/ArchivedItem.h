@@ -2,6 +2,7 @@
 
 #include "PersistentObject.h"
 
+// A finished checklist the evening sweep took off the desk, as Markdown.
 class ArchivedItem final : public PersistentObject {
 public:
     struct Attr {
@@ -27,6 +28,8 @@ public:
 
     // Every attribute at its default.
     ArchivedItem();
+    // `archivedAt` is the construction time.
+    ArchivedItem(const QString& title, const QString& body);
 
 private:
     explicit ArchivedItem(Blank);

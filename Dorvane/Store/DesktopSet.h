@@ -2,6 +2,9 @@
 
 #include "PersistentObject.h"
 
+#include <QList>
+
+// A named selection of stickies and pads the desk can switch to.
 class DesktopSet final : public PersistentObject {
 public:
     struct Attr {
@@ -26,10 +29,17 @@ public:
     qint64 order() const { return int64At(Attr::order); }
     void setOrder(qint64 value) { setValue(Attr::order, QVariant::fromValue(value)); }
 
+    // The members' UUIDs. None (an absent or unreadable column) stands for every sticky
+    // and differs from an empty list; writing none stores the column as absent.
+    std::optional<QList<QUuid>> members() const;
+    void setMembers(const std::optional<QList<QUuid>>& members);
+
     static const Entity& entity();
 
     // Every attribute at its default.
     DesktopSet();
+    DesktopSet(const QString& name, const std::optional<QList<QUuid>>& members, qint64 order,
+        const std::optional<QString>& focusName);
 
 private:
     explicit DesktopSet(Blank);

@@ -1,5 +1,8 @@
 #include "Note.h"
 
+#include "Clock.h"
+#include "StoreJson.h"
+
 const Entity& Note::entity()
 {
     static const Entity description{QStringLiteral("Note"),
@@ -35,4 +38,31 @@ Note::Note()
 Note::Note(Blank)
     : PersistentObject(entity(), Blank{})
 {
+}
+
+QHash<QUuid, QList<Stroke>> Note::drawings() const
+{
+    const auto data = drawingsData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    if (!json || !json->isObject())
+        return {};
+    QHash<QUuid, QList<Stroke>> drawings;
+    const QJsonObject object = json->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto id = StoreJson::readUuid(it.key());
+        auto strokes = strokesFromJson(it.value());
+        if (!id || !strokes)
+            return {};
+        drawings.insert(*id, std::move(*strokes));
+    }
+    return drawings;
+}
+
+void Note::setDrawings(const QHash<QUuid, QList<Stroke>>& drawings)
+{
+    QJsonObject object;
+    for (auto it = drawings.begin(); it != drawings.end(); ++it)
+        object.insert(StoreJson::uuidText(it.key()), strokesToJson(it.value()));
+    setDrawingsData(StoreJson::encode(object));
+    setUpdated(Clock::now());
 }

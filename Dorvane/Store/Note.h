@@ -1,7 +1,12 @@
 #pragma once
 
 #include "PersistentObject.h"
+#include "Stroke.h"
 
+#include <QHash>
+#include <QList>
+
+// A block-structured note of the notes window.
 class Note final : public PersistentObject {
 public:
     struct Attr {
@@ -61,6 +66,12 @@ public:
     void setCanvasHidden(bool value) { setValue(Attr::canvasHidden, value); }
     std::optional<QByteArray> drawingsData() const { return bytesAt(Attr::drawingsData); }
     void setDrawingsData(const std::optional<QByteArray>& value) { setOptionalAt(Attr::drawingsData, value); }
+
+    // The ink of the note's drawing blocks by block id, kept as a JSON object keyed by the
+    // upper-case UUID text. Unreadable data reads as an empty map; writing sets `updated`
+    // too, also when the map cannot be encoded (then the column is stored as absent).
+    QHash<QUuid, QList<Stroke>> drawings() const;
+    void setDrawings(const QHash<QUuid, QList<Stroke>>& drawings);
 
     static const Entity& entity();
 

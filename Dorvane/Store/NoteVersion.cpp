@@ -1,5 +1,7 @@
 #include "NoteVersion.h"
 
+#include "Note.h"
+
 const Entity& NoteVersion::entity()
 {
     static const Entity description{QStringLiteral("NoteVersion"),
@@ -23,4 +25,12 @@ NoteVersion::NoteVersion()
 NoteVersion::NoteVersion(Blank)
     : PersistentObject(entity(), Blank{})
 {
+}
+
+NoteVersion::NoteVersion(const Note& note)
+    : NoteVersion()
+{
+    setNoteUUID(note.uuid());
+    setTitle(note.title());
+    setBlocksData(note.blocksData());
 }

@@ -2,6 +2,9 @@
 
 #include "PersistentObject.h"
 
+class Note;
+
+// An earlier state of a note (title and blocks) for its version history.
 class NoteVersion final : public PersistentObject {
 public:
     struct Attr {
@@ -30,6 +33,9 @@ public:
 
     // Every attribute at its default.
     NoteVersion();
+    // A version of the note as it is now: its uuid, title and block bytes exactly as
+    // stored; `created` is the construction time.
+    explicit NoteVersion(const Note& note);
 
 private:
     explicit NoteVersion(Blank);

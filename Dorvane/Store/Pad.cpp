@@ -26,3 +26,9 @@ Pad::Pad(Blank)
     : PersistentObject(entity(), Blank{})
 {
 }
+
+Pad::Pad(const QString& name)
+    : Pad()
+{
+    setName(name);
+}

@@ -2,6 +2,7 @@
 
 #include "PersistentObject.h"
 
+// A named stack of stickies; its sheets are the stickies whose `padUUID` is its `uuid`.
 class Pad final : public PersistentObject {
 public:
     struct Attr {
@@ -36,6 +37,7 @@ public:
 
     // Every attribute at its default.
     Pad();
+    explicit Pad(const QString& name);
 
 private:
     explicit Pad(Blank);

@@ -1,5 +1,43 @@
 #include "Sticky.h"
 
+#include "Clock.h"
+#include "RichTextRtf.h"
+#include "StoreJson.h"
+
+QString rawValue(StickyKind kind)
+{
+    switch (kind) {
+    case StickyKind::text:
+        return QStringLiteral("text");
+    case StickyKind::list:
+        return QStringLiteral("list");
+    case StickyKind::draw:
+        return QStringLiteral("draw");
+    case StickyKind::linked:
+        return QStringLiteral("linked");
+    }
+    return {};
+}
+
+std::optional<StickyKind> stickyKindFromRaw(QStringView raw)
+{
+    for (const StickyKind kind : allStickyKinds) {
+        if (raw == rawValue(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+QJsonValue toJson(StickyKind kind)
+{
+    return rawValue(kind);
+}
+
+std::optional<StickyKind> stickyKindFromJson(const QJsonValue& value)
+{
+    return value.isString() ? stickyKindFromRaw(value.toString()) : std::nullopt;
+}
+
 const Entity& Sticky::entity()
 {
     static const Entity description{QStringLiteral("Sticky"),
@@ -54,4 +92,101 @@ Sticky::Sticky()
 Sticky::Sticky(Blank)
     : PersistentObject(entity(), Blank{})
 {
+}
+
+QList<Stroke> Sticky::strokes() const
+{
+    const auto data = strokesData();
+    if (!data)
+        return {};
+    const auto json = StoreJson::decode(*data);
+    return json ? strokesFromJson(*json).value_or(QList<Stroke>()) : QList<Stroke>();
+}
+
+void Sticky::setStrokes(const QList<Stroke>& strokes)
+{
+    setStrokesData(StoreJson::encode(strokesToJson(strokes)));
+    setUpdated(Clock::now());
+}
+
+RichText Sticky::attributedText() const
+{
+    if (const auto rtf = richText()) {
+        if (auto text = RichTextRtf::read(*rtf))
+            return *text;
+    }
+    return RichText::plain(plainText());
+}
+
+void Sticky::setAttributedText(const RichText& text)
+{
+    setRichText(RichTextRtf::write(text));
+    setPlainText(text.plainText());
+    setUpdated(Clock::now());
+}
+
+StickyKind Sticky::kind() const
+{
+    return stickyKindFromRaw(kindRaw()).value_or(StickyKind::text);
+}
+
+QSizeF Sticky::size() const
+{
+    return QSizeF(width(), height());
+}
+
+void Sticky::setSize(const QSizeF& size)
+{
+    setWidth(size.width());
+    setHeight(size.height());
+}
+
+namespace {
+bool isLineBreak(QChar ch)
+{
+    switch (ch.unicode()) {
+    case u'\n':
+    case 0x0B:
+    case 0x0C:
+    case u'\r':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSpaceOrTab(QChar ch)
+{
+    return ch == u'\t' || ch.category() == QChar::Separator_Space;
+}
+} // namespace
+
+QString Sticky::displayTitle() const
+{
+    switch (kind()) {
+    case StickyKind::draw: {
+        const QString title = listTitle();
+        return title.isEmpty() ? QStringLiteral("Sketch") : title;
+    }
+    case StickyKind::list:
+    case StickyKind::linked:
+        return listTitle();
+    case StickyKind::text:
+        break;
+    }
+    const QString text = plainText();
+    qsizetype start = 0;
+    while (start < text.size() && isLineBreak(text[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && !isLineBreak(text[end]))
+        ++end;
+    while (start < end && isSpaceOrTab(text[start]))
+        ++start;
+    while (end > start && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
 }

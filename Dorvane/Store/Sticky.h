@@ -1,7 +1,39 @@
 #pragma once
 
 #include "PersistentObject.h"
+#include "RichText.h"
+#include "Stroke.h"
 
+#include <QJsonValue>
+#include <QList>
+#include <QSizeF>
+
+#include <array>
+
+// What a sticky shows; stored as its raw string.
+enum class StickyKind {
+    text,
+    list,
+    draw,
+    linked,
+};
+
+inline constexpr std::array<StickyKind, 4> allStickyKinds = {
+    StickyKind::text, StickyKind::list, StickyKind::draw, StickyKind::linked};
+
+QString rawValue(StickyKind kind);
+// Exact, case-sensitive raw names only.
+std::optional<StickyKind> stickyKindFromRaw(QStringView raw);
+QJsonValue toJson(StickyKind kind);
+std::optional<StickyKind> stickyKindFromJson(const QJsonValue& value);
+
+inline size_t qHash(StickyKind kind, size_t seed = 0)
+{
+    return qHash(rawValue(kind), seed);
+}
+
+// One note on the desktop. The raw attributes are stored exactly as written; the typed
+// views below read them through their fallbacks and never rewrite them.
 class Sticky final : public PersistentObject {
 public:
     struct Attr {
@@ -118,6 +150,22 @@ public:
     void setCreated(const QDateTime& value) { setDateAt(Attr::created, value); }
     QDateTime updated() const { return dateAt(Attr::updated); }
     void setUpdated(const QDateTime& value) { setDateAt(Attr::updated, value); }
+
+    // Views of the stored columns, decoded on every read and encoded on every write.
+    // Unreadable strokes read as none; a list that cannot be encoded is stored as absent.
+    QList<Stroke> strokes() const;
+    void setStrokes(const QList<Stroke>& strokes); // then `updated` = now
+    // The RTF document when it reads, else the plain text without attributes.
+    RichText attributedText() const;
+    // `richText` (absent when it cannot be written), then `plainText`, then `updated`.
+    void setAttributedText(const RichText& text);
+    // Any other raw string reads as text.
+    StickyKind kind() const;
+    QSizeF size() const;
+    void setSize(const QSizeF& size); // `width`, then `height`
+    // text: the first non-empty line, trimmed of spaces and tabs; draw: the list title or
+    // "Sketch"; list and linked: the list title.
+    QString displayTitle() const;
 
     static const Entity& entity();
 

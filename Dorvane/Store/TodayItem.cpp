@@ -23,3 +23,11 @@ TodayItem::TodayItem(Blank)
     : PersistentObject(entity(), Blank{})
 {
 }
+
+TodayItem::TodayItem(const QString& text, bool done, qint64 order)
+    : TodayItem()
+{
+    setText(text);
+    setDone(done);
+    setOrder(order);
+}

@@ -2,6 +2,7 @@
 
 #include "PersistentObject.h"
 
+// One line of the Today list.
 class TodayItem final : public PersistentObject {
 public:
     struct Attr {
@@ -27,6 +28,7 @@ public:
 
     // Every attribute at its default.
     TodayItem();
+    TodayItem(const QString& text, bool done, qint64 order);
 
 private:
     explicit TodayItem(Blank);
