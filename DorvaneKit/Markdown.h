@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BlockData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A note's blocks as Markdown and back, its wiki links, its plain text and the typed
+// line-start shortcuts of the block editor. Pure functions that never fail: text that
+// fits no rule becomes paragraphs.
+namespace Markdown {
+
+struct Document {
+    QString title;
+    QList<BlockData> blocks;
+
+    bool operator==(const Document&) const = default;
+};
+
+// "# " + title, an empty line, then one line per block; ends with a line break.
+QString render(const QString& title, const QList<BlockData>& blocks);
+
+// Every parsed block gets a new identifier; without a "# " title line the first block's
+// text is the title, and an empty text gives "Untitled".
+Document parse(const QString& text);
+
+// The titles written between double square brackets, in order, duplicates kept.
+QStringList wikiLinks(const QString& text);
+
+// The text without link brackets, link targets and emphasis markers.
+QString plain(const QString& text);
+
+// The kind a block's whole typed text asks for ("[] ", "# ", "> ", ...), if any.
+std::optional<BlockKind> shortcut(const QString& text);
+
+} // namespace Markdown

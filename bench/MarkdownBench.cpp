@@ -1,0 +1,67 @@
+#include "Markdown.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A note of roughly `bytes` UTF-8 bytes with every block kind, to-dos nested four deep.
+QList<BlockData> noteOfSize(qsizetype bytes)
+{
+    QList<BlockData> blocks;
+    qsizetype size = 0;
+    for (int i = 0; size < bytes; ++i) {
+        BlockData block;
+        block.id = QUuid::createUuid();
+        switch (i % 10) {
+        case 0: block.kind = BlockKind::heading; block.text = QStringLiteral("Section %1").arg(i); break;
+        case 1: block.kind = BlockKind::paragraph; block.text = QStringLiteral("Notes on **item** %1 with [[Link %1]] and café ☕ text").arg(i); break;
+        case 2: case 3: case 4: case 5:
+            block.kind = BlockKind::todo;
+            block.text = QStringLiteral("Task %1 to finish").arg(i);
+            block.indent = i % 10 - 2;
+            block.done = i % 3 == 0;
+            break;
+        case 6: block.kind = BlockKind::quote; block.text = QStringLiteral("> quoted line %1").arg(i); break;
+        case 7: block.kind = BlockKind::callout; block.text = QStringLiteral("Remember %1").arg(i); break;
+        case 8: block.kind = BlockKind::database; block.databaseID = QUuid::createUuid(); block.databaseView = QStringLiteral("board"); break;
+        case 9: block.kind = i % 20 == 9 ? BlockKind::drawing : BlockKind::divider; break;
+        }
+        size += Markdown::render(QString(), {block}).toUtf8().size() - 4; // less the "# \n\n" header
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+void renderAndParse(benchmark::State& state)
+{
+    const QList<BlockData> blocks = noteOfSize(state.range(0));
+    const qsizetype bytes = Markdown::render(QStringLiteral("Bench"), blocks).toUtf8().size();
+    for (auto _ : state) {
+        const QString text = Markdown::render(QStringLiteral("Bench"), blocks);
+        benchmark::DoNotOptimize(Markdown::parse(text));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["blocks"] = double(blocks.size());
+}
+
+void render(benchmark::State& state)
+{
+    const QList<BlockData> blocks = noteOfSize(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Markdown::render(QStringLiteral("Bench"), blocks));
+    state.SetBytesProcessed(state.iterations() * Markdown::render(QStringLiteral("Bench"), blocks).toUtf8().size());
+}
+
+void parse(benchmark::State& state)
+{
+    const QString text = Markdown::render(QStringLiteral("Bench"), noteOfSize(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Markdown::parse(text));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+
+} // namespace
+
+BENCHMARK(renderAndParse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(render)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(parse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
