@@ -1,6 +1,8 @@
 #include "Note.h"
 
 #include "Clock.h"
+#include "Capture.h"
+#include "Markdown.h"
 #include "StoreJson.h"
 
 const Entity& Note::entity()
@@ -65,4 +67,62 @@ void Note::setDrawings(const QHash<QUuid, QList<Stroke>>& drawings)
         object.insert(StoreJson::uuidText(it.key()), strokesToJson(it.value()));
     setDrawingsData(StoreJson::encode(object));
     setUpdated(Clock::now());
+}
+
+Note::Note(const QString& title, const QString& space, const QList<BlockData>& blocks)
+    : Note()
+{
+    setTitle(title);
+    setSpace(space);
+    setBlocks(blocks);
+}
+
+QList<BlockData> Note::blocks() const
+{
+    const auto data = blocksData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    return json ? blocksFromJson(*json).value_or(QList<BlockData>()) : QList<BlockData>();
+}
+
+void Note::setBlocks(const QList<BlockData>& blocks)
+{
+    setBlocksData(StoreJson::encode(blocksToJson(blocks)));
+    QString search = title() + u'\n';
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            search += u'\n';
+        search += Markdown::plain(blocks[i].text);
+    }
+    setSearchText(search.toLower());
+    setUpdated(Clock::now());
+}
+
+int Note::openTodoCount() const
+{
+    const QList<BlockData> list = blocks();
+    return int(std::count_if(list.begin(), list.end(), [](const BlockData& b) { return b.kind == BlockKind::todo && !b.done; }));
+}
+
+QStringList Note::tags() const
+{
+    QStringList texts;
+    for (const BlockData& block : blocks())
+        texts << block.text;
+    return Capture::tags(texts.join(u' '));
+}
+
+QString Note::snippet() const
+{
+    QStringList parts;
+    for (const BlockData& block : blocks()) {
+        if (block.kind == BlockKind::divider || block.kind == BlockKind::database || block.kind == BlockKind::drawing)
+            continue;
+        const QString text = Markdown::plain(block.text);
+        if (text.isEmpty())
+            continue;
+        parts << text;
+        if (parts.size() == 3)
+            break;
+    }
+    return parts.join(QStringLiteral(" · "));
 }

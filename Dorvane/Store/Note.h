@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockData.h"
 #include "PersistentObject.h"
 #include "Stroke.h"
 
@@ -73,10 +74,25 @@ public:
     QHash<QUuid, QList<Stroke>> drawings() const;
     void setDrawings(const QHash<QUuid, QList<Stroke>>& drawings);
 
+    // The block list; unreadable data reads as empty. Writing encodes the list (absent when
+    // it cannot be encoded), then rebuilds `searchText` from the current title and the
+    // blocks' plain text, then sets `updated`.
+    QList<BlockData> blocks() const;
+    void setBlocks(const QList<BlockData>& blocks);
+    // Open to-dos at every indent, folded or not.
+    int openTodoCount() const;
+    // The tag words of all block texts, in order of appearance.
+    QStringList tags() const;
+    // The first three non-empty plain texts of blocks other than dividers, databases and
+    // drawings, joined by " · ".
+    QString snippet() const;
+
     static const Entity& entity();
 
     // Every attribute at its default.
     Note();
+    // Sets the title, then the folder path, then the blocks (so the search text starts with the title).
+    Note(const QString& title, const QString& space, const QList<BlockData>& blocks);
 
 private:
     explicit Note(Blank);

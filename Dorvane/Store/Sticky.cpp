@@ -190,3 +190,53 @@ QString Sticky::displayTitle() const
         --end;
     return text.mid(start, end - start);
 }
+
+Sticky::Sticky(StickyKind kind, PaperColor color)
+    : Sticky()
+{
+    setKindRaw(rawValue(kind));
+    setColorRaw(rawValue(color));
+}
+
+QList<CheckItem> Sticky::items() const
+{
+    const auto data = itemsData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    return json ? checkItemsFromJson(*json).value_or(QList<CheckItem>()) : QList<CheckItem>();
+}
+
+void Sticky::setItems(const QList<CheckItem>& items)
+{
+    setItemsData(StoreJson::encode(checkItemsToJson(items)));
+    setUpdated(Clock::now());
+}
+
+std::optional<Repeat> Sticky::repeatRule() const
+{
+    const auto data = repeatData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    return json ? Repeat::fromJson(*json) : std::nullopt;
+}
+
+void Sticky::setRepeatRule(const std::optional<Repeat>& rule)
+{
+    setRepeatData(rule ? StoreJson::encode(rule->toJson()) : std::nullopt);
+}
+
+std::optional<AlertLevel> Sticky::level() const
+{
+    const auto code = levelRaw();
+    if (!code || *code < 1 || *code > 3)
+        return std::nullopt;
+    return alertLevelFromRaw(int(*code));
+}
+
+PaperColor Sticky::color() const
+{
+    return paperColorFromRaw(colorRaw()).value_or(PaperColor::lemon);
+}
+
+void Sticky::setColor(PaperColor color)
+{
+    setColorRaw(rawValue(color));
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "AlertLevel.h"
+#include "CheckItem.h"
+#include "PaperColor.h"
 #include "PersistentObject.h"
+#include "Repeat.h"
 #include "RichText.h"
 #include "Stroke.h"
 
@@ -152,15 +156,25 @@ public:
     void setUpdated(const QDateTime& value) { setDateAt(Attr::updated, value); }
 
     // Views of the stored columns, decoded on every read and encoded on every write.
-    // Unreadable strokes read as none; a list that cannot be encoded is stored as absent.
+    // Unreadable lists read as empty and rules as none; a value that cannot be encoded is
+    // stored as absent.
+    QList<CheckItem> items() const;
+    void setItems(const QList<CheckItem>& items); // then `updated` = now
     QList<Stroke> strokes() const;
     void setStrokes(const QList<Stroke>& strokes); // then `updated` = now
+    std::optional<Repeat> repeatRule() const;
+    void setRepeatRule(const std::optional<Repeat>& rule); // `updated` untouched
     // The RTF document when it reads, else the plain text without attributes.
     RichText attributedText() const;
     // `richText` (absent when it cannot be written), then `plainText`, then `updated`.
     void setAttributedText(const RichText& text);
     // Any other raw string reads as text.
     StickyKind kind() const;
+    // Codes 1 to 3 only; anything else is no level.
+    std::optional<AlertLevel> level() const;
+    // Any other raw string reads as lemon.
+    PaperColor color() const;
+    void setColor(PaperColor color);
     QSizeF size() const;
     void setSize(const QSizeF& size); // `width`, then `height`
     // text: the first non-empty line, trimmed of spaces and tabs; draw: the list title or
@@ -171,6 +185,7 @@ public:
 
     // Every attribute at its default.
     Sticky();
+    Sticky(StickyKind kind, PaperColor color);
 
 private:
     explicit Sticky(Blank);
