@@ -101,7 +101,7 @@ std::unique_ptr<Store> makeContainer(bool inMemory, const QString& folder)
         StoreConfiguration{QStringLiteral("DorvaneFallback"), true, {}}, modelList(), storeSchemaVersion, &fallbackError);
     if (!store)
         qFatal("SQLite unavailable: %s", qPrintable(fallbackError));
-    // Mended: without an undo manager, Undo would do nothing after "Continue Without Saving".
+    // The fallback gets one too: without it Undo would do nothing after "Continue Without Saving".
     store->attachUndoManager();
     return store;
 }
