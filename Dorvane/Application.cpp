@@ -10,7 +10,6 @@ int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorvane"));
-    QApplication::setOrganizationName(QStringLiteral("dorvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Dorvane"));
 
     UnixSignals signals_;

@@ -1,6 +1,6 @@
 #include "Store/DeviceState.h"
 
-#include "Shell/Log.h"
+#include "Log.h"
 #include "StoreJson.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ModelContext.h"
 
 #include "StoreDatabase.h"
-#include "StoreLog.h"
+#include "Log.h"
 #include "UndoManager.h"
 
 #include <QCoreApplication>
@@ -66,7 +66,7 @@ PersistentObject* ModelContext::insertObject(std::unique_ptr<PersistentObject> o
 {
     PersistentObject* raw = object.get();
     if (raw->m_context) {
-        qCWarning(storeLog) << "store: an object was inserted twice";
+        qCWarning(logApp) << "store: an object was inserted twice";
         return raw;
     }
     Table& table = tableOf(raw->entity());
@@ -227,5 +227,5 @@ void ModelContext::autosaveNow()
         return;
     QString error;
     if (!save(&error))
-        qCCritical(storeLog, "save failed: %s", qPrintable(error));
+        qCCritical(logApp, "save failed: %s", qPrintable(error));
 }

@@ -8,7 +8,7 @@
 #include "NoteVersion.h"
 #include "Pad.h"
 #include "Sticky.h"
-#include "StoreLog.h"
+#include "Log.h"
 #include "TodayItem.h"
 #include "UndoManager.h"
 
@@ -85,7 +85,7 @@ std::unique_ptr<Store> makeContainer(bool inMemory, const QString& folder)
 {
     const bool memoryOnly = inMemory || isTesting();
     if (isTesting() && !inMemory)
-        qCWarning(storeLog) << "test run: the store is kept in memory and nothing is saved";
+        qCWarning(logApp) << "test run: the store is kept in memory and nothing is saved";
     QString error;
     std::unique_ptr<Store> store = Store::open(
         StoreConfiguration{QStringLiteral("Dorvane"), memoryOnly, folder}, modelList(), storeSchemaVersion, &error);
@@ -94,7 +94,7 @@ std::unique_ptr<Store> makeContainer(bool inMemory, const QString& folder)
         store->mainContext().setAutosaveEnabled(true);
         return store;
     }
-    qCCritical(storeLog, "Store failed to open: %s", qPrintable(error));
+    qCCritical(logApp, "Store failed to open: %s", qPrintable(error));
     g_storeFailed = true;
     QString fallbackError;
     store = Store::open(

@@ -1,6 +1,6 @@
 #include "UndoManager.h"
 
-#include "StoreLog.h"
+#include "Log.h"
 
 #include <QMetaObject>
 
@@ -20,7 +20,7 @@ void UndoManager::beginUndoGrouping()
 void UndoManager::endUndoGrouping()
 {
     if (m_level == 0) {
-        qCWarning(storeLog) << "undo: endUndoGrouping without an open group";
+        qCWarning(logApp) << "undo: endUndoGrouping without an open group";
         return;
     }
     if (--m_level == 0)
@@ -152,7 +152,7 @@ void UndoManager::undo()
         return;
     closeImplicitGroup();
     if (m_level > 0) {
-        qCWarning(storeLog) << "undo: refused while a group is open";
+        qCWarning(logApp) << "undo: refused while a group is open";
         return;
     }
     if (m_undoStack.empty())
@@ -168,7 +168,7 @@ void UndoManager::redo()
         return;
     closeImplicitGroup();
     if (m_level > 0) {
-        qCWarning(storeLog) << "redo: refused while a group is open";
+        qCWarning(logApp) << "redo: refused while a group is open";
         return;
     }
     if (m_redoStack.empty())
