@@ -231,6 +231,11 @@ std::optional<AlertLevel> Sticky::level() const
     return alertLevelFromRaw(int(*code));
 }
 
+AlertState::Stage Sticky::stage() const
+{
+    return AlertState::stageFromRaw(stageRaw()).value_or(AlertState::Stage::pending);
+}
+
 PaperColor Sticky::color() const
 {
     return paperColorFromRaw(colorRaw()).value_or(PaperColor::lemon);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertLevel.h"
+#include "AlertState.h"
 #include "CheckItem.h"
 #include "PaperColor.h"
 #include "PersistentObject.h"
@@ -172,6 +173,8 @@ public:
     StickyKind kind() const;
     // Codes 1 to 3 only; anything else is no level.
     std::optional<AlertLevel> level() const;
+    // Codes 1 and 2 only; anything else reads as pending.
+    AlertState::Stage stage() const;
     // Any other raw string reads as lemon.
     PaperColor color() const;
     void setColor(PaperColor color);

@@ -105,6 +105,13 @@ TEST_F(StickyTest, codesAndNamesReadThroughFallbacks)
         sticky->setLevelRaw(code);
         EXPECT_EQ(sticky->level(), level) << code.value_or(-99);
     }
+    using Stage = AlertState::Stage;
+    const std::pair<qint64, Stage> stages[] = {{0, Stage::pending}, {1, Stage::warned}, {2, Stage::fired},
+        {3, Stage::pending}, {-1, Stage::pending}};
+    for (const auto& [code, stage] : stages) {
+        sticky->setStageRaw(code);
+        EXPECT_EQ(sticky->stage(), stage) << code;
+    }
     const std::pair<const char*, PaperColor> colors[] = {
         {"sky", PaperColor::sky}, {"Lemon", PaperColor::lemon}, {"graphite", PaperColor::graphite}, {"", PaperColor::lemon}};
     for (const auto& [raw, color] : colors) {
