@@ -1,0 +1,283 @@
+#include "Model/AppModel.h"
+
+#include "Store/Clock.h"
+#include "Store/Database.h"
+#include "Store/DesktopSet.h"
+#include "Model/HintBox.h"
+#include "Log.h"
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+#include "Store/Pad.h"
+#include "Store/Persistence.h"
+#include "Store/Sticky.h"
+#include "Store/Store.h"
+#include "Store/TodayItem.h"
+#include "Store/UndoManager.h"
+
+namespace {
+
+AppModel* g_shared = nullptr;
+
+Calendar systemCalendar()
+{
+    const QLocale locale = QLocale::system();
+    // Qt counts Monday 1 ... Sunday 7; the calendar counts Sunday 1 ... Saturday 7.
+    const int firstWeekday = int(locale.firstDayOfWeek()) % 7 + 1;
+    return Calendar(QTimeZone::systemTimeZone(), locale, firstWeekday);
+}
+
+template<class T>
+T* findByUuid(const QList<T*>& list, const std::optional<QUuid>& id)
+{
+    if (!id)
+        return nullptr;
+    for (T* object : list) {
+        if (object->uuid() == *id)
+            return object;
+    }
+    return nullptr;
+}
+
+// Assigns a fetched list and announces it only when it changed.
+template<class T>
+void assignList(QList<T*>& list, QList<T*> fetched, AppModel* model, void (AppModel::*changed)())
+{
+    if (fetched == list)
+        return;
+    list = std::move(fetched);
+    Q_EMIT(model->*changed)();
+}
+
+} // namespace
+
+AppModel::AppModel(const Config& config, QObject* parent)
+    : QObject(parent)
+    , m_dataFolder(config.dataFolder.isEmpty() ? ::dataFolder() : config.dataFolder)
+    , m_calendar(config.calendar.value_or(systemCalendar()))
+{
+    m_device = DeviceState::load(m_dataFolder);
+    m_now = Clock::now();
+    m_lastURLSticky = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(250);
+    connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
+
+    if (config.inMemory || !config.storeFolder.isEmpty())
+        m_container = makeContainer(config.inMemory, config.storeFolder);
+    else
+        m_container = makeContainer(false);
+    reload();
+}
+
+AppModel::~AppModel()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppModel& AppModel::shared()
+{
+    if (!g_shared)
+        g_shared = new AppModel(Config{});
+    return *g_shared;
+}
+
+void AppModel::setShared(AppModel* model)
+{
+    g_shared = model;
+}
+
+ModelContext& AppModel::context()
+{
+    return m_container->mainContext();
+}
+
+UndoManager* AppModel::undoManager() const
+{
+    return m_container->mainContext().undoManager();
+}
+
+void AppModel::setDevice(const DeviceState& device)
+{
+    m_device = device;
+    Q_EMIT deviceChanged();
+}
+
+void AppModel::updateDevice(const std::function<void(DeviceState&)>& change)
+{
+    change(m_device);
+    Q_EMIT deviceChanged();
+}
+
+Sticky* AppModel::sticky(const std::optional<QUuid>& id) const
+{
+    return findByUuid(m_stickies, id);
+}
+
+Note* AppModel::note(const std::optional<QUuid>& id) const
+{
+    return findByUuid(m_notes, id);
+}
+
+Pad* AppModel::pad(const std::optional<QUuid>& id) const
+{
+    return findByUuid(m_pads, id);
+}
+
+Database* AppModel::database(const std::optional<QUuid>& id) const
+{
+    return findByUuid(m_databases, id);
+}
+
+void AppModel::setShaking(const QSet<QUuid>& shaking)
+{
+    if (shaking == m_shaking)
+        return;
+    m_shaking = shaking;
+    Q_EMIT shakingChanged();
+}
+
+void AppModel::setSelectedNote(const std::optional<QUuid>& id)
+{
+    if (id == m_selectedNote)
+        return;
+    m_selectedNote = id;
+    Q_EMIT selectedNoteChanged();
+}
+
+void AppModel::setNow(const QDateTime& now)
+{
+    if (now == m_now)
+        return;
+    m_now = now;
+    Q_EMIT nowChanged();
+}
+
+void AppModel::reload()
+{
+    ModelContext& ctx = context();
+    assignList(m_stickies,
+        ctx.fetch<Sticky>([](const Sticky& s) { return !s.archived(); },
+            [](const Sticky& a, const Sticky& b) { return a.created() < b.created(); }),
+        this, &AppModel::stickiesChanged);
+    assignList(m_pads, ctx.fetch<Pad>({}, [](const Pad& a, const Pad& b) { return a.created() < b.created(); }), this,
+        &AppModel::padsChanged);
+    assignList(m_notes,
+        ctx.fetch<Note>([](const Note& n) { return !n.archived(); },
+            [](const Note& a, const Note& b) { return a.updated() > b.updated(); }),
+        this, &AppModel::notesChanged);
+    assignList(m_databases, ctx.fetch<Database>(), this, &AppModel::databasesChanged);
+    assignList(m_sets,
+        ctx.fetch<DesktopSet>({}, [](const DesktopSet& a, const DesktopSet& b) { return a.order() < b.order(); }), this,
+        &AppModel::setsChanged);
+    assignList(m_today,
+        ctx.fetch<TodayItem>({}, [](const TodayItem& a, const TodayItem& b) { return a.order() < b.order(); }), this,
+        &AppModel::todayChanged);
+}
+
+void AppModel::deskChanged()
+{
+    reload();
+    if (m_searchIndex)
+        m_searchIndex->scheduleReindex();
+    ++m_deskRevision;
+    Q_EMIT deskRevisionChanged();
+    if (m_desk)
+        m_desk->syncPanels(false);
+    if (m_alerts)
+        m_alerts->scheduleReschedule();
+    scheduleSave();
+}
+
+void AppModel::scheduleSave()
+{
+    if (m_widgetPublisher)
+        m_widgetPublisher->schedulePublish();
+    m_saveTimer.start(); // restarts a pending one
+}
+
+void AppModel::saveNow()
+{
+    m_saveTimer.stop();
+    ModelContext& ctx = context();
+    if (ctx.hasChanges()) {
+        QString error;
+        if (!ctx.save(&error))
+            qCWarning(logApp, "save failed: %s", qUtf8Printable(error));
+    }
+    m_device.save(m_dataFolder);
+    Q_EMIT saved();
+}
+
+void AppModel::undo()
+{
+    if (m_activeEditor)
+        m_activeEditor->flush();
+    if (UndoManager* manager = undoManager())
+        manager->undo();
+    if (m_activeEditor)
+        m_activeEditor->reload();
+}
+
+void AppModel::redo()
+{
+    if (m_activeEditor)
+        m_activeEditor->flush();
+    if (UndoManager* manager = undoManager())
+        manager->redo();
+    if (m_activeEditor)
+        m_activeEditor->reload();
+}
+
+void AppModel::registerUndoMarker()
+{
+    UndoManager* manager = undoManager();
+    if (!manager)
+        return;
+    // The marker puts itself back on the other stack, so the inverse step carries one too.
+    manager->registerUndo([this] {
+        registerUndoMarker();
+        context().processPendingChanges();
+    });
+}
+
+void AppModel::withUndoGroup(const QString& actionName, const std::function<void()>& change)
+{
+    UndoManager* manager = undoManager();
+    if (manager)
+        manager->beginUndoGrouping();
+    registerUndoMarker();
+    change();
+    context().processPendingChanges();
+    if (manager) {
+        manager->endUndoGrouping();
+        manager->setActionName(actionName);
+    }
+}
+
+void AppModel::withoutUndo(const std::function<void()>& change)
+{
+    UndoManager* manager = undoManager();
+    if (manager)
+        manager->disableUndoRegistration();
+    change();
+    context().processPendingChanges();
+    if (manager)
+        manager->enableUndoRegistration();
+}
+
+void AppModel::showToast(const QString& text, const std::optional<QString>& actionTitle, std::function<void()> action)
+{
+    m_toast = ToastMessage::make(text, actionTitle, std::move(action));
+    Q_EMIT toastChanged();
+    if (m_toastPresenter)
+        m_toastPresenter->show(*m_toast);
+}
+
+HintBox* AppModel::hintBox(const QUuid& stickyID)
+{
+    HintBox*& box = m_hintBoxes[stickyID];
+    if (!box)
+        box = new HintBox(this);
+    return box;
+}
