@@ -121,6 +121,21 @@ public:
 
     HintBox* hintBox(const QUuid& stickyID);
 
+    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands ----
+    // (end of section)
+
+    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
+    // (end of section)
+
+    // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
+    // (end of section)
+
+    // ---- Sample content ----
+    // (end of section)
+
+    // ---- URL router ----
+    // (end of section)
+
 Q_SIGNALS:
     void deviceChanged();
     void stickiesChanged();
@@ -139,6 +154,21 @@ Q_SIGNALS:
 
 private:
     void registerUndoMarker();
+
+    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands (private) ----
+    // (end of section)
+
+    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
+    // (end of section)
+
+    // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
+    // (end of section)
+
+    // ---- Sample content (private) ----
+    // (end of section)
+
+    // ---- URL router (private) ----
+    // (end of section)
 
     std::unique_ptr<Store> m_container;
     QString m_dataFolder;
