@@ -29,26 +29,32 @@ QDateTime Calendar::make(QDate date, QTime time) const
 {
     if (!date.isValid() || !time.isValid())
         return {};
+    // Probes are plain UTC date-times: a zone-tagged one costs an allocation each.
+    const auto offsetAt = [this](qint64 secs) {
+        return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(secs, Qt::UTC));
+    };
     // Wall-clock seconds as if the zone were UTC; an instant t shows this wall clock
     // exactly when t + offset(t) == wall.
-    const qint64 wall = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
-    const std::array<qint64, 3> probes = {wall - 86400 * 2, wall, wall + 86400 * 2};
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    const std::array<int, 3> offsets = {offsetAt(wall - 86400 * 2), offsetAt(wall), offsetAt(wall + 86400 * 2)};
     std::optional<qint64> best;
-    for (qint64 probe : probes) {
-        const int offset = m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(probe, QTimeZone::utc()));
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const int offset = offsets[i];
+        // Away from a transition the probes agree; one check serves them all.
+        if (std::find(offsets.begin(), offsets.begin() + i, offset) != offsets.begin() + i)
+            continue;
         const qint64 candidate = wall - offset;
-        const int actual = m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(candidate, QTimeZone::utc()));
-        if (actual == offset && (!best || candidate < *best))
+        if (offsetAt(candidate) == offset && (!best || candidate < *best))
             best = candidate;
     }
     if (best)
         return QDateTime::fromSecsSinceEpoch(*best, m_zone);
 
     // In a gap: the next valid time is the transition itself.
-    const int before = m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(wall - 86400 * 2, QTimeZone::utc()));
-    const int after = m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(wall + 86400 * 2, QTimeZone::utc()));
+    const int before = offsets[0];
+    const int after = offsets[2];
     const qint64 from = wall - std::max(before, after) - 1;
-    const auto transition = m_zone.nextTransition(QDateTime::fromSecsSinceEpoch(from, QTimeZone::utc()));
+    const auto transition = m_zone.nextTransition(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
     if (transition.atUtc.isValid())
         return transition.atUtc.toTimeZone(m_zone);
     return QDateTime::fromSecsSinceEpoch(wall - before, m_zone);

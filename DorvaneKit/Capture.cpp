@@ -36,9 +36,11 @@ QString trimBlanks(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
+// The patterns start with a literal "#" or "@"; most pieces have neither.
 QString stripWords(const QString& text)
 {
-    return padWord().replaceAll(tagWord().replaceAll(text, QString()), QString());
+    QString stripped = text.contains(u'#') ? tagWord().replaceAll(text, QString()) : text;
+    return stripped.contains(u'@') ? padWord().replaceAll(stripped, QString()) : stripped;
 }
 
 QString cleanPiece(const QString& piece, const QDateTime& now, const Calendar& calendar)
@@ -64,6 +66,8 @@ QStringList splitAtSeparators(QStringView text)
 
 std::optional<int> padIndexFor(const QString& line, const QStringList& padNames)
 {
+    if (!line.contains(u'@'))
+        return std::nullopt;
     const auto match = padWord().firstMatch(line);
     if (!match)
         return std::nullopt;
@@ -102,7 +106,8 @@ CaptureResult parse(const QString& line, const QStringList& padNames, const QDat
     }
 
     static const Regex parentLine(QStringLiteral(R"(^([^:,#]{2,40}):\s+(.+)$)"));
-    if (const auto match = parentLine.firstMatch(line); match && match->has(1) && match->has(2)) {
+    const auto match = line.contains(u':') ? parentLine.firstMatch(line) : std::nullopt;
+    if (match && match->has(1) && match->has(2)) {
         QStringList items;
         for (const QString& piece : splitAtSeparators(match->text(line, 2))) {
             if (QString item = cleanPiece(piece, now, calendar); !item.isEmpty())
@@ -122,6 +127,8 @@ CaptureResult parse(const QString& line, const QStringList& padNames, const QDat
 QStringList tags(const QString& in)
 {
     QStringList words;
+    if (!in.contains(u'#'))
+        return words;
     for (const Regex::Match& match : tagWord().allMatches(in))
         words.append(match.text(in, 1));
     return words;

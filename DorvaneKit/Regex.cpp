@@ -5,8 +5,18 @@
 
 #include <unicode/regex.h>
 
+#include <atomic>
+
 struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;
+    // One matcher kept for reuse: building one costs more than a short match.
+    mutable std::atomic<icu::RegexMatcher*> spare{nullptr};
+
+    explicit Compiled(std::unique_ptr<icu::RegexPattern> compiled)
+        : pattern(std::move(compiled))
+    {
+    }
+    ~Compiled() { delete spare.load(); }
 };
 
 namespace {
@@ -36,6 +46,50 @@ Regex::Match readMatch(const icu::RegexMatcher& matcher)
 
 } // namespace
 
+// A matcher on `text` for the length of one call: the compiled pattern's spare one when
+// no other thread holds it, a new one otherwise.
+class Regex::Lease {
+public:
+    Lease(const Compiled& compiled, const QString& text)
+        : m_compiled(compiled)
+        , m_input(alias(text))
+        , m_matcher(compiled.spare.exchange(nullptr))
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        if (m_matcher)
+            m_matcher->reset(m_input);
+        else
+            m_matcher = compiled.pattern->matcher(m_input, status);
+        if (U_FAILURE(status)) {
+            delete m_matcher;
+            m_matcher = nullptr;
+        }
+    }
+    ~Lease()
+    {
+        if (!m_matcher)
+            return;
+        // Drop the reference to the caller's text before the matcher waits for reuse.
+        // Never destroyed: spare matchers of static patterns point at it until exit.
+        static const icu::UnicodeString* const empty = new icu::UnicodeString();
+        m_matcher->reset(*empty);
+        icu::RegexMatcher* expected = nullptr;
+        if (!m_compiled.spare.compare_exchange_strong(expected, m_matcher))
+            delete m_matcher;
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    icu::RegexMatcher* operator->() const { return m_matcher; }
+    icu::RegexMatcher& operator*() const { return *m_matcher; }
+    explicit operator bool() const { return m_matcher != nullptr; }
+
+private:
+    const Compiled& m_compiled;
+    const icu::UnicodeString m_input;
+    icu::RegexMatcher* m_matcher;
+};
+
 QString Regex::Match::text(const QString& subject, int group) const
 {
     return captured(subject, group).value_or(QString());
@@ -57,17 +111,27 @@ Regex::Regex(const QString& pattern, bool caseInsensitive)
     std::unique_ptr<icu::RegexPattern> compiled(
         icu::RegexPattern::compile(source, caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, parseError, status));
     if (U_SUCCESS(status) && compiled)
-        m_compiled = std::make_shared<const Compiled>(Compiled{std::move(compiled)});
+        m_compiled = std::make_shared<const Compiled>(std::move(compiled));
 }
 
 std::optional<Regex::Match> Regex::firstMatch(const QString& text, int from) const
 {
     if (!m_compiled || from < 0 || from > text.size())
         return std::nullopt;
-    const icu::UnicodeString input = alias(text);
+    const Lease matcher(*m_compiled, text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
-    if (U_FAILURE(status) || !matcher->find(from, status) || U_FAILURE(status))
+    if (!matcher || !matcher->find(from, status) || U_FAILURE(status))
+        return std::nullopt;
+    return readMatch(*matcher);
+}
+
+std::optional<Regex::Match> Regex::matchAt(const QString& text, int position) const
+{
+    if (!m_compiled || position < 0 || position > text.size())
+        return std::nullopt;
+    const Lease matcher(*m_compiled, text);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher || !matcher->lookingAt(position, status) || U_FAILURE(status))
         return std::nullopt;
     return readMatch(*matcher);
 }
@@ -77,11 +141,10 @@ QList<Regex::Match> Regex::allMatches(const QString& text) const
     QList<Match> matches;
     if (!m_compiled)
         return matches;
-    const icu::UnicodeString input = alias(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
-    if (U_FAILURE(status))
+    const Lease matcher(*m_compiled, text);
+    if (!matcher)
         return matches;
+    UErrorCode status = U_ZERO_ERROR;
     while (matcher->find(status) && U_SUCCESS(status))
         matches.append(readMatch(*matcher));
     return matches;

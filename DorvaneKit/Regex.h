@@ -30,6 +30,8 @@ public:
     bool isValid() const { return m_compiled != nullptr; }
 
     std::optional<Match> firstMatch(const QString& text, int from = 0) const;
+    // The match that starts exactly at `position` (the attempt firstMatch makes there); none otherwise.
+    std::optional<Match> matchAt(const QString& text, int position) const;
     QList<Match> allMatches(const QString& text) const;
     // Every match replaced by the literal text, in one pass.
     QString replaceAll(const QString& text, const QString& replacement) const;
@@ -38,6 +40,7 @@ public:
 
 private:
     struct Compiled;
+    class Lease;
     std::shared_ptr<const Compiled> m_compiled;
 };
 

@@ -39,9 +39,133 @@ const std::array<Regex, 11>& passes()
     return patterns;
 }
 
-// Literal characters a pass cannot match without; a quick look spares the regex run
-// on the many lines that carry no such token.
+// Finding a token is the costly part of a parse: ICU tries every position of the line,
+// and a case-insensitive word list is slow to try. Every pattern starts with one white
+// space followed by its token, a run of characters without white space, so the search
+// below tries only where a token starts, and only tokens that could be one of the pass's
+// words. The checks are necessary conditions; where the pattern is tried, ICU decides.
+
+// ICU's \s is a subset of this (controls and separators), so no match is missed.
+bool maybeSpace(QChar ch)
+{
+    const char16_t code = ch.unicode();
+    if (code < 0x80)
+        return code <= 0x20 || code == 0x7F;
+    return ch.isSpace() || ch.category() == QChar::Other_Control;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+}
+
+// A token with other than ASCII letters may match by ICU's case folding; it is always tried.
+bool startsWithAny(QStringView token, QLatin1StringView firsts)
+{
+    const char16_t first = token.first().unicode();
+    return first >= 0x80 || firsts.contains(QLatin1Char(char(first)));
+}
+
+// Compared in ASCII lower case: the longest word has nine letters.
+template <size_t N>
+bool isOneOf(QStringView token, const std::array<QLatin1StringView, N>& words)
+{
+    if (!isAscii(token))
+        return true;
+    if (token.size() > 9)
+        return false;
+    char lower[9];
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const char ch = char(token[i].unicode());
+        lower[i] = ch >= 'A' && ch <= 'Z' ? char(ch + ('a' - 'A')) : ch;
+    }
+    const QLatin1StringView key(lower, token.size());
+    return std::find(words.begin(), words.end(), key) != words.end();
+}
+
+constexpr QLatin1StringView digits("0123456789");
+
+bool mayStartPass(int pass, QStringView token)
+{
+    static constexpr std::array repeatWords = {
+        QLatin1StringView("daily"), QLatin1StringView("weekdays"), QLatin1StringView("weekly"),
+        QLatin1StringView("monthly"), QLatin1StringView("every"),
+    };
+    static constexpr std::array dayWords = {
+        QLatin1StringView("next"),     QLatin1StringView("sunday"),   QLatin1StringView("monday"),
+        QLatin1StringView("tuesday"),  QLatin1StringView("wednesday"), QLatin1StringView("thursday"),
+        QLatin1StringView("friday"),   QLatin1StringView("saturday"), QLatin1StringView("sun"),
+        QLatin1StringView("mon"),      QLatin1StringView("tues"),     QLatin1StringView("tue"),
+        QLatin1StringView("wed"),      QLatin1StringView("thurs"),    QLatin1StringView("thu"),
+        QLatin1StringView("fri"),      QLatin1StringView("sat"),      QLatin1StringView("today"),
+        QLatin1StringView("tonight"),  QLatin1StringView("tomorrow"), QLatin1StringView("tmr"),
+        QLatin1StringView("tmrw"),
+    };
+    static constexpr std::array monthWords = {
+        QLatin1StringView("january"), QLatin1StringView("february"), QLatin1StringView("march"),
+        QLatin1StringView("april"),   QLatin1StringView("may"),      QLatin1StringView("june"),
+        QLatin1StringView("july"),    QLatin1StringView("august"),   QLatin1StringView("september"),
+        QLatin1StringView("october"), QLatin1StringView("november"), QLatin1StringView("december"),
+        QLatin1StringView("jan"),     QLatin1StringView("feb"),      QLatin1StringView("mar"),
+        QLatin1StringView("apr"),     QLatin1StringView("jun"),      QLatin1StringView("jul"),
+        QLatin1StringView("aug"),     QLatin1StringView("sep"),      QLatin1StringView("sept"),
+        QLatin1StringView("oct"),     QLatin1StringView("nov"),      QLatin1StringView("dec"),
+    };
+    static constexpr std::array namedTimes = {
+        QLatin1StringView("noon"), QLatin1StringView("midnight"), QLatin1StringView("eod"),
+        QLatin1StringView("morning"), QLatin1StringView("evening"),
+    };
+    static constexpr std::array at = {QLatin1StringView("at")};
+    static constexpr std::array in = {QLatin1StringView("in")};
+
+    switch (pass) {
+    case Level:
+        return startsWithAny(token, QLatin1StringView("!"));
+    case Timer:
+        return startsWithAny(token, QLatin1StringView("~"));
+    case Offset:
+        return startsWithAny(token, QLatin1StringView("+")) || isOneOf(token, in);
+    case HeadsUp:
+        return startsWithAny(token, QLatin1StringView("-"));
+    case RepeatPhrase:
+        return isOneOf(token, repeatWords);
+    case DayWord:
+        return isOneOf(token, dayWords);
+    case MonthDate:
+        return isOneOf(token, monthWords) || (token.endsWith(u'.') && isOneOf(token.chopped(1), monthWords));
+    case NumericDate:
+        return startsWithAny(token, digits);
+    case Time12:
+    case Time24:
+        return startsWithAny(token, digits) || isOneOf(token, at);
+    case NamedTime:
+        return isOneOf(token, namedTimes);
+    }
+    return true;
+}
+
+// The pass's first match, as Regex::firstMatch would find it.
+std::optional<Regex::Match> findToken(int pass, const Regex& regex, const QString& work)
+{
+    const qsizetype size = work.size();
+    for (qsizetype at = 0; at + 1 < size; ++at) {
+        if (!maybeSpace(work[at]) || maybeSpace(work[at + 1]))
+            continue;
+        qsizetype end = at + 1;
+        while (end < size && !maybeSpace(work[end]))
+            ++end;
+        if (mayStartPass(pass, QStringView(work).mid(at + 1, end - at - 1))) {
+            if (auto match = regex.matchAt(work, int(at)))
+                return match;
+        }
+        at = end - 1;
+    }
+    return std::nullopt;
+}
+
+// Passes whose tokens hold an ASCII digit or a given sign are skipped outright without one.
 constexpr std::array<char16_t, 11> requiredChar = {u'!', u'~', 0, u'-', 0, 0, 0, u'/', 0, u':', 0};
+constexpr std::array<bool, 11> needsDigit = {false, true, true, true, false, false, true, true, true, true, false};
 
 QStringView group(const Regex::Match& match, QStringView text, int index)
 {
@@ -121,26 +245,60 @@ std::optional<QDate> dateInYear(int year, int month, int day)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
+// ICU's \s for each ASCII character, asked of ICU once, so that an ASCII line can be
+// scanned by hand with the same meaning.
+const std::array<bool, 128>& asciiSpaces()
+{
+    static const std::array<bool, 128> table = [] {
+        const Regex space(QStringLiteral(R"(\s)"));
+        std::array<bool, 128> spaces{};
+        for (char16_t code = 0; code < 128; ++code)
+            spaces[code] = space.matchAt(QString(QChar(code)), 0).has_value();
+        return spaces;
+    }();
+    return table;
+}
+
+// The [start, end) runs of white space in the text, in order.
+QList<std::pair<qsizetype, qsizetype>> whitespaceRuns(const QString& text)
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    if (isAscii(text)) {
+        const auto& spaces = asciiSpaces();
+        for (qsizetype at = 0; at < text.size();) {
+            if (!spaces[text[at].unicode()]) {
+                ++at;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < text.size() && spaces[text[at].unicode()])
+                ++at;
+            runs.append({start, at});
+        }
+        return runs;
+    }
+    static const Regex whitespace(QStringLiteral(R"(\s+)"));
+    for (const Regex::Match& run : whitespace.allMatches(text))
+        runs.append({run.start(), run.end()});
+    return runs;
+}
+
+// White space before a separator goes, every other run of it becomes one space, and
+// the ends are trimmed: "\s+([,;])" then "\s+" in one pass, as neither step can join
+// runs the other sees.
 QString restOf(const QString& work)
 {
-    static const Regex spaceBeforeSeparator(QStringLiteral(R"(\s+([,;]))"));
-    static const Regex whitespace(QStringLiteral(R"(\s+)"));
-
     QString text;
-    const QList<Regex::Match> matches = spaceBeforeSeparator.allMatches(work);
-    if (matches.isEmpty()) {
-        text = work;
-    } else {
-        text.reserve(work.size());
-        int last = 0;
-        for (const Regex::Match& match : matches) {
-            text += QStringView(work).mid(last, match.start() - last);
-            text += group(match, work, 1);
-            last = match.end();
-        }
-        text += QStringView(work).mid(last);
+    text.reserve(work.size());
+    qsizetype last = 0;
+    for (const auto& [start, end] : whitespaceRuns(work)) {
+        text += QStringView(work).mid(last, start - last);
+        const QChar next = end < work.size() ? work.at(end) : QChar();
+        if (next != u',' && next != u';')
+            text += u' ';
+        last = end;
     }
-    text = whitespace.replaceAll(text, QStringLiteral(" "));
+    text += QStringView(work).mid(last);
 
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -168,7 +326,7 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
 {
     When result;
     Tokens tokens;
-    const int year = calendar.dateOf(now).year();
+    const QDate today = calendar.dateOf(now);
 
     QString work;
     work.reserve(text.size() + 8);
@@ -184,11 +342,12 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
     }
     work += u' ';
 
+    const bool hasDigit = std::any_of(work.cbegin(), work.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     const auto& patterns = passes();
     for (int index = 0; index < int(patterns.size()); ++index) {
-        if (requiredChar[index] && !work.contains(QChar(requiredChar[index])))
+        if ((requiredChar[index] && !work.contains(QChar(requiredChar[index]))) || (needsDigit[index] && !hasDigit))
             continue;
-        const auto match = patterns[index].firstMatch(work);
+        const auto match = findToken(index, patterns[index], work);
         if (!match)
             continue;
         const QStringView view(work);
@@ -217,14 +376,14 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
             break;
         case MonthDate:
             if (const int day = number(g(2)); day >= 1 && day <= 31) {
-                if (const auto date = dateInYear(year, monthNamed(g(1)), day))
+                if (const auto date = dateInYear(today.year(), monthNamed(g(1)), day))
                     tokens.date = date;
             }
             break;
         case NumericDate:
             if (const int month = number(g(1)), day = number(g(2));
                 month >= 1 && month <= 12 && day >= 1 && day <= 31) {
-                if (const auto date = dateInYear(year, month, day))
+                if (const auto date = dateInYear(today.year(), month, day))
                     tokens.date = date;
             }
             break;
@@ -273,7 +432,13 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
         return finish();
 
     const QTime timeOfDay = tokens.time.value_or(tokens.dayWord == u"tonight" ? QTime(20, 0) : QTime(9, 0));
-    const QDateTime startOfToday = calendar.startOfDay(now);
+    // Composing dates is the costly part of the calendar; only some bases need this one.
+    std::optional<QDateTime> startOfTodayCache;
+    const auto startOfToday = [&] {
+        if (!startOfTodayCache)
+            startOfTodayCache = calendar.startOfDay(now);
+        return *startOfTodayCache;
+    };
     bool weekdayBased = false;
     const auto weekdayBase = [&](int target) {
         weekdayBased = true;
@@ -286,7 +451,7 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
         base = calendar.make(*tokens.date, calendar.timeOf(now));
         if (!base.isValid())
             base = now;
-        if (base < startOfToday) {
+        if (base < startOfToday()) {
             const QDateTime nextYear = calendar.addYears(base, 1);
             if (nextYear.isValid())
                 base = nextYear;
@@ -299,9 +464,8 @@ When parseWhen(const QString& text, const QDateTime& now, const Calendar& calend
             const auto onDay = [wanted](QDate month) {
                 return QDate(month.year(), month.month(), std::clamp(wanted, 1, month.daysInMonth()));
             };
-            const QDate today = calendar.dateOf(now);
             base = calendar.make(onDay(today), calendar.timeOf(now));
-            if (base < startOfToday)
+            if (base < startOfToday())
                 base = calendar.make(onDay(today.addMonths(1)), calendar.timeOf(now));
         }
     } else if (tokens.dayWord->startsWith(u"tomorrow") || tokens.dayWord->startsWith(u"tmr")) {

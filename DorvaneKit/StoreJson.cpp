@@ -17,7 +17,8 @@ double secondsSinceReference(const QDateTime& instant)
 QDateTime fromSecondsSinceReference(double seconds)
 {
     const double msecs = std::round((seconds + double(referenceEpochSeconds)) * 1000.0);
-    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), QTimeZone::utc());
+    // Qt::UTC keeps the fields inline; a zone-tagged date costs heap reads on every compare.
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
 }
 
 QJsonValue date(const QDateTime& instant)

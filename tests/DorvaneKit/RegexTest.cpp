@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,39 @@ TEST(Regex, replaceAllIsOnePass)
     const Regex separators(QStringLiteral("([,;])"));
     EXPECT_EQ(separators.replaceAll(QStringLiteral("a,b;c"), QStringLiteral(" ")), "a b c");
     EXPECT_EQ(separators.replaceFirst(QStringLiteral("a,b;c"), QStringLiteral("")), "ab;c");
+}
+
+TEST(Regex, matchAtIsAnchoredAtThePosition)
+{
+    const Regex word(QStringLiteral("\\s(tue|tues)(?=\\s)"), true);
+    const QString text = QStringLiteral("x TUES y tue ");
+    EXPECT_FALSE(word.matchAt(text, 0));
+    const auto at = word.matchAt(text, 1);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at->text(text, 1), "TUES");
+    EXPECT_EQ(word.matchAt(text, 8)->start(), 8);
+    EXPECT_FALSE(word.matchAt(text, -1));
+    EXPECT_FALSE(word.matchAt(text, int(text.size()) + 1));
+}
+
+TEST(Regex, oneRegexMatchesFromManyThreads)
+{
+    const Regex digits(QStringLiteral("([0-9]+)"));
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const QString text = QStringLiteral("n%1x").arg(t * 10000 + i);
+                const auto match = digits.firstMatch(text);
+                if (!match || match->text(text, 1) != QString::number(t * 10000 + i))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(StoreJson, conventions)

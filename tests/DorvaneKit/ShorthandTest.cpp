@@ -130,6 +130,9 @@ const ParseCase kVocabulary[] = {
     {"x every weekday tomorrow 8am", "x", "2026-03-12 08:00", 1, "Weekdays", {}, {}},
     {"x weekdays sat", "x", "2026-03-16 09:00", 1, "Weekdays", {}, {}},
     {"x EVERY 3 Days", "x", "2026-03-12 09:00", 1, "Every 3 days", {}, {}},
+    // Only white space separates tokens: a control character does not.
+    {"x\u0001tomorrow 9am", "x\u0001tomorrow", "2026-03-12 09:00", 1, nullptr, {}, {}},
+    {"x\u3000tomorrow\u0085!!", "x", "2026-03-12 09:00", 2, nullptr, {}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Vocabulary, ParseWhen, ::testing::ValuesIn(kVocabulary));
 

@@ -1,0 +1,128 @@
+#include "Note.h"
+
+#include "Clock.h"
+#include "Capture.h"
+#include "Markdown.h"
+#include "StoreJson.h"
+
+const Entity& Note::entity()
+{
+    static const Entity description{QStringLiteral("Note"),
+        {
+            {"uuid", AttributeType::Uuid, false, {}, AttributeSpec::Default::NewUuid},
+            {"title", AttributeType::Text, false, QVariant(QString::fromLatin1(""))},
+            {"space", AttributeType::Text, false, QVariant(QStringLiteral("Inbox"))},
+            {"created", AttributeType::Date, false, {}, AttributeSpec::Default::Now},
+            {"updated", AttributeType::Date, false, {}, AttributeSpec::Default::Now},
+            {"opened", AttributeType::Date, false, {}, AttributeSpec::Default::Now},
+            {"pinned", AttributeType::Boolean, false, QVariant(false)},
+            {"locked", AttributeType::Boolean, false, QVariant(false)},
+            {"archived", AttributeType::Boolean, false, QVariant(false)},
+            {"blocksData", AttributeType::Bytes, true},
+            {"searchText", AttributeType::Text, false, QVariant(QString::fromLatin1(""))},
+            {"resurfaceAt", AttributeType::Date, true},
+            {"resurfaceStep", AttributeType::Integer, false, QVariant(qint64(0))},
+            {"canvasX", AttributeType::Double, true},
+            {"canvasY", AttributeType::Double, true},
+            {"canvasHidden", AttributeType::Boolean, false, QVariant(false)},
+            {"drawingsData", AttributeType::Bytes, true},
+        },
+        [] { return std::unique_ptr<PersistentObject>(new Note(Blank{})); }};
+    Q_ASSERT(description.attributes.size() == Attr::count);
+    return description;
+}
+
+Note::Note()
+    : PersistentObject(entity())
+{
+}
+
+Note::Note(Blank)
+    : PersistentObject(entity(), Blank{})
+{
+}
+
+QHash<QUuid, QList<Stroke>> Note::drawings() const
+{
+    const auto data = drawingsData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    if (!json || !json->isObject())
+        return {};
+    QHash<QUuid, QList<Stroke>> drawings;
+    const QJsonObject object = json->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto id = StoreJson::readUuid(it.key());
+        auto strokes = strokesFromJson(it.value());
+        if (!id || !strokes)
+            return {};
+        drawings.insert(*id, std::move(*strokes));
+    }
+    return drawings;
+}
+
+void Note::setDrawings(const QHash<QUuid, QList<Stroke>>& drawings)
+{
+    QJsonObject object;
+    for (auto it = drawings.begin(); it != drawings.end(); ++it)
+        object.insert(StoreJson::uuidText(it.key()), strokesToJson(it.value()));
+    setDrawingsData(StoreJson::encode(object));
+    setUpdated(Clock::now());
+}
+
+Note::Note(const QString& title, const QString& space, const QList<BlockData>& blocks)
+    : Note()
+{
+    setTitle(title);
+    setSpace(space);
+    setBlocks(blocks);
+}
+
+QList<BlockData> Note::blocks() const
+{
+    const auto data = blocksData();
+    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    return json ? blocksFromJson(*json).value_or(QList<BlockData>()) : QList<BlockData>();
+}
+
+void Note::setBlocks(const QList<BlockData>& blocks)
+{
+    setBlocksData(StoreJson::encode(blocksToJson(blocks)));
+    QString search = title() + u'\n';
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            search += u'\n';
+        search += Markdown::plain(blocks[i].text);
+    }
+    setSearchText(search.toLower());
+    setUpdated(Clock::now());
+}
+
+int Note::openTodoCount() const
+{
+    const QList<BlockData> list = blocks();
+    return int(std::count_if(list.begin(), list.end(), [](const BlockData& b) { return b.kind == BlockKind::todo && !b.done; }));
+}
+
+QStringList Note::tags() const
+{
+    QStringList texts;
+    for (const BlockData& block : blocks())
+        texts << block.text;
+    return Capture::tags(texts.join(u' '));
+}
+
+QString Note::snippet() const
+{
+    QStringList parts;
+    for (const BlockData& block : blocks()) {
+        if (block.kind == BlockKind::divider || block.kind == BlockKind::database || block.kind == BlockKind::drawing)
+            continue;
+        const QString text = Markdown::plain(block.text);
+        if (text.isEmpty())
+            continue;
+        parts << text;
+        if (parts.size() == 3)
+            break;
+    }
+    return parts.join(QStringLiteral(" · "));
+}

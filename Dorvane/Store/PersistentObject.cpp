@@ -1,0 +1,104 @@
+#include "PersistentObject.h"
+
+#include "Clock.h"
+#include "ModelContext.h"
+
+QVariant Entity::defaultValue(int attribute) const
+{
+    const AttributeSpec& spec = attributes[size_t(attribute)];
+    switch (spec.kind) {
+    case AttributeSpec::Default::NewUuid:
+        return QUuid::createUuid();
+    case AttributeSpec::Default::Now:
+        return Clock::now().toUTC();
+    case AttributeSpec::Default::Value:
+        break;
+    }
+    return spec.value;
+}
+
+PersistentObject::PersistentObject(const Entity& entity)
+    : m_entity(&entity)
+{
+    m_values.reserve(entity.attributes.size());
+    for (int i = 0; i < int(entity.attributes.size()); ++i)
+        m_values.push_back(entity.defaultValue(i));
+}
+
+PersistentObject::PersistentObject(const Entity& entity, Blank)
+    : m_entity(&entity)
+    , m_values(entity.attributes.size())
+{
+}
+
+PersistentObject::~PersistentObject() = default;
+
+ModelContext* PersistentObject::context() const
+{
+    return m_live ? m_context : nullptr;
+}
+
+namespace {
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    return !a.isValid() || a == b;
+}
+} // namespace
+
+void PersistentObject::setValue(int attribute, QVariant value)
+{
+    QVariant& slot = m_values[size_t(attribute)];
+    if (sameValue(slot, value))
+        return;
+    QVariant old = std::exchange(slot, std::move(value));
+    if (m_context)
+        m_context->attributeChanged(this, attribute, std::move(old));
+}
+
+std::optional<QString> PersistentObject::optionalStringAt(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<double> PersistentObject::optionalDoubleAt(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toDouble()) : std::nullopt;
+}
+
+std::optional<qint64> PersistentObject::optionalInt64At(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toLongLong()) : std::nullopt;
+}
+
+std::optional<QDateTime> PersistentObject::optionalDateAt(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toDateTime()) : std::nullopt;
+}
+
+std::optional<QUuid> PersistentObject::optionalUuidAt(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toUuid()) : std::nullopt;
+}
+
+std::optional<QByteArray> PersistentObject::bytesAt(int attribute) const
+{
+    const QVariant& v = value(attribute);
+    return v.isValid() ? std::optional(v.toByteArray()) : std::nullopt;
+}
+
+void PersistentObject::setDateAt(int attribute, const QDateTime& date)
+{
+    setValue(attribute, date.toUTC());
+}
+
+void PersistentObject::setOptionalDateAt(int attribute, const std::optional<QDateTime>& date)
+{
+    setValue(attribute, date ? QVariant(date->toUTC()) : QVariant());
+}

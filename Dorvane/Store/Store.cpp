@@ -1,0 +1,75 @@
+#include "Store.h"
+
+#include "ModelContext.h"
+#include "StoreDatabase.h"
+#include "UndoManager.h"
+
+#include <QDir>
+#include <QLockFile>
+
+Store::Store(StoreConfiguration configuration)
+    : m_configuration(std::move(configuration))
+{
+}
+
+Store::~Store()
+{
+    // The context may save on its way out, so it goes before the database and the lock.
+    if (m_context)
+        m_context->setUndoManager(nullptr);
+    m_context.reset();
+    m_undo.reset();
+    m_database.reset();
+    m_lock.reset();
+}
+
+QString Store::filePath() const
+{
+    if (m_configuration.inMemory)
+        return {};
+    return QDir(m_configuration.folder).filePath(m_configuration.name + QStringLiteral(".sqlite"));
+}
+
+std::unique_ptr<Store> Store::open(const StoreConfiguration& configuration, const std::vector<const Entity*>& entities,
+    const QString& version, QString* error)
+{
+    std::unique_ptr<Store> store(new Store(configuration));
+    QString path;
+    if (!configuration.inMemory) {
+        if (!QDir().mkpath(configuration.folder)) {
+            if (error)
+                *error = QStringLiteral("cannot create the folder %1").arg(configuration.folder);
+            return nullptr;
+        }
+        path = store->filePath();
+        // One process per file: two identity maps over one file would overwrite each other.
+        store->m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        store->m_lock->setStaleLockTime(0); // stale only when its process is gone
+        if (!store->m_lock->tryLock(0)) {
+            if (error) {
+                qint64 pid = 0;
+                QString host, application;
+                store->m_lock->getLockInfo(&pid, &host, &application);
+                *error = store->m_lock->error() == QLockFile::LockFailedError
+                    ? QStringLiteral("the store is in use by another process (%1)").arg(pid)
+                    : QStringLiteral("cannot lock the store");
+            }
+            return nullptr;
+        }
+    }
+    store->m_database = StoreDatabase::open(path, entities, version, error);
+    if (!store->m_database)
+        return nullptr;
+    store->m_context = std::make_unique<ModelContext>(entities, store->m_database.get());
+    if (!store->m_database->load(*store->m_context, error))
+        return nullptr;
+    return store;
+}
+
+UndoManager* Store::attachUndoManager()
+{
+    if (!m_undo)
+        m_undo = std::make_unique<UndoManager>();
+    m_context->setUndoManager(m_undo.get());
+    return m_undo.get();
+}

@@ -1,0 +1,359 @@
+#include "StoreDatabase.h"
+
+#include "ModelContext.h"
+#include "PersistentObject.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace {
+
+const QString metaTable = QStringLiteral("DorvaneMeta");
+
+QString quoted(const QString& identifier)
+{
+    // Identifiers are fixed names from the schema, never user data.
+    return u'"' + identifier + u'"';
+}
+
+QString columnType(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Uuid:
+    case AttributeType::Text:
+        return QStringLiteral("TEXT");
+    case AttributeType::Double:
+        return QStringLiteral("REAL");
+    case AttributeType::Integer:
+    case AttributeType::UInt32:
+    case AttributeType::Boolean:
+    case AttributeType::Date:
+        return QStringLiteral("INTEGER");
+    case AttributeType::Bytes:
+        return QStringLiteral("BLOB");
+    }
+    return {};
+}
+
+QString typeName(AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Uuid:
+        return QStringLiteral("uuid");
+    case AttributeType::Text:
+        return QStringLiteral("text");
+    case AttributeType::Double:
+        return QStringLiteral("double");
+    case AttributeType::Integer:
+        return QStringLiteral("int64");
+    case AttributeType::UInt32:
+        return QStringLiteral("uint32");
+    case AttributeType::Boolean:
+        return QStringLiteral("bool");
+    case AttributeType::Date:
+        return QStringLiteral("date");
+    case AttributeType::Bytes:
+        return QStringLiteral("bytes");
+    }
+    return {};
+}
+
+// Stored form of a value; an invalid variant is NULL. Empty texts and byte buffers are
+// bound as empty values, not NULL, so "present but empty" survives.
+QVariant toSql(const QVariant& value, AttributeType type)
+{
+    if (!value.isValid())
+        return QVariant();
+    switch (type) {
+    case AttributeType::Uuid:
+        return value.toUuid().toString(QUuid::WithoutBraces).toUpper();
+    case AttributeType::Text: {
+        QString text = value.toString();
+        return text.isNull() ? QString::fromLatin1("") : text;
+    }
+    case AttributeType::Double:
+        return value.toDouble();
+    case AttributeType::Integer:
+    case AttributeType::UInt32:
+        return value.toLongLong();
+    case AttributeType::Boolean:
+        return qint64(value.toBool() ? 1 : 0);
+    case AttributeType::Date:
+        return value.toDateTime().toMSecsSinceEpoch();
+    case AttributeType::Bytes: {
+        QByteArray bytes = value.toByteArray();
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
+    }
+    return QVariant();
+}
+
+QVariant fromSql(const QVariant& stored, AttributeType type)
+{
+    switch (type) {
+    case AttributeType::Uuid:
+        return QUuid::fromString(stored.toString());
+    case AttributeType::Text:
+        return stored.toString();
+    case AttributeType::Double:
+        return stored.toDouble();
+    case AttributeType::Integer:
+        return stored.toLongLong();
+    case AttributeType::UInt32:
+        return quint32(stored.toLongLong());
+    case AttributeType::Boolean:
+        return stored.toLongLong() != 0;
+    case AttributeType::Date:
+        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), QTimeZone::utc());
+    case AttributeType::Bytes: {
+        QByteArray bytes = stored.toByteArray();
+        return bytes.isNull() ? QByteArray("") : bytes;
+    }
+    }
+    return QVariant();
+}
+
+QString failure(const QString& what, const QSqlError& error)
+{
+    return what + QStringLiteral(": ") + error.text();
+}
+
+} // namespace
+
+QString StoreDatabase::schemaDescription(const std::vector<const Entity*>& entities)
+{
+    QStringList classes;
+    for (const Entity* entity : entities) {
+        QStringList attributes;
+        for (const AttributeSpec& spec : entity->attributes)
+            attributes << QString::fromLatin1(spec.name) + u':' + typeName(spec.type) + (spec.optional ? u"?" : u"");
+        classes << entity->name + u'(' + attributes.join(u',') + u')';
+    }
+    return classes.join(u';');
+}
+
+std::unique_ptr<StoreDatabase> StoreDatabase::open(const QString& path, const std::vector<const Entity*>& entities,
+    const QString& version, QString* error)
+{
+    static QAtomicInteger<int> serial = 0;
+    std::unique_ptr<StoreDatabase> store(new StoreDatabase);
+    store->m_entities = entities;
+    store->m_connection = QStringLiteral("DorvaneStore-%1").arg(serial.fetchAndAddRelaxed(1));
+    store->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), store->m_connection);
+    const bool inMemory = path.isEmpty();
+    store->m_db.setDatabaseName(inMemory ? QStringLiteral(":memory:") : path);
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return nullptr;
+    };
+    if (!store->m_db.open())
+        return fail(failure(QStringLiteral("cannot open the store"), store->m_db.lastError()));
+
+    QSqlQuery query(store->m_db);
+    // Reading first: a file that is not ours must not be changed.
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return fail(failure(QStringLiteral("cannot read the store"), query.lastError()));
+    QStringList tables;
+    while (query.next())
+        tables << query.value(0).toString();
+    query.finish();
+
+    const QString schema = schemaDescription(entities);
+    if (!tables.isEmpty()) {
+        if (!tables.contains(metaTable))
+            return fail(QStringLiteral("the file is not a Dorvane store"));
+        QString storedVersion;
+        QString storedSchema;
+        if (!query.exec(QStringLiteral("SELECT key, value FROM ") + quoted(metaTable)))
+            return fail(failure(QStringLiteral("cannot read the store's version"), query.lastError()));
+        while (query.next()) {
+            const QString key = query.value(0).toString();
+            if (key == u"version")
+                storedVersion = query.value(1).toString();
+            else if (key == u"schema")
+                storedSchema = query.value(1).toString();
+        }
+        query.finish();
+        if (storedVersion != version)
+            return fail(QStringLiteral("the store has schema version %1, not %2").arg(storedVersion, version));
+        if (storedSchema != schema)
+            return fail(QStringLiteral("the store's schema differs from version %1").arg(version));
+    }
+
+    if (!inMemory) {
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+            return fail(failure(QStringLiteral("cannot set the journal"), query.lastError()));
+        query.finish();
+    }
+    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        return fail(failure(QStringLiteral("cannot set the sync mode"), query.lastError()));
+
+    if (tables.isEmpty()) {
+        if (!store->m_db.transaction())
+            return fail(failure(QStringLiteral("cannot create the store"), store->m_db.lastError()));
+        QStringList statements;
+        for (const Entity* entity : entities) {
+            QStringList columns{QStringLiteral("pk INTEGER PRIMARY KEY")};
+            for (const AttributeSpec& spec : entity->attributes)
+                columns << quoted(QString::fromLatin1(spec.name)) + u' ' + columnType(spec.type);
+            statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity->name), columns.join(QStringLiteral(", ")));
+        }
+        statements << QStringLiteral("CREATE TABLE %1 (key TEXT PRIMARY KEY, value TEXT)").arg(quoted(metaTable));
+        bool ok = true;
+        for (const QString& statement : statements) {
+            if (!(ok = query.exec(statement)))
+                break;
+        }
+        if (ok) {
+            ok = query.prepare(QStringLiteral("INSERT INTO %1 (key, value) VALUES (?, ?)").arg(quoted(metaTable)));
+            for (const auto& [key, value] : {std::pair{QStringLiteral("version"), version}, std::pair{QStringLiteral("schema"), schema}}) {
+                if (!ok)
+                    break;
+                query.bindValue(0, key);
+                query.bindValue(1, value);
+                ok = query.exec();
+            }
+        }
+        if (!ok) {
+            const QSqlError sqlError = query.lastError();
+            store->m_db.rollback();
+            return fail(failure(QStringLiteral("cannot create the store"), sqlError));
+        }
+        if (!store->m_db.commit())
+            return fail(failure(QStringLiteral("cannot create the store"), store->m_db.lastError()));
+    }
+
+    if (!store->prepare(error))
+        return nullptr;
+    return store;
+}
+
+StoreDatabase::~StoreDatabase()
+{
+    m_statements.clear();
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool StoreDatabase::prepare(QString* error)
+{
+    for (const Entity* entity : m_entities) {
+        QStringList columns;
+        QStringList marks{QStringLiteral("?")};
+        QStringList assignments;
+        for (const AttributeSpec& spec : entity->attributes) {
+            const QString column = quoted(QString::fromLatin1(spec.name));
+            columns << column;
+            marks << QStringLiteral("?");
+            assignments << column + QStringLiteral(" = ?");
+        }
+        const QString table = quoted(entity->name);
+        Statements statements{entity, QSqlQuery(m_db), QSqlQuery(m_db), QSqlQuery(m_db)};
+        const bool ok = statements.insert.prepare(QStringLiteral("INSERT INTO %1 (pk, %2) VALUES (%3)")
+                                                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))
+            && statements.update.prepare(
+                QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(table, assignments.join(QStringLiteral(", "))))
+            && statements.remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(table));
+        if (!ok) {
+            if (error)
+                *error = failure(QStringLiteral("cannot prepare the store's statements"), m_db.lastError());
+            return false;
+        }
+        m_statements.push_back(std::move(statements));
+    }
+    return true;
+}
+
+StoreDatabase::Statements& StoreDatabase::statementsFor(const Entity& entity)
+{
+    for (Statements& statements : m_statements) {
+        if (statements.entity == &entity)
+            return statements;
+    }
+    qFatal("store: %s has no table", qPrintable(entity.name));
+}
+
+bool StoreDatabase::load(ModelContext& context, QString* error)
+{
+    for (const Entity* entity : m_entities) {
+        QStringList columns{QStringLiteral("pk")};
+        for (const AttributeSpec& spec : entity->attributes)
+            columns << quoted(QString::fromLatin1(spec.name));
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(columns.join(QStringLiteral(", ")), quoted(entity->name)))) {
+            if (error)
+                *error = failure(QStringLiteral("cannot read %1").arg(entity->name), query.lastError());
+            return false;
+        }
+        const int count = int(entity->attributes.size());
+        while (query.next()) {
+            std::unique_ptr<PersistentObject> object = entity->makeBlank();
+            for (int i = 0; i < count; ++i) {
+                const AttributeSpec& spec = entity->attributes[size_t(i)];
+                // A missing required value reads as its default.
+                if (query.isNull(i + 1))
+                    object->m_values[size_t(i)] = spec.optional ? QVariant() : entity->defaultValue(i);
+                else
+                    object->m_values[size_t(i)] = fromSql(query.value(i + 1), spec.type);
+            }
+            context.adopt(std::move(object), query.value(0).toLongLong());
+        }
+        if (query.lastError().isValid()) {
+            if (error)
+                *error = failure(QStringLiteral("cannot read %1").arg(entity->name), query.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QString* error)
+{
+    if (!m_db.transaction()) {
+        if (error)
+            *error = failure(QStringLiteral("cannot begin the save"), m_db.lastError());
+        return false;
+    }
+    for (PersistentObject* object : changes) {
+        Statements& statements = statementsFor(object->entity());
+        const auto& attributes = object->entity().attributes;
+        QSqlQuery* query;
+        if (object->m_inDb && !object->m_live) {
+            query = &statements.remove;
+            query->bindValue(0, object->m_pk);
+        } else if (!object->m_inDb) {
+            query = &statements.insert;
+            query->bindValue(0, object->m_pk);
+            for (size_t i = 0; i < attributes.size(); ++i)
+                query->bindValue(int(i) + 1, toSql(object->m_values[i], attributes[i].type));
+        } else {
+            query = &statements.update;
+            for (size_t i = 0; i < attributes.size(); ++i)
+                query->bindValue(int(i), toSql(object->m_values[i], attributes[i].type));
+            query->bindValue(int(attributes.size()), object->m_pk);
+        }
+        if (!query->exec()) {
+            const QString message = failure(QStringLiteral("cannot save %1").arg(object->entity().name), query->lastError());
+            query->finish();
+            m_db.rollback();
+            if (error)
+                *error = message;
+            return false;
+        }
+        query->finish();
+    }
+    if (!m_db.commit()) {
+        const QString message = failure(QStringLiteral("cannot commit the save"), m_db.lastError());
+        m_db.rollback();
+        if (error)
+            *error = message;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class ModelContext;
+class PersistentObject;
+struct Entity;
+
+// The SQLite side of the store: one table per persistent class (a hidden integer key
+// `pk`, then one column per attribute in schema order) and a table with the schema
+// version. Every statement binds its values.
+class StoreDatabase {
+public:
+    // An empty `path` opens a private in-memory database. An existing file must carry
+    // this schema and version; a new or empty file gets them. On failure nothing has
+    // been written to the file and `error` says why.
+    static std::unique_ptr<StoreDatabase> open(const QString& path, const std::vector<const Entity*>& entities,
+        const QString& version, QString* error);
+    ~StoreDatabase();
+
+    // Materialises every stored object into the context.
+    bool load(ModelContext& context, QString* error);
+    // Writes the changed objects in one transaction; rolls back on any error.
+    bool commit(const std::vector<PersistentObject*>& changes, QString* error);
+
+    // The text that identifies the schema: class names, attribute names, types and optionality.
+    static QString schemaDescription(const std::vector<const Entity*>& entities);
+
+private:
+    struct Statements {
+        const Entity* entity;
+        QSqlQuery insert;
+        QSqlQuery update;
+        QSqlQuery remove;
+    };
+
+    StoreDatabase() = default;
+    bool prepare(QString* error);
+    Statements& statementsFor(const Entity& entity);
+
+    QString m_connection;
+    QSqlDatabase m_db;
+    std::vector<const Entity*> m_entities;
+    std::vector<Statements> m_statements;
+};

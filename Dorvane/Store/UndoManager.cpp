@@ -1,0 +1,195 @@
+#include "UndoManager.h"
+
+#include "StoreLog.h"
+
+#include <QMetaObject>
+
+UndoManager::UndoManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+UndoManager::~UndoManager() = default;
+
+void UndoManager::beginUndoGrouping()
+{
+    if (m_level++ == 0)
+        m_open = Group{{}, {}, m_nextSerial++};
+}
+
+void UndoManager::endUndoGrouping()
+{
+    if (m_level == 0) {
+        qCWarning(storeLog) << "undo: endUndoGrouping without an open group";
+        return;
+    }
+    if (--m_level == 0)
+        closeTopGroup();
+}
+
+void UndoManager::withGroup(const QString& actionName, const std::function<void()>& body)
+{
+    beginUndoGrouping();
+    body();
+    setActionName(actionName);
+    endUndoGrouping();
+}
+
+void UndoManager::closeTopGroup()
+{
+    m_implicitOpen = false;
+    Group group = std::move(*m_open);
+    m_open.reset();
+    // An empty group is no step.
+    if (group.actions.empty())
+        return;
+    m_undoStack.push_back(std::move(group));
+    Q_EMIT stackChanged();
+}
+
+void UndoManager::setActionName(const QString& name)
+{
+    if (m_open)
+        m_open->actionName = name;
+    else if (!m_undoStack.empty())
+        m_undoStack.back().actionName = name;
+    else
+        return;
+    Q_EMIT stackChanged();
+}
+
+QString UndoManager::undoActionName() const
+{
+    return m_undoStack.empty() ? QString() : m_undoStack.back().actionName;
+}
+
+QString UndoManager::redoActionName() const
+{
+    return m_redoStack.empty() ? QString() : m_redoStack.back().actionName;
+}
+
+void UndoManager::registerUndo(std::function<void()> action)
+{
+    if (m_disabled > 0)
+        return;
+    if (m_replayGroup) {
+        m_replayGroup->actions.push_back(std::move(action));
+        return;
+    }
+    if (m_level == 0) {
+        beginUndoGrouping();
+        m_implicitOpen = true;
+        if (!m_closeScheduled) {
+            m_closeScheduled = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_closeScheduled = false;
+                    closeImplicitGroup();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    m_open->actions.push_back(std::move(action));
+    // A new change makes the undone steps unreachable.
+    if (!m_redoStack.empty()) {
+        m_redoStack.clear();
+        Q_EMIT stackChanged();
+    }
+}
+
+void UndoManager::disableUndoRegistration()
+{
+    ++m_disabled;
+}
+
+void UndoManager::enableUndoRegistration()
+{
+    if (m_disabled > 0)
+        --m_disabled;
+}
+
+bool UndoManager::canUndo() const
+{
+    if (m_undoing || m_redoing)
+        return false;
+    // An open group of the current event counts: undo closes it first.
+    const bool openStep = m_implicitOpen && m_level == 1 && m_open && !m_open->actions.empty();
+    return openStep || !m_undoStack.empty();
+}
+
+bool UndoManager::canRedo() const
+{
+    return !m_undoing && !m_redoing && !m_redoStack.empty();
+}
+
+void UndoManager::closeImplicitGroup()
+{
+    if (m_implicitOpen && m_level == 1) {
+        m_level = 0;
+        closeTopGroup();
+    }
+}
+
+void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, bool undoing)
+{
+    Group group = std::move(from.back());
+    from.pop_back();
+    m_replayGroup = Group{group.actionName, {}, group.serial};
+    (undoing ? m_undoing : m_redoing) = true;
+    for (auto it = group.actions.rbegin(); it != group.actions.rend(); ++it)
+        (*it)();
+    (undoing ? m_undoing : m_redoing) = false;
+    Group inverse = std::move(*m_replayGroup);
+    m_replayGroup.reset();
+    if (!inverse.actions.empty())
+        to.push_back(std::move(inverse));
+}
+
+void UndoManager::undo()
+{
+    if (m_undoing || m_redoing)
+        return;
+    closeImplicitGroup();
+    if (m_level > 0) {
+        qCWarning(storeLog) << "undo: refused while a group is open";
+        return;
+    }
+    if (m_undoStack.empty())
+        return;
+    replay(m_undoStack, m_redoStack, true);
+    Q_EMIT didUndo();
+    Q_EMIT stackChanged();
+}
+
+void UndoManager::redo()
+{
+    if (m_undoing || m_redoing)
+        return;
+    closeImplicitGroup();
+    if (m_level > 0) {
+        qCWarning(storeLog) << "redo: refused while a group is open";
+        return;
+    }
+    if (m_redoStack.empty())
+        return;
+    replay(m_redoStack, m_undoStack, false);
+    Q_EMIT didRedo();
+    Q_EMIT stackChanged();
+}
+
+void UndoManager::removeAllActions()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_open.reset();
+    m_level = 0;
+    m_implicitOpen = false;
+    m_disabled = 0;
+    Q_EMIT stackChanged();
+}
+
+quint64 UndoManager::undoSerial() const
+{
+    return m_undoStack.empty() ? 0 : m_undoStack.back().serial;
+}

@@ -1,0 +1,103 @@
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+#include "Store/Persistence.h"
+#include "Store/Sticky.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int stickyCount = 1000;
+constexpr int noteCount = 10000;
+
+std::unique_ptr<Store> open(const QString& folder)
+{
+    return Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder}, modelList(), storeSchemaVersion, nullptr);
+}
+
+QList<BlockData> blocksFor(int note)
+{
+    QList<BlockData> blocks;
+    for (int i = 0; i < 8; ++i) {
+        BlockData block;
+        block.id = QUuid::createUuid();
+        block.kind = i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
+        block.text = QStringLiteral("Note %1, line %2: a sentence of ordinary length with #tag and [[Link]]").arg(note).arg(i);
+        blocks.append(block);
+    }
+    return blocks;
+}
+
+// A store on disk with the stickies and notes of a heavy user (~1 KiB of blocks per note).
+QString fullStore()
+{
+    static int argc = 1;
+    static char name[] = "StoreBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir;
+    static const bool filled = [] {
+        auto store = open(dir.path());
+        ModelContext& context = store->mainContext();
+        for (int i = 0; i < stickyCount; ++i) {
+            Sticky* sticky = context.insert(std::make_unique<Sticky>(i % 4 == 0 ? StickyKind::list : StickyKind::text, PaperColor::lemon));
+            RichTextRun run;
+            run.text = QStringLiteral("Sticky %1\nwith a second line").arg(i);
+            run.fontSize = 14;
+            sticky->setAttributedText(RichText{{run}});
+            CheckItem item;
+            item.id = QUuid::createUuid();
+            item.text = QStringLiteral("item");
+            sticky->setItems({item, item, item});
+        }
+        for (int i = 0; i < noteCount; ++i)
+            context.insert(std::make_unique<Note>(QStringLiteral("Note %1").arg(i), QStringLiteral("Inbox"), blocksFor(i)));
+        return context.save();
+    }();
+    if (!filled)
+        qFatal("could not fill the benchmark store");
+    return dir.path();
+}
+
+void openFullStore(benchmark::State& state)
+{
+    const QString folder = fullStore();
+    for (auto _ : state) {
+        auto store = open(folder);
+        benchmark::DoNotOptimize(store->mainContext().count<Note>());
+    }
+}
+BENCHMARK(openFullStore)->Unit(benchmark::kMillisecond);
+
+void saveOneChangedNote(benchmark::State& state)
+{
+    auto store = open(fullStore());
+    ModelContext& context = store->mainContext();
+    Note* note = context.fetch<Note>()[noteCount / 2];
+    int edit = 0;
+    for (auto _ : state) {
+        note->setTitle(QStringLiteral("Edited %1").arg(++edit));
+        if (!context.save())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(saveOneChangedNote)->Unit(benchmark::kMicrosecond);
+
+void saveOneNoteWithNewBlocks(benchmark::State& state)
+{
+    auto store = open(fullStore());
+    ModelContext& context = store->mainContext();
+    Note* note = context.fetch<Note>()[noteCount / 2];
+    int edit = 0;
+    for (auto _ : state) {
+        note->setBlocks(blocksFor(++edit));
+        if (!context.save())
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(saveOneNoteWithNewBlocks)->Unit(benchmark::kMicrosecond);
+
+} // namespace
