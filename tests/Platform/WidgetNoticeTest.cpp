@@ -47,6 +47,14 @@ private:
     QProcess m_process;
 };
 
+// Match rules are added without waiting for the bus; a call on the same connection is
+// answered only after them, so a listener hears everything posted after this returns.
+void settle(const QDBusConnection& connection)
+{
+    QDBusConnection(connection).call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+}
+
 // A post reaches every notice of the same name, the poster's own included, and no other.
 void expectDelivery(WidgetNotice& poster, WidgetNotice& listener, WidgetNotice& other)
 {
@@ -80,6 +88,8 @@ TEST(WidgetNotice, busSignalReachesListenersOfTheSameName)
     DBusWidgetNotice poster(noticeName, bus.connect(QStringLiteral("poster")));
     DBusWidgetNotice listener(noticeName, bus.connect(QStringLiteral("listener")));
     DBusWidgetNotice other(QStringLiteral("other"), bus.connect(QStringLiteral("listener")));
+    settle(bus.connect(QStringLiteral("poster")));
+    settle(bus.connect(QStringLiteral("listener")));
     expectDelivery(poster, listener, other);
 }
 
@@ -90,6 +100,7 @@ TEST(WidgetNotice, busSignalCrossesProcesses)
         GTEST_SKIP() << "no dbus-daemon";
     DBusWidgetNotice listener(noticeName, bus.connect(QStringLiteral("app")));
     ASSERT_TRUE(listener.available());
+    settle(bus.connect(QStringLiteral("app")));
     QSignalSpy heard(&listener, &WidgetNotice::received);
 
     QProcess widget;
