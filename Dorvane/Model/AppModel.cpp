@@ -5,6 +5,7 @@
 #include "Store/DesktopSet.h"
 #include "Model/HintBox.h"
 #include "Log.h"
+#include "Shell/Prefs.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
@@ -55,6 +56,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     , m_dataFolder(config.dataFolder.isEmpty() ? ::dataFolder() : config.dataFolder)
     , m_calendar(config.calendar.value_or(systemCalendar()))
 {
+    m_prefs = config.prefsFile.isEmpty() ? std::make_unique<Prefs>() : std::make_unique<Prefs>(config.prefsFile);
     m_device = DeviceState::load(m_dataFolder);
     m_now = Clock::now();
     m_lastURLSticky = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);

@@ -20,6 +20,7 @@
 class Database;
 class DesktopSet;
 class HintBox;
+class Prefs;
 class ModelContext;
 class Note;
 class Pad;
@@ -43,6 +44,8 @@ public:
         QString storeFolder;
         // The user's calendar; the system's when absent.
         std::optional<Calendar> calendar;
+        // A settings file of its own (test runs); the user's settings when empty.
+        QString prefsFile;
     };
 
     explicit AppModel(const Config& config, QObject* parent = nullptr);
@@ -58,6 +61,7 @@ public:
     UndoManager* undoManager() const;
     const QString& dataFolder() const { return m_dataFolder; }
     const Calendar& calendar() const { return m_calendar; }
+    Prefs& prefs() const { return *m_prefs; }
     void setCalendar(const Calendar& calendar) { m_calendar = calendar; }
 
     // Desk state: every write announces a change.
@@ -171,6 +175,7 @@ private:
     // (end of section)
 
     std::unique_ptr<Store> m_container;
+    std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
     DeviceState m_device;

@@ -64,7 +64,7 @@ public:
 // A model on an in-memory store with every service recorded.
 struct ModelHarness {
     explicit ModelHarness(const QString& dataFolder, std::optional<Calendar> calendar = std::nullopt)
-        : model(AppModel::Config{true, dataFolder, {}, std::move(calendar)})
+        : model(AppModel::Config{true, dataFolder, {}, std::move(calendar), dataFolder + QStringLiteral("/prefs.ini")})
     {
         model.setDesk(&desk);
         model.setAlerts(&alerts);
