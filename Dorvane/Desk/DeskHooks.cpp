@@ -1,0 +1,7 @@
+#include "Desk/DeskHooks.h"
+
+DeskHooks& DeskHooks::shared()
+{
+    static DeskHooks hooks;
+    return hooks;
+}

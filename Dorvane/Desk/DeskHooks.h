@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPoint>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+class Sticky;
+
+// What the desk windows ask of parts of the app that live elsewhere: the quick-capture panel, the
+// sticky's reminder menu and the sticky commands of the app model. Whoever owns the real thing sets
+// its entry at launch; an unset entry does nothing.
+struct DeskHooks {
+    std::function<void(Sticky&)> duplicate;
+    std::function<void(Sticky&)> confirmDeleteSticky;
+    // The quick-capture panel with no text filled in.
+    std::function<void()> showCapture;
+    // The sticky's "Remind" menu, built anew each time; the caller shows and then deletes it.
+    std::function<QMenu*(Sticky&, QWidget* parent)> reminderMenu;
+    // Moves the desktop widget windows back onto a screen after the screens changed.
+    std::function<void()> keepWidgetsOnScreen;
+
+    static DeskHooks& shared();
+};

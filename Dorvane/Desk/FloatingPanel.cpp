@@ -1,0 +1,434 @@
+#include "Desk/FloatingPanel.h"
+
+#include "Desk/DeskHooks.h"
+#include "Desk/HoverContainer.h"
+#include "Desk/PanelUI.h"
+#include "Model/AppModel.h"
+#include "Shell/AccessibilityOptions.h"
+#include "Shell/Theme.h"
+#include "Store/Sticky.h"
+#include "WindowSystem.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace {
+
+WindowSystem* g_windowSystem = nullptr;
+// Asked once and again at each desk sync; none until first needed.
+std::optional<bool> g_compositing;
+
+constexpr int frameAnimationMs = 450;
+// X11's LockMask in a key event's native state.
+constexpr quint32 lockMask = 0x2;
+
+// The text a focused text view holds; none when the widget is not a text view.
+std::optional<bool> textViewIsEmpty(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return edit->document()->isEmpty();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return edit->document()->isEmpty();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text().isEmpty();
+    return std::nullopt;
+}
+
+Sticky* stickyOf(const FloatingPanel& panel)
+{
+    const std::optional<QUuid> id = panel.objectID();
+    return id ? AppModel::shared().sticky(id) : nullptr;
+}
+
+enum class StickyKey { none, duplicate, remind, remove };
+
+// Ctrl and nothing else (Caps Lock and the keypad flag count as something else).
+StickyKey stickyKey(const QKeyEvent* event)
+{
+    if (event->modifiers() != Qt::ControlModifier || capsLockOn(event))
+        return StickyKey::none;
+    switch (event->key()) {
+    case Qt::Key_D:
+        return StickyKey::duplicate;
+    case Qt::Key_R:
+        return StickyKey::remind;
+    case Qt::Key_Backspace:
+        return StickyKey::remove;
+    default:
+        return StickyKey::none;
+    }
+}
+
+WindowSystem::Level systemLevel(FloatingPanel::Level level)
+{
+    return level == FloatingPanel::Level::floating ? WindowSystem::Level::Floating : WindowSystem::Level::Desktop;
+}
+
+} // namespace
+
+// Sees the keys of every floating window before its focused view does, as the window itself would.
+class PanelKeyFilter : public QObject {
+public:
+    static void install()
+    {
+        static PanelKeyFilter* filter = nullptr;
+        if (filter || !qApp)
+            return;
+        filter = new PanelKeyFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* panel = widget ? qobject_cast<FloatingPanel*>(widget->window()) : nullptr;
+        if (!panel)
+            return false;
+        // A key travels up from the focused view; act on its first stop only.
+        QWidget* first = panel->focusWidget() ? panel->focusWidget() : panel;
+        if (widget != first)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::ShortcutOverride) {
+            // Claiming the key keeps menu shortcuts from taking it before the window does.
+            if (panel->wantsKeyEquivalent(key)) {
+                key->accept();
+                return true;
+            }
+            return false;
+        }
+        panel->noteKeyPress(key);
+        return panel->performKeyEquivalent(key);
+    }
+
+private:
+    using QObject::QObject;
+};
+
+PanelNotices& PanelNotices::shared()
+{
+    static PanelNotices notices;
+    return notices;
+}
+
+bool capsLockOn(const QKeyEvent* event)
+{
+    return event->nativeModifiers() & lockMask;
+}
+
+std::optional<FloatingPanel::Level> FloatingPanel::levelFromRaw(int raw)
+{
+    switch (raw) {
+    case int(Level::desktop):
+        return Level::desktop;
+    case int(Level::floating):
+        return Level::floating;
+    default:
+        return std::nullopt;
+    }
+}
+
+void FloatingPanel::setWindowSystem(WindowSystem* windows)
+{
+    g_windowSystem = windows;
+    g_compositing.reset();
+}
+
+WindowSystem* FloatingPanel::windowSystem()
+{
+    return g_windowSystem && g_windowSystem->available() ? g_windowSystem : nullptr;
+}
+
+FloatingPanel::FloatingPanel(const QRect& contentRect)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , m_ui(std::make_unique<PanelUI>())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setGeometry(windowFrame(contentRect));
+    PanelKeyFilter::install();
+    // The hints must be on the native window before it is first mapped.
+    winId();
+    if (WindowSystem* windows = windowSystem())
+        windows->setDeskWindow(windowHandle());
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::setContent(QWidget* content)
+{
+    delete m_container;
+    m_container = new HoverContainer(*m_ui, content, this);
+    m_container->setGeometry(rect());
+    m_container->watch(windowHandle());
+    m_container->show();
+    m_container->setFocus();
+    updateShape();
+}
+
+QRect FloatingPanel::windowFrame(const QRect& contentRect)
+{
+    return contentRect.adjusted(-inset, -inset, inset, inset);
+}
+
+QRect FloatingPanel::contentFrame() const
+{
+    // Also right while a peel widens the margin.
+    const int margin = inset + (m_container ? m_container->extra() : 0);
+    return geometry().adjusted(margin, margin, -margin, -margin);
+}
+
+void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
+{
+    const QRect frame = windowFrame(rect);
+    if (m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running) {
+        if (m_frameAnimation->endValue().toRect() == frame)
+            return;
+        m_frameAnimation->stop();
+    }
+    if (!animated || AccessibilityOptions::shared().reduceMotion() || !isVisible()) {
+        setGeometry(frame);
+        return;
+    }
+    if (!m_frameAnimation) {
+        m_frameAnimation = new QVariantAnimation(this);
+        m_frameAnimation->setDuration(frameAnimationMs);
+        m_frameAnimation->setEasingCurve(Theme::timingCurve(0.2, 0.8, 0.2, 1.0));
+        connect(m_frameAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setGeometry(value.toRect()); });
+    }
+    m_frameAnimation->setStartValue(geometry());
+    m_frameAnimation->setEndValue(frame);
+    m_frameAnimation->start();
+}
+
+void FloatingPanel::dismissPanel()
+{
+    if (m_container)
+        m_container->setFocus(Qt::OtherFocusReason);
+    // The window that had the keyboard before: another application's goes back to it; when this
+    // application had it, one of its ordinary windows takes it.
+    if (WindowSystem* windows = windowSystem()) {
+        const QList<WindowSystem::WindowInfo> history = windows->activationHistory();
+        for (const WindowSystem::WindowInfo& info : history) {
+            if (info.ownWindow) {
+                if (qobject_cast<FloatingPanel*>(QWidget::find(info.id)))
+                    continue;
+                break;
+            }
+            if (windows->activate(info.id))
+                return;
+        }
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<FloatingPanel*>(window))
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Nothing to hand it to: the panel keeps no focused view, which is as close as X11 comes to
+    // deactivating an application.
+}
+
+void FloatingPanel::setExtraMargin(int extra, int delayMs, std::function<void()> completion)
+{
+    if (!m_container) {
+        if (completion)
+            completion();
+        return;
+    }
+    // The frame without any margin still pending from an earlier call, so that the last restore
+    // cannot leave the window widened.
+    const int pending = m_container->extra();
+    const QRect frame = geometry().adjusted(pending, pending, -pending, -pending);
+    m_container->setExtra(extra);
+    setGeometry(frame.adjusted(-extra, -extra, extra, extra));
+    updateShape();
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, qApp,
+        [panel = QPointer<FloatingPanel>(this), container = QPointer<HoverContainer>(m_container), frame,
+            completion = std::move(completion)] {
+            if (container)
+                container->setExtra(0);
+            if (panel) {
+                panel->setGeometry(frame);
+                panel->updateShape();
+            }
+            if (completion)
+                completion();
+        });
+}
+
+void FloatingPanel::setLevel(Level level)
+{
+    if (m_levelApplied && level == m_level)
+        return;
+    m_level = level;
+    applyLevel();
+}
+
+void FloatingPanel::applyLevel()
+{
+    m_levelApplied = true;
+    if (WindowSystem* windows = windowSystem()) {
+        windows->setLevel(windowHandle(), systemLevel(m_level));
+        return;
+    }
+    // Without the helper, Qt's own hints; set on the native window so the widget is not re-created.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
+        window->setFlag(Qt::WindowStaysOnBottomHint, m_level == Level::desktop);
+    }
+}
+
+void FloatingPanel::orderFrontRegardless()
+{
+    if (!isVisible())
+        show();
+    raise();
+    Q_EMIT orderedFront();
+}
+
+void FloatingPanel::orderOut()
+{
+    hide();
+}
+
+void FloatingPanel::makeKeyAndOrderFront()
+{
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    Q_EMIT orderedFront();
+}
+
+void FloatingPanel::setAccessibilityLabel(const QString& label)
+{
+    setAccessibleName(label);
+    // Window lists and tools name the window by its title.
+    setWindowTitle(label);
+}
+
+QRegion FloatingPanel::paperRegion() const
+{
+    return QRegion(m_container ? m_container->contentArea() : rect());
+}
+
+void FloatingPanel::refreshCompositing()
+{
+    WindowSystem* windows = windowSystem();
+    g_compositing = !windows || windows->compositing();
+}
+
+void FloatingPanel::updateShape()
+{
+    WindowSystem* windows = windowSystem();
+    if (!windows || !m_container)
+        return;
+    // As WindowSystem::setPaperShape, without asking the server about the compositor at every
+    // resize step of a grip drag.
+    if (!g_compositing)
+        refreshCompositing();
+    m_masked = !*g_compositing;
+    windowHandle()->setMask(m_masked ? paperRegion() : QRegion());
+    windows->setInputRegion(windowHandle(), QRegion(m_container->clickableArea()));
+}
+
+bool FloatingPanel::event(QEvent* event)
+{
+    // Losing the keyboard leaves no text view focused, so typing elsewhere never lands here.
+    if (event->type() == QEvent::WindowDeactivate && m_container)
+        m_container->setFocus(Qt::ActiveWindowFocusReason);
+    return QWidget::event(event);
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_container) {
+        m_container->setGeometry(rect());
+        updateShape();
+    }
+}
+
+void FloatingPanel::noteKeyPress(QKeyEvent* event)
+{
+    constexpr Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() != Qt::Key_Backspace || event->isAutoRepeat() || (event->modifiers() & held))
+        return;
+    if (textViewIsEmpty(focusWidget()) != true)
+        return;
+    if (const std::optional<QUuid> id = objectID())
+        Q_EMIT PanelNotices::shared().emptyRowBackspace(*id);
+}
+
+bool FloatingPanel::wantsKeyEquivalent(QKeyEvent* event) const
+{
+    return stickyKey(event) != StickyKey::none && stickyOf(*this);
+}
+
+bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
+{
+    const StickyKey key = stickyKey(event);
+    if (key == StickyKey::none)
+        return false;
+    Sticky* sticky = stickyOf(*this);
+    if (!sticky)
+        return false;
+    DeskHooks& hooks = DeskHooks::shared();
+    switch (key) {
+    case StickyKey::duplicate:
+        if (hooks.duplicate)
+            hooks.duplicate(*sticky);
+        break;
+    case StickyKey::remind:
+        if (DeskService* desk = AppModel::shared().desk())
+            desk->showReminderMenu(sticky->uuid());
+        break;
+    case StickyKey::remove:
+        if (m_container)
+            m_container->setFocus(Qt::OtherFocusReason);
+        if (hooks.confirmDeleteSticky)
+            hooks.confirmDeleteSticky(*sticky);
+        break;
+    case StickyKey::none:
+        break;
+    }
+    return true;
+}
+
+void FloatingPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Reached only when no view inside took the key.
+    if (event->key() == Qt::Key_Escape) {
+        dismissPanel();
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !capsLockOn(event)
+        && !textViewIsEmpty(focusWidget())) {
+        if (Sticky* sticky = stickyOf(*this)) {
+            if (DeskHooks::shared().confirmDeleteSticky)
+                DeskHooks::shared().confirmDeleteSticky(*sticky);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}

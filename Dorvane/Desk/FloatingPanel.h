@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QRegion>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HoverContainer;
+class PanelUI;
+class QKeyEvent;
+class QVariantAnimation;
+class WindowSystem;
+
+// In-process notices of the floating windows, for the bodies inside them.
+class PanelNotices : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString emptyRowBackspaceName = QStringLiteral("Dorvane.emptyRowBackspace");
+    static PanelNotices& shared();
+
+Q_SIGNALS:
+    // Backspace in an empty text row of the window showing this sticky.
+    void emptyRowBackspace(const QUuid& stickyID);
+};
+
+// The window of every small floating thing: stickies, pads, desktop cards. A frameless top-level
+// window whose content is grown by a transparent margin on every side, where shadows and effects
+// draw; only the content (and a thin band) takes clicks. It never activates by being shown.
+// Frames handed in and out are content rectangles in Qt's global coordinates.
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int inset = 36;
+
+    enum class Level : int {
+        desktop = 0,  // above the desktop, below every normal window
+        floating = 3, // above every normal window
+    };
+    static std::optional<Level> levelFromRaw(int raw);
+    static constexpr Level desktopLevel = Level::desktop;
+
+    // The process's window manager helper; panels work without one (plain Qt hints, no shapes).
+    static void setWindowSystem(WindowSystem* windows);
+    static WindowSystem* windowSystem();
+    // Asks again whether a compositor runs; shapes set afterwards follow the answer.
+    static void refreshCompositing();
+
+    explicit FloatingPanel(const QRect& contentRect);
+    ~FloatingPanel() override;
+
+    PanelUI& ui() const { return *m_ui; }
+    HoverContainer* container() const { return m_container; }
+    // Hosts the content in a hover container that fills the window.
+    void setContent(QWidget* content);
+
+    static QRect windowFrame(const QRect& contentRect);
+    QRect contentFrame() const;
+    virtual void setContentFrame(const QRect& rect, bool animated);
+    // Escape: gives up the keyboard and hands activation back.
+    virtual void dismissPanel();
+    // The sticky this window shows; none for windows that show no sticky.
+    virtual std::optional<QUuid> objectID() const { return std::nullopt; }
+    // Widens the transparent margin at once and restores it `delayMs` later, then completes.
+    virtual void setExtraMargin(int extra, int delayMs, std::function<void()> completion);
+
+    Level level() const { return m_level; }
+    // Switches the live window; it is never re-created for it.
+    void setLevel(Level level);
+
+    // Shows the window in front within its level without activating anything.
+    void orderFrontRegardless();
+    void orderOut();
+    // Shows, raises and gives it the keyboard.
+    void makeKeyAndOrderFront();
+
+    // Set while the user resizes the window by its grip.
+    bool inLiveResize() const { return m_inLiveResize; }
+    void setInLiveResize(bool on) { m_inLiveResize = on; }
+
+    // Cut to the paper because no compositor draws translucent margins: views drop their shadows.
+    bool isMasked() const { return m_masked; }
+    void setAccessibilityLabel(const QString& label);
+
+    // Keys the window acts on before the focused view sees them; true when consumed.
+    bool performKeyEquivalent(QKeyEvent* event);
+    bool wantsKeyEquivalent(QKeyEvent* event) const;
+
+Q_SIGNALS:
+    // Each time the window is brought to the front of its level.
+    void orderedFront();
+
+protected:
+    // The part of the content that is paper, in window coordinates: what stays when the window is cut.
+    virtual QRegion paperRegion() const;
+    void updateShape();
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class PanelKeyFilter;
+    // The empty-row notice, before the focused view takes the key.
+    void noteKeyPress(QKeyEvent* event);
+    void applyLevel();
+
+    std::unique_ptr<PanelUI> m_ui;
+    HoverContainer* m_container = nullptr;
+    QVariantAnimation* m_frameAnimation = nullptr;
+    Level m_level = Level::desktop;
+    bool m_levelApplied = false;
+    bool m_inLiveResize = false;
+    bool m_masked = false;
+};
+
+// Whether Caps Lock was on for a key event (Qt keeps it out of the modifiers).
+bool capsLockOn(const QKeyEvent* event);
