@@ -171,10 +171,25 @@ void FloatingPanel::setContent(QWidget* content)
 {
     delete m_container;
     m_container = new HoverContainer(*m_ui, content, this);
-    m_container->setGeometry(rect());
     m_container->watch(windowHandle());
     m_container->show();
     m_container->setFocus();
+    fit();
+}
+
+void FloatingPanel::place(const QRect& frame)
+{
+    setGeometry(frame);
+    // A hidden window gets its resize event only when shown; the container must follow now.
+    fit();
+}
+
+void FloatingPanel::fit()
+{
+    if (!m_container)
+        return;
+    if (m_container->geometry() != rect())
+        m_container->setGeometry(rect());
     updateShape();
 }
 
@@ -199,7 +214,7 @@ void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
         m_frameAnimation->stop();
     }
     if (!animated || AccessibilityOptions::shared().reduceMotion() || !isVisible()) {
-        setGeometry(frame);
+        place(frame);
         return;
     }
     if (!m_frameAnimation) {
@@ -207,7 +222,7 @@ void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
         m_frameAnimation->setDuration(frameAnimationMs);
         m_frameAnimation->setEasingCurve(Theme::timingCurve(0.2, 0.8, 0.2, 1.0));
         connect(m_frameAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setGeometry(value.toRect()); });
+            [this](const QVariant& value) { place(value.toRect()); });
     }
     m_frameAnimation->setStartValue(geometry());
     m_frameAnimation->setEndValue(frame);
@@ -258,17 +273,14 @@ void FloatingPanel::setExtraMargin(int extra, int delayMs, std::function<void()>
     const int pending = m_container->extra();
     const QRect frame = geometry().adjusted(pending, pending, -pending, -pending);
     m_container->setExtra(extra);
-    setGeometry(frame.adjusted(-extra, -extra, extra, extra));
-    updateShape();
+    place(frame.adjusted(-extra, -extra, extra, extra));
     QTimer::singleShot(delayMs, Qt::PreciseTimer, qApp,
         [panel = QPointer<FloatingPanel>(this), container = QPointer<HoverContainer>(m_container), frame,
             completion = std::move(completion)] {
             if (container)
                 container->setExtra(0);
-            if (panel) {
-                panel->setGeometry(frame);
-                panel->updateShape();
-            }
+            if (panel)
+                panel->place(frame);
             if (completion)
                 completion();
         });
@@ -347,8 +359,10 @@ void FloatingPanel::updateShape()
     // resize step of a grip drag.
     if (!g_compositing)
         refreshCompositing();
-    m_masked = !*g_compositing;
-    windowHandle()->setMask(m_masked ? paperRegion() : QRegion());
+    const bool masked = !*g_compositing;
+    if (masked || masked != m_masked)
+        windowHandle()->setMask(masked ? paperRegion() : QRegion());
+    m_masked = masked;
     windows->setInputRegion(windowHandle(), QRegion(m_container->clickableArea()));
 }
 
@@ -363,10 +377,7 @@ bool FloatingPanel::event(QEvent* event)
 void FloatingPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_container) {
-        m_container->setGeometry(rect());
-        updateShape();
-    }
+    fit();
 }
 
 void FloatingPanel::noteKeyPress(QKeyEvent* event)

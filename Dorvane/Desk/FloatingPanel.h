@@ -108,6 +108,9 @@ private:
     // The empty-row notice, before the focused view takes the key.
     void noteKeyPress(QKeyEvent* event);
     void applyLevel();
+    // Sets the window frame and keeps the container and the shape in step with it.
+    void place(const QRect& frame);
+    void fit();
 
     std::unique_ptr<PanelUI> m_ui;
     HoverContainer* m_container = nullptr;
