@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Model/ModelServices.h"
+#include "PadLayout.h"
+#include "Screens.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class FloatingPanel;
+class PanelUI;
+class Pad;
+class Sticky;
+class StickyPanel;
+
+// Keeps the desktop in step with the app model: one borderless window per loose sticky on the
+// desk and one per visible pad with sheets, each at its place, level, stacking order and label.
+// Stored frames are in stored coordinates (origin bottom left, y upward); windows live in Qt's.
+// Main thread only.
+class DeskController : public QObject, public DeskService {
+    Q_OBJECT
+public:
+    struct DropTarget {
+        QPointer<FloatingPanel> panel;
+        PanelUI* ui = nullptr;
+        bool operator==(const DropTarget&) const = default;
+    };
+    // Makes the window of a pad at a content rectangle in Qt's coordinates.
+    using PadPanelFactory = std::function<FloatingPanel*(Pad& pad, DeskController& desk, const QRect& contentRect)>;
+
+    DeskController(AppModel& model, Screens& screens, QObject* parent = nullptr);
+    ~DeskController() override;
+
+    AppModel& model() const { return m_model; }
+    Screens& screens() const { return m_screens; }
+    // Qt's geometry of the primary screen, the anchor of stored coordinates; the real one by default.
+    void setPrimaryGeometry(std::function<QRectF()> primaryGeometry);
+    void setPadPanelFactory(PadPanelFactory factory) { m_padPanelFactory = std::move(factory); }
+
+    const QHash<QUuid, StickyPanel*>& stickyPanels() const { return m_stickyPanels; }
+    const QHash<QUuid, FloatingPanel*>& padPanels() const { return m_padPanels; }
+    const std::optional<QUuid>& dragging() const { return m_dragging; }
+    void setDragging(const std::optional<QUuid>& id) { m_dragging = id; }
+    const std::optional<DropTarget>& dropTarget() const { return m_dropTarget; }
+
+    // The desk's windows.
+    void syncPanels(bool animated) override;
+    bool isOnDesk(const QUuid& id) const;
+    void restack() override;
+    void bringToFront(const QUuid& id) override;
+    void focus(const QUuid& id) override;
+    void showReminderMenu(const QUuid& stickyID) override;
+    std::optional<QUuid> keyWindowStickyID() const;
+    std::optional<QUuid> keyStickyID() const override { return keyWindowStickyID(); }
+    void startRenamingPad(const QUuid& padID) override;
+    void animateEntrance(const QUuid& stickyID);
+    void animateIn(const QUuid& stickyID) override { animateEntrance(stickyID); }
+    PanelUI* panelUI(const QUuid& id) const;
+    void peelOff(const QUuid& stickyID, std::function<void()> completion) override;
+
+    // Placement and stored frames.
+    QRectF stickyFrame(Sticky& sticky) override;
+    QRectF padFrame(Pad& pad) override;
+    PadGeometry padLayout(const Pad& pad) const;
+    void screensChanged();
+    void refitToScreens() override { screensChanged(); }
+    void saveFrames() override;
+
+    // Moving and resizing by the bar and the grip.
+    void beginStickyDrag(const QUuid& id);
+    void stickyDragMoved(const QUuid& id, const QPointF& point);
+    void endStickyDrag(const QUuid& id, bool moved);
+    void endDrag(const QUuid& id);
+    void stickyResizeEnded(const QUuid& id);
+    void padMoved(const QUuid& id);
+
+    // Between stored coordinates and Qt's (whole pixels, each edge rounded).
+    QRect toQt(const QRectF& stored) const;
+    QRectF toStored(const QRect& qt) const;
+    // The screen holding most of a window, as stored coordinates see it; none when it is off every screen.
+    std::optional<Screens::Screen> screenOf(const FloatingPanel& panel) const;
+
+private:
+    // Who is on the desk, worked out once per sync.
+    struct DeskFilter {
+        bool shown = true;
+        QSet<QUuid> hiddenPads;
+        std::optional<QSet<QUuid>> members;
+        bool contains(const QUuid& id) const;
+    };
+    DeskFilter deskFilter() const;
+    FloatingPanel* resolveWindow(const QUuid& id) const;
+    // The next of the five cascade spots for a window of this height, stored at once.
+    std::optional<QRectF> cascade(const QUuid& id, const QSizeF& fullSize);
+    std::optional<QString> displayOf(const FloatingPanel& panel) const;
+    void closePanel(FloatingPanel* panel);
+    void stickyObjectChanged(const QUuid& id);
+
+    AppModel& m_model;
+    Screens& m_screens;
+    std::function<QRectF()> m_primaryGeometry;
+    PadPanelFactory m_padPanelFactory;
+    QHash<QUuid, StickyPanel*> m_stickyPanels;
+    QHash<QUuid, FloatingPanel*> m_padPanels;
+    std::optional<QUuid> m_dragging;
+    std::optional<DropTarget> m_dropTarget;
+    // Several screen notices of one change make one refit.
+    QTimer m_screensTimer;
+};
