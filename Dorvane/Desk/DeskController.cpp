@@ -1,7 +1,6 @@
 #include "Desk/DeskController.h"
 
 #include "Desk/DeskHooks.h"
-#include "Desk/DeskModel.h"
 #include "Desk/PadPlaceholder.h"
 #include "Desk/PanelUI.h"
 #include "Desk/StickyPanel.h"
@@ -101,7 +100,7 @@ DeskController::DeskFilter DeskController::deskFilter() const
             filter.hiddenPads.insert(pad->uuid());
     }
     // Members that cannot be read hide nothing.
-    if (const DesktopSet* set = DeskModel::activeSet(m_model)) {
+    if (const DesktopSet* set = m_model.activeSet()) {
         if (const std::optional<QList<QUuid>> members = set->members())
             filter.members = QSet<QUuid>(members->begin(), members->end());
     }
@@ -129,7 +128,7 @@ void DeskController::syncPanels(bool animated)
 
     QList<Sticky*> loose;
     QSet<QUuid> looseIDs;
-    for (Sticky* sticky : DeskModel::looseStickies(m_model)) {
+    for (Sticky* sticky : m_model.looseStickies()) {
         if (filter.contains(sticky->uuid())) {
             loose.append(sticky);
             looseIDs.insert(sticky->uuid());
@@ -150,7 +149,7 @@ void DeskController::syncPanels(bool animated)
             if (m_dragging != id && !panel->inLiveResize() && panel->contentFrame() != target)
                 panel->setContentFrame(target, animated);
             panel->setLevel(levelFor(sticky->isFloat()));
-            const QString label = QStringLiteral("Sticky: ") + DeskModel::displayTitle(m_model, *sticky);
+            const QString label = QStringLiteral("Sticky: ") + m_model.displayTitle(*sticky);
             if (panel->accessibleName() != label)
                 panel->setAccessibilityLabel(label);
         } else {
@@ -163,7 +162,7 @@ void DeskController::syncPanels(bool animated)
     QList<Pad*> pads;
     QSet<QUuid> padIDs;
     for (Pad* pad : m_model.pads()) {
-        if (filter.contains(pad->uuid()) && !DeskModel::sheets(m_model, *pad).isEmpty()) {
+        if (filter.contains(pad->uuid()) && !m_model.sheets(*pad).isEmpty()) {
             pads.append(pad);
             padIDs.insert(pad->uuid());
         }
@@ -317,7 +316,7 @@ void DeskController::stickyObjectChanged(const QUuid& id)
 void DeskController::beginStickyDrag(const QUuid& id)
 {
     m_dragging = id;
-    DeskModel::bringToFront(m_model, id);
+    m_model.bringToFront(id);
     if (StickyPanel* panel = m_stickyPanels.value(id))
         panel->ui().setLifted(true);
 }
@@ -345,7 +344,7 @@ void DeskController::endStickyDrag(const QUuid& id, bool moved)
                 rect = QRectF(rect.x(), top - stored->h, stored->w, stored->h);
             }
         }
-        DeskModel::recordFrame(m_model, id, displayOf(*panel), rect);
+        m_model.recordFrame(id, displayOf(*panel), rect);
     }
     endDrag(id);
 }
@@ -361,7 +360,7 @@ void DeskController::stickyResizeEnded(const QUuid& id)
 {
     m_dragging.reset();
     if (StickyPanel* panel = m_stickyPanels.value(id))
-        DeskModel::recordFrame(m_model, id, displayOf(*panel), toStored(panel->contentFrame()));
+        m_model.recordFrame(id, displayOf(*panel), toStored(panel->contentFrame()));
 }
 
 void DeskController::padMoved(const QUuid& id)
@@ -371,6 +370,6 @@ void DeskController::padMoved(const QUuid& id)
         return;
     const StoredFrame frame = StoredFrame::from(toStored(panel->contentFrame()), displayOf(*panel));
     m_model.updateDevice([&](DeviceState& device) { device.frames.insert(id, frame); });
-    DeskModel::bringToFront(m_model, id);
+    m_model.bringToFront(id);
     m_model.scheduleSave();
 }

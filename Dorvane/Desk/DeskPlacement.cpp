@@ -4,7 +4,6 @@
 #include "Desk/DeskController.h"
 
 #include "Desk/DeskHooks.h"
-#include "Desk/DeskModel.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "Store/KeepOnScreen.h"
@@ -84,7 +83,7 @@ QRectF DeskController::stickyFrame(Sticky& sticky)
 PadGeometry DeskController::padLayout(const Pad& pad) const
 {
     QList<QSizeF> sizes;
-    for (const Sticky* sheet : DeskModel::sheets(m_model, pad))
+    for (const Sticky* sheet : m_model.sheets(pad))
         sizes.append(QSizeF(sheet->width(), sheet->height()));
     return PadLayout::layout(sizes, pad.spread(), pad.collapsed());
 }
@@ -185,7 +184,7 @@ void DeskController::saveFrames()
         // A collapsed window would store its short height over the expanded one.
         if (sticky && sticky->collapsed())
             continue;
-        DeskModel::recordFrame(m_model, it.key(), displayOf(*it.value()), toStored(it.value()->contentFrame()));
+        m_model.recordFrame(it.key(), displayOf(*it.value()), toStored(it.value()->contentFrame()));
     }
     for (auto it = m_padPanels.cbegin(); it != m_padPanels.cend(); ++it) {
         const StoredFrame frame = StoredFrame::from(toStored(it.value()->contentFrame()), displayOf(*it.value()));

@@ -407,8 +407,7 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
     DeskHooks& hooks = DeskHooks::shared();
     switch (key) {
     case StickyKey::duplicate:
-        if (hooks.duplicate)
-            hooks.duplicate(*sticky);
+        AppModel::shared().duplicate(*sticky);
         break;
     case StickyKey::remind:
         if (DeskService* desk = AppModel::shared().desk())

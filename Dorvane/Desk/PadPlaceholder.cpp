@@ -1,7 +1,6 @@
 #include "Desk/PadPlaceholder.h"
 
 #include "Desk/DeskController.h"
-#include "Desk/DeskModel.h"
 #include "Desk/DragBar.h"
 #include "Model/AppModel.h"
 #include "Shell/Theme.h"
@@ -34,7 +33,7 @@ protected:
         DeskController* desk = m_panel.m_desk;
         if (!pad || !desk)
             return;
-        const QList<Sticky*> sheets = DeskModel::sheets(model, *pad);
+        const QList<Sticky*> sheets = model.sheets(*pad);
         const PadGeometry geometry = desk->padLayout(*pad);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -53,7 +52,7 @@ protected:
                 painter.setPen(inkColor(sheets.at(i)->color()).resolve(look));
                 const QRectF bar = rect.adjusted(12, 0, -12, 0);
                 painter.drawText(QRectF(bar.x(), bar.y(), bar.width(), 26), Qt::AlignVCenter | Qt::AlignLeft,
-                    DeskModel::displayTitle(model, *sheets.at(i)));
+                    model.displayTitle(*sheets.at(i)));
             }
         }
         const QRectF tab(0, 4, geometry.tabWidth, PadMetrics::tabHeight - 8);
@@ -80,7 +79,7 @@ PadPlaceholder::PadPlaceholder(const Pad& pad, DeskController& desk, const QRect
     tab.onBegin = [this, id] {
         if (m_desk) {
             m_desk->setDragging(id);
-            DeskModel::bringToFront(m_desk->model(), id);
+            m_desk->model().bringToFront(id);
         }
     };
     tab.onEnd = [this, id](QPointF, bool moved) {
@@ -101,7 +100,7 @@ std::optional<QUuid> PadPlaceholder::objectID() const
     const Pad* pad = model.pad(m_padID);
     if (!pad)
         return std::nullopt;
-    const QList<Sticky*> sheets = DeskModel::sheets(model, *pad);
+    const QList<Sticky*> sheets = model.sheets(*pad);
     if (sheets.isEmpty())
         return std::nullopt;
     return sheets.first()->uuid();

@@ -2,7 +2,6 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/DeskHooks.h"
-#include "Desk/DeskModel.h"
 #include "Desk/DragBar.h"
 #include "Desk/HoverContainer.h"
 #include "Desk/PanelUI.h"
@@ -41,7 +40,7 @@ public:
             m_present = false;
         } else {
             m_present = true;
-            m_title = DeskModel::displayTitle(AppModel::shared(), *sticky);
+            m_title = AppModel::shared().displayTitle(*sticky);
             m_color = sticky->color();
             m_loose = !sticky->padUUID();
             m_collapsed = sticky->collapsed();
@@ -116,7 +115,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     bar.onDoubleClick = [id] {
         AppModel& model = AppModel::shared();
         if (Sticky* found = model.sticky(id))
-            DeskModel::toggleCollapsed(model, *found);
+            model.toggleCollapsed(*found);
     };
     bar.apply(*m_dragBar);
 
@@ -135,7 +134,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     connect(&ui(), &PanelUI::liftedChanged, this, qOverload<>(&QWidget::update));
 
     setLevel(sticky.isFloat() ? Level::floating : desktopLevel);
-    setAccessibilityLabel(QStringLiteral("Sticky: ") + DeskModel::displayTitle(AppModel::shared(), sticky));
+    setAccessibilityLabel(QStringLiteral("Sticky: ") + AppModel::shared().displayTitle(sticky));
     m_paper->refresh();
 }
 

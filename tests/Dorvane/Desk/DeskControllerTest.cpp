@@ -1,5 +1,4 @@
 #include "Desk/DeskController.h"
-#include "Desk/DeskModel.h"
 #include "Desk/FloatingPanel.h"
 #include "Desk/PanelUI.h"
 #include "Desk/StickyPanel.h"
@@ -287,7 +286,7 @@ TEST_F(DeskControllerTest, restackOrdersByRankStickiesBeforePadsAtEqualRanks)
     EXPECT_EQ(fronted, (QList<QUuid>{unranked->uuid(), pad->uuid(), low->uuid(), high->uuid()}));
 
     fronted.clear();
-    DeskModel::bringToFront(model, low->uuid());
+    model.bringToFront(low->uuid());
     EXPECT_EQ(fronted.last(), low->uuid());
     EXPECT_EQ(model.device().z.value(low->uuid()), 13);
     EXPECT_TRUE(QFile::exists(DeviceState::filePath(folder.path())));

@@ -50,7 +50,6 @@ protected:
         sticky->setFloat(false);
         harness.model.reload();
         DeskHooks& hooks = DeskHooks::shared();
-        hooks.duplicate = [this](Sticky& s) { calls << "duplicate " + s.uuid().toString(); };
         hooks.confirmDeleteSticky = [this](Sticky& s) { calls << "delete " + s.uuid().toString(); };
         hooks.showCapture = [this] { calls << "capture"; };
     }
@@ -174,7 +173,8 @@ TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl
     EXPECT_TRUE(key(panel, Qt::Key_D, Qt::ControlModifier)) << "the window claims the key from menu shortcuts";
     EXPECT_FALSE(key(panel, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_FALSE(key(panel, Qt::Key_D, Qt::ControlModifier, {}, capsLock));
-    EXPECT_EQ(calls, QStringList{"duplicate " + id()});
+    EXPECT_EQ(harness.model.stickies().size(), 2) << "one duplicate";
+    EXPECT_EQ(harness.model.undoManager()->undoActionName(), "New Sticky");
     EXPECT_EQ(panel.text->toPlainText(), "note");
 
     calls.clear();
