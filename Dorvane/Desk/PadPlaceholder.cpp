@@ -56,8 +56,8 @@ protected:
             }
         }
         const QRectF tab(0, 4, geometry.tabWidth, PadMetrics::tabHeight - 8);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 30));
+        painter.setPen(QPen(Theme::hairline().resolve(look), 0.5));
+        painter.setBrush(Theme::surface().resolve(look));
         painter.drawRoundedRect(tab, 8, 8);
         painter.setPen(Theme::text().resolve(look));
         painter.setFont(Theme::stickyTitleFont());
