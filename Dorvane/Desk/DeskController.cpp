@@ -117,13 +117,22 @@ void DeskController::closePanel(FloatingPanel* panel)
     if (m_dropTarget && m_dropTarget->panel == panel)
         m_dropTarget.reset();
     panel->orderOut();
+    m_stackDirty = true;
     // The window may be handling the very event that led here.
     panel->deleteLater();
+}
+
+void DeskController::adopt(FloatingPanel* panel)
+{
+    // Shown, raised or clicked by anyone else, the windows may no longer be in the order restack left.
+    connect(panel, &FloatingPanel::orderedFront, this, [this] { m_stackDirty = true; });
+    connect(panel, &FloatingPanel::activated, this, [this] { m_stackDirty = true; });
 }
 
 void DeskController::syncPanels(bool animated)
 {
     const DeskFilter filter = deskFilter();
+    const ScreenSet screens = screenSet();
     FloatingPanel::refreshCompositing();
 
     QList<Sticky*> loose;
@@ -144,7 +153,7 @@ void DeskController::syncPanels(bool animated)
     }
     for (Sticky* sticky : std::as_const(loose)) {
         const QUuid id = sticky->uuid();
-        const QRect target = toQt(stickyFrame(*sticky));
+        const QRect target = toQt(stickyFrame(*sticky, screens));
         if (StickyPanel* panel = m_stickyPanels.value(id)) {
             if (m_dragging != id && !panel->inLiveResize() && panel->contentFrame() != target)
                 panel->setContentFrame(target, animated);
@@ -155,14 +164,16 @@ void DeskController::syncPanels(bool animated)
         } else {
             auto* created = new StickyPanel(*sticky, target, this);
             m_stickyPanels.insert(id, created);
+            adopt(created);
             created->orderFrontRegardless();
         }
     }
 
+    const QHash<QUuid, QList<Sticky*>> sheets = sheetsByPad();
     QList<Pad*> pads;
     QSet<QUuid> padIDs;
     for (Pad* pad : m_model.pads()) {
-        if (filter.contains(pad->uuid()) && !m_model.sheets(*pad).isEmpty()) {
+        if (filter.contains(pad->uuid()) && sheets.contains(pad->uuid())) {
             pads.append(pad);
             padIDs.insert(pad->uuid());
         }
@@ -177,7 +188,7 @@ void DeskController::syncPanels(bool animated)
     }
     for (Pad* pad : std::as_const(pads)) {
         const QUuid id = pad->uuid();
-        const QRect target = toQt(padFrame(*pad));
+        const QRect target = toQt(padFrame(*pad, sheets.value(id), screens));
         if (FloatingPanel* panel = m_padPanels.value(id)) {
             if (m_dragging != id && panel->contentFrame() != target)
                 panel->setContentFrame(target, animated);
@@ -188,6 +199,7 @@ void DeskController::syncPanels(bool animated)
             panel->update();
         } else if (FloatingPanel* created = m_padPanelFactory(*pad, *this, target)) {
             m_padPanels.insert(id, created);
+            adopt(created);
             created->orderFrontRegardless();
         }
     }
@@ -210,10 +222,22 @@ void DeskController::restack()
             order.append({device.z.value(pad->uuid(), 0), panel});
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<FloatingPanel*> visible;
+    visible.reserve(order.size());
     for (const auto& [z, panel] : std::as_const(order)) {
         if (panel->isVisible())
-            panel->orderFrontRegardless();
+            visible.append(panel);
     }
+    // Windows already in order at the bottom stay put: raising the rest in turn gives the same stack.
+    qsizetype first = 0;
+    if (!m_stackDirty) {
+        while (first < visible.size() && first < m_stackOrder.size() && visible.at(first) == m_stackOrder.at(first))
+            ++first;
+    }
+    for (qsizetype i = first; i < visible.size(); ++i)
+        visible.at(i)->orderFrontRegardless();
+    m_stackOrder = visible;
+    m_stackDirty = false;
 }
 
 FloatingPanel* DeskController::resolveWindow(const QUuid& id) const

@@ -70,6 +70,7 @@ public:
     QRectF stickyFrame(Sticky& sticky) override;
     QRectF padFrame(Pad& pad) override;
     PadGeometry padLayout(const Pad& pad) const;
+    static PadGeometry padLayout(const Pad& pad, const QList<Sticky*>& sheets);
     void screensChanged();
     void refitToScreens() override { screensChanged(); }
     void saveFrames() override;
@@ -89,6 +90,20 @@ public:
     std::optional<Screens::Screen> screenOf(const FloatingPanel& panel) const;
 
 private:
+    // The screens as they are now, read once for a whole sync.
+    struct ScreenSet {
+        QList<Screens::Screen> all;
+        std::optional<Screens::Screen> main;
+        QList<QRectF> visibleFrames;
+        std::optional<Screens::Screen> forDisplay(const std::optional<QString>& display) const;
+        // As keepOnScreen, over these screens.
+        QRectF keep(const QRectF& frame, const std::optional<QString>& display) const;
+    };
+    ScreenSet screenSet() const;
+    QRectF stickyFrame(Sticky& sticky, const ScreenSet& screens);
+    QRectF padFrame(Pad& pad, const QList<Sticky*>& sheets, const ScreenSet& screens);
+    // Every pad's sheets from one pass over the stickies, in the order the model gives them.
+    QHash<QUuid, QList<Sticky*>> sheetsByPad() const;
     // Who is on the desk, worked out once per sync.
     struct DeskFilter {
         bool shown = true;
@@ -99,9 +114,10 @@ private:
     DeskFilter deskFilter() const;
     FloatingPanel* resolveWindow(const QUuid& id) const;
     // The next of the five cascade spots for a window of this height, stored at once.
-    std::optional<QRectF> cascade(const QUuid& id, const QSizeF& fullSize);
+    std::optional<QRectF> cascade(const QUuid& id, const QSizeF& fullSize, const ScreenSet& screens);
     std::optional<QString> displayOf(const FloatingPanel& panel) const;
     void closePanel(FloatingPanel* panel);
+    void adopt(FloatingPanel* panel);
     void stickyObjectChanged(const QUuid& id);
 
     AppModel& m_model;
@@ -114,4 +130,8 @@ private:
     std::optional<DropTarget> m_dropTarget;
     // Several screen notices of one change make one refit.
     QTimer m_screensTimer;
+    // The windows in the order the last restack left them; dirty once anything else may have
+    // reordered them (a window shown, raised or clicked, or one closed).
+    QList<FloatingPanel*> m_stackOrder;
+    bool m_stackDirty = true;
 };

@@ -40,14 +40,57 @@ bool holds(const QRectF& rect, const QPointF& point)
 
 } // namespace
 
-std::optional<QRectF> DeskController::cascade(const QUuid& id, const QSizeF& fullSize)
+std::optional<Screens::Screen> DeskController::ScreenSet::forDisplay(const std::optional<QString>& display) const
 {
-    std::optional<Screens::Screen> screen = m_screens.mainScreen();
+    for (const Screens::Screen& screen : all) {
+        if (screen.displayUUID == display)
+            return screen;
+    }
+    return std::nullopt;
+}
+
+QRectF DeskController::ScreenSet::keep(const QRectF& frame, const std::optional<QString>& display) const
+{
+    std::optional<Screens::Screen> target = forDisplay(display);
+    if (!target)
+        target = main;
+    if (!target && !all.isEmpty())
+        target = all.first();
+    if (!target)
+        return frame;
+    return keepOnScreen(frame, visibleFrames, target->visibleFrame);
+}
+
+DeskController::ScreenSet DeskController::screenSet() const
+{
+    ScreenSet set{m_screens.screens(), m_screens.mainScreen(), {}};
+    for (const Screens::Screen& screen : std::as_const(set.all))
+        set.visibleFrames.append(screen.visibleFrame);
+    return set;
+}
+
+QHash<QUuid, QList<Sticky*>> DeskController::sheetsByPad() const
+{
+    QHash<QUuid, QList<Sticky*>> sheets;
+    for (Sticky* sticky : m_model.stickies()) {
+        if (const std::optional<QUuid> pad = sticky->padUUID(); pad && !sticky->isDeleted())
+            sheets[*pad].append(sticky);
+    }
+    // As the model orders a pad's sheets.
+    for (QList<Sticky*>& list : sheets) {
+        std::stable_sort(list.begin(), list.end(),
+            [](const Sticky* a, const Sticky* b) { return a->padOrder() < b->padOrder(); });
+    }
+    return sheets;
+}
+
+std::optional<QRectF> DeskController::cascade(const QUuid& id, const QSizeF& fullSize, const ScreenSet& screens)
+{
+    std::optional<Screens::Screen> screen = screens.main;
     if (!screen) {
-        const QList<Screens::Screen> all = m_screens.screens();
-        if (all.isEmpty())
+        if (screens.all.isEmpty())
             return std::nullopt;
-        screen = all.first();
+        screen = screens.all.first();
     }
     const QRectF visible = screen->visibleFrame;
     qint64 spot = 0;
@@ -64,17 +107,22 @@ std::optional<QRectF> DeskController::cascade(const QUuid& id, const QSizeF& ful
 
 QRectF DeskController::stickyFrame(Sticky& sticky)
 {
+    return stickyFrame(sticky, screenSet());
+}
+
+QRectF DeskController::stickyFrame(Sticky& sticky, const ScreenSet& screens)
+{
     const double width = sticky.width();
     const double height = sticky.collapsed() ? collapsedHeight : sticky.height();
     const QUuid id = sticky.uuid();
     const auto stored = m_model.device().frames.constFind(id);
     if (stored != m_model.device().frames.cend()) {
-        const QRectF fitted = keepOnScreen(stored->rect(), m_screens.forDisplayUUID(stored->display), m_screens);
+        const QRectF fitted = screens.keep(stored->rect(), stored->display);
         return QRectF(fitted.x(), top(fitted) - height, width, height);
     }
     const QSizeF full(width, sticky.height());
     // With no screen at all nothing is stored, so the sticky gets a real spot once one is there.
-    const std::optional<QRectF> placed = cascade(id, full);
+    const std::optional<QRectF> placed = cascade(id, full, screens);
     if (!placed)
         return QRectF(0, 0, width, height);
     return QRectF(placed->x(), top(*placed) - height, width, height);
@@ -82,24 +130,35 @@ QRectF DeskController::stickyFrame(Sticky& sticky)
 
 PadGeometry DeskController::padLayout(const Pad& pad) const
 {
+    return padLayout(pad, m_model.sheets(pad));
+}
+
+PadGeometry DeskController::padLayout(const Pad& pad, const QList<Sticky*>& sheets)
+{
     QList<QSizeF> sizes;
-    for (const Sticky* sheet : m_model.sheets(pad))
+    sizes.reserve(sheets.size());
+    for (const Sticky* sheet : sheets)
         sizes.append(QSizeF(sheet->width(), sheet->height()));
     return PadLayout::layout(sizes, pad.spread(), pad.collapsed());
 }
 
 QRectF DeskController::padFrame(Pad& pad)
 {
-    const QSizeF size = padLayout(pad).bounds.size();
+    return padFrame(pad, m_model.sheets(pad), screenSet());
+}
+
+QRectF DeskController::padFrame(Pad& pad, const QList<Sticky*>& sheets, const ScreenSet& screens)
+{
+    const QSizeF size = padLayout(pad, sheets).bounds.size();
     const QUuid id = pad.uuid();
     double left = 0;
     double topEdge = 0;
     const auto stored = m_model.device().frames.constFind(id);
     if (stored != m_model.device().frames.cend()) {
-        const QRectF fitted = keepOnScreen(stored->rect(), m_screens.forDisplayUUID(stored->display), m_screens);
+        const QRectF fitted = screens.keep(stored->rect(), stored->display);
         left = fitted.x();
         topEdge = top(fitted);
-    } else if (const std::optional<QRectF> placed = cascade(id, size)) {
+    } else if (const std::optional<QRectF> placed = cascade(id, size, screens)) {
         left = placed->x();
         topEdge = top(*placed);
     } else {
@@ -109,14 +168,14 @@ QRectF DeskController::padFrame(Pad& pad)
 
     std::optional<Screens::Screen> screen;
     const QPointF grab(left + grabInset, topEdge - grabInset);
-    for (const Screens::Screen& each : m_screens.screens()) {
+    for (const Screens::Screen& each : screens.all) {
         if (holds(each.frame, grab)) {
             screen = each;
             break;
         }
     }
     if (!screen)
-        screen = m_screens.mainScreen();
+        screen = screens.main;
     if (!screen)
         return candidate;
     // A pad larger than the screen keeps its left and top edges visible.
@@ -131,15 +190,15 @@ QRectF DeskController::padFrame(Pad& pad)
 void DeskController::screensChanged()
 {
     m_screensTimer.stop();
-    const QList<Screens::Screen> screens = m_screens.screens();
+    const ScreenSet screens = screenSet();
     m_model.updateDevice([&](DeviceState& device) {
         for (auto it = device.frames.begin(); it != device.frames.end(); ++it) {
             const QRectF stored = it->rect();
-            const QRectF fitted = keepOnScreen(stored, m_screens.forDisplayUUID(it->display), m_screens);
+            const QRectF fitted = screens.keep(stored, it->display);
             if (fitted == stored)
                 continue;
             std::optional<QString> display;
-            for (const Screens::Screen& screen : screens) {
+            for (const Screens::Screen& screen : screens.all) {
                 if (screen.frame.intersects(fitted)) {
                     display = screen.displayUUID;
                     break;

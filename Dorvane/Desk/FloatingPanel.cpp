@@ -371,6 +371,8 @@ bool FloatingPanel::event(QEvent* event)
     // Losing the keyboard leaves no text view focused, so typing elsewhere never lands here.
     if (event->type() == QEvent::WindowDeactivate && m_container)
         m_container->setFocus(Qt::ActiveWindowFocusReason);
+    if (event->type() == QEvent::WindowActivate)
+        Q_EMIT activated();
     return QWidget::event(event);
 }
 

@@ -93,6 +93,8 @@ public:
 Q_SIGNALS:
     // Each time the window is brought to the front of its level.
     void orderedFront();
+    // The window took the keyboard (which may also have raised it).
+    void activated();
 
 protected:
     // The part of the content that is paper, in window coordinates: what stays when the window is cut.

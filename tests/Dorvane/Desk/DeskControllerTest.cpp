@@ -275,19 +275,37 @@ TEST_F(DeskControllerTest, restackOrdersByRankStickiesBeforePadsAtEqualRanks)
     });
     desk.syncPanels(false);
 
+    // The stack as the window server keeps it: each window brought front goes on top.
+    QList<QUuid> stack;
     QList<QUuid> fronted;
     const auto watch = [&](FloatingPanel* panel, QUuid id) {
-        QObject::connect(panel, &FloatingPanel::orderedFront, [&fronted, id] { fronted << id; });
+        QObject::connect(panel, &FloatingPanel::orderedFront, [&, id] {
+            fronted << id;
+            stack.removeAll(id);
+            stack << id;
+        });
     };
     for (auto it = desk.stickyPanels().cbegin(); it != desk.stickyPanels().cend(); ++it)
         watch(it.value(), it.key());
     watch(desk.padPanels().value(pad->uuid()), pad->uuid());
+    const QList<QUuid> ranked{unranked->uuid(), pad->uuid(), low->uuid(), high->uuid()};
+
+    // Someone else raised a window: everything is ordered again.
+    desk.stickyPanels().value(unranked->uuid())->orderFrontRegardless();
+    fronted.clear();
     desk.restack();
-    EXPECT_EQ(fronted, (QList<QUuid>{unranked->uuid(), pad->uuid(), low->uuid(), high->uuid()}));
+    EXPECT_EQ(fronted, ranked);
+    EXPECT_EQ(stack, ranked);
 
     fronted.clear();
+    desk.restack();
+    EXPECT_TRUE(fronted.isEmpty()) << "windows already in order are left alone";
+
+    // Raising one leaves the windows below it where they are.
+    fronted.clear();
     model.bringToFront(low->uuid());
-    EXPECT_EQ(fronted.last(), low->uuid());
+    EXPECT_EQ(fronted, (QList<QUuid>{high->uuid(), low->uuid()}));
+    EXPECT_EQ(stack, (QList<QUuid>{unranked->uuid(), pad->uuid(), high->uuid(), low->uuid()}));
     EXPECT_EQ(model.device().z.value(low->uuid()), 13);
     EXPECT_TRUE(QFile::exists(DeviceState::filePath(folder.path())));
 }
