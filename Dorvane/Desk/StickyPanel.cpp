@@ -32,6 +32,8 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
+    bool present() const { return m_present; }
+
     void refresh()
     {
         Sticky* sticky = AppModel::shared().sticky(m_panel.id());
@@ -45,6 +47,7 @@ public:
             m_loose = !sticky->padUUID();
             m_collapsed = sticky->collapsed();
         }
+        elide();
         if (m_panel.m_grip)
             m_panel.m_grip->setVisible(m_present && m_loose && !m_collapsed);
         update();
@@ -66,13 +69,12 @@ protected:
         painter.drawPath(Theme::continuousRoundedRect(paper.adjusted(0.25, 0.25, -0.25, -0.25), paperRadius));
         painter.setFont(Theme::stickyTitleFont());
         painter.setPen(inkColor(m_color).resolve(look));
-        const QRectF bar(12, 0, paper.width() - 24, barHeight);
-        painter.drawText(bar, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(bar.width())));
+        painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft, m_elided);
     }
 
     void resizeEvent(QResizeEvent*) override
     {
+        elide();
         if (m_panel.m_dragBar)
             m_panel.m_dragBar->setGeometry(0, 0, width(), barHeight);
         if (m_panel.m_grip)
@@ -80,8 +82,16 @@ protected:
     }
 
 private:
+    QRectF titleRect() const { return QRectF(12, 0, width() - 24, barHeight); }
+    // Worked out when the title or the width changes, not at every paint.
+    void elide()
+    {
+        m_elided = QFontMetrics(Theme::stickyTitleFont()).elidedText(m_title, Qt::ElideRight, int(titleRect().width()));
+    }
+
     StickyPanel& m_panel;
     QString m_title;
+    QString m_elided;
     PaperColor m_color = PaperColor::lemon;
     bool m_present = false;
     bool m_loose = true;
@@ -154,8 +164,7 @@ QRegion StickyPanel::paperRegion() const
 void StickyPanel::paintEvent(QPaintEvent*)
 {
     // The shadow lies in the margin, under the paper; a window cut to its paper has no margin.
-    Sticky* sticky = AppModel::shared().sticky(m_id);
-    if (isMasked() || !container() || !sticky)
+    if (isMasked() || !container() || !m_paper->present())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
