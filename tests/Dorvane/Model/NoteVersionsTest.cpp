@@ -1,4 +1,5 @@
 #include "NotesHarness.h"
+#include "QtPrint.h"
 #include "QtTestApp.h"
 
 #include "Store/NoteVersion.h"
