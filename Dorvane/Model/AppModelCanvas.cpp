@@ -61,7 +61,7 @@ void AppModel::moveCards(const QList<CardPoint>& moves, const QString& actionNam
 {
     if (moves.isEmpty())
         return;
-    withUndoGroup(actionName, [&] {
+    undoStep(actionName, [&] {
         for (const auto& [id, point] : moves) {
             if (Note* card = note(id)) {
                 card->setCanvasX(point.x());
@@ -100,7 +100,7 @@ Note* AppModel::newCanvasNote(const QString& title, const QPointF& at)
     made->setCanvasX(at.x());
     made->setCanvasY(at.y());
     Note* note = nullptr;
-    withUndoGroup(QStringLiteral("New Note"), [&] { note = context().insert(std::move(made)); });
+    undoStep(QStringLiteral("New Note"), [&] { note = context().insert(std::move(made)); });
     deskChanged();
     return note;
 }
@@ -194,7 +194,7 @@ void AppModel::showAllOnCanvas()
 {
     if (hiddenOnCanvasCount() == 0)
         return;
-    withUndoGroup(QStringLiteral("Show All on Canvas"), [&] {
+    undoStep(QStringLiteral("Show All on Canvas"), [&] {
         for (Note* card : m_notes)
             card->setCanvasHidden(false);
         for (Sticky* card : m_stickies)

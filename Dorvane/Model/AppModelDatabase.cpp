@@ -52,7 +52,7 @@ void AppModel::editRow(Database& database, const QUuid& rowID, const QString& ac
     // An edit that changes nothing leaves no undo step and schedules no save.
     if (rows == before)
         return;
-    withUndoGroup(actionName, [&] { database.setRows(rows); });
+    undoStep(actionName, [&] { database.setRows(rows); });
     scheduleSave();
 }
 
@@ -104,7 +104,7 @@ QUuid AppModel::addRow(Database& database, int status)
     row.owner = QStringLiteral("ME");
     QList<DBRow> rows = database.rows();
     rows.append(row);
-    withUndoGroup(QStringLiteral("New Row"), [&] { database.setRows(rows); });
+    undoStep(QStringLiteral("New Row"), [&] { database.setRows(rows); });
     scheduleSave();
     return row.id;
 }
@@ -146,7 +146,7 @@ void AppModel::renameDatabase(Database& database, const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == database.name())
         return;
-    withUndoGroup(QStringLiteral("Rename Database"), [&] { database.setName(trimmed); });
+    undoStep(QStringLiteral("Rename Database"), [&] { database.setName(trimmed); });
     scheduleSave();
 }
 
