@@ -17,15 +17,6 @@ const Regex& wikiLinkPattern()
     return pattern;
 }
 
-BlockData emptyParagraph(const QString& text = {})
-{
-    BlockData block;
-    block.id = QUuid::createUuid();
-    block.kind = BlockKind::paragraph;
-    block.text = text;
-    return block;
-}
-
 // The text with every link whose key is `key` opened to its title as written.
 QString withoutLinks(const QString& text, const QString& key, bool* onlyThisLink)
 {
@@ -96,7 +87,7 @@ void AppModel::placeCards(const QList<CardPoint>& places)
 
 Note* AppModel::newCanvasNote(const QString& title, const QPointF& at)
 {
-    auto made = std::make_unique<Note>(title, defaultFolder(), QList<BlockData>{emptyParagraph()});
+    auto made = std::make_unique<Note>(title, defaultFolder(), QList<BlockData>{BlockData::make(BlockKind::paragraph)});
     made->setCanvasX(at.x());
     made->setCanvasY(at.y());
     Note* note = nullptr;
@@ -130,7 +121,7 @@ bool AppModel::linkNotes(const QUuid& from, const QUuid& to)
         && trimmedSpacesAndTabs(blocks.last().text).isEmpty())
         blocks.last().text = link;
     else
-        blocks.append(emptyParagraph(link));
+        blocks.append(BlockData::make(BlockKind::paragraph, link));
     setBlocks(*source, blocks, QStringLiteral("Link Notes"));
     if (editing)
         activeEditor()->reload();
@@ -155,7 +146,7 @@ void AppModel::unlinkNote(Note& note, const QString& title)
         blocks.append(block);
     }
     if (blocks.isEmpty())
-        blocks.append(emptyParagraph());
+        blocks.append(BlockData::make(BlockKind::paragraph));
     if (blocks == before)
         return;
     setBlocks(note, blocks, QStringLiteral("Unlink"));

@@ -83,13 +83,7 @@ struct IndexHarness : ModelHarness {
         model.setActiveEditor(nullptr);
     }
 
-    BlockData paragraph(const QString& text) const
-    {
-        BlockData block;
-        block.id = QUuid::createUuid();
-        block.text = text;
-        return block;
-    }
+    static BlockData paragraph(const QString& text) { return BlockData::make(BlockKind::paragraph, text); }
 
     // A note in the store and the model's lists, with one paragraph per text.
     Note* addNote(const QString& title, const QStringList& paragraphs = {})
