@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeModelServices.h"
+#include "FakeNotesServices.h"
 
 #include "Model/ConfirmDeletePresenter.h"
 #include "Model/ConfirmDeletePrompt.h"
@@ -74,6 +75,8 @@ struct IndexHarness : ModelHarness {
         ConfirmDeletePrompt::current().reset();
         model.setConfirmDeletePresenter(&prompts);
         model.setSavePanel(&savePanel);
+        model.setNoteLock(&lock);
+        model.setNotesWindow(&window);
     }
     ~IndexHarness()
     {
@@ -81,6 +84,8 @@ struct IndexHarness : ModelHarness {
         model.setConfirmDeletePresenter(nullptr);
         model.setSavePanel(nullptr);
         model.setActiveEditor(nullptr);
+        model.setNoteLock(nullptr);
+        model.setNotesWindow(nullptr);
     }
 
     static BlockData paragraph(const QString& text) { return BlockData::make(BlockKind::paragraph, text); }
@@ -113,4 +118,6 @@ struct IndexHarness : ModelHarness {
 
     RecordingConfirmDelete prompts;
     FakeSavePanel savePanel;
+    FakeNoteLock lock;
+    RecordingNotesWindow window;
 };

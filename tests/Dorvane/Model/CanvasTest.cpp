@@ -115,7 +115,7 @@ TEST_F(CanvasTest, refusedLinksChangeNothing)
 
     // Once the user unlocked it, the locked note can link.
     target->setTitle(QStringLiteral("B"));
-    model.seamUnlocked.insert(locked->uuid());
+    harness.lock.unlocked.insert(locked->uuid());
     EXPECT_TRUE(model.linkNotes(locked->uuid(), target->uuid()));
 }
 

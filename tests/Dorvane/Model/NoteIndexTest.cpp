@@ -42,7 +42,7 @@ TEST_F(NoteIndexTest, collectsLinksFromEveryNoteAndTagsOnlyFromNotesWithoutTheLo
     Note* b = add(QStringLiteral("B"), {QStringLiteral("[[trip plan]] #TRIP #work")});
     Note* locked = add(QStringLiteral("Locked"), {QStringLiteral("[[Trip Plan]] #secret #trip")});
     locked->setLocked(true);
-    model.seamUnlocked.insert(locked->uuid()); // read by the user, still locked for counting
+    harness.lock.unlocked.insert(locked->uuid()); // read by the user, still locked for counting
     model.deskChanged();
 
     const NoteIndex& index = model.noteIndex();
