@@ -1,13 +1,13 @@
 #include "Model/AppModel.h"
 
 #include "Model/ModelServices.h"
+#include "Model/NoteBody.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
 #include "Regex.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -38,12 +38,6 @@ QString withoutLinks(const QString& text, const QString& key, bool* onlyThisLink
     *onlyThisLink = removed == 1 && matches.size() == 1
         && trimmedSpacesAndTabs(text).size() == matches.first().end() - matches.first().start();
     return result;
-}
-
-QStringList nonEmptyLines(const QString& text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    return text.split(lineBreak, Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -87,7 +81,7 @@ void AppModel::placeCards(const QList<CardPoint>& places)
 
 Note* AppModel::newCanvasNote(const QString& title, const QPointF& at)
 {
-    auto made = std::make_unique<Note>(title, defaultFolder(), QList<BlockData>{BlockData::make(BlockKind::paragraph)});
+    auto made = std::make_unique<Note>(title, defaultFolder(), emptyNoteBody());
     made->setCanvasX(at.x());
     made->setCanvasY(at.y());
     Note* note = nullptr;
@@ -146,7 +140,7 @@ void AppModel::unlinkNote(Note& note, const QString& title)
         blocks.append(block);
     }
     if (blocks.isEmpty())
-        blocks.append(BlockData::make(BlockKind::paragraph));
+        blocks = emptyNoteBody();
     if (blocks == before)
         return;
     setBlocks(note, blocks, QStringLiteral("Unlink"));
