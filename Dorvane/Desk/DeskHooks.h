@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPoint>
-
 #include <functional>
 
 class QMenu;
@@ -9,10 +7,9 @@ class QWidget;
 class Sticky;
 
 // What the desk windows ask of parts of the app that live elsewhere: the quick-capture panel, the
-// sticky's reminder menu and deleting a sticky after asking. Whoever owns the real thing sets
+// sticky's reminder menu and the desktop widgets. Whoever owns the real thing sets
 // its entry at launch; an unset entry does nothing.
 struct DeskHooks {
-    std::function<void(Sticky&)> confirmDeleteSticky;
     // The quick-capture panel with no text filled in.
     std::function<void()> showCapture;
     // The sticky's "Remind" menu, built anew each time; the caller shows and then deletes it.

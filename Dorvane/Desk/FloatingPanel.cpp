@@ -1,6 +1,5 @@
 #include "Desk/FloatingPanel.h"
 
-#include "Desk/DeskHooks.h"
 #include "Desk/HoverContainer.h"
 #include "Desk/PanelUI.h"
 #include "Model/AppModel.h"
@@ -406,7 +405,6 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
     Sticky* sticky = stickyOf(*this);
     if (!sticky)
         return false;
-    DeskHooks& hooks = DeskHooks::shared();
     switch (key) {
     case StickyKey::duplicate:
         AppModel::shared().duplicate(*sticky);
@@ -418,8 +416,7 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
     case StickyKey::remove:
         if (m_container)
             m_container->setFocus(Qt::OtherFocusReason);
-        if (hooks.confirmDeleteSticky)
-            hooks.confirmDeleteSticky(*sticky);
+        AppModel::shared().confirmDeleteSticky(*sticky);
         break;
     case StickyKey::none:
         break;
@@ -437,8 +434,7 @@ void FloatingPanel::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !capsLockOn(event)
         && !textViewIsEmpty(focusWidget())) {
         if (Sticky* sticky = stickyOf(*this)) {
-            if (DeskHooks::shared().confirmDeleteSticky)
-                DeskHooks::shared().confirmDeleteSticky(*sticky);
+            AppModel::shared().confirmDeleteSticky(*sticky);
             return;
         }
     }

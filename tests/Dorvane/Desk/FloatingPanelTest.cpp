@@ -50,7 +50,6 @@ protected:
         sticky->setFloat(false);
         harness.model.reload();
         DeskHooks& hooks = DeskHooks::shared();
-        hooks.confirmDeleteSticky = [this](Sticky& s) { calls << "delete " + s.uuid().toString(); };
         hooks.showCapture = [this] { calls << "capture"; };
     }
     ~FloatingPanelTest() override
@@ -71,8 +70,6 @@ protected:
         QApplication::sendEvent(target, &press);
         return override.isAccepted();
     }
-
-    QString id() const { return sticky->uuid().toString(); }
 
     QTemporaryDir folder;
     ModelHarness harness{folder.path()};
@@ -177,9 +174,9 @@ TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl
     EXPECT_EQ(harness.model.undoManager()->undoActionName(), "New Sticky");
     EXPECT_EQ(panel.text->toPlainText(), "note");
 
-    calls.clear();
+    const QUuid id = sticky->uuid();
     key(panel, Qt::Key_Backspace, Qt::ControlModifier);
-    EXPECT_EQ(calls, QStringList{"delete " + id()});
+    EXPECT_EQ(harness.model.sticky(id), nullptr) << "deleted: nothing on it to ask about";
     EXPECT_FALSE(panel.text->hasFocus()) << "no text view keeps the keyboard";
     EXPECT_EQ(panel.text->toPlainText(), "note");
 
@@ -216,17 +213,13 @@ TEST_F(FloatingPanelTest, backspaceInAnEmptyRowIsAnnouncedAndStillTyped)
 
 TEST_F(FloatingPanelTest, plainBackspaceWithNoTextFocusedDeletesTheSticky)
 {
-    TextPanel panel(QRect(100, 100, 236, 160), sticky->uuid());
+    const QUuid id = sticky->uuid();
+    TextPanel panel(QRect(100, 100, 236, 160), id);
     key(panel, Qt::Key_Backspace, Qt::NoModifier, {}, capsLock);
-    EXPECT_TRUE(calls.isEmpty()) << "not with Caps Lock on";
+    EXPECT_NE(harness.model.sticky(id), nullptr) << "not with Caps Lock on";
     key(panel, Qt::Key_Backspace);
-    EXPECT_EQ(calls, QStringList{"delete " + id()});
-
-    calls.clear();
-    harness.model.context().remove(sticky);
-    harness.model.reload();
-    key(panel, Qt::Key_Backspace);
-    EXPECT_TRUE(calls.isEmpty()) << "a sticky that is gone is left alone";
+    EXPECT_EQ(harness.model.sticky(id), nullptr);
+    key(panel, Qt::Key_Backspace); // a sticky that is gone is left alone
 }
 
 TEST_F(FloatingPanelTest, qOpensQuickCaptureOnlyWhenNothingElseIsHeld)
