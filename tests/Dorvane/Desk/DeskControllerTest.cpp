@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,16 @@ TEST_F(DeskControllerTest, savingFramesRecordsWhereTheWindowsAre)
     EXPECT_EQ(model.device().frames.value(collapsed->uuid()), collapsedFrame) << "its expanded size stays";
     EXPECT_EQ(model.device().frames.value(pad->uuid()).rect(), QRectF(40, 900 - 200 - 210, 250, 210));
     EXPECT_EQ(model.device().frames.value(pad->uuid()).display, QStringLiteral("MAIN"));
+}
+
+TEST_F(DeskControllerTest, quittingRecordsWhereTheWindowsAreAndSaves)
+{
+    Sticky* sticky = addSticky();
+    desk.syncPanels(false);
+    desk.stickyPanels().value(sticky->uuid())->setContentFrame(QRect(500, 300, 236, 160), false);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    EXPECT_EQ(DeviceState::load(folder.path()).frames.value(sticky->uuid()).rect(), QRectF(500, 440, 236, 160));
 }
 
 TEST_F(DeskControllerTest, aMoveByTheBarIsRecordedAndAClickIsNot)
