@@ -341,8 +341,10 @@ void DeskController::beginStickyDrag(const QUuid& id)
 {
     m_dragging = id;
     m_model.bringToFront(id);
-    if (StickyPanel* panel = m_stickyPanels.value(id))
+    if (StickyPanel* panel = m_stickyPanels.value(id)) {
+        panel->stopFrameAnimation();
         panel->ui().setLifted(true);
+    }
 }
 
 void DeskController::stickyDragMoved(const QUuid&, const QPointF&)

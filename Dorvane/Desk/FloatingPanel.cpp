@@ -228,6 +228,12 @@ void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
     m_frameAnimation->start();
 }
 
+void FloatingPanel::stopFrameAnimation()
+{
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+}
+
 void FloatingPanel::dismissPanel()
 {
     if (m_container)
@@ -238,8 +244,14 @@ void FloatingPanel::dismissPanel()
         const QList<WindowSystem::WindowInfo> history = windows->activationHistory();
         for (const WindowSystem::WindowInfo& info : history) {
             if (info.ownWindow) {
-                if (qobject_cast<FloatingPanel*>(QWidget::find(info.id)))
+                QWidget* own = QWidget::find(info.id);
+                if (qobject_cast<FloatingPanel*>(own))
                     continue;
+                if (own && own->isVisible()) {
+                    own->raise();
+                    own->activateWindow();
+                    return;
+                }
                 break;
             }
             if (windows->activate(info.id))

@@ -61,6 +61,8 @@ public:
     static QRect windowFrame(const QRect& contentRect);
     QRect contentFrame() const;
     virtual void setContentFrame(const QRect& rect, bool animated);
+    // The user took hold of the window: it stops where it is.
+    void stopFrameAnimation();
     // Escape: gives up the keyboard and hands activation back.
     virtual void dismissPanel();
     // The sticky this window shows; none for windows that show no sticky.

@@ -131,6 +131,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
 
     ResizeGrip grip;
     grip.onBegin = [this, id] {
+        stopFrameAnimation();
         setInLiveResize(true);
         if (m_desk)
             m_desk->setDragging(id);
