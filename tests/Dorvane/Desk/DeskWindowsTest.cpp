@@ -305,7 +305,10 @@ int main(int argc, char** argv)
         if (!xvfbRun.isEmpty()) {
             setenv(rerunMarker, "1", 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
-            std::vector<QByteArray> storage{xvfbRun.toLocal8Bit(), "-a", "-s", "-screen 0 1280x800x24 -nolisten tcp"};
+            // Each run looks for a free display from its own number, so runs started together rarely collide.
+            const QByteArray from = QByteArray::number(100 + getpid() % 400);
+            std::vector<QByteArray> storage{
+                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
             for (int i = 0; i < argc; ++i)
                 storage.emplace_back(argv[i]);
             std::vector<char*> arguments;
