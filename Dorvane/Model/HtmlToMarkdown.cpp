@@ -36,14 +36,13 @@ bool hasPrefixAt(const QString& text, qsizetype at, QLatin1StringView word)
     return true;
 }
 
-// Where `needle` next occurs at or after a position, for positions that never go back.
+// Where a character next occurs at or after a position, for positions that never go back.
 // Each stretch of text is searched at most once, and after a miss there is nothing more.
 class ForwardFinder {
 public:
-    ForwardFinder(const QString& text, QLatin1StringView needle, bool ignoreCase)
+    ForwardFinder(const QString& text, char16_t character)
         : m_text(text)
-        , m_needle(needle)
-        , m_case(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)
+        , m_character(character)
     {
     }
 
@@ -53,15 +52,14 @@ public:
             return none;
         if (m_found != none && m_found >= position)
             return m_found;
-        m_found = m_text.indexOf(m_needle, position, m_case);
+        m_found = m_text.indexOf(QChar(m_character), position);
         m_exhausted = m_found == none;
         return m_found;
     }
 
 private:
     const QString& m_text;
-    QLatin1StringView m_needle;
-    Qt::CaseSensitivity m_case;
+    char16_t m_character;
     qsizetype m_found = none;
     bool m_exhausted = false;
 };
@@ -105,22 +103,26 @@ QString dropHiddenElements(const QString& in)
     static constexpr std::array<QLatin1StringView, 3> closings{
         QLatin1StringView("</script>"), QLatin1StringView("</style>"), QLatin1StringView("</head>")};
 
-    ForwardFinder gt(in, QLatin1StringView(">"), false);
+    ForwardFinder gt(in, u'>');
     std::array<TagCloseFinder, 3> close{
         TagCloseFinder(in, closings[0]), TagCloseFinder(in, closings[1]), TagCloseFinder(in, closings[2])};
 
     QString out;
     qsizetype copied = 0;
     for (qsizetype at = in.indexOf(u'<'); at != none; at = in.indexOf(u'<', at)) {
+        if (gt.from(at) == none)
+            break; // every match needs a ">" after its "<"
         qsizetype resume = at + 1;
         for (size_t k = 0; k < names.size(); ++k) {
             if (!hasPrefixAt(in, at + 1, names[k]))
                 continue;
             const qsizetype openEnd = gt.from(at + 1 + names[k].size());
             if (openEnd == none)
-                break; // no ">" left anywhere: nothing later can match either
+                break;
             const qsizetype closeAt = close[k].from(openEnd + 1);
             if (closeAt != none) {
+                if (copied == 0)
+                    out.reserve(in.size());
                 out += QStringView(in).mid(copied, at - copied);
                 copied = resume = closeAt + closings[k].size();
             }
@@ -139,10 +141,12 @@ QString dropHiddenElements(const QString& in)
 // Every "<" followed by one of `prefixes` (ASCII case ignored), up to the next ">", becomes `replacement`.
 QString replaceTags(const QString& in, std::initializer_list<QLatin1StringView> prefixes, QStringView replacement)
 {
-    ForwardFinder gt(in, QLatin1StringView(">"), false);
+    ForwardFinder gt(in, u'>');
     QString out;
     qsizetype copied = 0;
     for (qsizetype at = in.indexOf(u'<'); at != none; at = in.indexOf(u'<', at)) {
+        if (gt.from(at) == none)
+            break;
         qsizetype resume = at + 1;
         for (QLatin1StringView prefix : prefixes) {
             if (!hasPrefixAt(in, at + 1, prefix))
@@ -150,6 +154,8 @@ QString replaceTags(const QString& in, std::initializer_list<QLatin1StringView> 
             // No prefix holds ">", so the tag ends at the first ">" after its "<" whichever matched.
             const qsizetype end = gt.from(at + 1 + prefix.size());
             if (end != none) {
+                if (copied == 0)
+                    out.reserve(in.size() + replacement.size());
                 out += QStringView(in).mid(copied, at - copied);
                 out += replacement;
                 copied = resume = end + 1;
@@ -169,7 +175,7 @@ QString replaceTags(const QString& in, std::initializer_list<QLatin1StringView> 
 // <[^>]+> removed.
 QString dropTags(const QString& in)
 {
-    ForwardFinder gt(in, QLatin1StringView(">"), false);
+    ForwardFinder gt(in, u'>');
     QString out;
     qsizetype copied = 0;
     for (qsizetype at = in.indexOf(u'<'); at != none; at = in.indexOf(u'<', at)) {
@@ -178,6 +184,8 @@ QString dropTags(const QString& in)
             const qsizetype end = gt.from(at + 2);
             if (end == none)
                 break;
+            if (copied == 0)
+                out.reserve(in.size());
             out += QStringView(in).mid(copied, at - copied);
             copied = resume = end + 1;
         }
@@ -194,6 +202,8 @@ QString dropTags(const QString& in)
 // Three or more line feeds in a row become two.
 QString shortenBlankRuns(const QString& in)
 {
+    if (!in.contains(QLatin1StringView("\n\n\n")))
+        return in;
     QString out;
     out.reserve(in.size());
     qsizetype run = 0;
