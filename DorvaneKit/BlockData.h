@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreJson.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,6 +52,13 @@ struct BlockData {
 
     bool isTask() const { return kind == BlockKind::todo; }
 
+    // A new block with a fresh id, as the app makes them.
+    static BlockData make(BlockKind kind, const QString& text = {}, bool done = false, int indent = 0,
+        bool folded = false)
+    {
+        return BlockData{QUuid::createUuid(), kind, text, done, indent, folded, std::nullopt, std::nullopt};
+    }
+
     bool operator==(const BlockData&) const = default;
 
     // The note column's form: upper-case UUIDs, database keys only when present.
@@ -60,6 +69,6 @@ struct BlockData {
 
 size_t qHash(const BlockData& block, size_t seed = 0) noexcept;
 
-QJsonArray blocksToJson(const QList<BlockData>& blocks);
+inline QJsonArray blocksToJson(const QList<BlockData>& blocks) { return StoreJson::listToJson(blocks); }
 // One unreadable block fails the whole list.
-std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value);
+inline std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value) { return StoreJson::listFromJson<BlockData>(value); }
