@@ -230,7 +230,6 @@ public:
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
     void setFileChooser(FileChooserService* chooser) { m_fileChooser = chooser; }
 
-
     // Selects the note (also an unknown id) and shows the notes window; opening is never undoable.
     void showNote(const std::optional<QUuid>& id);
     // The one way a note's content is committed: a version first, then one undo step.
