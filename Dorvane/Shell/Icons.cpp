@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Icons {
 namespace {
@@ -110,14 +112,20 @@ constexpr Entry kTable[] = {
 
 const Entry* find(QStringView symbol)
 {
-    static const QHash<QString, const Entry*> index = [] {
-        QHash<QString, const Entry*> map;
+    // Sorted once, then searched without building a string at each paint.
+    static const std::vector<const Entry*> sorted = [] {
+        std::vector<const Entry*> entries;
         for (const Entry& entry : kTable)
-            map.insert(QString::fromLatin1(entry.symbol), &entry);
-        return map;
+            entries.push_back(&entry);
+        std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) {
+            return QLatin1String(a->symbol) < QLatin1String(b->symbol);
+        });
+        return entries;
     }();
-    const auto it = index.constFind(symbol.toString());
-    return it == index.constEnd() ? nullptr : it.value();
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), symbol, [](const Entry* entry, QStringView name) {
+        return QLatin1String(entry->symbol).compare(name) < 0;
+    });
+    return it != sorted.end() && QLatin1String((*it)->symbol).compare(symbol) == 0 ? *it : nullptr;
 }
 
 const QString& family()
