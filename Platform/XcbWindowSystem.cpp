@@ -1,0 +1,535 @@
+#include "XcbWindowSystem.h"
+
+#include "XcbSupport.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <QtMath>
+
+#include <xcb/shape.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+struct WindowState {
+    std::optional<WindowSystem::Level> level;
+    bool desk = false;
+    std::optional<QRegion> input;
+    QSize size;         // last known native size, to notice resizes
+    int levelRepairs = 0; // consecutive requests to restore a level someone removed
+};
+
+// Qt's global coordinates are logical; X11 works in device pixels.
+qreal scaleAt(const QPoint& globalPoint)
+{
+    const QScreen* screen = QGuiApplication::screenAt(globalPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QRect toNative(const QRect& rect, qreal scale)
+{
+    return QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale).toAlignedRect();
+}
+
+} // namespace
+
+struct XcbWindowSystem::Private {
+    xcb_connection_t* c = nullptr;
+    int screenNumber = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_ewmh_connection_t ewmh{};
+    bool shape = false;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    QHash<QWindow*, WindowState> windows;
+    xcb_window_t lastActive = XCB_WINDOW_NONE;
+
+    ~Private()
+    {
+        if (c)
+            xcb_ewmh_connection_wipe(&ewmh);
+    }
+
+    // Whether the window manager holds the window now (ICCCM WM_STATE Normal or Iconic).
+    bool managed(xcb_window_t window) const
+    {
+        const QList<quint32> state = Xcb::property32(c, window, wmState, wmState);
+        return !state.isEmpty() && (state.first() == 1 || state.first() == 3);
+    }
+
+    // Before mapping the hints go into the window's own properties, which the manager reads once.
+    void writeProperties(xcb_window_t window, const WindowState& state)
+    {
+        QList<quint32> atoms = Xcb::property32(c, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
+        auto set = [&](xcb_atom_t atom, bool on) {
+            atoms.removeAll(atom);
+            if (on)
+                atoms.append(atom);
+        };
+        if (state.level) {
+            set(ewmh._NET_WM_STATE_ABOVE, *state.level == Level::Floating);
+            set(ewmh._NET_WM_STATE_BELOW, *state.level == Level::Desktop);
+        }
+        if (state.desk) {
+            set(ewmh._NET_WM_STATE_STICKY, true);
+            set(ewmh._NET_WM_STATE_SKIP_TASKBAR, true);
+            set(ewmh._NET_WM_STATE_SKIP_PAGER, true);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 32, 1,
+                                &allDesktops);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
+                            uint32_t(atoms.size()), atoms.constData());
+    }
+
+    // Once mapped the window manager owns those properties; changes go to it as client messages.
+    void requestFromManager(xcb_window_t window, const WindowState& state)
+    {
+        const auto source = XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL;
+        auto request = [&](xcb_ewmh_wm_state_action_t action, xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE) {
+            xcb_ewmh_request_change_wm_state(&ewmh, screenNumber, window, action, first, second, source);
+        };
+        if (state.level) {
+            switch (*state.level) {
+            // Add before removing, so the wanted state is never missing in between.
+            case Level::Floating:
+                request(XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_ABOVE);
+                request(XCB_EWMH_WM_STATE_REMOVE, ewmh._NET_WM_STATE_BELOW);
+                break;
+            case Level::Desktop:
+                request(XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_BELOW);
+                request(XCB_EWMH_WM_STATE_REMOVE, ewmh._NET_WM_STATE_ABOVE);
+                break;
+            case Level::Normal:
+                request(XCB_EWMH_WM_STATE_REMOVE, ewmh._NET_WM_STATE_ABOVE, ewmh._NET_WM_STATE_BELOW);
+                break;
+            }
+        }
+        if (state.desk) {
+            request(XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_STICKY);
+            request(XCB_EWMH_WM_STATE_ADD, ewmh._NET_WM_STATE_SKIP_TASKBAR, ewmh._NET_WM_STATE_SKIP_PAGER);
+            xcb_ewmh_request_change_wm_desktop(&ewmh, screenNumber, window, allDesktops, source);
+        }
+    }
+
+    void applyHints(QWindow* window)
+    {
+        if (!window->handle())
+            return; // applied when the window is shown
+        const auto id = xcb_window_t(window->winId());
+        const WindowState& state = windows[window];
+        if (window->isVisible()) {
+            requestFromManager(id, state);
+            // Shown but not yet taken in by the manager, which may still read the properties.
+            if (!managed(id))
+                writeProperties(id, state);
+        } else {
+            writeProperties(id, state);
+        }
+        xcb_flush(c);
+    }
+
+    static QList<xcb_rectangle_t> rectangles(const QRegion& region)
+    {
+        QList<xcb_rectangle_t> rects;
+        for (const QRect& rect : region)
+            rects.append({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+        return rects;
+    }
+
+    void setInputShape(xcb_window_t window, const std::optional<QRegion>& region)
+    {
+        if (!region) {
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+            return;
+        }
+        const QList<xcb_rectangle_t> rects = rectangles(*region);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             uint32_t(rects.size()), rects.constData());
+    }
+
+    void applyInput(QWindow* window)
+    {
+        if (!window->handle() || !shape)
+            return;
+        const auto id = xcb_window_t(window->winId());
+        WindowState& state = windows[window];
+        std::optional<QRegion> native;
+        if (state.input) {
+            const qreal scale = window->devicePixelRatio();
+            native.emplace();
+            for (const QRect& rect : *state.input)
+                *native += toNative(rect, scale);
+        }
+        setInputShape(id, native);
+        shapeFrame(id, native);
+        xcb_flush(c);
+    }
+
+    // A reparenting manager that copies the client's input shape to its frame late or never
+    // (openbox 3.6 misses a shape set before it took the window in) would still catch the
+    // margin's clicks: shape the frame alike, keeping any decorations around the client clickable.
+    void shapeFrame(xcb_window_t client, const std::optional<QRegion>& region)
+    {
+        Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, client), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return;
+        const xcb_window_t frame = tree->parent;
+        if (!region) {
+            setInputShape(frame, std::nullopt);
+            return;
+        }
+        const auto positionCookie = xcb_translate_coordinates(c, client, frame, 0, 0);
+        const auto clientCookie = xcb_get_geometry(c, client);
+        const auto frameCookie = xcb_get_geometry(c, frame);
+        Xcb::Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
+        Xcb::Reply<xcb_get_geometry_reply_t> clientGeometry(xcb_get_geometry_reply(c, clientCookie, nullptr));
+        Xcb::Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(c, frameCookie, nullptr));
+        if (!position || !clientGeometry || !frameGeometry)
+            return;
+        const QPoint offset(position->dst_x, position->dst_y);
+        const QRect inFrame(offset, QSize(clientGeometry->width, clientGeometry->height));
+        setInputShape(frame, (QRegion(0, 0, frameGeometry->width, frameGeometry->height) - inFrame)
+                                 + region->translated(offset));
+    }
+
+    QWindow* tracked(xcb_window_t id) const
+    {
+        for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+            if (it.key()->handle() && it.key()->winId() == id)
+                return it.key();
+        }
+        return nullptr;
+    }
+
+    // Something (Qt itself, whenever its window flags change) told the manager to drop the level.
+    void repairLevel(QWindow* window)
+    {
+        WindowState& state = windows[window];
+        const auto id = xcb_window_t(window->winId());
+        if (!state.level || *state.level == Level::Normal || !managed(id))
+            return;
+        const xcb_atom_t wanted =
+            *state.level == Level::Floating ? ewmh._NET_WM_STATE_ABOVE : ewmh._NET_WM_STATE_BELOW;
+        if (Xcb::property32(c, id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM).contains(wanted)) {
+            state.levelRepairs = 0;
+            return;
+        }
+        // Bounded, in case the manager refuses the level outright.
+        if (state.levelRepairs++ >= 3)
+            return;
+        requestFromManager(id, WindowState{state.level, false, std::nullopt, {}, 0});
+        xcb_flush(c);
+    }
+
+    WindowInfo describe(xcb_window_t window) const
+    {
+        WindowInfo info;
+        info.id = window;
+        // WM_CLASS is "instance\0class\0"; the class names the application.
+        const QList<QByteArray> parts = Xcb::property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        if (parts.size() >= 2 && !parts.at(1).isEmpty())
+            info.application = QString::fromLocal8Bit(parts.at(1));
+        else if (!parts.isEmpty())
+            info.application = QString::fromLocal8Bit(parts.at(0));
+        for (QWindow* own : QGuiApplication::allWindows()) {
+            if (own->handle() && own->winId() == window)
+                info.ownWindow = true;
+        }
+        return info;
+    }
+
+    xcb_window_t active() const
+    {
+        const QList<quint32> active = Xcb::property32(c, root, ewmh._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+        return active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : active.first();
+    }
+
+    QList<xcb_window_t> bottomToTop() const
+    {
+        QList<quint32> windows = Xcb::property32(c, root, ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+        if (!windows.isEmpty())
+            return windows;
+        // No window manager: the root's children are the top-level windows, bottom first.
+        Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            windows = QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+        return windows;
+    }
+
+    // The shaped part of a window that takes clicks, in its own coordinates; absent when unshaped.
+    std::optional<QRegion> shapeOf(xcb_window_t window) const
+    {
+        if (!shape)
+            return std::nullopt;
+        auto region = [&](xcb_shape_kind_t kind) {
+            Xcb::Reply<xcb_shape_get_rectangles_reply_t> reply(
+                xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, kind), nullptr));
+            QRegion result;
+            if (!reply)
+                return result;
+            const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply.get());
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+                result += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+            return result;
+        };
+        return region(XCB_SHAPE_SK_BOUNDING) & region(XCB_SHAPE_SK_INPUT);
+    }
+};
+
+XcbWindowSystem::XcbWindowSystem(QObject* parent) : WindowSystem(parent), d(std::make_unique<Private>())
+{
+    xcb_connection_t* c = Xcb::qtConnection();
+    if (!c)
+        return;
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(c, &d->ewmh);
+    if (!xcb_ewmh_init_atoms_replies(&d->ewmh, cookies, nullptr))
+        return;
+    d->c = c;
+    d->screenNumber = qBound(0, Xcb::defaultScreenNumber(), d->ewmh.nb_screens - 1);
+    d->root = d->ewmh.screens[d->screenNumber]->root;
+    d->wmState = Xcb::internAtom(c, "WM_STATE");
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    d->shape = shape && shape->present;
+
+    // Watch the root's properties for activation; Qt selects them too, so only add to its mask.
+    Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, d->root), nullptr));
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, d->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+
+    if (const xcb_window_t active = d->active()) {
+        d->lastActive = active;
+        noteActivated(d->describe(active));
+    }
+}
+
+XcbWindowSystem::~XcbWindowSystem()
+{
+    if (d->c && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool XcbWindowSystem::available() const
+{
+    return d->c != nullptr;
+}
+
+void XcbWindowSystem::track(QWindow* window)
+{
+    if (d->windows.contains(window))
+        return;
+    d->windows.insert(window, {});
+    // The level is ours alone: Qt adds its own above/below hints at every show and re-creates the
+    // native window on the next show once they change, which would lose the hints set here.
+    const Qt::WindowFlags levelHints = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
+    if (window->flags() & levelHints)
+        window->setFlags(window->flags() & ~levelHints);
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, window] { d->windows.remove(window); });
+}
+
+void XcbWindowSystem::setDeskWindow(QWindow* window)
+{
+    if (!window || !d->c)
+        return;
+    track(window);
+    d->windows[window].desk = true;
+    d->applyHints(window);
+}
+
+void XcbWindowSystem::setLevel(QWindow* window, Level level)
+{
+    if (!window || !d->c)
+        return;
+    track(window);
+    d->windows[window].level = level;
+    d->applyHints(window);
+}
+
+void XcbWindowSystem::setInputRegion(QWindow* window, const std::optional<QRegion>& region)
+{
+    if (!window || !d->c)
+        return;
+    track(window);
+    d->windows[window].input = region;
+    d->applyInput(window);
+}
+
+bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || !d->windows.contains(window))
+        return false;
+    // Qt sends Show just before it maps the window; the manager dropped the hints when it was hidden.
+    if (event->type() == QEvent::Show) {
+        d->applyHints(window);
+        // Again once Qt has mapped it, in case Qt replaced the native window while showing it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, window = QPointer<QWindow>(window)] {
+                if (window && d->windows.contains(window)) {
+                    d->applyHints(window);
+                    d->applyInput(window);
+                }
+            },
+            Qt::QueuedConnection);
+    } else if (event->type() == QEvent::PlatformSurface
+               && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
+                      == QPlatformSurfaceEvent::SurfaceCreated) {
+        // A re-created native window starts without the shape.
+        d->applyInput(window);
+    }
+    return false;
+}
+
+bool XcbWindowSystem::compositing() const
+{
+    if (!d->c)
+        return false;
+    Xcb::Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(d->c, xcb_ewmh_get_wm_cm_owner(&d->ewmh, d->screenNumber), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+std::optional<WId> XcbWindowSystem::windowBelow(const QPoint& globalPoint, WId below) const
+{
+    if (!d->c)
+        return std::nullopt;
+    xcb_connection_t* c = d->c;
+    const qreal scale = scaleAt(globalPoint);
+    const QPoint point(qFloor(globalPoint.x() * scale), qFloor(globalPoint.y() * scale));
+    const QList<xcb_window_t> ids = d->bottomToTop();
+
+    struct Cookies {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t position;
+        xcb_get_property_cookie_t extents;
+    };
+    QList<Cookies> cookies;
+    cookies.reserve(ids.size());
+    for (xcb_window_t id : ids) {
+        cookies.append({xcb_get_window_attributes(c, id), xcb_get_geometry(c, id),
+                        xcb_translate_coordinates(c, id, d->root, 0, 0), xcb_ewmh_get_frame_extents(&d->ewmh, id)});
+    }
+
+    QList<StackedWindow> stack;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, cookies[i].attributes, nullptr));
+        Xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, cookies[i].geometry, nullptr));
+        Xcb::Reply<xcb_translate_coordinates_reply_t> position(
+            xcb_translate_coordinates_reply(c, cookies[i].position, nullptr));
+        xcb_ewmh_get_extents_reply_t extents{};
+        const bool framed = xcb_ewmh_get_frame_extents_reply(&d->ewmh, cookies[i].extents, &extents, nullptr);
+        // Closed meanwhile, minimised or on another workspace: not in the way.
+        if (!attributes || !geometry || !position || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        const QRect client(position->dst_x, position->dst_y, geometry->width, geometry->height);
+        StackedWindow window;
+        window.id = ids[i];
+        window.frame = framed ? client.adjusted(-int(extents.left), -int(extents.top), int(extents.right),
+                                                int(extents.bottom))
+                              : client;
+        if (window.frame.contains(point)) {
+            if (const std::optional<QRegion> shaped = d->shapeOf(ids[i]))
+                window.clickable = (QRegion(window.frame) - client) + shaped->translated(client.topLeft());
+        }
+        stack.append(window);
+    }
+    return topmostAt(stack, point, below);
+}
+
+std::optional<WindowSystem::WindowInfo> XcbWindowSystem::activeWindow() const
+{
+    if (!d->c)
+        return std::nullopt;
+    const xcb_window_t active = d->active();
+    if (active == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return d->describe(active);
+}
+
+bool XcbWindowSystem::activate(WId window)
+{
+    if (!d->c || window == 0)
+        return false;
+    Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        d->c, xcb_get_window_attributes(d->c, xcb_window_t(window)), nullptr));
+    if (!attributes)
+        return false;
+    xcb_ewmh_request_change_active_window(&d->ewmh, d->screenNumber, xcb_window_t(window),
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, d->active());
+    xcb_flush(d->c);
+    return true;
+}
+
+bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7F;
+
+    if (type == XCB_REPARENT_NOTIFY) {
+        // A new frame from the manager needs the input shape too.
+        const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
+        if (QWindow* window = d->tracked(reparent->window); window && d->windows[window].input)
+            d->applyInput(window);
+        return false;
+    }
+    if (type == XCB_CONFIGURE_NOTIFY && !(event->response_type & 0x80)) {
+        // The manager resets its frame's shape when the frame changes size.
+        const auto* configure = static_cast<const xcb_configure_notify_event_t*>(message);
+        QWindow* window = d->tracked(configure->window);
+        if (!window)
+            return false;
+        WindowState& state = d->windows[window];
+        const QSize size(configure->width, configure->height);
+        if (size != state.size) {
+            state.size = size;
+            if (state.input)
+                d->applyInput(window);
+        }
+        return false;
+    }
+    if (type != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    if (notify->window != d->root) {
+        if (notify->atom == d->ewmh._NET_WM_STATE) {
+            if (QWindow* window = d->tracked(notify->window))
+                d->repairLevel(window);
+        }
+        return false;
+    }
+    if (notify->atom == d->ewmh._NET_ACTIVE_WINDOW) {
+        const xcb_window_t active = d->active();
+        if (active == d->lastActive)
+            return false;
+        d->lastActive = active;
+        if (active == XCB_WINDOW_NONE)
+            Q_EMIT activeWindowChanged();
+        else
+            noteActivated(d->describe(active));
+    } else if (notify->atom == d->ewmh._NET_CLIENT_LIST) {
+        const QList<quint32> clients = Xcb::property32(d->c, d->root, d->ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+        keepOnly(QList<WId>(clients.begin(), clients.end()));
+    }
+    return false;
+}

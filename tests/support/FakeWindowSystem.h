@@ -1,0 +1,51 @@
+#pragma once
+
+#include "WindowSystem.h"
+
+#include <QHash>
+#include <QSet>
+
+// A window manager held in memory: records what the app asked of each window, hit-tests a
+// stack the test sets, and lets the test change the active window.
+class FakeWindowSystem : public WindowSystem {
+public:
+    using WindowSystem::WindowSystem;
+
+    bool isAvailable = true;
+    bool isCompositing = true;
+    QHash<const QWindow*, Level> levels;
+    QSet<const QWindow*> deskWindows;
+    QHash<const QWindow*, std::optional<QRegion>> inputRegions;
+    QList<StackedWindow> stack; // bottom first
+    std::optional<WindowInfo> active;
+    QList<WId> activations; // every window activate() was asked for
+    QSet<WId> closed;        // windows activate() fails for
+
+    bool available() const override { return isAvailable; }
+    void setDeskWindow(QWindow* window) override { deskWindows.insert(window); }
+    void setLevel(QWindow* window, Level level) override { levels.insert(window, level); }
+    void setInputRegion(QWindow* window, const std::optional<QRegion>& region) override
+    {
+        inputRegions.insert(window, region);
+    }
+    bool compositing() const override { return isCompositing; }
+    std::optional<WId> windowBelow(const QPoint& point, WId below) const override
+    {
+        return topmostAt(stack, point, below);
+    }
+    std::optional<WindowInfo> activeWindow() const override { return active; }
+    bool activate(WId window) override
+    {
+        activations.append(window);
+        return !closed.contains(window);
+    }
+
+    // The user (or the app) activated a window.
+    void setActive(const WindowInfo& window)
+    {
+        active = window;
+        noteActivated(window);
+    }
+    // Only these windows still exist.
+    void setExisting(const QList<WId>& windows) { keepOnly(windows); }
+};
