@@ -86,26 +86,4 @@ size_t qHash(const BlockData& block, size_t seed) noexcept
                       block.databaseView.has_value(), block.databaseView.value_or(QString()));
 }
 
-QJsonArray blocksToJson(const QList<BlockData>& blocks)
-{
-    QJsonArray array;
-    for (const BlockData& block : blocks)
-        array.append(block.toJson());
-    return array;
-}
 
-std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<BlockData> blocks;
-    blocks.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        auto block = BlockData::fromJson(element);
-        if (!block)
-            return std::nullopt;
-        blocks.append(std::move(*block));
-    }
-    return blocks;
-}

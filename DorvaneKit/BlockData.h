@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreJson.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -60,6 +62,6 @@ struct BlockData {
 
 size_t qHash(const BlockData& block, size_t seed = 0) noexcept;
 
-QJsonArray blocksToJson(const QList<BlockData>& blocks);
+inline QJsonArray blocksToJson(const QList<BlockData>& blocks) { return StoreJson::listToJson(blocks); }
 // One unreadable block fails the whole list.
-std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value);
+inline std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value) { return StoreJson::listFromJson<BlockData>(value); }

@@ -61,26 +61,4 @@ size_t qHash(const CheckItem& item, size_t seed) noexcept
                       int(item.rang.has_value()) * 2 + int(item.rang.value_or(false)));
 }
 
-QJsonArray checkItemsToJson(const QList<CheckItem>& items)
-{
-    QJsonArray array;
-    for (const CheckItem& item : items)
-        array.append(item.toJson());
-    return array;
-}
 
-std::optional<QList<CheckItem>> checkItemsFromJson(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<CheckItem> items;
-    items.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        auto item = CheckItem::fromJson(element);
-        if (!item)
-            return std::nullopt;
-        items.append(std::move(*item));
-    }
-    return items;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreJson.h"
+
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -32,6 +34,6 @@ struct CheckItem {
 
 size_t qHash(const CheckItem& item, size_t seed = 0) noexcept;
 
-QJsonArray checkItemsToJson(const QList<CheckItem>& items);
+inline QJsonArray checkItemsToJson(const QList<CheckItem>& items) { return StoreJson::listToJson(items); }
 // One unreadable row fails the whole list.
-std::optional<QList<CheckItem>> checkItemsFromJson(const QJsonValue& value);
+inline std::optional<QList<CheckItem>> checkItemsFromJson(const QJsonValue& value) { return StoreJson::listFromJson<CheckItem>(value); }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QUuid>
 
 #include <optional>
@@ -28,6 +29,34 @@ std::optional<QUuid> readUuid(const QJsonValue& value);
 
 // Whole numbers only (a fractional or out-of-range number is unreadable).
 std::optional<int> readInt(const QJsonValue& value);
+
+// A list of records as a JSON array; each record has `toJson()`.
+template<class T>
+QJsonArray listToJson(const QList<T>& records)
+{
+    QJsonArray array;
+    for (const T& record : records)
+        array.append(record.toJson());
+    return array;
+}
+
+// A JSON array of records, each read by `T::fromJson`; one unreadable element spoils the list.
+template<class T>
+std::optional<QList<T>> listFromJson(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<T> records;
+    records.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        auto record = T::fromJson(element);
+        if (!record)
+            return std::nullopt;
+        records.append(std::move(*record));
+    }
+    return records;
+}
 
 // Compact text; none when any number in the value is not finite.
 std::optional<QByteArray> encode(const QJsonValue& value);

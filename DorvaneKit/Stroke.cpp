@@ -77,26 +77,4 @@ size_t qHash(const Stroke& stroke, size_t seed) noexcept
     return seed;
 }
 
-QJsonArray strokesToJson(const QList<Stroke>& strokes)
-{
-    QJsonArray list;
-    for (const Stroke& stroke : strokes)
-        list.append(stroke.toJson());
-    return list;
-}
 
-std::optional<QList<Stroke>> strokesFromJson(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray list = value.toArray();
-    QList<Stroke> strokes;
-    strokes.reserve(list.size());
-    for (const QJsonValue& element : list) {
-        auto stroke = Stroke::fromJson(element);
-        if (!stroke)
-            return std::nullopt;
-        strokes.append(std::move(*stroke));
-    }
-    return strokes;
-}

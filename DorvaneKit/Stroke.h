@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreJson.h"
+
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,6 +29,6 @@ struct Stroke {
 
 size_t qHash(const Stroke& stroke, size_t seed = 0) noexcept;
 
-QJsonArray strokesToJson(const QList<Stroke>& strokes);
+inline QJsonArray strokesToJson(const QList<Stroke>& strokes) { return StoreJson::listToJson(strokes); }
 // One unreadable stroke fails the whole list.
-std::optional<QList<Stroke>> strokesFromJson(const QJsonValue& value);
+inline std::optional<QList<Stroke>> strokesFromJson(const QJsonValue& value) { return StoreJson::listFromJson<Stroke>(value); }
