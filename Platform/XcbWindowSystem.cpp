@@ -1,5 +1,7 @@
 #include "XcbWindowSystem.h"
 
+#include "Compositing.h"
+
 #include "XcbSupport.h"
 
 #include <QCoreApplication>
@@ -398,11 +400,7 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
 
 bool XcbWindowSystem::compositing() const
 {
-    if (!d->c)
-        return false;
-    Xcb::Reply<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(d->c, xcb_ewmh_get_wm_cm_owner(&d->ewmh, d->screenNumber), nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    return d->c && Compositing::active();
 }
 
 std::optional<WId> XcbWindowSystem::windowBelow(const QPoint& globalPoint, WId below) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Calendar.h"
+#include "Screens.h"
 #include "Store/DeviceState.h"
+#include "Store/Sticky.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
 
@@ -18,6 +20,7 @@
 #include <optional>
 
 class Database;
+class DeskChromeService;
 class DesktopSet;
 class HintBox;
 class Prefs;
@@ -126,6 +129,92 @@ public:
     HintBox* hintBox(const QUuid& stickyID);
 
     // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands ----
+    // What a new sticky is made from; callers set only what they need.
+    struct NewSticky {
+        StickyKind kind = StickyKind::text;
+        std::optional<PaperColor> color;    // the user's default colour when absent
+        QString text;                       // text stickies only
+        QString title;                      // stored as the list title
+        QList<CheckItem> items;             // list stickies only; one empty row when none
+        std::optional<QSizeF> size;         // 236 x 160 when absent
+        // The window's top-left corner from the top-left of the screen's visible frame, y downward;
+        // the cascade when absent.
+        std::optional<QPointF> at;
+        std::optional<Screens::Screen> screen; // the main screen when absent
+        std::optional<QUuid> noteUUID;
+        std::optional<bool> isFloat;        // the user's default when absent
+        Pad* pad = nullptr;                 // joins this pad as its top sheet
+        std::optional<QDateTime> due;
+        std::optional<AlertLevel> level;
+        std::optional<Repeat> repeatRule;
+        std::optional<qint64> early;        // minutes before `due`
+        std::optional<qint64> timerMinutes;
+        std::optional<QString> tag;
+        std::optional<QString> meet;
+        std::optional<QString> meetURL;
+        std::optional<QDateTime> planDay;
+        bool quiet = false;                 // no confirmation toast
+
+        bool operator==(const NewSticky&) const = default;
+    };
+
+    // The screens new stickies are placed on; without them a new sticky gets no stored frame
+    // and the desk gives it its first spot.
+    void setScreens(Screens* screens) { m_screens = screens; }
+    Screens* screens() const { return m_screens; }
+    void setDeskChrome(DeskChromeService* chrome) { m_deskChrome = chrome; }
+    DeskChromeService* deskChrome() const { return m_deskChrome; }
+
+    Sticky* addSticky(const NewSticky& request);
+    // The same with undo registration off throughout, so the sticky cannot be undone.
+    Sticky* addStickyWithoutUndo(const NewSticky& request);
+    void duplicate(Sticky& source);
+
+    void deleteSticky(Sticky& sticky, bool toast);
+    void peelOff(Sticky& sticky);
+    void setItems(Sticky& sticky, const QList<CheckItem>& items, const QString& actionName);
+    void toggleItem(Sticky& sticky, qsizetype index);
+    void setColor(Sticky& sticky, PaperColor color);
+    void toggleFloat(Sticky& sticky);
+    void toggleCollapsed(Sticky& sticky);
+    void resizeSticky(Sticky& sticky, double width, double height);
+    void storeRichText(Sticky& sticky, const RichText& text);
+
+    void toggleHidden();
+    // `automatic` only when the presentation watcher switches.
+    void setPresentation(bool on, bool automatic);
+    bool isShownOnDesk(const QUuid& id) const;
+    DesktopSet* activeSet() const;
+    void addToActiveSet(const QUuid& id);
+    void bringToFront(const QUuid& id);
+    // A desk window's content rectangle in stored coordinates and its screen's display identifier.
+    void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
+    void foldSpreadPads();
+
+    // The pad's live sheets by ascending `padOrder`, ties in list order; the first is the top sheet.
+    QList<Sticky*> sheets(const Pad& pad) const;
+    QList<Sticky*> looseStickies() const;
+    // The title menus, toasts, alerts and accessibility labels give a sticky.
+    QString displayTitle(const Sticky& sticky) const;
+    // After a sheet left: deletes the emptied pad, else renumbers its sheets 0, 1, 2, ...
+    // Runs inside the caller's undo step.
+    void settlePad(Pad& pad);
+    void setPadCollapsed(Pad& pad, bool collapsed);
+
+    // Menu, palette and hot-key commands.
+    void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
+        const std::optional<Screens::Screen>& screen = std::nullopt);
+    void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
+    void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
+    void createNewPad(const std::optional<QPointF>& at = std::nullopt);
+    void addReminder();
+    void toggleAppearance();
+
+    // Runs one named undo step that stays a step of its own, and returns its serial for
+    // `undoStepAction`; 0 when it registered nothing or sits inside an outer step.
+    quint64 undoStep(const QString& actionName, const std::function<void()>& change);
+    // A toast's "Undo": undoes that step only while it is the newest one, else does nothing.
+    std::function<void()> undoStepAction(quint64 serial);
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
@@ -160,6 +249,24 @@ private:
     void registerUndoMarker();
 
     // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands (private) ----
+    // `fill` writes more into the new sticky inside its "New Sticky" step.
+    Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
+    void placeNewSticky(Sticky& sticky, const NewSticky& request);
+    void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
+    // A sticky in the cached list that undo has not taken away.
+    Sticky* liveSticky(const QUuid& id) const;
+    // The decoded members of the active set, kept while its stored list is the same bytes:
+    // the desk asks once per window on every sync.
+    struct MembersCache {
+        QByteArray data;
+        QSet<QUuid> members;
+    };
+    mutable std::optional<MembersCache> m_membersCache;
+    // Stored placement, or none without any screen.
+    std::optional<Screens::Screen> screenFor(const std::optional<Screens::Screen>& requested) const;
+
+    Screens* m_screens = nullptr;
+    DeskChromeService* m_deskChrome = nullptr;
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----

@@ -1,0 +1,87 @@
+#include "Model/AppModel.h"
+
+#include "Shell/Prefs.h"
+#include "Shell/Theme.h"
+#include "Store/Note.h"
+#include "Store/Sticky.h"
+
+#include <QGuiApplication>
+
+void AppModel::createNewSticky(const std::optional<QPointF>& at, const std::optional<Screens::Screen>& screen)
+{
+    NewSticky request;
+    request.at = at;
+    request.screen = screen;
+    request.quiet = true;
+    Sticky* sticky = addSticky(request);
+    if (m_desk)
+        m_desk->focus(sticky->uuid());
+}
+
+void AppModel::createNewChecklist(const std::optional<QPointF>& at)
+{
+    CheckItem row;
+    row.id = QUuid::createUuid();
+    NewSticky request;
+    request.kind = StickyKind::list;
+    request.color = PaperColor::mint;
+    request.title = QStringLiteral("Checklist");
+    request.items = {row};
+    request.size = QSizeF(236, 170);
+    request.at = at;
+    request.quiet = true;
+    Sticky* sticky = addSticky(request);
+    if (m_desk)
+        m_desk->focus(sticky->uuid());
+}
+
+void AppModel::createNewSketch(const std::optional<QPointF>& at)
+{
+    NewSticky request;
+    request.kind = StickyKind::draw;
+    request.color = PaperColor::lilac;
+    request.size = QSizeF(220, 190);
+    request.at = at;
+    request.quiet = true;
+    addSticky(request);
+}
+
+void AppModel::addReminder()
+{
+    if (m_desk) {
+        const std::optional<QUuid> key = m_desk->keyStickyID();
+        if (key && sticky(*key)) {
+            if (m_desk)
+                m_desk->showReminderMenu(*key);
+            return;
+        }
+    }
+    const Note* selected = note(m_selectedNote);
+    if (!selected)
+        return;
+    const QUuid noteID = selected->uuid();
+    for (Sticky* candidate : m_stickies) {
+        if (candidate->noteUUID() == noteID) {
+            if (m_desk)
+                m_desk->showReminderMenu(candidate->uuid());
+            return;
+        }
+    }
+    showToast(QStringLiteral("Pin the note to your desktop (Ctrl+P) to give it a reminder"));
+}
+
+void AppModel::toggleAppearance()
+{
+    const QString key = QStringLiteral("appearance");
+    const QString stored = prefs().stringValue(key);
+    QString next;
+    if (stored == QLatin1String("light"))
+        next = QStringLiteral("dark");
+    else if (stored == QLatin1String("dark"))
+        next = QStringLiteral("light");
+    else
+        next = Theme::isDarkPalette(QGuiApplication::palette()) ? QStringLiteral("light") : QStringLiteral("dark");
+    prefs().setValue(key, next);
+    prefs().applyAppearance();
+    showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
+}
