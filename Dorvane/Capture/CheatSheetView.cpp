@@ -106,13 +106,18 @@ protected:
         painter.drawText(pill, Qt::AlignCenter, m_row.token);
 
         painter.setFont(textFont());
-        if (!m_row.alt.isEmpty()) {
-            painter.setPen(Theme::textTertiary().resolve(look));
-            painter.drawText(QRectF(pill.right() + 4, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             m_row.alt);
-        }
+        const QFontMetricsF text(textFont());
+        const qreal meaningWidth = text.horizontalAdvance(m_row.meaning);
         painter.setPen(Theme::textSecondary().resolve(look));
         painter.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, m_row.meaning);
+        if (!m_row.alt.isEmpty()) {
+            // In a narrow column the alternative gives way to the meaning, never the other way round.
+            const qreal room = box.width() - 6 - meaningWidth - 6 - (pill.right() + 4);
+            const QString alt = text.elidedText(m_row.alt, Qt::ElideRight, std::max<qreal>(0, room));
+            painter.setPen(Theme::textTertiary().resolve(look));
+            painter.drawText(QRectF(pill.right() + 4, 0, std::max<qreal>(0, room), box.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, alt);
+        }
     }
 
 private:
@@ -268,8 +273,10 @@ CheatSheetView::CheatSheetView(std::function<void(const QString&)> token, std::f
 
     auto* examples = new QHBoxLayout;
     examples->setSpacing(6);
-    examples->addWidget(new TokenLabel(tr("Try:"), Theme::systemFont(11.5), &Theme::textSecondary(), this), 0,
-                        Qt::AlignTop);
+    auto* tryLabel = new TokenLabel(tr("Try:"), Theme::systemFont(11.5), &Theme::textSecondary(), this);
+    // Centred on the first line of examples, however many lines they wrap to.
+    tryLabel->setFixedSize(tryLabel->sizeHint().width(), int(std::ceil(QFontMetricsF(RowButton::tokenFont()).height() + 6)));
+    examples->addWidget(tryLabel, 0, Qt::AlignTop);
     auto* flow = new FlowLayout(6);
     for (const QString& text : CheatSheet::examples()) {
         flow->addWidget(new ExampleButton(text, [this, text] {

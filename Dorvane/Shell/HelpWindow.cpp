@@ -76,12 +76,10 @@ protected:
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        if (QLayout* child = item->layout()) {
+        delete item->widget();
+        // A nested layout is its own item.
+        if (QLayout* child = item->layout())
             clearLayout(child);
-            delete child;
-        }
         delete item;
     }
 }

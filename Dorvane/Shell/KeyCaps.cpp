@@ -13,6 +13,19 @@
 
 namespace {
 constexpr qreal kCapInset = 5;
+
+// The half-point line along a column header's bottom edge, in the lower half of its one pixel.
+class Hairline : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0.5, width(), 0.5), Theme::hairline().resolve(Theme::appearanceOf(this)));
+    }
+};
 constexpr qreal kCapMinimum = 18;
 constexpr qreal kCapRadius = 5;
 } // namespace
@@ -108,6 +121,19 @@ ColumnHeader::ColumnHeader(bool divider, QWidget* parent)
     m_content->setAlignment(Qt::AlignVCenter);
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (m_divider) {
+        m_hairline = new Hairline(this);
+        m_hairline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+void ColumnHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_hairline) {
+        m_hairline->setGeometry(0, barHeight - 1, width(), 1);
+        m_hairline->raise();
+    }
 }
 
 void ColumnHeader::paintEvent(QPaintEvent*)
@@ -115,8 +141,6 @@ void ColumnHeader::paintEvent(QPaintEvent*)
     const Theme::Appearance look = Theme::appearanceOf(this);
     QPainter painter(this);
     painter.fillRect(rect(), Theme::surface().resolve(look));
-    if (m_divider)
-        painter.fillRect(QRectF(0, barHeight - 0.5, width(), 0.5), Theme::hairline().resolve(look));
 }
 
 void ColumnHeader::mousePressEvent(QMouseEvent* event)

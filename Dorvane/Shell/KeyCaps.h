@@ -62,9 +62,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool m_divider;
     QHBoxLayout* m_content;
+    // Drawn over the content, along the bottom edge.
+    QWidget* m_hairline = nullptr;
 };
