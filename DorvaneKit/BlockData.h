@@ -52,6 +52,13 @@ struct BlockData {
 
     bool isTask() const { return kind == BlockKind::todo; }
 
+    // A new block with a fresh id, as the app makes them.
+    static BlockData make(BlockKind kind, const QString& text = {}, bool done = false, int indent = 0,
+        bool folded = false)
+    {
+        return BlockData{QUuid::createUuid(), kind, text, done, indent, folded, std::nullopt, std::nullopt};
+    }
+
     bool operator==(const BlockData&) const = default;
 
     // The note column's form: upper-case UUIDs, database keys only when present.

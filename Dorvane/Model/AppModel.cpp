@@ -69,6 +69,8 @@ AppModel::AppModel(const Config& config, QObject* parent)
     else
         m_container = makeContainer(false);
     reload();
+    // A run that ended without quitting cleanly leaves the history of deleted notes behind.
+    purgeOrphanedVersions();
 }
 
 AppModel::~AppModel()

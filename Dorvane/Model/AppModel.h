@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockData.h"
 #include "Calendar.h"
 #include "Screens.h"
 #include "Store/DeviceState.h"
@@ -22,6 +23,11 @@
 
 class Database;
 class DeskChromeService;
+class FileChooserService;
+class NoteLockService;
+class NotesWindowService;
+class NoteVersion;
+class OnboardingService;
 class DesktopSet;
 class HintBox;
 class Prefs;
@@ -219,6 +225,79 @@ public:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
+    void setNotesWindow(NotesWindowService* window) { m_notesWindow = window; }
+    void setNoteLock(NoteLockService* lock) { m_noteLock = lock; }
+    void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
+    void setFileChooser(FileChooserService* chooser) { m_fileChooser = chooser; }
+
+    // Selects the note (also an unknown id) and shows the notes window; opening is never undoable.
+    void showNote(const std::optional<QUuid>& id);
+    // The one way a note's content is committed: a version first, then one undo step.
+    void setBlocks(Note& note, const QList<BlockData>& blocks, const QString& actionName);
+    // No folder means the folder the notes list is filtered to, else "Inbox".
+    Note* newNote(const QString& title, const std::optional<QString>& folder, const QList<BlockData>& blocks,
+        bool open);
+    void deleteNote(Note& note);
+    // Not undoable; wiki links elsewhere are not rewritten.
+    void renameNote(Note& note, const QString& title);
+    void convertToNote(Sticky& sticky);
+    // Every word of the query, anywhere in the title and text (a locked note: its title only).
+    QList<Note*> searchNotes(const QString& query) const;
+    QString defaultFolder() const;
+
+    // Called before a note's blocks are replaced; folds small, recent edits into the newest version.
+    void snapshotVersion(Note& note, const QList<BlockData>& newBlocks);
+    // Newest first.
+    QList<NoteVersion*> versions(const QUuid& noteUUID) const;
+    // At quit: the versions of notes deleted (and not restored) since launch.
+    void purgeDeletedNoteVersions();
+    // At launch: versions whose note is gone from the store, left by a run that did not quit cleanly.
+    void purgeOrphanedVersions();
+
+    // A linked sticky's row: a to-do block and its place in the note's block list.
+    struct LinkedTodo {
+        int index = 0;
+        BlockData block;
+        bool operator==(const LinkedTodo&) const = default;
+    };
+    void pinNoteToDesktop(Note& note);
+    QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
+    void tickLinkedTodo(Sticky& sticky, int index);
+    void editLinkedTodo(Sticky& sticky, int index, const QString& text);
+    // After the block at `after` with its indent, else at the end with indent 0.
+    void addLinkedTodo(Sticky& sticky, std::optional<int> after);
+    void remindTomorrow(Note& note);
+
+    // `at` is the rectangle the pad's sheets take, in stored coordinates.
+    Pad* makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at);
+    void addToPad(Sticky& sticky, Pad& pad);
+    void peelOffSheet(Sticky& sticky, const std::optional<Screens::Screen>& screen, const QRectF& rect);
+    // The peel-off toast's "Put back": onto the pad again, or undoing the peel when the pad went with it.
+    void putBackSheet(const QUuid& padID, const QUuid& stickyID, quint64 peelStep);
+    void cycleTopSheet(Pad& pad);
+    void flipToBack(Sticky& sticky);
+    void addSheet(Pad& pad);
+    void unstackPad(Pad& pad);
+    void deletePad(Pad& pad);
+    void openPadAsNote(Pad& pad);
+    void renamePad(Pad& pad, const QString& name);
+    void setPadHidden(Pad& pad, bool hidden);
+    void setPadSpread(Pad& pad, bool spread);
+    void togglePadLayer(Pad& pad);
+
+    // Loose stickies and pads shown on the desk, in columns along each screen's right edge.
+    // Not undoable.
+    void tidy();
+    // The screen holding the largest part of the rectangle; ties and misses go to the earlier screen.
+    std::optional<Screens::Screen> bestScreen(const QRectF& rect) const;
+
+    // Locked and not unlocked since launch.
+    bool isNoteLocked(const Note& note) const;
+    // All notes when none are given. Never replaces a file.
+    void exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes = std::nullopt);
+    // The export's file name for a title, unique in `used` (lower-cased names) and in the folder.
+    static QString markdownFileName(const QString& title, QSet<QString>& used, const QString& folder);
+    void importNotes();
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
@@ -305,6 +384,14 @@ private:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
+    void deleteNoteByID(const QUuid& id);
+    // Tops the desk's z order; written to disk with the next save.
+    void raiseOnDesk(const QUuid& id);
+
+    NotesWindowService* m_notesWindow = nullptr;
+    NoteLockService* m_noteLock = nullptr;
+    OnboardingService* m_onboarding = nullptr;
+    FileChooserService* m_fileChooser = nullptr;
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----

@@ -46,6 +46,18 @@ void AppModel::createNewSketch(const std::optional<QPointF>& at)
     addSticky(request);
 }
 
+void AppModel::createNewPad(const std::optional<QPointF>& at)
+{
+    NewSticky request;
+    request.size = QSizeF(236, 140);
+    // The pad's name tab sits above its top sheet, so the pad itself starts at the point.
+    if (at)
+        request.at = *at + QPointF(0, 34);
+    request.quiet = true;
+    Sticky* sheet = addSticky(request);
+    makePad({sheet}, QStringLiteral("Untitled pad"), std::nullopt);
+}
+
 void AppModel::addReminder()
 {
     if (m_desk) {

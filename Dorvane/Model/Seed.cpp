@@ -19,36 +19,24 @@ constexpr qint64 day = 86400;
 constexpr quint32 sketchInk = 0x2E2050;
 constexpr quint32 ringInk = 0xFF3B30;
 
-BlockData block(BlockKind kind, const QString& text = {}, bool done = false, int indent = 0, bool folded = false)
-{
-    BlockData data;
-    data.id = QUuid::createUuid();
-    data.kind = kind;
-    data.text = text;
-    data.done = done;
-    data.indent = indent;
-    data.folded = folded;
-    return data;
-}
-
 BlockData paragraph(const QString& text = {})
 {
-    return block(BlockKind::paragraph, text);
+    return BlockData::make(BlockKind::paragraph, text);
 }
 
 BlockData heading(const QString& text)
 {
-    return block(BlockKind::heading, text);
+    return BlockData::make(BlockKind::heading, text);
 }
 
 BlockData todo(const QString& text, bool done = false, int indent = 0, bool folded = false)
 {
-    return block(BlockKind::todo, text, done, indent, folded);
+    return BlockData::make(BlockKind::todo, text, done, indent, folded);
 }
 
 BlockData databaseBlock(const Database& database, const QString& view)
 {
-    BlockData data = block(BlockKind::database);
+    BlockData data = BlockData::make(BlockKind::database);
     data.databaseID = database.uuid();
     data.databaseView = view;
     return data;
@@ -151,7 +139,7 @@ std::vector<std::unique_ptr<Note>> notes(const Database& tracker, const Database
         QList<BlockData>{
             paragraph(QStringLiteral("Goal: launch the new product and reach **500 customers** before the holidays. "
                                      "See [[Pricing experiments]] for the price tests.")),
-            block(BlockKind::callout,
+            BlockData::make(BlockKind::callout,
                 QStringLiteral("Send the first version to 50 people by Friday — everything else is secondary.")),
             heading(QStringLiteral("This week")),
             todo(QStringLiteral("Finish onboarding flow"), true),
@@ -166,7 +154,7 @@ std::vector<std::unique_ptr<Note>> notes(const Database& tracker, const Database
             todo(QStringLiteral("Press one-pager"), false, 1),
             heading(QStringLiteral("Tracker")),
             databaseBlock(tracker, QStringLiteral("board")),
-            block(BlockKind::quote, QStringLiteral("Make the simple thing fast, and the powerful thing possible.")),
+            BlockData::make(BlockKind::quote, QStringLiteral("Make the simple thing fast, and the powerful thing possible.")),
             paragraph(),
         }));
     result.back()->setPinned(true);

@@ -36,13 +36,7 @@ QStringList describe(const QList<BlockData>& blocks)
 
 BlockData make(BlockKind kind, const QString& text = {}, bool done = false, int indent = 0)
 {
-    BlockData block;
-    block.id = QUuid::createUuid();
-    block.kind = kind;
-    block.text = text;
-    block.done = done;
-    block.indent = indent;
-    return block;
+    return BlockData::make(kind, text, done, indent);
 }
 
 QList<BlockData> withoutIds(QList<BlockData> blocks)

@@ -89,6 +89,35 @@ TEST_F(CommandsTest, twoNewStickiesLeaveTheSecondFocusedAndCascade)
     EXPECT_EQ(model.stickies().size(), 3);
 }
 
+TEST_F(CommandsTest, aNewPadIsASheetThenAPadEachItsOwnStep)
+{
+    model.createNewPad(QPointF(100, 200));
+    ASSERT_EQ(model.pads().size(), 1);
+    Pad* pad = model.pads().first();
+    ASSERT_EQ(model.sheets(*pad).size(), 1);
+    Sticky* sheet = model.sheets(*pad).first();
+    EXPECT_EQ(pad->name(), QStringLiteral("Untitled pad"));
+    EXPECT_EQ(sheet->size(), QSizeF(236, 140));
+    EXPECT_EQ(placeOf(*sheet), QPointF(100, 234));
+    // The pad takes the sheet's frame and adds its name tab on top.
+    const StoredFrame padFrame = model.device().frames.value(pad->uuid());
+    EXPECT_EQ(875 - (padFrame.y + padFrame.h), 200);
+    EXPECT_EQ(model.toast()->text, QStringLiteral("New pad — give it a name"));
+    EXPECT_TRUE(harness.desk.calls.contains("rename:" + pad->uuid().toString()));
+
+    UndoManager& undo = *model.undoManager();
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("New Pad"));
+    model.undo();
+    model.deskChanged();
+    EXPECT_TRUE(pad->isDeleted());
+    EXPECT_FALSE(sheet->isDeleted());
+    EXPECT_FALSE(sheet->padUUID());
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("New Sticky"));
+    model.undo();
+    EXPECT_TRUE(sheet->isDeleted());
+    EXPECT_FALSE(undo.canUndo());
+}
+
 TEST_F(CommandsTest, addReminderOpensTheKeyStickysMenuOrThePinnedNotesOne)
 {
     auto* note = model.context().insert(std::make_unique<Note>(QStringLiteral("Plan"), QString(), QList<BlockData>{}));

@@ -20,13 +20,7 @@ const QDateTime made(QDate(2026, 3, 11), QTime(14, 0), QTimeZone::utc());
 
 BlockData block(BlockKind kind, const QString& text, bool done = false, int indent = 0)
 {
-    BlockData b;
-    b.id = QUuid::createUuid();
-    b.kind = kind;
-    b.text = text;
-    b.done = done;
-    b.indent = indent;
-    return b;
+    return BlockData::make(kind, text, done, indent);
 }
 
 DBRow row(const QString& name, std::optional<QDateTime> due = std::nullopt)

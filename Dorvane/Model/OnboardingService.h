@@ -1,0 +1,9 @@
+#pragma once
+
+// The first-run checklist: operations tick off the steps they teach.
+class OnboardingService {
+public:
+    virtual ~OnboardingService() = default;
+    // 1: drop one sticky on another to make a pad; 2: pin a note to the desktop.
+    virtual void tick(int step) = 0;
+};
