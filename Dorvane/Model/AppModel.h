@@ -39,6 +39,17 @@ class Store;
 class TodayItem;
 class UndoManager;
 
+// Used by the note index, canvas, database row, delete confirmation and sketch export operations.
+#include "BlockData.h"
+#include "Model/NoteIndex.h"
+#include <QPointF>
+#include <QStringList>
+#include <utility>
+struct CheckItem;
+class ConfirmDeletePresenter;
+struct DBRow;
+class SavePanelService;
+
 // The one object through which windows, menus, commands and routines read and change
 // stored content. It owns the store, keeps the desk state, caches every stored list in
 // fetch order and gives every operation the same machinery: lookups, the refresh after
@@ -301,6 +312,64 @@ public:
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
+    // The index of wiki links, tags and database blocks, rebuilt at most once per desk revision.
+    const NoteIndex& noteIndex();
+    // The distinct link titles of a note, trimmed, in the letter case of their first occurrence.
+    QStringList outgoingLinks(const Note& note) const;
+    // The other notes that link to this note's title, in list order.
+    QList<Note*> backlinks(const Note& note);
+    // Opens the note a followed link names, creating it when there is none.
+    void openWikiLink(const QString& title);
+
+    // A card on the canvas and a point in canvas coordinates.
+    using CardPoint = std::pair<QUuid, QPointF>;
+    void moveCards(const QList<CardPoint>& moves, const QString& actionName);
+    // Stores where unplaced cards are shown, so undoing a move returns them there; not undoable.
+    void placeCards(const QList<CardPoint>& places);
+    Note* newCanvasNote(const QString& title, const QPointF& at);
+    // True when the source links to the target afterwards; false for every refusal.
+    bool linkNotes(const QUuid& from, const QUuid& to);
+    void unlinkNote(Note& note, const QString& title);
+    void hideFromCanvas(const QList<QUuid>& ids);
+    int hiddenOnCanvasCount() const;
+    void showAllOnCanvas();
+    QString canvasSnippet(const Sticky& sticky) const;
+
+    // Not undoable: the caller puts the database's block into a note.
+    Database* createDatabase(const QString& name);
+    QUuid addRow(Database& database, int status);
+    void updateRow(Database& database, const QUuid& rowID, const QString& actionName,
+        const std::function<void(DBRow&)>& change);
+    void setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status);
+    void setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name);
+    // Typed initials: white space dropped, the first two characters kept, upper-cased.
+    void setRowOwner(Database& database, const QUuid& rowID, const QString& initials);
+    void setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName, const QString& owner);
+    void setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date);
+    void deleteRow(Database& database, const QUuid& rowID);
+    void deleteRowIfUnnamed(Database& database, const QUuid& rowID);
+    void renameDatabase(Database& database, const QString& name);
+    // Owners in use, most used first.
+    QStringList ownerSuggestions(const Database& database) const;
+
+    // Why deleting the sticky needs asking: its reminder, timer and timed rows; none when nothing.
+    std::optional<QString> deleteWarning(const Sticky& sticky) const;
+    void confirmDeleteSticky(const Sticky& sticky);
+    void confirmDeletePad(const Pad& pad);
+    // `perform` deletes the row; `cancel` undoes what the caller prepared.
+    void confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel, std::function<void()> perform);
+    ConfirmDeletePresenter* confirmDeletePresenter() const { return m_confirmDeletePresenter; }
+    void setConfirmDeletePresenter(ConfirmDeletePresenter* presenter) { m_confirmDeletePresenter = presenter; }
+
+    // Renders the sketch at twice its window size and saves it where the user chooses.
+    void exportSketchPNG(Sticky& sticky);
+    // The sketch as PNG data at twice its window size on its paper colour; empty when it cannot be made.
+    QByteArray sketchPNG(Sticky& sticky);
+    // The suggested file name: the display title made safe for a file system, then ".png".
+    QString sketchFileName(const Sticky& sticky) const;
+    SavePanelService* savePanel() const { return m_savePanel; }
+    void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
+
     // (end of section)
 
     // ---- Sample content ----
@@ -395,6 +464,18 @@ private:
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
+    // Edits the first row with the id and writes the list in one undo step, only when it changed.
+    void editRow(Database& database, const QUuid& rowID, const QString& actionName,
+        const std::function<void(DBRow&)>& change);
+    // Removes every row with the id in one undo step; returns the step's serial (0 when none).
+    quint64 removeRows(Database& database, const QUuid& rowID, const QList<DBRow>& before);
+    bool asksBeforeDelete() const;
+    void openDeletePrompt(const QString& title, const QString& detail, std::function<void()> cancel,
+        std::function<void()> perform);
+
+    std::optional<NoteIndex> m_noteIndexCache;
+    ConfirmDeletePresenter* m_confirmDeletePresenter = nullptr;
+    SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
     // ---- Sample content (private) ----
