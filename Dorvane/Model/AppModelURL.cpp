@@ -107,7 +107,7 @@ void AppModel::routeURL(const QUrl& url)
             return;
         const std::optional<QUuid> id = parseUUID(argument);
         if (id && note(id))
-            setSelectedNote(id); // opens in the notes window once note operations land
+            showNote(id);
         else
             showToast(QStringLiteral("That note isn’t on this computer"));
     } else if (host == QLatin1String("capture")) {

@@ -14,7 +14,6 @@
 #include "Shell/HelpWindow.h"
 #include "Shell/HotKeyName.h"
 #include "Shell/MainMenu.h"
-#include "Shell/ModelCalls.h"
 #include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -84,7 +83,8 @@ void AppDelegate::launch()
         return;
     }
 
-    ModelCalls::seedIfNeeded(m_model, m_services.screens);
+    if (m_services.screens)
+        m_model.seedIfNeeded(*m_services.screens);
 
     const DeviceState& device = m_model.device();
     const QString set = device.activeSet ? device.activeSet->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("-");
@@ -182,7 +182,7 @@ void AppDelegate::routeOneShotRequests()
                     break;
                 }
             }
-            ModelCalls::showNote(m_model, id);
+            m_model.showNote(id);
         });
     }
     if (m_userLaunched) {
@@ -252,7 +252,7 @@ bool AppDelegate::continueSpotlightActivity(const QString& activityType, const Q
         return false;
     if (m_services.notesWindow)
         m_services.notesWindow->setAllNotesFilter();
-    ModelCalls::showNote(m_model, id);
+    m_model.showNote(id);
     return true;
 }
 
@@ -262,7 +262,7 @@ void AppDelegate::willTerminate()
         editor->flush();
     if (m_desk)
         m_desk->saveFrames();
-    ModelCalls::purgeDeletedNoteVersions(m_model);
+    m_model.purgeDeletedNoteVersions();
     m_model.saveNow();
     if (m_services.widgetBridge && m_services.widgetBridge->observing()) {
         m_services.widgetBridge->cancelPendingPublish();
@@ -318,14 +318,14 @@ void AppDelegate::installHotKeys()
         if (m_services.capture)
             m_services.capture->toggle();
     });
-    hotKeys->onKeyUp(HotKeyName::newSticky, [this] { ModelCalls::createNewSticky(m_model); });
+    hotKeys->onKeyUp(HotKeyName::newSticky, [this] { m_model.createNewSticky(); });
     hotKeys->onKeyUp(HotKeyName::pasteAsSticky, [this] {
         if (m_services.palette)
             m_services.palette->pasteStickyFromClipboard();
     });
-    hotKeys->onKeyUp(HotKeyName::toggleHidden, [this] { ModelCalls::toggleHidden(m_model); });
+    hotKeys->onKeyUp(HotKeyName::toggleHidden, [this] { m_model.toggleHidden(); });
     hotKeys->onKeyUp(HotKeyName::presentation,
-                     [this] { ModelCalls::setPresentation(m_model, !m_model.device().presentation); });
+                     [this] { m_model.setPresentation(!m_model.device().presentation, false); });
     hotKeys->onKeyUp(HotKeyName::palette, [this] {
         if (!m_services.palette)
             return;

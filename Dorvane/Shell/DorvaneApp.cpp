@@ -7,11 +7,15 @@
 #include "SleepWatcher.h"
 #include "XcbHotKeys.h"
 
+#include "Compositing.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/ConfirmDeletePanel.h"
+#include "Shell/FileChooserDialog.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/QtAppPlatform.h"
+#include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
 
@@ -106,9 +110,15 @@ int run(int argc, char** argv)
     AppModel& model = delegate.model();
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
+    SaveFileDialog savePanel;
+    FileChooserDialog openPanels;
+    ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
+    model.setSavePanel(&savePanel);
+    model.setFileChooser(&openPanels);
+    model.setConfirmDeletePresenter(&deletePrompts);
 
     delegate.installTerminationHandlers();
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate](const QByteArray& message) {
@@ -133,6 +143,9 @@ int run(int argc, char** argv)
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);
+    model.setSavePanel(nullptr);
+    model.setFileChooser(nullptr);
+    model.setConfirmDeletePresenter(nullptr);
     return code;
 }
 

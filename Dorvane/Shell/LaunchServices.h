@@ -52,10 +52,11 @@ public:
     virtual void publish() = 0;
 };
 
-// The notes window, its shared state, the folders and the note lock.
-class NotesWindowService {
+// What the shell asks of the notes window, its shared state, the folders and the note lock,
+// beyond what the model asks of it.
+class NotesWindowCommands {
 public:
-    virtual ~NotesWindowService() = default;
+    virtual ~NotesWindowCommands() = default;
     // Makes the window on first use, puts the app in the task bar and brings the window to the front.
     virtual void show() = 0;
     // The list's filter becomes the canvas (all notes); set only when it is not that already.
@@ -89,9 +90,10 @@ public:
     virtual void updateAppShortcutParameters() = 0;
 };
 
-class OnboardingService {
+// The first-run checklist sticky and the shortcuts card.
+class OnboardingLauncher {
 public:
-    virtual ~OnboardingService() = default;
+    virtual ~OnboardingLauncher() = default;
     virtual void start() = 0;
     virtual void showShortcutsCard() = 0;
 };
@@ -129,12 +131,12 @@ struct LaunchServices {
     HotKeys* hotKeys = nullptr;
     WidgetBridgeService* widgetBridge = nullptr;
     SettingsOpenerService* settings = nullptr;
-    NotesWindowService* notesWindow = nullptr;
+    NotesWindowCommands* notesWindow = nullptr;
     PresentationWatcherService* presentation = nullptr;
     NoteSearchIndexService* searchIndex = nullptr;
     RoutinesService* routines = nullptr;
     ShortcutPhrasesService* shortcutPhrases = nullptr;
-    OnboardingService* onboarding = nullptr;
+    OnboardingLauncher* onboarding = nullptr;
     CommandPaletteService* palette = nullptr;
     Screens* screens = nullptr;
     SleepWatcher* sleep = nullptr;

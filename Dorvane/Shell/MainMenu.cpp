@@ -4,7 +4,6 @@
 #include "Shell/AppPlatform.h"
 #include "Shell/Icons.h"
 #include "Shell/Links.h"
-#include "Shell/ModelCalls.h"
 
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
@@ -164,20 +163,20 @@ void MainMenu::populate()
     finishMenu(QStringLiteral("Dorvane"));
 
     addItem(items, QStringLiteral("New Note"), QStringLiteral("Ctrl+N"), QStringLiteral("square.and.pencil"),
-            [model] { ModelCalls::newNote(*model); });
+            [model] { model->newNote(QString(), std::nullopt, {}, true); });
     addItem(items, QStringLiteral("New Sticky"), QStringLiteral("Ctrl+Shift+N"), QStringLiteral("note.text"),
-            [model] { ModelCalls::createNewSticky(*model); });
+            [model] { model->createNewSticky(); });
     addItem(items, QStringLiteral("New Checklist"), QStringLiteral("Ctrl+Shift+L"), QStringLiteral("checklist"),
-            [model] { ModelCalls::createNewChecklist(*model); });
+            [model] { model->createNewChecklist(); });
     addItem(items, QStringLiteral("New Day Plan"), QStringLiteral("Ctrl+Shift+D"), QStringLiteral("sun.horizon"),
             [model, services] {
                 if (services.routines)
                     services.routines->openDayPlan(model->calendar().dateOf(Clock::now()));
             });
     addItem(items, QStringLiteral("New Sketch"), {}, QStringLiteral("pencil.tip"),
-            [model] { ModelCalls::createNewSketch(*model); });
+            [model] { model->createNewSketch(); });
     addItem(items, QStringLiteral("New Pad"), {}, QStringLiteral("square.stack"),
-            [model] { ModelCalls::createNewPad(*model); });
+            [model] { model->createNewPad(); });
     addItem(items, QStringLiteral("New Folder"), QStringLiteral("Ctrl+Alt+N"), QStringLiteral("folder.badge.plus"),
             [services] {
                 if (services.notesWindow)
@@ -189,9 +188,9 @@ void MainMenu::populate()
     });
     separator();
     addItem(items, QStringLiteral("Import Notes…"), {}, QStringLiteral("square.and.arrow.down"),
-            [model] { ModelCalls::importNotes(*model); });
+            [model] { model->importNotes(); });
     addItem(items, QStringLiteral("Export as Markdown…"), {}, QStringLiteral("square.and.arrow.up"),
-            [model] { ModelCalls::exportNotesAsMarkdown(*model); });
+            [model] { model->exportNotesAsMarkdown(); });
     separator();
     addResponderItem(items, QStringLiteral("Close"), QStringLiteral("Ctrl+W"), "performClose");
     finishMenu(QStringLiteral("File"));
@@ -220,12 +219,12 @@ void MainMenu::populate()
 
     addItem(items, QStringLiteral("Canvas"), {}, QStringLiteral("rectangle.3.group"), [this] { showCanvas(); });
     addItem(items, QStringLiteral("Toggle Appearance"), {}, QStringLiteral("moon"),
-            [model] { ModelCalls::toggleAppearance(*model); });
+            [model] { model->toggleAppearance(); });
     separator();
     addItem(items, QStringLiteral("Hide All Stickies"), QStringLiteral("Ctrl+Alt+H"), QStringLiteral("eye.slash"),
-            [model] { ModelCalls::toggleHidden(*model); });
+            [model] { model->toggleHidden(); });
     addItem(items, QStringLiteral("Tidy Up Stickies"), {}, QStringLiteral("square.grid.2x2"),
-            [model] { ModelCalls::tidy(*model); });
+            [model] { model->tidy(); });
     separator();
     addItem(items, QStringLiteral("Evening Sweep"), {}, QStringLiteral("sunset"), [services] {
         if (services.routines)
@@ -240,10 +239,10 @@ void MainMenu::populate()
     finishMenu(QStringLiteral("View"));
 
     addItem(items, QStringLiteral("Pin to Desktop"), QStringLiteral("Ctrl+P"), QStringLiteral("pin"), [this, model] {
-        withSelectedNote([model](Note& note) { ModelCalls::pinNoteToDesktop(*model, note); });
+        withSelectedNote([model](Note& note) { model->pinNoteToDesktop(note); });
     });
     addItem(items, QStringLiteral("Add Reminder"), QStringLiteral("Ctrl+R"), QStringLiteral("bell"),
-            [model] { ModelCalls::addReminder(*model); });
+            [model] { model->addReminder(); });
     addItem(items, QStringLiteral("Copy Link to Note"), {}, QStringLiteral("link"), [this, model] {
         withSelectedNote([model](Note& note) { model->copyNoteLink(note); });
     });
@@ -357,7 +356,7 @@ void MainMenu::showCanvas()
 
 void MainMenu::togglePresentation()
 {
-    ModelCalls::setPresentation(m_model, !m_model.device().presentation);
+    m_model.setPresentation(!m_model.device().presentation, false);
 }
 
 void MainMenu::withSelectedNote(const std::function<void(Note&)>& body)

@@ -8,6 +8,7 @@
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
+#include "Model/NotesWindowService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
 #include "Shell/AppPlatform.h"
@@ -142,11 +143,14 @@ public:
     }
 };
 
-class RecordingNotesWindow : public NotesWindowService {
+// Both sides of the notes window: what the model asks and what the shell asks.
+class RecordingNotesCommands : public NotesWindowCommands, public NotesWindowService {
 public:
-    explicit RecordingNotesWindow(CallLog& log) : log(log) {}
+    explicit RecordingNotesCommands(CallLog& log) : log(log) {}
     CallLog& log;
     void show() override { log.add(QStringLiteral("notes.show")); }
+    std::optional<QString> folderFilter() const override { return std::nullopt; }
+    void focusTitleFor(const QUuid&) override { log.add(QStringLiteral("notes.focusTitle")); }
     void setCanvasFilter() override { log.add(QStringLiteral("notes.canvas")); }
     void setAllNotesFilter() override { log.add(QStringLiteral("notes.all")); }
     void setShowHistory(bool show) override { log.add(QStringLiteral("notes.history:%1").arg(show)); }
@@ -191,9 +195,9 @@ public:
     void updateAppShortcutParameters() override { log.add(QStringLiteral("phrases.update")); }
 };
 
-class RecordingOnboarding : public OnboardingService {
+class RecordingOnboardingLauncher : public OnboardingLauncher {
 public:
-    explicit RecordingOnboarding(CallLog& log) : log(log) {}
+    explicit RecordingOnboardingLauncher(CallLog& log) : log(log) {}
     CallLog& log;
     void start() override { log.add(QStringLiteral("onboarding.start")); }
     void showShortcutsCard() override { log.add(QStringLiteral("onboarding.card")); }
@@ -242,12 +246,12 @@ struct ShellFakes {
     FakeHotKeys hotKeys;
     RecordingWidgetBridge bridge{log};
     RecordingSettingsOpener settings{log};
-    RecordingNotesWindow notesWindow{log};
+    RecordingNotesCommands notesWindow{log};
     RecordingPresentationWatcher presentation{log};
     RecordingNoteSearchIndex searchIndex{log};
     RecordingRoutines routines{log};
     RecordingShortcutPhrases phrases{log};
-    RecordingOnboarding onboarding{log};
+    RecordingOnboardingLauncher onboarding{log};
     RecordingPalette palette{log};
     RecordingCapturedStickies captured{log};
     FakeScreens screens{QList<Screens::Screen>{
@@ -278,9 +282,10 @@ struct ShellFakes {
         return s;
     }
 
-    // The router's services on the model.
+    // The router's services and the notes window on the model.
     void wireRouter(AppModel& model)
     {
+        model.setNotesWindow(&notesWindow);
         model.setCapturePanel(&capture);
         model.setSettingsOpener(&settings);
         model.setStatusItems(&statusItems);
@@ -288,6 +293,7 @@ struct ShellFakes {
     }
     static void unwireRouter(AppModel& model)
     {
+        model.setNotesWindow(nullptr);
         model.setCapturePanel(nullptr);
         model.setSettingsOpener(nullptr);
         model.setStatusItems(nullptr);

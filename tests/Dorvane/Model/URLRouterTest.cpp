@@ -123,7 +123,7 @@ TEST_F(URLRouterTest, routesEachHostAndIgnoresWhatIsNotItsOwn)
     for (const RouteCase& c : cases)
         check(QString::fromUtf8(c.url), c.calls, c.revealed, c.selected, c.toast, c.plainSticky);
     for (const IdCase& c : idCases)
-        check(c.url, {}, c.revealed, c.selected, c.toast, false);
+        check(c.url, c.selected ? QStringList{"notes.show"} : QStringList{}, c.revealed, c.selected, c.toast, false);
 }
 
 TEST_F(URLRouterTest, newTextReadsPlusAsSpaceCutsAndTrims)

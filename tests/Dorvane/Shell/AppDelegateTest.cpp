@@ -116,6 +116,7 @@ TEST_F(AppDelegateTest, launchBringsEveryPartUpInOrderThenRunsTheOneShotRequests
         "settings.open:alerts",
         "notes.canvas",
         "notes.show",
+        "notes.show", // the note, shown in the notes window
         "notes.show",
     };
     EXPECT_EQ(fakes.log.entries, expected);
@@ -298,7 +299,7 @@ TEST_F(AppDelegateTest, reopenAndSearchResultsOpenTheNotesWindow)
         fakes.log.entries.clear();
         model.setSelectedNote(std::nullopt);
         EXPECT_EQ(delegate.continueSpotlightActivity(c.type, c.identifier), c.answered);
-        EXPECT_EQ(fakes.log.entries, c.answered ? QStringList({"notes.all"}) : QStringList());
+        EXPECT_EQ(fakes.log.entries, c.answered ? QStringList({"notes.all", "notes.show"}) : QStringList());
         EXPECT_EQ(model.selectedNote().has_value(), c.answered);
     }
 }
