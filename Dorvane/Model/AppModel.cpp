@@ -254,8 +254,10 @@ void AppModel::withUndoGroup(const QString& actionName, const std::function<void
     change();
     context().processPendingChanges();
     if (manager) {
-        manager->endUndoGrouping();
+        // Named before it closes: a group left empty (registration off) is dropped, and its
+        // name must not land on the step before it.
         manager->setActionName(actionName);
+        manager->endUndoGrouping();
     }
 }
 

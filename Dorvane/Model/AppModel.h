@@ -40,7 +40,6 @@ class TodayItem;
 class UndoManager;
 
 // Used by the note index, canvas, database row, delete confirmation and sketch export operations.
-#include "BlockData.h"
 #include "Model/NoteIndex.h"
 #include <QPointF>
 #include <QStringList>
@@ -369,7 +368,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-
     // (end of section)
 
     // ---- Sample content ----

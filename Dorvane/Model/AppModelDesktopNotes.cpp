@@ -98,7 +98,7 @@ void AppModel::addLinkedTodo(Sticky& sticky, std::optional<int> after)
     if (!shown)
         return;
     QList<BlockData> blocks = shown->blocks();
-    BlockData row{QUuid::createUuid(), BlockKind::todo};
+    BlockData row = BlockData::make(BlockKind::todo);
     if (after && *after >= 0 && *after < blocks.size()) {
         row.indent = blocks[*after].indent;
         blocks.insert(*after + 1, row);

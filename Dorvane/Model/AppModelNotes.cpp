@@ -141,11 +141,11 @@ void AppModel::convertToNote(Sticky& sticky)
     QList<BlockData> blocks;
     switch (sticky.kind()) {
     case StickyKind::draw:
-        blocks << BlockData{QUuid::createUuid(), BlockKind::drawing};
+        blocks << BlockData::make(BlockKind::drawing);
         break;
     case StickyKind::list:
         for (const CheckItem& item : sticky.items())
-            blocks << BlockData{QUuid::createUuid(), BlockKind::todo, item.text, item.done, item.indent};
+            blocks << BlockData::make(BlockKind::todo, item.text, item.done, item.indent);
         break;
     case StickyKind::text:
     case StickyKind::linked: {
@@ -153,7 +153,7 @@ void AppModel::convertToNote(Sticky& sticky)
         if (!lines.isEmpty())
             lines.removeFirst(); // the title
         for (const QString& line : std::as_const(lines))
-            blocks << BlockData{QUuid::createUuid(), BlockKind::paragraph, line};
+            blocks << BlockData::make(BlockKind::paragraph, line);
         break;
     }
     }

@@ -230,23 +230,23 @@ void AppModel::openPadAsNote(Pad& pad)
 {
     QList<BlockData> blocks;
     for (Sticky* sheet : sheets(pad)) {
-        blocks << BlockData{QUuid::createUuid(), BlockKind::subheading, displayTitle(*sheet)};
+        blocks << BlockData::make(BlockKind::subheading, displayTitle(*sheet));
         switch (sheet->kind()) {
         case StickyKind::text: {
             QStringList lines = nonEmptyLines(sheet->plainText());
             if (!lines.isEmpty())
                 lines.removeFirst(); // the title, already the subheading
             if (!lines.isEmpty())
-                blocks << BlockData{QUuid::createUuid(), BlockKind::paragraph, lines.join(u'\n')};
+                blocks << BlockData::make(BlockKind::paragraph, lines.join(u'\n'));
             break;
         }
         case StickyKind::draw:
-            blocks << BlockData{QUuid::createUuid(), BlockKind::drawing};
+            blocks << BlockData::make(BlockKind::drawing);
             break;
         case StickyKind::list:
         case StickyKind::linked:
             for (const CheckItem& item : sheet->items())
-                blocks << BlockData{QUuid::createUuid(), BlockKind::todo, item.text, item.done, item.indent};
+                blocks << BlockData::make(BlockKind::todo, item.text, item.done, item.indent);
             break;
         }
     }

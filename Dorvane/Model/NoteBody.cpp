@@ -4,7 +4,7 @@
 
 QList<BlockData> emptyNoteBody()
 {
-    return {BlockData{QUuid::createUuid(), BlockKind::paragraph}};
+    return {BlockData::make(BlockKind::paragraph)};
 }
 
 QStringList nonEmptyLines(const QString& text)

@@ -37,12 +37,12 @@ struct NotesHarness : ModelHarness {
 
 inline BlockData paragraph(const QString& text)
 {
-    return BlockData{QUuid::createUuid(), BlockKind::paragraph, text};
+    return BlockData::make(BlockKind::paragraph, text);
 }
 
 inline BlockData todo(const QString& text, bool done = false, int indent = 0)
 {
-    return BlockData{QUuid::createUuid(), BlockKind::todo, text, done, indent};
+    return BlockData::make(BlockKind::todo, text, done, indent);
 }
 
 // The blocks' kinds and texts, for comparing lists whose ids are new.

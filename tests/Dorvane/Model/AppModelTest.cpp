@@ -132,6 +132,17 @@ TEST_F(AppModelTest, bookkeepingWritesAreNeverUndoable)
     EXPECT_TRUE(model.undoManager()->isUndoRegistrationEnabled());
 }
 
+TEST_F(AppModelTest, anEmptyGroupDoesNotRenameThePreviousStep)
+{
+    Sticky* sticky = addSticky();
+    model.undoManager()->removeAllActions();
+    model.withUndoGroup(QStringLiteral("Change Color"), [&] { sticky->setColor(PaperColor::sky); });
+    model.undoManager()->disableUndoRegistration();
+    model.withUndoGroup(QStringLiteral("Bookkeeping"), [&] { sticky->setWidth(300); });
+    model.undoManager()->enableUndoRegistration();
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Change Color");
+}
+
 struct CountingEditor : EditorDocument {
     QStringList calls;
     Note* note() const override { return nullptr; }

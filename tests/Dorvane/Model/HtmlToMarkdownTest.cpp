@@ -65,17 +65,17 @@ TEST(HtmlToMarkdown, reducesPagesToMarkdown)
 
 TEST(HtmlToMarkdown, agreesWithTheRegularExpressionsOnRandomTagSoup)
 {
-    const char* pieces[] = {"<script>", "</script>", "<SCRIPT a=1>", "</Script>", "<style>", "</style>",
+    const char* fragments[] = {"<script>", "</script>", "<SCRIPT a=1>", "</Script>", "<style>", "</style>",
         "<head>", "</head>", "<header>", "<h1>", "<H2 x>", "<h3>", "<h4>", "</h2>", "</H6>", "<li>", "</li>",
         "<br>", "<br/>", "</p>", "</pre>", "</div>", "<tr>", "<track>", "<b>", "</b>", "<", ">", "<>", "<<",
         "x", "yz", " ", "\n", "\n\n\n", "&amp;", "&lt;", "&amp;lt;", "&nbsp;", "&quot;", "é"};
     std::mt19937 random(20260311);
     std::uniform_int_distribution<int> length(0, 14);
-    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
     for (int round = 0; round < 4000; ++round) {
         QString html;
         for (int n = length(random); n > 0; --n)
-            html += QString::fromUtf8(pieces[pick(random)]);
+            html += QString::fromUtf8(fragments[pick(random)]);
         ASSERT_EQ(htmlToMarkdown(html), reference(html)) << html.toStdString();
     }
 }
