@@ -11,7 +11,7 @@
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
-#include "Shell/FileChooserDialog.h"
+#include "Shell/DialogFileChooser.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/QtAppPlatform.h"
@@ -111,7 +111,7 @@ int run(int argc, char** argv)
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
-    FileChooserDialog openPanels;
+    DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
