@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "Shell/DorvaneApp.h"
 
 int main(int argc, char** argv)
 {
-    return Dorvane::runApplication(argc, argv);
+    return DorvaneApp::run(argc, argv);
 }

@@ -9,7 +9,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 # Ninja does not rerun AUTOMOC when a globbed header is added or removed; force it
 # whenever the set of headers changed since the last build.
-# A folder that does not exist yet makes find fail; that must not stop the build.
+# (A folder this checkout lacks must not stop the build.)
 headers="$(cd "$root" && { find DorvaneKit Dorvane Platform DorvaneWidgets tests -name '*.h' 2>/dev/null || true; } | sort | md5sum)"
 if [ "$(cat "$build/.header-list" 2>/dev/null)" != "$headers" ]; then
   find "$build" -path '*_autogen/timestamp' -delete

@@ -385,6 +385,29 @@ public:
     // (end of section)
 
     // ---- URL router ----
+    // Links longer than this are refused before they are parsed.
+    static constexpr qsizetype maxURLLength = 64 * 1024;
+    // How much of a "new" link's text is read, in user-perceived characters.
+    static constexpr qsizetype maxURLTextLength = 2000;
+    // Performs the request of a "dorvane:" link; anything else is ignored. Reports nothing.
+    void routeURL(const class QUrl& url);
+    // "dorvane://note/" followed by the note's UUID in upper case.
+    static QString noteLink(const QUuid& id);
+    // Puts the note's link on the clipboard and says so in a toast.
+    void copyNoteLink(const Note& note);
+    // A UUID in its 8-4-4-4-12 form, either letter case; nothing for anything else.
+    static std::optional<QUuid> parseUUID(QStringView text);
+    // A "new" link's text: the first "text" item with "+" read as a space, cut and trimmed.
+    static QString newStickyText(const class QUrl& url);
+    // The last segment of a link's path, as the router reads its argument.
+    static QString lastPathComponent(const class QUrl& url);
+    void setCapturePanel(class CapturePanelService* panel) { m_capturePanel = panel; }
+    class CapturePanelService* capturePanel() const { return m_capturePanel; }
+    void setSettingsOpener(class SettingsOpenerService* opener) { m_settingsOpener = opener; }
+    class SettingsOpenerService* settingsOpener() const { return m_settingsOpener; }
+    void setStatusItems(class StatusItemService* items) { m_statusItems = items; }
+    class StatusItemService* statusItems() const { return m_statusItems; }
+    void setCapturedStickies(class CapturedStickyService* maker) { m_capturedStickies = maker; }
     // (end of section)
 
 Q_SIGNALS:
@@ -463,6 +486,13 @@ private:
     // (end of section)
 
     // ---- URL router (private) ----
+    // One stamp serves every request that creates content or takes focus: a second one within a
+    // second of the last that passed is dropped.
+    bool passURLRepeatGuard();
+    class CapturePanelService* m_capturePanel = nullptr;
+    class SettingsOpenerService* m_settingsOpener = nullptr;
+    class StatusItemService* m_statusItems = nullptr;
+    class CapturedStickyService* m_capturedStickies = nullptr;
     // (end of section)
 
     std::unique_ptr<Store> m_container;

@@ -41,6 +41,7 @@ constexpr Entry kTable[] = {
     {"checkmark.circle", 0xe92d, ""},                                   // check_circle_outline
     {"checkmark.circle.fill", 0xe86c, ""},                              // check_circle
     {"checkmark.square", 0xe834, ""},                                   // check_box
+    {"checklist", 0xe6b1, ""},                                          // checklist
     {"chevron.down", 0xe5cf, "go-down"},                                // expand_more
     {"chevron.right", 0xe5cc, "go-next"},                               // chevron_right
     {"chevron.up", 0xe5ce, "go-up"},                                    // expand_less
@@ -71,9 +72,11 @@ constexpr Entry kTable[] = {
     {"lock", 0xe899, "system-lock-screen"},                             // lock_outline
     {"lock.fill", 0xe897, "system-lock-screen"},                        // lock
     {"lock.open", 0xe898, ""},                                          // lock_open
+    {"macwindow", 0xe069, "window-new"},                                // web_asset
     {"magnifyingglass", 0xe8b6, "edit-find"},                           // search
     {"minus", 0xe15b, "list-remove"},                                   // remove
     {"minus.circle", 0xe15d, ""},                                       // remove_circle_outline
+    {"moon", 0xe51c, ""},                                               // dark_mode
     {"note.text", 0xf1fc, ""},                                          // sticky_note_2
     {"pencil", 0xe3c9, ""},                                             // edit
     {"pencil.tip", 0xe746, ""},                                         // draw
@@ -97,6 +100,7 @@ constexpr Entry kTable[] = {
     {"square.stack.badge.plus", 0xe02e, ""},                            // library_add
     {"sun.horizon", 0xe1c6, ""},                                        // wb_twilight
     {"sun.max", 0xe430, "weather-clear"},                               // wb_sunny
+    {"sunset", 0xea46, ""},                                             // nights_stay
     {"tablecells", 0xe265, "x-office-spreadsheet"},                     // table_chart
     {"text.quote", 0xe244, ""},                                         // format_quote
     {"textformat", 0xe262, ""},                                         // text_fields

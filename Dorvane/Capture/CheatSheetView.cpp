@@ -1,0 +1,289 @@
+#include "CheatSheetView.h"
+
+#include "CheatSheet.h"
+#include "Shell/Components.h"
+#include "Shell/Theme.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QFont monospacedFont(qreal size)
+{
+    QFont font = Theme::systemFont(size, QFont::Medium);
+    font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+// A text in a token colour that follows the appearance.
+class TokenLabel : public QWidget {
+public:
+    TokenLabel(const QString& text, const QFont& font, const Theme::DynamicColor* color, QWidget* parent)
+        : QWidget(parent), m_text(text), m_font(font), m_color(color)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(m_font);
+        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(m_color->resolve(Theme::appearanceOf(this)));
+        painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    const Theme::DynamicColor* m_color;
+};
+
+// One cheat-sheet row: the token pill, its alternative, a flexible gap and the meaning; the whole
+// rectangle is clickable and tinted while the pointer is over it.
+class RowButton : public HoverButton {
+public:
+    RowButton(const CheatSheet::Row& row, std::function<void()> action, QWidget* parent)
+        : HoverButton(parent), m_row(row), m_action(std::move(action))
+    {
+        setAccessibleName(row.token);
+        setAccessibleDescription(row.meaning);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QAbstractButton::clicked, this, [this] { m_action(); });
+    }
+
+    static const QFont& tokenFont()
+    {
+        static const QFont font = monospacedFont(11.5);
+        return font;
+    }
+    static const QFont& textFont()
+    {
+        static const QFont font = Theme::systemFont(12);
+        return font;
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF token(tokenFont());
+        const QFontMetricsF text(textFont());
+        qreal width = 6 + pillWidth() + 6 + 10 + text.horizontalAdvance(m_row.meaning) + 6;
+        if (!m_row.alt.isEmpty())
+            width += 4 + text.horizontalAdvance(m_row.alt) + 10;
+        const qreal height = std::max(token.height() + 2, text.height()) + 6;
+        return QSize(int(std::ceil(width)), int(std::ceil(height)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        if (hovering())
+            painter.fillPath(Theme::continuousRoundedRect(box, 6), Theme::hoverFill().resolve(look));
+
+        const QFontMetricsF token(tokenFont());
+        const QRectF pill(6, (box.height() - (token.height() + 2)) / 2, pillWidth(), token.height() + 2);
+        painter.fillPath(Theme::continuousRoundedRect(pill, 5), Theme::accentSoft().resolve(look));
+        painter.setFont(tokenFont());
+        painter.setPen(Theme::accent().resolve(look));
+        painter.drawText(pill, Qt::AlignCenter, m_row.token);
+
+        painter.setFont(textFont());
+        const QFontMetricsF text(textFont());
+        const qreal meaningWidth = text.horizontalAdvance(m_row.meaning);
+        painter.setPen(Theme::textSecondary().resolve(look));
+        painter.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, m_row.meaning);
+        if (!m_row.alt.isEmpty()) {
+            // In a narrow column the alternative gives way to the meaning, never the other way round.
+            const qreal room = box.width() - 6 - meaningWidth - 6 - (pill.right() + 4);
+            const QString alt = text.elidedText(m_row.alt, Qt::ElideRight, std::max<qreal>(0, room));
+            painter.setPen(Theme::textTertiary().resolve(look));
+            painter.drawText(QRectF(pill.right() + 4, 0, std::max<qreal>(0, room), box.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, alt);
+        }
+    }
+
+private:
+    qreal pillWidth() const { return QFontMetricsF(tokenFont()).horizontalAdvance(m_row.token) + 10; }
+
+    CheatSheet::Row m_row;
+    std::function<void()> m_action;
+};
+
+// One example capture as a clickable capsule.
+class ExampleButton : public HoverButton {
+public:
+    ExampleButton(const QString& text, std::function<void()> action, QWidget* parent)
+        : HoverButton(parent), m_text(text), m_action(std::move(action))
+    {
+        setAccessibleName(text);
+        connect(this, &QAbstractButton::clicked, this, [this] { m_action(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(RowButton::tokenFont());
+        return QSize(int(std::ceil(metrics.horizontalAdvance(m_text) + 16)), int(std::ceil(metrics.height() + 6)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 7),
+                         (hovering() ? Theme::accentSoft() : Theme::controlFill()).resolve(look));
+        painter.setFont(RowButton::tokenFont());
+        painter.setPen((hovering() ? Theme::accent() : Theme::text()).resolve(look));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    std::function<void()> m_action;
+};
+
+// Items left to right, wrapping onto a new line when the width runs out.
+class FlowLayout : public QLayout {
+public:
+    explicit FlowLayout(int spacing) : m_spacing(spacing) {}
+    ~FlowLayout() override { qDeleteAll(m_items); }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int lineHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += lineHeight + m_spacing;
+                lineHeight = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_spacing;
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(0.6);
+        painter.fillRect(rect(), Theme::hairline().resolve(Theme::appearanceOf(this)));
+    }
+};
+
+} // namespace
+
+CheatSheetView::CheatSheetView(std::function<void(const QString&)> token, std::function<void(const QString&)> example,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_token(std::move(token))
+    , m_example(std::move(example))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(6);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(2);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    const QList<CheatSheet::Group>& groups = CheatSheet::groups();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const CheatSheet::Group& group = groups.at(g);
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(0);
+        cell->setAlignment(Qt::AlignTop);
+        QFont titleFont = Theme::systemFont(10.5, QFont::DemiBold);
+        titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        cell->addSpacing(6);
+        cell->addWidget(new TokenLabel(group.title.toUpper(), titleFont, &Theme::textTertiary(), this));
+        cell->addSpacing(2);
+        for (const CheatSheet::Row& row : group.rows) {
+            const QString text = row.token;
+            cell->addWidget(new RowButton(row, [this, text] {
+                if (m_token)
+                    m_token(text);
+            }, this));
+        }
+        grid->addLayout(cell, int(g / 2), int(g % 2), Qt::AlignTop);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+
+    column->addWidget(new Divider(this));
+
+    auto* examples = new QHBoxLayout;
+    examples->setSpacing(6);
+    auto* tryLabel = new TokenLabel(tr("Try:"), Theme::systemFont(11.5), &Theme::textSecondary(), this);
+    // Centred on the first line of examples, however many lines they wrap to.
+    tryLabel->setFixedSize(tryLabel->sizeHint().width(), int(std::ceil(QFontMetricsF(RowButton::tokenFont()).height() + 6)));
+    examples->addWidget(tryLabel, 0, Qt::AlignTop);
+    auto* flow = new FlowLayout(6);
+    for (const QString& text : CheatSheet::examples()) {
+        flow->addWidget(new ExampleButton(text, [this, text] {
+            if (m_example)
+                m_example(text);
+        }, this));
+    }
+    examples->addLayout(flow, 1);
+    column->addLayout(examples);
+}

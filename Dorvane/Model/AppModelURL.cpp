@@ -1,0 +1,148 @@
+#include "Model/AppModel.h"
+
+#include "Capture.h"
+#include "Log.h"
+#include "Model/CapturePanelService.h"
+#include "Model/CapturedStickyService.h"
+#include "Model/SettingsOpenerService.h"
+#include "Model/StatusItemService.h"
+#include "Store/Clock.h"
+#include "Store/Note.h"
+#include "Store/Pad.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr qint64 kRepeatGuardMs = 1000;
+
+QString cutToGraphemes(const QString& text, qsizetype count)
+{
+    if (text.size() <= count)
+        return text; // never more graphemes than UTF-16 units
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype position = 0;
+    for (qsizetype taken = 0; taken < count; ++taken) {
+        position = finder.toNextBoundary();
+        if (position < 0)
+            return text;
+    }
+    return text.left(position);
+}
+
+} // namespace
+
+std::optional<QUuid> AppModel::parseUUID(QStringView text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(text);
+    return id.isNull() && text != u"00000000-0000-0000-0000-000000000000" ? std::nullopt : std::optional<QUuid>(id);
+}
+
+QString AppModel::noteLink(const QUuid& id)
+{
+    return QStringLiteral("dorvane://note/") + id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString AppModel::lastPathComponent(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty())
+        return {};
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString AppModel::newStickyText(const QUrl& url)
+{
+    if (!url.hasQuery())
+        return {};
+    // A plus sign stands for a space; one meant as such arrives percent-encoded.
+    QString query = url.query(QUrl::FullyEncoded);
+    query.replace(QLatin1Char('+'), QLatin1String("%20"));
+    const QUrlQuery items(query);
+    for (const auto& [name, value] : items.queryItems(QUrl::FullyDecoded)) {
+        if (name == QLatin1String("text"))
+            return cutToGraphemes(value, maxURLTextLength).trimmed();
+    }
+    return {};
+}
+
+bool AppModel::passURLRepeatGuard()
+{
+    const QDateTime now = Clock::now();
+    if (m_lastURLSticky.msecsTo(now) <= kRepeatGuardMs)
+        return false;
+    m_lastURLSticky = now;
+    return true;
+}
+
+void AppModel::routeURL(const QUrl& url)
+{
+    if (url.scheme().toLower() != QLatin1String("dorvane"))
+        return;
+    // Anything this long is no link the app or its widgets make; refuse it before reading it.
+    if (url.toEncoded().size() > maxURLLength || !url.isValid())
+        return;
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    if (host.isEmpty())
+        return;
+    const QString argument = lastPathComponent(url);
+    // The host only: the rest of a link may be the user's own text.
+    qCInfo(logApp, "url: %s", qUtf8Printable(host));
+
+    if (host == QLatin1String("note")) {
+        if (!passURLRepeatGuard())
+            return;
+        const std::optional<QUuid> id = parseUUID(argument);
+        if (id && note(id))
+            showNote(id);
+        else
+            showToast(QStringLiteral("That note isn’t on this computer"));
+    } else if (host == QLatin1String("capture")) {
+        if (passURLRepeatGuard() && m_capturePanel)
+            m_capturePanel->show(std::nullopt);
+    } else if (host == QLatin1String("sticky")) {
+        const std::optional<QUuid> id = parseUUID(argument);
+        if (id && sticky(id) && m_alerts)
+            m_alerts->revealSticky(*id);
+    } else if (host == QLatin1String("menubar")) {
+        if (passURLRepeatGuard() && m_statusItems)
+            m_statusItems->showPopover();
+    } else if (host == QLatin1String("settings")) {
+        if (passURLRepeatGuard() && m_settingsOpener)
+            m_settingsOpener->open(SettingsOpener::tabFromRaw(argument.toLower()));
+    } else if (host == QLatin1String("new")) {
+        const QString text = newStickyText(url);
+        // Every "new" link makes something, so every one passes the guard, an empty one too.
+        if (!passURLRepeatGuard())
+            return;
+        if (text.isEmpty()) {
+            createNewSticky();
+            return;
+        }
+        QStringList padNames;
+        for (const Pad* pad : m_pads)
+            padNames << pad->name();
+        const CaptureResult result = Capture::parse(text, padNames, Clock::now(), m_calendar);
+        if (m_capturedStickies)
+            m_capturedStickies->addCapturedSticky(result);
+    }
+}
+
+void AppModel::copyNoteLink(const Note& note)
+{
+    QGuiApplication::clipboard()->setText(noteLink(note.uuid()));
+    showToast(QStringLiteral("Copied link to “") + note.title() + QStringLiteral("”"));
+}

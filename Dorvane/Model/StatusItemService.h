@@ -1,0 +1,13 @@
+#pragma once
+
+class AppModel;
+
+// The tray items and their popover.
+class StatusItemService {
+public:
+    virtual ~StatusItemService() = default;
+    // Makes the tray items and wires their actions; once, at launch.
+    virtual void install(AppModel& model) = 0;
+    // Opens the popover under the app's main tray item.
+    virtual void showPopover() = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+struct LaunchOptions;
+
+// The program entry: one running copy per user, the application object, the delegate and the
+// event loop.
+namespace DorvaneApp {
+
+// Runs the app, or hands this launch's links to the copy that already runs; the exit code.
+int run(int argc, char** argv);
+
+// What a second launch tells the running copy: each link as "url" and the link on the next line,
+// or "reopen" when it has none. A login-item launch tells nothing.
+QList<QByteArray> forwardMessages(const LaunchOptions& options);
+
+} // namespace DorvaneApp

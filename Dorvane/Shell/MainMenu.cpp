@@ -1,0 +1,458 @@
+#include "MainMenu.h"
+
+#include "Shell/ActionItem.h"
+#include "Shell/AppPlatform.h"
+#include "Shell/Icons.h"
+#include "Shell/Links.h"
+
+#include "Model/AppModel.h"
+#include "Store/Clock.h"
+#include "Store/DeviceState.h"
+#include "Store/Note.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+const char* const kSymbolProperty = "dorvaneSymbol";
+const char* const kResponderProperty = "dorvaneResponder";
+const char* const kTagProperty = "dorvaneResponderTag";
+
+QIcon symbolIcon(const QString& symbol)
+{
+    QIcon icon;
+    for (int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(painter, QRectF(0, 0, side, side), symbol, side * 0.75,
+                     QApplication::palette().color(QPalette::WindowText));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+bool isWindowCommand(const QByteArray& command)
+{
+    return command == "performClose" || command == "performMiniaturize" || command == "performZoom";
+}
+
+// The slot of our own widgets that answers a command.
+QByteArray slotFor(const QByteArray& command)
+{
+    return command == "addFontTrait" ? QByteArrayLiteral("addFontTrait(int)") : command + "()";
+}
+
+QWidget* widgetWithSlot(QWidget* focus, const QByteArray& signature)
+{
+    for (QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+        if (widget->metaObject()->indexOfMethod(signature.constData()) >= 0)
+            return widget;
+    }
+    return nullptr;
+}
+
+QTextEdit* editableRichText(QWidget* focus)
+{
+    auto* edit = qobject_cast<QTextEdit*>(focus);
+    return edit && !edit->isReadOnly() && edit->acceptRichText() ? edit : nullptr;
+}
+
+// Qt's text widgets answer these from their own keys; the menu must not take the keys from them.
+bool answeredByTextWidgets(const QByteArray& command)
+{
+    return command == "cut" || command == "copy" || command == "paste" || command == "selectAll";
+}
+
+} // namespace
+
+std::unique_ptr<MainMenu> MainMenu::build(AppModel& model, const LaunchServices& services, Panels panels)
+{
+    std::unique_ptr<MainMenu> menu(new MainMenu(model, services, std::move(panels)));
+    menu->populate();
+    return menu;
+}
+
+MainMenu::MainMenu(AppModel& model, const LaunchServices& services, Panels panels)
+    : m_model(model)
+    , m_services(services)
+    , m_panels(std::move(panels))
+{
+}
+
+MainMenu::~MainMenu()
+{
+    if (m_filterInstalled && qApp)
+        qApp->removeEventFilter(this);
+    qDeleteAll(m_menus);
+}
+
+QAction* MainMenu::addItem(QList<QAction*>& items, const QString& title, const QString& keys, const QString& symbol,
+                           std::function<void()> handler)
+{
+    QString text = title;
+    auto* action = new ActionItem(text.replace(QLatin1Char('&'), QLatin1String("&&")), std::move(handler), this);
+    if (!keys.isEmpty()) {
+        action->setShortcut(QKeySequence::fromString(keys, QKeySequence::PortableText));
+        // The menu dispatches its keys itself (see installKeyEquivalents); Qt's shortcut map must
+        // not fire them a second time.
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+    if (!symbol.isEmpty()) {
+        action->setProperty(kSymbolProperty, symbol);
+        action->setIcon(symbolIcon(symbol));
+    }
+    items << action;
+    return action;
+}
+
+QAction* MainMenu::addResponderItem(QList<QAction*>& items, const QString& title, const QString& keys,
+                                    const QByteArray& command, int tag)
+{
+    QAction* action = addItem(items, title, keys, {}, [command, tag] { sendToResponder(command, tag); });
+    action->setProperty(kResponderProperty, command);
+    action->setProperty(kTagProperty, tag);
+    return action;
+}
+
+void MainMenu::populate()
+{
+    AppModel* const model = &m_model;
+    const LaunchServices services = m_services;
+    const Panels panels = m_panels;
+    QList<QAction*> items;
+    auto separator = [&items] { items << nullptr; };
+    auto finishMenu = [this, &items](const QString& title) {
+        m_menus << menuWithItems(title, items);
+        items.clear();
+    };
+
+    addItem(items, QStringLiteral("About Dorvane"), {}, {}, [panels] {
+        if (panels.showAboutPanel)
+            panels.showAboutPanel();
+    });
+    separator();
+    addItem(items, QStringLiteral("Settings…"), QStringLiteral("Ctrl+,"), {}, [services] {
+        if (services.settings)
+            services.settings->open(std::nullopt);
+    });
+    separator();
+    addItem(items, QStringLiteral("Hide Dorvane"), QStringLiteral("Ctrl+H"), {}, [services] {
+        if (services.app)
+            services.app->hide();
+    });
+    separator();
+    addItem(items, QStringLiteral("Quit Dorvane"), QStringLiteral("Ctrl+Q"), {}, [services] {
+        if (services.app)
+            services.app->terminate();
+    });
+    finishMenu(QStringLiteral("Dorvane"));
+
+    addItem(items, QStringLiteral("New Note"), QStringLiteral("Ctrl+N"), QStringLiteral("square.and.pencil"),
+            [model] { model->newNote(QString(), std::nullopt, {}, true); });
+    addItem(items, QStringLiteral("New Sticky"), QStringLiteral("Ctrl+Shift+N"), QStringLiteral("note.text"),
+            [model] { model->createNewSticky(); });
+    addItem(items, QStringLiteral("New Checklist"), QStringLiteral("Ctrl+Shift+L"), QStringLiteral("checklist"),
+            [model] { model->createNewChecklist(); });
+    addItem(items, QStringLiteral("New Day Plan"), QStringLiteral("Ctrl+Shift+D"), QStringLiteral("sun.horizon"),
+            [model, services] {
+                if (services.routines)
+                    services.routines->openDayPlan(model->calendar().dateOf(Clock::now()));
+            });
+    addItem(items, QStringLiteral("New Sketch"), {}, QStringLiteral("pencil.tip"),
+            [model] { model->createNewSketch(); });
+    addItem(items, QStringLiteral("New Pad"), {}, QStringLiteral("square.stack"),
+            [model] { model->createNewPad(); });
+    addItem(items, QStringLiteral("New Folder"), QStringLiteral("Ctrl+Alt+N"), QStringLiteral("folder.badge.plus"),
+            [services] {
+                if (services.notesWindow)
+                    services.notesWindow->newFolder();
+            });
+    addItem(items, QStringLiteral("Quick Capture"), {}, QStringLiteral("sparkles"), [services] {
+        if (services.capture)
+            services.capture->show(std::nullopt);
+    });
+    separator();
+    addItem(items, QStringLiteral("Import Notes…"), {}, QStringLiteral("square.and.arrow.down"),
+            [model] { model->importNotes(); });
+    addItem(items, QStringLiteral("Export as Markdown…"), {}, QStringLiteral("square.and.arrow.up"),
+            [model] { model->exportNotesAsMarkdown(); });
+    separator();
+    addResponderItem(items, QStringLiteral("Close"), QStringLiteral("Ctrl+W"), "performClose");
+    finishMenu(QStringLiteral("File"));
+
+    addItem(items, QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"), {}, [model] { model->undo(); });
+    addItem(items, QStringLiteral("Redo"), QStringLiteral("Ctrl+Shift+Z"), {}, [model] { model->redo(); });
+    separator();
+    addResponderItem(items, QStringLiteral("Cut"), QStringLiteral("Ctrl+X"), "cut");
+    addResponderItem(items, QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), "copy");
+    addResponderItem(items, QStringLiteral("Paste"), QStringLiteral("Ctrl+V"), "paste");
+    addResponderItem(items, QStringLiteral("Paste and Match Style"), QStringLiteral("Ctrl+Alt+Shift+V"),
+                     "pasteAsPlainText");
+    addResponderItem(items, QStringLiteral("Select All"), QStringLiteral("Ctrl+A"), "selectAll");
+    separator();
+    addResponderItem(items, QStringLiteral("Find…"), QStringLiteral("Ctrl+F"), "performFindPanelAction");
+    addItem(items, QStringLiteral("Command Palette"), QStringLiteral("Ctrl+K"), QStringLiteral("command"), [services] {
+        if (services.palette)
+            services.palette->show();
+    });
+    finishMenu(QStringLiteral("Edit"));
+
+    addResponderItem(items, QStringLiteral("Bold"), QStringLiteral("Ctrl+B"), "addFontTrait", 2);
+    addResponderItem(items, QStringLiteral("Italic"), QStringLiteral("Ctrl+I"), "addFontTrait", 1);
+    addResponderItem(items, QStringLiteral("Underline"), QStringLiteral("Ctrl+U"), "underline");
+    finishMenu(QStringLiteral("Format"));
+
+    addItem(items, QStringLiteral("Canvas"), {}, QStringLiteral("rectangle.3.group"), [this] { showCanvas(); });
+    addItem(items, QStringLiteral("Toggle Appearance"), {}, QStringLiteral("moon"),
+            [model] { model->toggleAppearance(); });
+    separator();
+    addItem(items, QStringLiteral("Hide All Stickies"), QStringLiteral("Ctrl+Alt+H"), QStringLiteral("eye.slash"),
+            [model] { model->toggleHidden(); });
+    addItem(items, QStringLiteral("Tidy Up Stickies"), {}, QStringLiteral("square.grid.2x2"),
+            [model] { model->tidy(); });
+    separator();
+    addItem(items, QStringLiteral("Evening Sweep"), {}, QStringLiteral("sunset"), [services] {
+        if (services.routines)
+            services.routines->eveningSweep(false);
+    });
+    addItem(items, QStringLiteral("Presentation Mode"), {}, QStringLiteral("rectangle.on.rectangle.slash"),
+            [this] { togglePresentation(); });
+    addItem(items, QStringLiteral("Save Layout as Set"), {}, QStringLiteral("square.stack.3d.up"), [services] {
+        if (services.routines)
+            services.routines->saveCurrentSet();
+    });
+    finishMenu(QStringLiteral("View"));
+
+    addItem(items, QStringLiteral("Pin to Desktop"), QStringLiteral("Ctrl+P"), QStringLiteral("pin"), [this, model] {
+        withSelectedNote([model](Note& note) { model->pinNoteToDesktop(note); });
+    });
+    addItem(items, QStringLiteral("Add Reminder"), QStringLiteral("Ctrl+R"), QStringLiteral("bell"),
+            [model] { model->addReminder(); });
+    addItem(items, QStringLiteral("Copy Link to Note"), {}, QStringLiteral("link"), [this, model] {
+        withSelectedNote([model](Note& note) { model->copyNoteLink(note); });
+    });
+    addItem(items, QStringLiteral("Version History…"), {}, QStringLiteral("clock.arrow.circlepath"),
+            [this] { showVersionHistory(); });
+    addItem(items, QStringLiteral("Lock Note"), {}, QStringLiteral("lock"), [this] { toggleLockOfSelectedNote(); });
+    finishMenu(QStringLiteral("Note"));
+
+    addResponderItem(items, QStringLiteral("Minimize"), QStringLiteral("Ctrl+M"), "performMiniaturize");
+    addResponderItem(items, QStringLiteral("Zoom"), {}, "performZoom");
+    separator();
+    addItem(items, QStringLiteral("Notes"), QStringLiteral("Ctrl+O"), QStringLiteral("macwindow"), [services] {
+        if (services.notesWindow)
+            services.notesWindow->show();
+    });
+    finishMenu(QStringLiteral("Window"));
+
+    addItem(items, QStringLiteral("Shortcuts & Shorthand"), QStringLiteral("Ctrl+/"), QStringLiteral("keyboard"),
+            [panels] {
+                if (panels.showHelp)
+                    panels.showHelp();
+            });
+    addItem(items, QStringLiteral("Dorvane Website"), {}, {}, [this] { openLink(Links::website()); });
+    addItem(items, QStringLiteral("Dorvane Support"), {}, {}, [this] { openLink(Links::support()); });
+    finishMenu(QStringLiteral("Help"));
+}
+
+QAction* MainMenu::item(const QString& title) const
+{
+    for (QMenu* menu : m_menus) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && titleOf(action) == title)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QString MainMenu::titleOf(const QAction* action)
+{
+    QString text = action->text();
+    return text.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+QString MainMenu::symbolOf(const QAction* action)
+{
+    return action->property(kSymbolProperty).toString();
+}
+
+QMenuBar* MainMenu::makeMenuBar(QWidget* window) const
+{
+    auto* bar = new QMenuBar(window);
+    for (QMenu* menu : m_menus)
+        bar->addMenu(menu);
+    return bar;
+}
+
+void MainMenu::installKeyEquivalents()
+{
+    if (m_filterInstalled || !qApp)
+        return;
+    qApp->installEventFilter(this);
+    m_filterInstalled = true;
+}
+
+QAction* MainMenu::itemForKeys(QKeyCombination keys, QWidget* focus) const
+{
+    // A shortcut recorder wants the keys themselves.
+    if (qobject_cast<QKeySequenceEdit*>(focus))
+        return nullptr;
+    const QKeyCombination pressed(keys.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier),
+                                  keys.key());
+    for (QMenu* menu : m_menus) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcut().isEmpty() || action->shortcut()[0] != pressed)
+                continue;
+            const QByteArray command = action->property(kResponderProperty).toByteArray();
+            if (command.isEmpty())
+                return action;
+            if (answeredByTextWidgets(command))
+                return nullptr;
+            return hasResponder(command, action->property(kTagProperty).toInt(), focus) ? action : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // A modal alert keeps the rest of the app waiting, menus included.
+    if (QApplication::activeModalWidget())
+        return false;
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    QWidget* focus = QApplication::focusWidget();
+    QAction* action = itemForKeys(keyEvent->keyCombination(), focus ? focus : static_cast<QWidget*>(watched));
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
+void MainMenu::showCanvas()
+{
+    if (!m_services.notesWindow)
+        return;
+    m_services.notesWindow->setCanvasFilter();
+    m_services.notesWindow->show();
+}
+
+void MainMenu::togglePresentation()
+{
+    m_model.setPresentation(!m_model.device().presentation, false);
+}
+
+void MainMenu::withSelectedNote(const std::function<void(Note&)>& body)
+{
+    if (Note* note = m_model.note(m_model.selectedNote()))
+        body(*note);
+}
+
+void MainMenu::showVersionHistory()
+{
+    if (m_services.notesWindow)
+        m_services.notesWindow->setShowHistory(true);
+}
+
+void MainMenu::toggleLockOfSelectedNote()
+{
+    withSelectedNote([this](Note& note) {
+        if (m_services.notesWindow)
+            m_services.notesWindow->toggleLock(note);
+    });
+}
+
+void MainMenu::openLink(const QUrl& url)
+{
+    if (m_services.app)
+        m_services.app->openURL(url);
+}
+
+bool MainMenu::hasResponder(const QByteArray& command, int tag, QWidget* focus)
+{
+    Q_UNUSED(tag);
+    if (isWindowCommand(command))
+        return QApplication::activeWindow() != nullptr;
+    if (widgetWithSlot(focus, QMetaObject::normalizedSignature(slotFor(command).constData())))
+        return true;
+    if (command == "pasteAsPlainText")
+        return editableRichText(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QLineEdit*>(focus);
+    if (command == "addFontTrait" || command == "underline")
+        return editableRichText(focus) != nullptr;
+    return false;
+}
+
+bool MainMenu::sendToResponder(const QByteArray& command, int tag)
+{
+    if (isWindowCommand(command)) {
+        QWidget* window = QApplication::activeWindow();
+        if (!window)
+            return false;
+        if (command == "performClose")
+            window->close();
+        else if (command == "performMiniaturize")
+            window->showMinimized();
+        else if (window->isMaximized())
+            window->showNormal();
+        else
+            window->showMaximized();
+        return true;
+    }
+
+    QWidget* focus = QApplication::focusWidget();
+    const QByteArray signature = QMetaObject::normalizedSignature(slotFor(command).constData());
+    if (QWidget* target = widgetWithSlot(focus, signature)) {
+        const QMetaMethod method = target->metaObject()->method(target->metaObject()->indexOfMethod(signature));
+        return command == "addFontTrait" ? method.invoke(target, Q_ARG(int, tag)) : method.invoke(target);
+    }
+
+    // Qt's own text widgets, which have no slot of that name.
+    if (command == "pasteAsPlainText") {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (QTextEdit* edit = editableRichText(focus)) {
+            edit->insertPlainText(text);
+            return true;
+        }
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+            plain->insertPlainText(text);
+            return true;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+            line->insert(text);
+            return true;
+        }
+        return false;
+    }
+    if (QTextEdit* edit = editableRichText(focus)) {
+        if (command == "underline") {
+            edit->setFontUnderline(!edit->fontUnderline());
+            return true;
+        }
+        if (command == "addFontTrait" && tag == 2) {
+            edit->setFontWeight(edit->fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+            return true;
+        }
+        if (command == "addFontTrait" && tag == 1) {
+            edit->setFontItalic(!edit->fontItalic());
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,78 @@
+#include "QtAppPlatform.h"
+
+#include "Model/AppModel.h"
+#include "Shell/MainMenu.h"
+#include "Shell/Prefs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+
+QtAppPlatform::QtAppPlatform(QObject* parent) : QObject(parent) {}
+
+void QtAppPlatform::setActivationPolicy(ActivationPolicy policy)
+{
+    if (policy == m_policy)
+        return;
+    m_policy = policy;
+    Q_EMIT activationPolicyChanged();
+}
+
+void QtAppPlatform::applyAppearance()
+{
+    AppModel::shared().prefs().applyAppearance();
+}
+
+void QtAppPlatform::installMainMenu(MainMenu& menu)
+{
+    m_menu = &menu;
+    menu.installKeyEquivalents();
+}
+
+void QtAppPlatform::activate()
+{
+    const QList<QPointer<QWidget>> hidden = std::exchange(m_hidden, {});
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window)
+            window->show();
+    }
+}
+
+void QtAppPlatform::hide()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !(window->windowType() == Qt::Popup)) {
+            m_hidden.append(window);
+            window->hide();
+        }
+    }
+}
+
+void QtAppPlatform::terminate()
+{
+    // Leaves every event loop, modal ones included; the quit sequence runs on the way out.
+    QCoreApplication::quit();
+}
+
+void QtAppPlatform::openURL(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+int QtAppPlatform::runCriticalAlert(const QString& message, const QString& informativeText, const QStringList& buttons)
+{
+    activate();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Dorvane"), message);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(informativeText);
+    QList<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QPushButton* button = box.addButton(buttons.at(i), i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        if (i == 0)
+            box.setDefaultButton(button);
+        added.append(button);
+    }
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The app's freedesktop entry, through which the desktop opens "dorvane:" links with it.
+namespace DesktopEntry {
+
+inline constexpr const char* fileName = "dorvane.desktop";
+
+// The entry's text; `autostart` makes the login item's entry, which passes "--autostart".
+QString text(const QString& executable, bool autostart = false);
+
+// Writes the entry into `applicationsFolder` when no file of that name is there yet (a file the
+// user edited is left alone) and asks the desktop to refresh its handler cache. False with
+// `error` set when it cannot be written.
+bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error = nullptr);
+
+} // namespace DesktopEntry

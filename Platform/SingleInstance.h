@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running copy per user. The first process listens on a local socket in the user's runtime
+// folder; a later one hands its messages (a URL, or a plain "reopen") to it and exits. Only
+// processes of the same user get through, and a message is at most 64 KiB.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maxMessageSize = 64 * 1024;
+
+    // "<runtime folder>/<name>"; empty when the user has no private runtime folder.
+    static QString socketPath(const QString& name);
+
+    enum class Forwarded {
+        delivered, // a running instance took every message (oversized ones are dropped, not sent)
+        noInstance, // nothing listens there: this process should become the instance
+    };
+    // Sends each message to the running instance and waits up to `timeoutMs` for each to be taken.
+    // Needs no application object or event loop, so a second process can hand over and leave
+    // without connecting to the display.
+    static Forwarded forward(const QString& path, const QList<QByteArray>& messages, int timeoutMs = 3000);
+
+    explicit SingleInstance(const QString& path, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Starts listening, replacing a stale socket file that nobody answers on.
+    bool listen(QString* error = nullptr);
+    bool isListening() const;
+    const QString& path() const { return m_path; }
+
+Q_SIGNALS:
+    void messageReceived(const QByteArray& message);
+
+private:
+    void accept();
+    void readFrom(QLocalSocket* socket);
+
+    QString m_path;
+    QLocalServer* m_server;
+};

@@ -1,0 +1,66 @@
+#include "QtPrint.h"
+#include "QtTestApp.h"
+
+#include "Shell/DorvaneApp.h"
+#include "Shell/LaunchOptions.h"
+#include "Shell/Prefs.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LaunchOptions parse(const QStringList& arguments)
+{
+    return LaunchOptions::parse(QStringList{QStringLiteral("/usr/bin/dorvane")} + arguments);
+}
+
+TEST(LaunchOptions, readsFlagsLinksAndOneShotRequests)
+{
+    const LaunchOptions none = parse({});
+    EXPECT_TRUE(none.userLaunched());
+
+    const LaunchOptions options = parse({"--autostart", "-uiTesting", "-openSettings", "alerts", "-openNote",
+                                         "Trip plan", "-openCanvas", "YES", "dorvane://note/x", "notalink",
+                                         "-platform", "xcb", "DORVANE://capture"});
+    EXPECT_TRUE(options.autostart);
+    EXPECT_TRUE(options.uiTesting);
+    EXPECT_EQ(options.openSettings, QStringLiteral("alerts"));
+    EXPECT_EQ(options.openNote, QStringLiteral("Trip plan"));
+    EXPECT_EQ(options.openCanvas, true);
+    EXPECT_EQ(options.urls, QStringList({"dorvane://note/x", "DORVANE://capture"}));
+    EXPECT_FALSE(options.userLaunched());
+
+    EXPECT_FALSE(parse({"--autostart"}).userLaunched());
+    EXPECT_FALSE(parse({"-uiTesting"}).userLaunched());
+    EXPECT_FALSE(parse({"dorvane://menubar"}).userLaunched());
+    EXPECT_EQ(parse({"-openCanvas", "no"}).openCanvas, false);
+    EXPECT_EQ(parse({"-openNote"}).openNote, std::nullopt); // no value
+}
+
+TEST(LaunchOptions, theCommandLineLaysOverTheSettingsWithoutWritingThem)
+{
+    QTemporaryDir folder;
+    Prefs prefs(folder.filePath(QStringLiteral("prefs.ini")));
+    EXPECT_EQ(parse({}).oneShot(prefs), LaunchOptions::OneShot{});
+
+    prefs.setValue(LaunchOptions::openSettingsKey, QStringLiteral("sets"));
+    prefs.setValue(LaunchOptions::openNoteKey, QStringLiteral("Stored"));
+    prefs.setValue(LaunchOptions::openCanvasKey, true);
+    EXPECT_EQ(parse({}).oneShot(prefs), (LaunchOptions::OneShot{QStringLiteral("sets"), true, QStringLiteral("Stored")}));
+
+    const LaunchOptions::OneShot overlaid = parse({"-openNote", "Given", "-openCanvas", "NO"}).oneShot(prefs);
+    EXPECT_EQ(overlaid, (LaunchOptions::OneShot{QStringLiteral("sets"), false, QStringLiteral("Given")}));
+    EXPECT_EQ(prefs.stringValue(LaunchOptions::openNoteKey), QStringLiteral("Stored"));
+}
+
+TEST(LaunchOptions, aSecondLaunchForwardsItsLinksOrAReopen)
+{
+    EXPECT_EQ(DorvaneApp::forwardMessages(parse({})), QList<QByteArray>({"reopen"}));
+    EXPECT_EQ(DorvaneApp::forwardMessages(parse({"--autostart"})), QList<QByteArray>());
+    EXPECT_EQ(DorvaneApp::forwardMessages(parse({"dorvane://new?text=a+b", "dorvane://capture"})),
+              QList<QByteArray>({"url\ndorvane://new?text=a+b", "url\ndorvane://capture"}));
+}
+
+} // namespace

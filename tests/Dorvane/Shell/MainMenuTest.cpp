@@ -1,0 +1,240 @@
+#include "FakeShellServices.h"
+#include "FakeStickyServices.h"
+#include "QtPrint.h"
+#include "TestTime.h"
+#include "WidgetTestApp.h"
+
+#include "Shell/MainMenu.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Clock::Fixed clock{TestTime::worked(TestTime::calendar())};
+    StickyHarness harness{folder.path(), TestTime::calendar()};
+    AppModel& model = harness.model;
+    ShellFakes fakes;
+    QStringList panels;
+    std::unique_ptr<MainMenu> menu = MainMenu::build(
+        model, fakes.services(),
+        MainMenu::Panels{[this] { panels << QStringLiteral("about"); }, [this] { panels << QStringLiteral("help"); }});
+
+    void choose(const char* title)
+    {
+        QAction* item = menu->item(QString::fromUtf8(title));
+        ASSERT_TRUE(item) << title;
+        item->trigger();
+    }
+};
+
+// One row of a menu: title, key equivalent in portable text and symbol; "-" is a separator.
+QString describe(const QAction* action)
+{
+    if (action->isSeparator())
+        return QStringLiteral("-");
+    QString row = MainMenu::titleOf(action);
+    if (!action->shortcut().isEmpty())
+        row += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::PortableText) + QLatin1Char(']');
+    if (!MainMenu::symbolOf(action).isEmpty())
+        row += QStringLiteral(" (") + MainMenu::symbolOf(action) + QLatin1Char(')');
+    return row;
+}
+
+TEST_F(MainMenuTest, menusItemsKeysAndSymbolsInOrder)
+{
+    const QList<QPair<QString, QStringList>> expected = {
+        {"Dorvane", {"About Dorvane", "-", "Settings… [Ctrl+,]", "-", "Hide Dorvane [Ctrl+H]", "-", "Quit Dorvane [Ctrl+Q]"}},
+        {"File",
+         {"New Note [Ctrl+N] (square.and.pencil)", "New Sticky [Ctrl+Shift+N] (note.text)",
+          "New Checklist [Ctrl+Shift+L] (checklist)", "New Day Plan [Ctrl+Shift+D] (sun.horizon)",
+          "New Sketch (pencil.tip)", "New Pad (square.stack)", "New Folder [Ctrl+Alt+N] (folder.badge.plus)",
+          "Quick Capture (sparkles)", "-", "Import Notes… (square.and.arrow.down)",
+          "Export as Markdown… (square.and.arrow.up)", "-", "Close [Ctrl+W]"}},
+        {"Edit",
+         {"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "-", "Cut [Ctrl+X]", "Copy [Ctrl+C]", "Paste [Ctrl+V]",
+          "Paste and Match Style [Ctrl+Alt+Shift+V]", "Select All [Ctrl+A]", "-", "Find… [Ctrl+F]",
+          "Command Palette [Ctrl+K] (command)"}},
+        {"Format", {"Bold [Ctrl+B]", "Italic [Ctrl+I]", "Underline [Ctrl+U]"}},
+        {"View",
+         {"Canvas (rectangle.3.group)", "Toggle Appearance (moon)", "-", "Hide All Stickies [Ctrl+Alt+H] (eye.slash)",
+          "Tidy Up Stickies (square.grid.2x2)", "-", "Evening Sweep (sunset)",
+          "Presentation Mode (rectangle.on.rectangle.slash)", "Save Layout as Set (square.stack.3d.up)"}},
+        {"Note",
+         {"Pin to Desktop [Ctrl+P] (pin)", "Add Reminder [Ctrl+R] (bell)", "Copy Link to Note (link)",
+          "Version History… (clock.arrow.circlepath)", "Lock Note (lock)"}},
+        {"Window", {"Minimize [Ctrl+M]", "Zoom", "-", "Notes [Ctrl+O] (macwindow)"}},
+        {"Help", {"Shortcuts & Shorthand [Ctrl+/] (keyboard)", "Dorvane Website", "Dorvane Support"}},
+    };
+    ASSERT_EQ(menu->menus().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QMenu* shown = menu->menus().at(i);
+        EXPECT_EQ(shown->title(), expected.at(i).first);
+        QStringList rows;
+        for (const QAction* action : shown->actions())
+            rows << describe(action);
+        EXPECT_EQ(rows, expected.at(i).second);
+    }
+    EXPECT_EQ(menu->windowsMenu()->title(), QStringLiteral("Window"));
+    EXPECT_EQ(menu->helpMenu()->title(), QStringLiteral("Help"));
+
+    // A main window shows the same menus in its own bar.
+    QWidget window;
+    QMenuBar* bar = menu->makeMenuBar(&window);
+    ASSERT_EQ(bar->actions().size(), 8);
+    EXPECT_EQ(bar->actions().first()->menu(), menu->menus().first());
+}
+
+TEST_F(MainMenuTest, itemsReachTheirCommands)
+{
+    choose("About Dorvane");
+    choose("Shortcuts & Shorthand");
+    EXPECT_EQ(panels, QStringList({"about", "help"}));
+
+    choose("Settings…");
+    choose("Quick Capture");
+    choose("New Folder");
+    choose("Canvas");
+    choose("Version History…");
+    choose("Notes");
+    choose("Command Palette");
+    choose("Evening Sweep");
+    choose("Save Layout as Set");
+    choose("New Day Plan");
+    choose("Hide Dorvane");
+    choose("Dorvane Website");
+    choose("Dorvane Support");
+    choose("Quit Dorvane");
+    EXPECT_EQ(fakes.log.entries,
+              QStringList({"settings.open:-", "capture.show:-", "notes.newFolder", "notes.canvas", "notes.show",
+                           "notes.history:1", "notes.show", "palette.show", "routines.sweep:0", "routines.saveSet",
+                           "routines.dayPlan:2026-03-11", "app.hide", "app.open:https://dorvane.app/",
+                           "app.open:https://dorvane.app/support", "app.terminate"}));
+
+    const qsizetype stickies = model.stickies().size();
+    choose("New Sticky");
+    choose("New Checklist");
+    choose("New Sketch");
+    EXPECT_EQ(model.stickies().size(), stickies + 3);
+
+    const bool presenting = model.device().presentation;
+    choose("Presentation Mode");
+    EXPECT_EQ(model.device().presentation, !presenting);
+    choose("Presentation Mode");
+    EXPECT_EQ(model.device().presentation, presenting);
+}
+
+TEST_F(MainMenuTest, noteItemsActOnlyOnTheSelectedNote)
+{
+    harness.toasts.shown.clear();
+    fakes.log.entries.clear();
+    for (const char* title : {"Pin to Desktop", "Copy Link to Note", "Lock Note"})
+        choose(title);
+    EXPECT_TRUE(harness.toasts.shown.isEmpty());
+    EXPECT_TRUE(fakes.log.entries.isEmpty());
+
+    Note* note = model.context().insert(
+        std::make_unique<Note>(QStringLiteral("Trip"), QStringLiteral("Inbox"), QList<BlockData>{}));
+    model.reload();
+    model.setSelectedNote(note->uuid());
+    choose("Copy Link to Note");
+    choose("Lock Note");
+    ASSERT_EQ(harness.toasts.shown.size(), 1);
+    EXPECT_EQ(harness.toasts.shown.first().text, QStringLiteral("Copied link to “Trip”"));
+    EXPECT_EQ(fakes.log.entries, QStringList({"notes.lock"}));
+}
+
+class KeyEquivalentsTest : public MainMenuTest {
+protected:
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QTextEdit* rich = new QTextEdit(&window);
+    QKeySequenceEdit* recorder = new QKeySequenceEdit(&window);
+
+    KeyEquivalentsTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(rich);
+        layout->addWidget(recorder);
+        menu->installKeyEquivalents();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        target->setFocus();
+        QTest::keyClick(target, key, modifiers);
+    }
+};
+
+TEST_F(KeyEquivalentsTest, ctrlZInATextFieldUndoesTheModelAndTextKeysStayWithTheField)
+{
+    model.addSticky(AppModel::NewSticky{});
+    const qsizetype made = model.stickies().size();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("abc"));
+
+    press(field, Qt::Key_Z, Qt::ControlModifier);
+    model.reload();
+    EXPECT_EQ(model.stickies().size(), made - 1); // the model's step, not the field's typing
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+
+    press(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    model.reload();
+    EXPECT_EQ(model.stickies().size(), made);
+
+    // Copy and select-all are the field's own.
+    press(field, Qt::Key_A, Qt::ControlModifier);
+    press(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+
+    press(field, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.stickies().size(), made + 1);
+
+    // A shortcut recorder gets the keys themselves.
+    press(recorder, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.stickies().size(), made + 1);
+    EXPECT_EQ(recorder->keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+}
+
+TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)
+{
+    rich->setPlainText(QStringLiteral("word"));
+    rich->selectAll();
+    press(rich, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(rich->textCursor().charFormat().fontWeight(), QFont::Bold);
+    press(rich, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_NE(rich->textCursor().charFormat().fontWeight(), QFont::Bold);
+    press(rich, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_TRUE(rich->textCursor().charFormat().fontUnderline());
+
+    // A plain field has no bold: the key is not the menu's there.
+    EXPECT_EQ(menu->itemForKeys(QKeyCombination(Qt::ControlModifier, Qt::Key_B), field), nullptr);
+    EXPECT_NE(menu->itemForKeys(QKeyCombination(Qt::ControlModifier, Qt::Key_B), rich), nullptr);
+    EXPECT_EQ(menu->itemForKeys(QKeyCombination(Qt::ControlModifier, Qt::Key_C), rich), nullptr);
+
+    press(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace

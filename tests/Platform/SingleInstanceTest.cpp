@@ -1,0 +1,145 @@
+#include "DesktopEntry.h"
+#include "ProcessStart.h"
+#include "QtTestApp.h"
+#include "SingleInstance.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The forwarding side blocks until the instance answers, so it runs on a thread of its own while
+// this thread's event loop serves the instance.
+std::future<SingleInstance::Forwarded> forwardLater(const QString& path, const QList<QByteArray>& messages)
+{
+    return std::async(std::launch::async, [path, messages] { return SingleInstance::forward(path, messages, 5000); });
+}
+
+SingleInstance::Forwarded finish(std::future<SingleInstance::Forwarded>& pending)
+{
+    while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pending.get();
+}
+
+TEST(SingleInstance, aSecondProcessHandsItsMessagesToTheFirst)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    EXPECT_EQ(SingleInstance::forward(path, {"reopen"}), SingleInstance::Forwarded::noInstance);
+
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    const QByteArray largest = "url\n" + QByteArray(SingleInstance::maxMessageSize - 4, 'x');
+    const QByteArray tooLarge = largest + 'x';
+    auto pending = forwardLater(path, {"url\ndorvane://capture", tooLarge, largest, "reopen"});
+    EXPECT_EQ(finish(pending), SingleInstance::Forwarded::delivered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, 5000));
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("url\ndorvane://capture"));
+    EXPECT_EQ(received.at(1).at(0).toByteArray(), largest);
+    EXPECT_EQ(received.at(2).at(0).toByteArray(), QByteArray("reopen"));
+
+    // Nothing else takes the socket over while the instance listens.
+    SingleInstance second(path);
+    EXPECT_FALSE(second.listen());
+}
+
+TEST(SingleInstance, aClientAnnouncingTooLargeAMessageIsDropped)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    char header[4];
+    qToBigEndian(quint32(10 * 1024 * 1024), header);
+    ASSERT_EQ(::write(fd, header, 4), 4);
+    ASSERT_EQ(::write(fd, "payload", 7), 7);
+    // The instance hangs up without reading on.
+    char byte = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, 5000));
+    ::close(fd);
+    EXPECT_EQ(received.size(), 0);
+}
+
+TEST(SingleInstance, aSocketLeftByACrashIsReplaced)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    {
+        // A bound socket that nobody listens on, as a crashed instance leaves it.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(SingleInstance::forward(path, {"reopen"}), SingleInstance::Forwarded::noInstance);
+    SingleInstance instance(path);
+    EXPECT_TRUE(instance.listen());
+}
+
+TEST(ProcessStart, readsTheStartTickAfterTheCommandNameAndTheBootTime)
+{
+    // The command name may hold spaces and parentheses.
+    const QByteArray self = "4242 (odd ) name) S 1 4242 4242 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 12345 1000 10";
+    const QByteArray system = "cpu  1 2 3\nbtime 1773237600\nprocesses 9\n";
+    const auto start = processStartTime(self, system, 100);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->toMSecsSinceEpoch(), 1773237600LL * 1000 + 123450);
+    EXPECT_FALSE(processStartTime(self, "cpu 1\n", 100));
+    EXPECT_FALSE(processStartTime("garbage", system, 100));
+    EXPECT_TRUE(processStartTime()); // this process, from the kernel
+}
+
+TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
+{
+    const QString text = DesktopEntry::text(QStringLiteral("/opt/My \"Apps\"/dorvane"));
+    EXPECT_TRUE(text.contains(QStringLiteral("MimeType=x-scheme-handler/dorvane;\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/My \\\\\"Apps\\\\\"/dorvane\" %u\n")));
+    const QString login = DesktopEntry::text(QStringLiteral("/usr/bin/dorvane"), true);
+    EXPECT_TRUE(login.contains(QStringLiteral("Exec=\"/usr/bin/dorvane\" --autostart\n")));
+    EXPECT_FALSE(login.contains(QStringLiteral("MimeType")));
+
+    QTemporaryDir folder;
+    const QString applications = folder.filePath(QStringLiteral("share/applications"));
+    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane")));
+    QFile written(applications + QStringLiteral("/dorvane.desktop"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")));
+    written.close();
+
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write("[Desktop Entry]\nName=Mine\n");
+    written.close();
+    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/elsewhere/dorvane")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("[Desktop Entry]\nName=Mine\n"));
+}
+
+} // namespace
