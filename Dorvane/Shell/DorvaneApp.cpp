@@ -6,8 +6,11 @@
 #include "SingleInstance.h"
 #include "SleepWatcher.h"
 #include "XcbHotKeys.h"
+#include "XcbWindowSystem.h"
 
 #include "Compositing.h"
+#include "Desk/DeskController.h"
+#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -105,6 +108,11 @@ int run(int argc, char** argv)
     services.screens = &screens;
     services.hotKeys = &hotKeys;
     services.sleep = &sleep;
+    XcbWindowSystem windowSystem;
+    FloatingPanel::setWindowSystem(&windowSystem);
+    services.makeDesk = [&screens](AppModel& model) -> std::unique_ptr<DeskService> {
+        return std::make_unique<DeskController>(model, screens);
+    };
 
     AppDelegate delegate(options, services);
     AppModel& model = delegate.model();
@@ -146,6 +154,7 @@ int run(int argc, char** argv)
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
+    FloatingPanel::setWindowSystem(nullptr);
     return code;
 }
 
