@@ -3,10 +3,12 @@
 #include "AccessibilityOptions.h"
 #include "Compositing.h"
 #include "Components.h"
+#include "Desk/FloatingPanel.h"
 #include "GlassSurface.h"
 #include "QtScreens.h"
 #include "StickyShadow.h"
 #include "Theme.h"
+#include "WindowSystem.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -368,6 +370,10 @@ ToastView* ToastPanel::panel()
 {
     if (!m_panel) {
         m_panel = new ToastView(Compositing::active());
+        // A toast follows the user across workspaces; the hints must be set before the first map.
+        m_panel->winId();
+        if (WindowSystem* windows = FloatingPanel::windowSystem())
+            windows->setDeskWindow(m_panel->windowHandle());
         connect(m_panel->capsule(), &ToastCapsule::hoverChanged, this, &ToastPanel::hoverChanged);
         connect(m_panel->capsule(), &ToastCapsule::actionPressed, this, &ToastPanel::performAction);
     }

@@ -2,7 +2,9 @@
 #include "Shell/Components.h"
 #include "Shell/Theme.h"
 #include "Shell/ToastPanel.h"
+#include "Desk/FloatingPanel.h"
 
+#include "FakeWindowSystem.h"
 #include "WidgetTestApp.h"
 
 #include <QEnterEvent>
@@ -114,11 +116,16 @@ TEST(ToastPanelTexts, textIsCutToTwoLinesAndKeptVerbatim)
 
 TEST_F(ToastPanelTest, showsANonActivatingPanelOfFixedSizeNearTheBottomOfTheScreen)
 {
+    FakeWindowSystem windows;
+    FloatingPanel::setWindowSystem(&windows);
     ToastPanel panel;
     QSignalSpy announced(&panel, &ToastPanel::announced);
     panel.show(ToastMessage::make("Stuck to desktop", QStringLiteral("Undo"), [] {}));
     ToastView* view = panel.panel();
+    FloatingPanel::setWindowSystem(nullptr);
     ASSERT_TRUE(view->isVisible());
+    // On every workspace, out of task bars and pagers.
+    EXPECT_TRUE(windows.deskWindows.contains(view->windowHandle()));
 
     const Qt::WindowFlags flags = view->windowFlags();
     for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
