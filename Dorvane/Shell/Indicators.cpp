@@ -12,6 +12,12 @@
 
 namespace {
 
+// What the ring draws: the fraction within 0...1, and nothing for a fraction that is no number.
+double drawnFraction(double progress)
+{
+    return std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+}
+
 QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
@@ -74,7 +80,7 @@ void CheckCircle::paintEvent(QPaintEvent*)
 ProgressRing::ProgressRing(double progress, qreal lineWidth, const Theme::DynamicColor& tint, QWidget* parent)
     : QWidget(parent),
       m_progress(progress),
-      m_shown(std::clamp(progress, 0.0, 1.0)),
+      m_shown(drawnFraction(progress)),
       m_lineWidth(lineWidth),
       m_tint(tint),
       m_animation(new QVariantAnimation(this))
@@ -94,7 +100,7 @@ void ProgressRing::setProgress(double progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    const double target = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
+    const double target = drawnFraction(progress);
     m_animation->stop();
     if (AccessibilityOptions::shared().reduceMotion()) {
         m_shown = target;

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +89,7 @@ TEST_F(IndicatorsTest, theRingClampsProgressWhenDrawn)
         {0.5, 0.5, true, false},
         {0.0, 0.0, false, false},
         {-0.2, 0.0, false, false},
+        {std::nan(""), 0.0, false, false},
     };
     for (const auto& row : cases) {
         ProgressRing ring(row.progress, 6, Theme::accent());
