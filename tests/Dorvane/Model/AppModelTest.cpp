@@ -10,6 +10,8 @@
 #include "Store/UndoManager.h"
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +104,30 @@ TEST_F(AppModelTest, saveNowWritesTheDeskFileEvenWithoutStoreChanges)
     addSticky();
     model.saveNow();
     EXPECT_FALSE(model.context().hasChanges());
+}
+
+TEST_F(AppModelTest, aFailedSaveIsLoggedKeepsTheChangesAndStillWritesTheDeskFile)
+{
+    // Take the table away under the store, so the next write fails.
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(QStringLiteral("DorvaneStore-")))
+            QSqlDatabase::database(name).exec(QStringLiteral("DROP TABLE \"Sticky\""));
+    }
+    addSticky();
+    model.updateDevice([](DeviceState& device) { device.newCount = 4; });
+
+    static QList<std::pair<QtMsgType, QString>> messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& text) { messages.append({type, text}); });
+    model.saveNow();
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().first, QtWarningMsg);
+    EXPECT_TRUE(messages.first().second.startsWith(QStringLiteral("save failed: "))) << qPrintable(messages.first().second);
+    EXPECT_TRUE(model.context().hasChanges());
+    EXPECT_EQ(DeviceState::load(folder.path()).newCount, 4);
 }
 
 TEST_F(AppModelTest, undoGroupsUndoAndRedoRepeatedly)
