@@ -227,5 +227,5 @@ void ModelContext::autosaveNow()
         return;
     QString error;
     if (!save(&error))
-        qCCritical(logApp, "save failed: %s", qPrintable(error));
+        qCWarning(logApp, "save failed: %s", qPrintable(error));
 }
