@@ -168,11 +168,13 @@ Parsed parseItem(const QString& line, const QDateTime& day, const Calendar& cale
 
     bool lengthRead = false;
     if (const auto match = hoursPattern().firstMatch(text)) {
+        // An unusable hour count stays in the text and gives no length; neither its own
+        // minutes ("25h 30m") nor a range may stand in for it.
+        lengthRead = true;
         if (const auto length = hoursLength(*match, text)) {
             text.remove(match->start(), match->end() - match->start());
             if (*length != 0)
                 parsed.minutes = *length;
-            lengthRead = true;
         }
     }
     if (!lengthRead) {

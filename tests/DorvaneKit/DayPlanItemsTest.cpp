@@ -93,7 +93,8 @@ const ParseCase kParseCases[] = {
     {"decimalMinutes", "dose 1.45m", "dose 1.45m", nullptr, {}},
     // An hour count above a day or too large for a number is no length and stays in the text.
     {"hugeHours", "x 99999999999999999999h", "x 99999999999999999999h", nullptr, {}},
-    {"hoursAboveDay", "9-10 x 25h", "x 25h", "9:00", 60},
+    {"hoursAboveDay", "9-10 x 25h", "x 25h", "9:00", {}},
+    {"hoursAboveDayWithMinutes", "x 25h 30m", "x 25h 30m", nullptr, {}},
     {"wholeDay", "x 24h", "x", nullptr, 1440},
     // Text clean-up.
     {"innerWhitespace", "  call \t\t mom  \u00b7 ", "call mom", nullptr, {}},
