@@ -60,6 +60,21 @@ QString typeName(AttributeType type)
     return {};
 }
 
+// SQLite stores text as UTF-8 and pairs a lone surrogate with the unit after it, losing
+// that character; the unpaired half becomes U+FFFD instead.
+QString withoutLoneSurrogates(QString text)
+{
+    if (QStringView(text).isValidUtf16())
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // Stored form of a value; an invalid variant is NULL. Empty texts and byte buffers are
 // bound as empty values, not NULL, so "present but empty" survives.
 QVariant toSql(const QVariant& value, AttributeType type)
@@ -70,8 +85,8 @@ QVariant toSql(const QVariant& value, AttributeType type)
     case AttributeType::Uuid:
         return value.toUuid().toString(QUuid::WithoutBraces).toUpper();
     case AttributeType::Text: {
-        QString text = value.toString();
-        return text.isNull() ? QString::fromLatin1("") : text;
+        const QString text = value.toString();
+        return text.isNull() ? QString::fromLatin1("") : withoutLoneSurrogates(text);
     }
     case AttributeType::Double:
         return value.toDouble();

@@ -144,6 +144,40 @@ TEST(Store, everyClassSurvivesSaveCloseAndReopen)
     }
 }
 
+TEST(Store, textWithAnUnpairedSurrogateKeepsTheCharactersAroundIt)
+{
+    QTemporaryDir dir;
+    const auto text = [](std::initializer_list<char16_t> units) {
+        return QString(reinterpret_cast<const QChar*>(units.begin()), qsizetype(units.size()));
+    };
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {text({u'a', 0xD83D, u'b', u'c'}), text({u'a', 0xFFFD, u'b', u'c'})},
+        {text({u'a', 0xDE00, u'b'}), text({u'a', 0xFFFD, u'b'})},
+        {text({u'a', 0xD83D}), text({u'a', 0xFFFD})},
+        {text({0xD83D, 0xDE00, 0xDE00, u'x'}), text({0xD83D, 0xDE00, 0xFFFD, u'x'})},
+    };
+    QList<QUuid> ids;
+    {
+        auto store = openStore(dir.path());
+        for (const Case& c : cases) {
+            Sticky* sticky = store->mainContext().insert(std::make_unique<Sticky>());
+            sticky->setPlainText(c.typed);
+            ids << sticky->uuid();
+        }
+        ASSERT_TRUE(store->mainContext().save());
+    }
+    auto store = openStore(dir.path());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QList<Sticky*> found = store->mainContext().fetch<Sticky>([&](const Sticky& s) { return s.uuid() == ids[i]; });
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first()->plainText(), cases[i].stored) << i;
+    }
+}
+
 TEST(Store, fetchSeesUnsavedInsertsAndHidesUnsavedDeletes)
 {
     Clock::Fixed clock(QDateTime(QDate(2026, 3, 11), QTime(14, 0), QTimeZone::utc()));
