@@ -7,6 +7,7 @@
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -31,8 +32,15 @@ icu::Locale icuLocale(const QLocale& locale)
 
 // Formatters are costly to build and not thread-safe; each thread keeps its own,
 // keyed by locale, zone and skeleton.
+struct Formatter {
+    std::shared_ptr<icu::SimpleDateFormat> format;
+    // ICU does not know the zone's id (a fixed offset such as "UTC+01", a POSIX TZ rule):
+    // the zone's own offset at each instant is set before formatting.
+    bool byOffset = false;
+};
+
 struct FormatterCache {
-    QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
+    QHash<QString, Formatter> formatters;
     QHash<QString, QString> patterns;
 };
 
@@ -63,14 +71,14 @@ QString patternFor(const QString& skeleton, const Calendar& calendar)
     return result;
 }
 
-icu::SimpleDateFormat* formatterFor(const QString& skeleton, const Calendar& calendar)
+const Formatter* formatterFor(const QString& skeleton, const Calendar& calendar)
 {
     const QByteArray zoneId = calendar.timeZone().id();
     const QString key = calendar.locale().name() + QLatin1Char('|') + QString::fromLatin1(zoneId)
         + QLatin1Char('|') + skeleton;
     auto& formatters = cache().formatters;
     if (auto found = formatters.constFind(key); found != formatters.constEnd())
-        return found->get();
+        return &*found;
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icuLocale(calendar.locale());
@@ -78,6 +86,8 @@ icu::SimpleDateFormat* formatterFor(const QString& skeleton, const Calendar& cal
     if (U_FAILURE(status))
         return nullptr;
     icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData()));
+    icu::UnicodeString resolved;
+    const bool byOffset = zone->getID(resolved) == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID);
     auto* gregorian = new icu::GregorianCalendar(zone, locale, status);
     if (U_FAILURE(status)) {
         delete gregorian;
@@ -86,8 +96,7 @@ icu::SimpleDateFormat* formatterFor(const QString& skeleton, const Calendar& cal
     formatter->adoptCalendar(gregorian);
     if (formatters.size() > 256)
         formatters.clear();
-    formatters.insert(key, formatter);
-    return formatter.get();
+    return &*formatters.insert(key, Formatter{formatter, byOffset});
 }
 
 } // namespace
@@ -101,11 +110,15 @@ QString pattern(const QString& skeleton, const Calendar& calendar)
 
 QString format(const QDateTime& instant, const QString& skeleton, const Calendar& calendar)
 {
-    icu::SimpleDateFormat* formatter = formatterFor(skeleton, calendar);
+    const Formatter* formatter = formatterFor(skeleton, calendar);
     if (!formatter || !instant.isValid())
         return {};
+    if (formatter->byOffset) {
+        const int offset = calendar.timeZone().offsetFromUtc(instant);
+        formatter->format->setTimeZone(icu::SimpleTimeZone(offset * 1000, toIcu(QString::fromLatin1(calendar.timeZone().id()))));
+    }
     icu::UnicodeString out;
-    formatter->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), out);
+    formatter->format->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 

@@ -46,8 +46,12 @@ std::optional<QUuid> readUuid(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    const QUuid uuid = QUuid::fromString(value.toString());
-    if (uuid.isNull())
+    const QString text = value.toString();
+    const QUuid uuid = QUuid::fromString(text);
+    // QUuid reads unreadable text as the nil UUID, which is itself a valid identifier
+    // (a parsed database block may carry it); only the text tells them apart.
+    if (uuid.isNull() && text != u"00000000-0000-0000-0000-000000000000"
+        && text != u"{00000000-0000-0000-0000-000000000000}")
         return std::nullopt;
     return uuid;
 }

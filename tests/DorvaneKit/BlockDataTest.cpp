@@ -43,6 +43,11 @@ TEST(BlockData, jsonForm)
     nulls.insert("databaseID", QJsonValue::Null);
     nulls.insert("databaseView", QJsonValue::Null);
     EXPECT_EQ(BlockData::fromJson(nulls), todo);
+
+    // The nil UUID is a valid identifier (Markdown reads one from a database comment).
+    BlockData nil{QUuid(), BlockKind::database};
+    nil.databaseID = QUuid();
+    EXPECT_EQ(BlockData::fromJson(nil.toJson()), nil);
 }
 
 TEST(BlockData, oneBadBlockFailsTheList)

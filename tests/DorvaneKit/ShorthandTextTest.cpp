@@ -20,6 +20,9 @@ TEST(ShorthandText, timeOfDayFollowsTheLocaleGiven)
     // In the calendar's zone.
     const Calendar tokyo = TestTime::calendar("Asia/Tokyo");
     EXPECT_EQ(Shorthand::time(cal.make(2026, 3, 11, 9, 0), tokyo, kGB), "18:00");
+    // A zone ICU has no name for (a fixed offset) still shows its own wall clock.
+    const Calendar fixed(QTimeZone(3600), kGB);
+    EXPECT_EQ(Shorthand::time(fixed.make(2026, 3, 11, 9, 0), fixed, kGB), "09:00");
 }
 
 TEST(ShorthandText, durationRoundsUp)
