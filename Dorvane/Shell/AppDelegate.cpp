@@ -225,7 +225,8 @@ void AppDelegate::installObservers()
 
 void AppDelegate::receiveURLEvent(const QString& text)
 {
-    if (text.isEmpty() || text.size() > AppModel::maxURLLength)
+    // The limit is in bytes; a character may take several.
+    if (text.isEmpty() || text.size() > AppModel::maxURLLength || text.toUtf8().size() > AppModel::maxURLLength)
         return;
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())

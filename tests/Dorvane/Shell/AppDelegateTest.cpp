@@ -169,7 +169,8 @@ TEST_F(AppDelegateTest, linksWaitUntilLaunchIsDoneThenGoStraightThrough)
     delegate.willFinishLaunching();
     delegate.receiveURLEvent(QStringLiteral("dorvane://menubar"));
     const QStringList bad = {QString(), QStringLiteral("not a link"),
-                             QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength, 'x')};
+                             QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength, 'x'),
+                             QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength / 2, QChar(0xE9))};
     for (const QString& text : bad)
         delegate.receiveURLEvent(text);
     ASSERT_TRUE(delegate.pendingURLs());
