@@ -149,11 +149,13 @@ WriteResult writeNewFile(const QString& folder, const QString& name, const QByte
         *error = temp.errorString();
         return WriteResult::failed;
     }
-    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0
-        || ::fchmod(temp.handle(), creationMode()) != 0) {
+    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
         *error = temp.error() != QFile::NoError ? temp.errorString() : errnoText(errno);
         return WriteResult::failed;
     }
+    // Best effort: FAT sticks and some network shares refuse modes their mount does not give,
+    // and the temporary file's own mode is only stricter.
+    (void)::fchmod(temp.handle(), creationMode());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray target = QFile::encodeName(dir.filePath(name));
 
