@@ -149,11 +149,13 @@ WriteResult writeNewFile(const QString& folder, const QString& name, const QByte
         *error = temp.errorString();
         return WriteResult::failed;
     }
-    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0
-        || ::fchmod(temp.handle(), creationMode()) != 0) {
+    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
         *error = temp.error() != QFile::NoError ? temp.errorString() : errnoText(errno);
         return WriteResult::failed;
     }
+    // Best effort: FAT sticks and some network shares refuse modes their mount does not give,
+    // and the temporary file's own mode is only stricter.
+    (void)::fchmod(temp.handle(), creationMode());
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray target = QFile::encodeName(dir.filePath(name));
 
@@ -261,11 +263,23 @@ std::optional<QString> decode(const QByteArray& data)
     QString text = utf8(data);
     if (!utf8.hasError())
         return text;
+    // Nearly any even run of bytes decodes as UTF-16, so a Latin-1 file would come out as
+    // CJK text; UTF-16 without a mark shows itself by the zero high bytes of its ASCII
+    // (spaces, line breaks), which text in a single-byte encoding never has.
     if (data.size() % 2 == 0) {
-        QStringDecoder utf16(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
-        text = utf16(data);
-        if (!utf16.hasError())
-            return text;
+        qsizetype evenZeros = 0;
+        qsizetype oddZeros = 0;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (data[i] == '\0')
+                ++(i % 2 == 0 ? evenZeros : oddZeros);
+        }
+        if (evenZeros + oddZeros > 0) {
+            QStringDecoder utf16(oddZeros >= evenZeros ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                QStringDecoder::Flag::Stateless);
+            text = utf16(data);
+            if (!utf16.hasError())
+                return text;
+        }
     }
     return QString::fromLatin1(data);
 }

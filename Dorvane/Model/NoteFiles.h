@@ -41,7 +41,7 @@ QList<ImportSource> gather(const QStringList& chosen, qsizetype limit);
 // of file, a link that leads out of the chosen folder, a larger or unreadable file.
 std::optional<QString> readText(const ImportSource& source, qint64 maxBytes);
 
-// A byte order mark's encoding, else UTF-8, else UTF-16, else Latin-1.
+// A byte order mark's encoding, else UTF-8, else UTF-16 (only where zero bytes show it), else Latin-1.
 std::optional<QString> decode(const QByteArray& data);
 
 bool isHtml(const QString& path);

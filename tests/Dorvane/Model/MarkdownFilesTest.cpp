@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QStringConverter>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -234,6 +235,26 @@ TEST_F(MarkdownFilesTest, importReadsOnlyRegularFilesInsideTheChosenFolder)
         titles << n->title();
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"Big", "Inside", "Inside", "Outside"}));
+}
+
+TEST(NoteFilesDecode, readsEachEncodingAsItsOwnText)
+{
+    const QString cafe = QStringLiteral("Café crème\n");
+    const auto utf16 = [](const QString& text, QStringConverter::Encoding encoding) {
+        return QByteArray(QStringEncoder(encoding, QStringConverter::Flag::Stateless)(text));
+    };
+    const QList<std::pair<QByteArray, QString>> table{
+        {cafe.toUtf8(), cafe},
+        {QByteArray("\xEF\xBB\xBF") + cafe.toUtf8(), cafe},
+        {QByteArray("\xFF\xFE") + utf16(cafe, QStringConverter::Utf16LE), cafe},
+        {utf16(cafe, QStringConverter::Utf16LE), cafe},
+        {utf16(cafe, QStringConverter::Utf16BE), cafe},
+        // Even-length Latin-1 is no UTF-16, though it would decode as such.
+        {cafe.toLatin1(), cafe},
+        {QStringLiteral("Café!\n").toLatin1(), QStringLiteral("Café!\n")},
+    };
+    for (const auto& [bytes, text] : table)
+        EXPECT_EQ(NoteFiles::decode(bytes), text) << bytes.toHex().toStdString();
 }
 
 TEST_F(MarkdownFilesTest, importTakesTheFirstFiveThousandFiles)
