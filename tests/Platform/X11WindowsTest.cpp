@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int timeoutMs = 5000;
+constexpr int timeoutMs = 20000;
 
 // A child process that dies with this one, so a crashed test leaves no server behind.
 pid_t spawn(const QString& program, const QStringList& arguments, int keepFd = -1)

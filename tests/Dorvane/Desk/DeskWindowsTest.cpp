@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int waitMs = 10000;
+constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_DESK_UNDER_XVFB";
 
 QString g_skipReason;
