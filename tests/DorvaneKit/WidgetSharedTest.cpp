@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "ProcessWait.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -371,7 +373,7 @@ TEST_F(Mailbox, appAndWidgetExchangeASnapshotAndActions)
     ASSERT_TRUE(WidgetShared::write(published, WidgetShared::snapshotFile, folder));
 
     const auto widget = startWidgetSide(*folder, widgetSideRole);
-    ASSERT_TRUE(widget->waitForFinished(30000)) << widget->errorString().toStdString();
+    ASSERT_TRUE(processEnded(*widget, 30000)) << widget->errorString().toStdString();
     ASSERT_EQ(widget->exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(widget->exitCode(), 0) << widget->readAllStandardError().toStdString();
 
@@ -406,7 +408,7 @@ TEST_F(Mailbox, actionsWrittenWhileTheAppDrainsArriveOnceEach)
             break;
         QThread::yieldCurrentThread();
     }
-    ASSERT_TRUE(widget->waitForFinished(30000));
+    ASSERT_TRUE(processEnded(*widget, 30000));
     EXPECT_EQ(widget->exitCode(), 0);
     EXPECT_EQ(received, tickerRuns);
     EXPECT_EQ(seen.size(), tickerRuns);

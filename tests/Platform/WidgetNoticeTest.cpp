@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "ProcessWait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,7 +111,7 @@ TEST(WidgetNotice, busSignalCrossesProcesses)
     widget.setProcessEnvironment(environment);
     widget.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(posterRole)});
     EXPECT_TRUE(heard.wait(bound));
-    ASSERT_TRUE(widget.waitForFinished(bound));
+    ASSERT_TRUE(processEnded(widget, bound));
     EXPECT_EQ(widget.exitCode(), 0);
     EXPECT_EQ(heard.size(), 1);
 }
