@@ -49,13 +49,6 @@ DeskController::DeskController(AppModel& model, Screens& screens, QObject* paren
         if (auto* sticky = dynamic_cast<Sticky*>(object))
             stickyObjectChanged(sticky->uuid());
     });
-    // The quit sequence: the windows' places go into the desk state before the last save.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            saveFrames();
-            m_model.saveNow();
-        });
-    }
 }
 
 DeskController::~DeskController()

@@ -383,16 +383,6 @@ TEST_F(DeskControllerTest, savingFramesRecordsWhereTheWindowsAre)
     EXPECT_EQ(model.device().frames.value(pad->uuid()).display, QStringLiteral("MAIN"));
 }
 
-TEST_F(DeskControllerTest, quittingRecordsWhereTheWindowsAreAndSaves)
-{
-    Sticky* sticky = addSticky();
-    desk.syncPanels(false);
-    desk.stickyPanels().value(sticky->uuid())->setContentFrame(QRect(500, 300, 236, 160), false);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    qApp->exec();
-    EXPECT_EQ(DeviceState::load(folder.path()).frames.value(sticky->uuid()).rect(), QRectF(500, 440, 236, 160));
-}
-
 TEST_F(DeskControllerTest, aMoveByTheBarIsRecordedAndAClickIsNot)
 {
     Sticky* sticky = addSticky();
