@@ -22,6 +22,7 @@
 #include <optional>
 
 class Database;
+struct CaptureResult;
 class DeskChromeService;
 class FileChooserService;
 class NoteLockService;
@@ -382,6 +383,13 @@ public:
     void seedSamples(const Screens& screens);
     WarningAlertService* warningAlerts() const { return m_warningAlerts; }
     void setWarningAlerts(WarningAlertService* alerts) { m_warningAlerts = alerts; }
+    // (end of section)
+
+    // ---- Capture results ----
+    // A sticky from a parsed capture line, placed near the top right, with its own toast.
+    Sticky* addCapturedSticky(const CaptureResult& result);
+    // The pad at that index of `pads()`; none outside the list.
+    Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
     // ---- URL router ----

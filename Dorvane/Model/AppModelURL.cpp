@@ -138,6 +138,8 @@ void AppModel::routeURL(const QUrl& url)
         const CaptureResult result = Capture::parse(text, padNames, Clock::now(), m_calendar);
         if (m_capturedStickies)
             m_capturedStickies->addCapturedSticky(result);
+        else
+            addCapturedSticky(result);
     }
 }
 
