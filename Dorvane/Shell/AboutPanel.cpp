@@ -4,6 +4,7 @@
 #include "Shell/Icons.h"
 #include "Shell/Links.h"
 #include "Shell/Theme.h"
+#include "Shell/ThemedLabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -72,7 +73,7 @@ AboutPanel::AboutPanel(AppPlatform* app, QWidget* parent) : QDialog(parent), m_a
     versionLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(versionLabel);
 
-    m_credits = new QLabel(this);
+    m_credits = new ThemedLabel(&Theme::textSecondary(), this);
     m_credits->setTextFormat(Qt::RichText);
     m_credits->setText(creditsHtml());
     m_credits->setFont(Theme::systemFont(11));
@@ -80,9 +81,6 @@ AboutPanel::AboutPanel(AppPlatform* app, QWidget* parent) : QDialog(parent), m_a
     m_credits->setAlignment(Qt::AlignCenter);
     m_credits->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_credits->setOpenExternalLinks(false);
-    QPalette colors = m_credits->palette();
-    colors.setColor(QPalette::WindowText, Theme::textSecondary().resolve(Theme::appearanceOf(this)));
-    m_credits->setPalette(colors);
     connect(m_credits, &QLabel::linkActivated, this, [this](const QString& link) {
         if (m_app)
             m_app->openURL(QUrl(link));

@@ -7,6 +7,7 @@
 #include "Shell/HotKeyName.h"
 #include "Shell/KeyCaps.h"
 #include "Shell/Theme.h"
+#include "Shell/ThemedLabel.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -23,43 +24,6 @@
 namespace {
 
 const QString kFrameKey = QStringLiteral("windowFrames/HelpWindow");
-
-// A plain-text label in a token colour that follows the appearance.
-class ThemedLabel : public QLabel {
-public:
-    ThemedLabel(const QString& text, const QFont& font, const Theme::DynamicColor* color, QWidget* parent)
-        : QLabel(parent), m_color(color)
-    {
-        setTextFormat(Qt::PlainText);
-        setText(text);
-        setFont(font);
-        setWordWrap(true);
-        applyColor();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && !m_applying)
-            applyColor();
-    }
-
-private:
-    void applyColor()
-    {
-        if (!m_color)
-            return;
-        m_applying = true;
-        QPalette colors = palette();
-        colors.setColor(QPalette::WindowText, m_color->resolve(Theme::appearanceOf(this)));
-        setPalette(colors);
-        m_applying = false;
-    }
-
-    const Theme::DynamicColor* m_color;
-    bool m_applying = false;
-};
 
 class Divider : public QWidget {
 public:

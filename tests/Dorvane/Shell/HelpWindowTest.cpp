@@ -7,6 +7,7 @@
 #include "Shell/HotKeyName.h"
 #include "Shell/KeyCaps.h"
 #include "Shell/Links.h"
+#include "Shell/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -171,6 +172,13 @@ TEST(AboutPanel, creditsLinkTheProductPages)
 
     Q_EMIT panel.credits()->linkActivated(Links::privacy().toString());
     EXPECT_EQ(fakes.log.entries, QStringList({"app.open:https://dorvane.app/privacy"}));
+
+    // The credits colour follows a switch of appearance.
+    const auto creditsColor = [&] { return panel.credits()->palette().color(QPalette::WindowText); };
+    panel.setPalette(Theme::palette(false));
+    EXPECT_EQ(creditsColor(), Theme::textSecondary().resolve(Theme::Appearance::light));
+    panel.setPalette(Theme::palette(true));
+    EXPECT_EQ(creditsColor(), Theme::textSecondary().resolve(Theme::Appearance::dark));
 
     panel.present();
     EXPECT_EQ(fakes.log.entries.last(), QStringLiteral("app.activate"));
