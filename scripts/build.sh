@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $DORVANE_BUILD_DIR) with Ninja and ccache.
+# Configures and builds into build/ (or $DORVANE_BUILD_DIR) with Ninja and ccache: everything,
+# or only $DORVANE_BUILD_TARGET when set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
@@ -15,4 +16,4 @@ if [ "$(cat "$build/.header-list" 2>/dev/null)" != "$headers" ]; then
   find "$build" -path '*_autogen/timestamp' -delete
   echo "$headers" > "$build/.header-list"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${DORVANE_BUILD_TARGET:+--target "$DORVANE_BUILD_TARGET"}
