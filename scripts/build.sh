@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $DORVANE_BUILD_DIR) with Ninja and ccache.
+# Configures and builds into build/ (or $DORVANE_BUILD_DIR) with Ninja and ccache: everything,
+# or only $DORVANE_BUILD_TARGET when set.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-RelWithDebInfo}" "$@"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${DORVANE_BUILD_TYPE:-Release}" "$@"
 fi
 # Ninja does not rerun AUTOMOC when a globbed header is added or removed; force it
 # whenever the set of headers changed since the last build.
@@ -15,4 +16,4 @@ if [ "$(cat "$build/.header-list" 2>/dev/null)" != "$headers" ]; then
   find "$build" -path '*_autogen/timestamp' -delete
   echo "$headers" > "$build/.header-list"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${DORVANE_BUILD_TARGET:+--target "$DORVANE_BUILD_TARGET"}
