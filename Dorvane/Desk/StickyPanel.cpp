@@ -88,7 +88,10 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
 
     connect(&m_effects, &StickyEffects::changed, this, &StickyPanel::effectsChanged);
     connect(&ui(), &PanelUI::liftedChanged, this, &StickyPanel::liftChanged);
-    connect(&ui(), &PanelUI::dropLabelChanged, this, qOverload<>(&QWidget::update));
+    connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
+        updateShape();
+        update();
+    });
     connect(m_view->paper(), &StickyPaper::ringingChanged, this, [this](bool ringing) {
         if (ringing)
             startRipple();
@@ -96,6 +99,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     if (HintBox* hint = model.hintBox(m_id)) {
         connect(hint, &HintBox::textChanged, this, [this] {
             updateMargin();
+            updateShape();
             update();
         });
     }
@@ -200,6 +204,9 @@ void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
     if (m_view->paper()->ringing() && m_ripple->state() == QAbstractAnimation::Running)
         StickyDecor::paintRipple(painter, paper, StickyDecor::ringColor(*sticky).resolve(look), m_ripple->currentValue().toDouble());
     if (const std::optional<QString>& label = ui().dropLabel()) {
+        // Cut to its paper, the window shows nothing between paper and ring: the ring fills it.
+        if (isMasked())
+            StickyDecor::paintDropRing(painter, paper.adjusted(1, 1, -1, -1), look);
         StickyDecor::paintDropRing(painter, paper, look);
         StickyDecor::paintDropLabel(painter, paper, *label, look);
     }
@@ -211,7 +218,19 @@ QRegion StickyPanel::paperRegion() const
 {
     if (!container())
         return FloatingPanel::paperRegion();
-    const QPainterPath shape = Theme::continuousRoundedRect(QRectF(container()->contentArea()), StickyDecor::paperRadius);
+    // Cut to its paper, the window still keeps the drop ring, the drop label and the hint.
+    const QRectF paper(container()->contentArea());
+    QPainterPath shape = Theme::continuousRoundedRect(paper, StickyDecor::paperRadius);
+    if (const std::optional<QString>& label = ui().dropLabel()) {
+        shape = shape.united(Theme::continuousRoundedRect(paper.adjusted(-3, -3, 3, 3), 16));
+        const QRectF box = StickyDecor::dropLabelRect(paper, *label);
+        shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
+    }
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    if (HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr; hint && hint->text()) {
+        const QRectF box = StickyDecor::hintPillRect(paper, *hint->text(), sticky->kind() == StickyKind::list);
+        shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
+    }
     return QRegion(shape.toFillPolygon().toPolygon());
 }
 
