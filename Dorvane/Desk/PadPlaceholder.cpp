@@ -2,6 +2,9 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/DragBar.h"
+#include "Desk/HoverContainer.h"
+#include "Desk/PanelUI.h"
+#include "Desk/StickyDecor.h"
 #include "Model/AppModel.h"
 #include "Shell/Theme.h"
 #include "Store/Pad.h"
@@ -92,6 +95,20 @@ PadPlaceholder::PadPlaceholder(const Pad& pad, DeskController& desk, const QRect
     tab.apply(*sheets->tab());
     setLevel(pad.isFloat() ? Level::floating : desktopLevel);
     setAccessibilityLabel(QStringLiteral("Pad: ") + pad.name());
+    connect(&ui(), &PanelUI::dropLabelChanged, this, qOverload<>(&QWidget::update));
+}
+
+void PadPlaceholder::paintEvent(QPaintEvent*)
+{
+    const std::optional<QString>& label = ui().dropLabel();
+    if (!label || !container())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF content(container()->contentArea());
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    StickyDecor::paintDropRing(painter, content, look);
+    StickyDecor::paintDropLabel(painter, content, *label, look);
 }
 
 std::optional<QUuid> PadPlaceholder::objectID() const

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr int rippleMs = 900;
+constexpr int fadeMs = 200;
+// The hint comes down this far into place as it fades in.
+constexpr double hintDrop = 4;
 
 } // namespace
 
@@ -55,8 +58,19 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setTransform(look.matrix(paper), true);
         painter->setOpacity(look.opacity);
+        // A blurred shadow turned by a fraction of a degree looks the same unturned, and drawing
+        // it without a turn is far cheaper: only a real turn (a peel, a corner drag) turns it.
+        const bool slight = look.peelRotation == 0 && std::abs(look.rotation) <= 1;
+        if (slight) {
+            const QPointF centre = paper.center() + look.offset;
+            const QSizeF size = paper.size() * look.scale;
+            const QRectF moved(centre - QPointF(size.width() / 2, size.height() / 2), size);
+            m_panel.paintShadow(*painter, moved);
+        }
+        painter->setTransform(look.matrix(paper), true);
+        if (!slight)
+            m_panel.paintShadow(*painter, paper);
         m_panel.paintLayers(*painter, paper);
         painter->drawPixmap(offset, pixmap);
         painter->restore();
@@ -88,7 +102,21 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
 
     connect(&m_effects, &StickyEffects::changed, this, &StickyPanel::effectsChanged);
     connect(&ui(), &PanelUI::liftedChanged, this, &StickyPanel::liftChanged);
+    for (ShownText* shown : {&m_hint, &m_label}) {
+        shown->fade = new QVariantAnimation(this);
+        shown->fade->setDuration(fadeMs);
+        shown->fade->setEasingCurve(Theme::timingCurve(0.42, 0, 0.58, 1));
+        connect(shown->fade, &QVariantAnimation::valueChanged, this, [this, shown](const QVariant& value) {
+            shown->shown = value.toDouble();
+            update();
+        });
+        connect(shown->fade, &QVariantAnimation::finished, this, [this] {
+            updateMargin();
+            updateShape();
+        });
+    }
     connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
+        follow(m_label, ui().dropLabel());
         updateShape();
         update();
     });
@@ -97,7 +125,8 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
             startRipple();
     });
     if (HintBox* hint = model.hintBox(m_id)) {
-        connect(hint, &HintBox::textChanged, this, [this] {
+        connect(hint, &HintBox::textChanged, this, [this, hint] {
+            follow(m_hint, hint->text());
             updateMargin();
             updateShape();
             update();
@@ -163,11 +192,10 @@ void StickyPanel::updateMargin()
     // Wide enough for the lifted shadow while lifted and settling back, and for a hint wider than
     // the paper: nothing is ever cut by the window's edge.
     int margin = (ui().lifted() || m_lowerTimer->isActive()) ? liftMargin : 0;
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
-    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
-    if (hint && hint->text() && container()) {
+    const bool hintShows = m_hint.shown > 0 || (m_hint.fade->state() == QAbstractAnimation::Running && m_hint.fade->endValue().toDouble() > 0);
+    if (hintShows && container()) {
         const QRectF paper(container()->contentArea());
-        const QRectF pill = StickyDecor::hintPillRect(paper, *hint->text(), sticky->kind() == StickyKind::list);
+        const QRectF pill = StickyDecor::hintPillRect(paper, m_hint.text, listSticky());
         // With room for the pill's own shadow.
         const double reach = std::max(pill.right() + 12 - (paper.right() + inset), pill.bottom() + 16 - (paper.bottom() + inset));
         margin = std::max(margin, int(std::ceil(reach)));
@@ -190,6 +218,30 @@ void StickyPanel::resizeEvent(QResizeEvent* event)
         m_effect->marginChanged();
 }
 
+void StickyPanel::follow(ShownText& shown, const std::optional<QString>& text)
+{
+    if (text)
+        shown.text = *text;
+    const double target = text ? 1 : 0;
+    shown.fade->stop();
+    shown.fade->setStartValue(shown.shown);
+    shown.fade->setEndValue(target);
+    shown.fade->start();
+}
+
+bool StickyPanel::listSticky() const
+{
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    return sticky && sticky->kind() == StickyKind::list;
+}
+
+void StickyPanel::paintShadow(QPainter& painter, const QRectF& paper) const
+{
+    // A window cut to its paper has no margin to draw in.
+    if (!isMasked() && m_view->present())
+        StickyShadow{ui().lifted()}.paint(painter, paper, StickyDecor::paperRadius);
+}
+
 void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
 {
     AppModel& model = AppModel::shared();
@@ -198,20 +250,25 @@ void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme::Appearance look = Theme::appearanceOf(this);
-    // A window cut to its paper has no margin to draw in.
-    if (!isMasked())
-        StickyShadow{ui().lifted()}.paint(painter, paper, StickyDecor::paperRadius);
     if (m_view->paper()->ringing() && m_ripple->state() == QAbstractAnimation::Running)
         StickyDecor::paintRipple(painter, paper, StickyDecor::ringColor(*sticky).resolve(look), m_ripple->currentValue().toDouble());
-    if (const std::optional<QString>& label = ui().dropLabel()) {
+    if (ui().dropLabel()) {
         // Cut to its paper, the window shows nothing between paper and ring: the ring fills it.
         if (isMasked())
             StickyDecor::paintDropRing(painter, paper.adjusted(1, 1, -1, -1), look);
         StickyDecor::paintDropRing(painter, paper, look);
-        StickyDecor::paintDropLabel(painter, paper, *label, look);
     }
-    if (HintBox* hint = model.hintBox(m_id); hint && hint->text())
-        StickyDecor::paintHintPill(painter, paper, *hint->text(), sticky->kind() == StickyKind::list, look);
+    const double opacity = painter.opacity();
+    if (m_label.shown > 0) {
+        painter.setOpacity(opacity * m_label.shown);
+        StickyDecor::paintDropLabel(painter, paper, m_label.text, look);
+    }
+    if (m_hint.shown > 0) {
+        painter.setOpacity(opacity * m_hint.shown);
+        const double rise = AccessibilityOptions::shared().reduceMotion() ? 0 : hintDrop * (1 - m_hint.shown);
+        StickyDecor::paintHintPill(painter, paper.translated(0, -rise), m_hint.text, listSticky(), look);
+    }
+    painter.setOpacity(opacity);
 }
 
 QRegion StickyPanel::paperRegion() const
@@ -221,14 +278,16 @@ QRegion StickyPanel::paperRegion() const
     // Cut to its paper, the window still keeps the drop ring, the drop label and the hint.
     const QRectF paper(container()->contentArea());
     QPainterPath shape = Theme::continuousRoundedRect(paper, StickyDecor::paperRadius);
-    if (const std::optional<QString>& label = ui().dropLabel()) {
+    if (ui().dropLabel())
         shape = shape.united(Theme::continuousRoundedRect(paper.adjusted(-3, -3, 3, 3), 16));
-        const QRectF box = StickyDecor::dropLabelRect(paper, *label);
+    if (ui().dropLabel() || m_label.shown > 0) {
+        const QRectF box = StickyDecor::dropLabelRect(paper, ui().dropLabel().value_or(m_label.text));
         shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
     }
     const Sticky* sticky = AppModel::shared().sticky(m_id);
-    if (HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr; hint && hint->text()) {
-        const QRectF box = StickyDecor::hintPillRect(paper, *hint->text(), sticky->kind() == StickyKind::list);
+    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
+    if ((hint && hint->text()) || m_hint.shown > 0) {
+        const QRectF box = StickyDecor::hintPillRect(paper, hint && hint->text() ? *hint->text() : m_hint.text, listSticky());
         shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
     }
     return QRegion(shape.toFillPolygon().toPolygon());
@@ -240,7 +299,10 @@ void StickyPanel::paintEvent(QPaintEvent*)
     if (!container() || !m_view->present() || m_effect)
         return;
     QPainter painter(this);
-    paintLayers(painter, QRectF(container()->contentArea()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF paper(container()->contentArea());
+    paintShadow(painter, paper);
+    paintLayers(painter, paper);
 }
 
 void StickyPanel::keyPressEvent(QKeyEvent* event)

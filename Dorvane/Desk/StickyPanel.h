@@ -49,7 +49,16 @@ protected:
 
 private:
     class PaperEffect;
+    // A text that fades in as it comes and out as it goes, kept while it fades out.
+    struct ShownText {
+        QString text;
+        double shown = 0;
+        QVariantAnimation* fade = nullptr;
+    };
+    void follow(ShownText& shown, const std::optional<QString>& text);
+    bool listSticky() const;
     // Everything around the paper, in the painter's coordinates where `paper` is the paper.
+    void paintShadow(QPainter& painter, const QRectF& paper) const;
     void paintLayers(QPainter& painter, const QRectF& paper) const;
     void effectsChanged();
     void liftChanged();
@@ -63,4 +72,6 @@ private:
     QPointer<PaperEffect> m_effect;
     QVariantAnimation* m_ripple = nullptr;
     QTimer* m_lowerTimer = nullptr;
+    ShownText m_hint;
+    ShownText m_label;
 };

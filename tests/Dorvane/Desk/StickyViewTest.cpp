@@ -214,6 +214,17 @@ TEST_F(StickyViewTest, aWindowWhoseStickyIsGoneShowsNothing)
     EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::white)) << "no blank paper";
 }
 
+TEST_F(StickyViewTest, increasedContrastBordersThePaperInItsInk)
+{
+    Sticky* sticky = addSticky(PaperColor::sky);
+    auto panel = panelFor(*sticky);
+    const QPoint edge(36 + 1, 36 + 80);
+    const QColor plain = render(*panel).pixelColor(edge);
+    AccessibilityOptions::shared().setIncreaseContrast(true);
+    const QColor bordered = render(*panel).pixelColor(edge);
+    EXPECT_LT(bordered.lightness(), plain.lightness() - 40) << "a dark ink border inside the edge";
+}
+
 TEST_F(StickyViewTest, thePaperNamesItsColourAndTitle)
 {
     Sticky* sticky = addSticky(PaperColor::peach, QString());
