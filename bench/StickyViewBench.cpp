@@ -2,7 +2,7 @@
 // its deeper shadow, and the window below shows its drop hint. One frame must stay well under 4 ms.
 
 #include "Desk/DeskController.h"
-#include "Desk/PanelUI.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "FakeScreens.h"
 #include "Model/AppModel.h"

@@ -1,12 +1,12 @@
 #include "Desk/PadPlaceholder.h"
 
 #include "Desk/DeskController.h"
-#include "Desk/DragBar.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
+#include "UI/DragBar.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyDecor.h"
 #include "Model/AppModel.h"
-#include "Shell/Theme.h"
+#include "UI/Theme.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 

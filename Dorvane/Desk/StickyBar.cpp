@@ -1,13 +1,13 @@
 #include "Desk/StickyBar.h"
 
 #include "Desk/DeskController.h"
-#include "Desk/DragBar.h"
-#include "Desk/PanelUI.h"
+#include "UI/DragBar.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyMenus.h"
 #include "Model/AppModel.h"
-#include "Shell/Components.h"
-#include "Shell/Icons.h"
-#include "Shell/Theme.h"
+#include "UI/Components.h"
+#include "UI/Icons.h"
+#include "UI/Theme.h"
 #include "Store/Sticky.h"
 #include "UI/MenuAnchor.h"
 

@@ -1,6 +1,6 @@
 #include "Desk/StickyDecor.h"
 
-#include "Shell/StickyShadow.h"
+#include "UI/StickyShadow.h"
 #include "Store/Sticky.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PaperColor.h"
-#include "Shell/Theme.h"
+#include "UI/Theme.h"
 
 #include <QColor>
 #include <QRectF>

@@ -1,8 +1,8 @@
 #include "Desk/StickyEffects.h"
 
-#include "Desk/PanelUI.h"
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/Theme.h"
+#include "UI/PanelUI.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/Theme.h"
 
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>

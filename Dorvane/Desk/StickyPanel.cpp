@@ -2,16 +2,16 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/DeskHooks.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyBar.h"
 #include "Desk/StickyDecor.h"
 #include "Desk/StickyView.h"
 #include "Model/AppModel.h"
 #include "Model/HintBox.h"
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/StickyShadow.h"
-#include "Shell/Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
 #include "Store/Sticky.h"
 
 #include <QGraphicsEffect>

@@ -1,9 +1,9 @@
 #include "Desk/StickyView.h"
 
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
-#include "Desk/PanelUI.h"
-#include "Desk/ResizeGrip.h"
+#include "UI/FloatingPanel.h"
+#include "UI/PanelUI.h"
+#include "UI/ResizeGrip.h"
 #include "Desk/StickyBar.h"
 #include "Desk/StickyDecor.h"
 #include "Desk/StickyMenus.h"

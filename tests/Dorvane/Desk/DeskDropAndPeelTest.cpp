@@ -2,14 +2,14 @@
 // held in memory.
 
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
+#include "UI/FloatingPanel.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
-#include "Shell/AccessibilityOptions.h"
+#include "UI/AccessibilityOptions.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"

@@ -1,6 +1,6 @@
-#include "Desk/PanelUI.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyEffects.h"
-#include "Shell/AccessibilityOptions.h"
+#include "UI/AccessibilityOptions.h"
 #include "WidgetTestApp.h"
 
 #include <QTest>

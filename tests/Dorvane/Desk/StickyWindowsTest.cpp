@@ -4,9 +4,9 @@
 // openbox and moves the pointer with xdotool. Skips when those tools are missing.
 
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
+#include "UI/FloatingPanel.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
 #include "Desk/StickyMenus.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
