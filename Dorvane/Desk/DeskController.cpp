@@ -1,16 +1,19 @@
 #include "Desk/DeskController.h"
 
 #include "Desk/DeskHooks.h"
+#include "UI/HoverContainer.h"
 #include "Desk/PadPlaceholder.h"
+#include "UI/PanelUI.h"
+#include "Desk/StickyMenus.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "QtScreens.h"
+#include "WindowSystem.h"
+#include "UI/AccessibilityOptions.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
-#include "UI/AccessibilityOptions.h"
-#include "UI/PanelUI.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,7 +25,7 @@ namespace {
 
 constexpr int entranceMs = 450;
 // Where the reminder menu opens in a sticky's window: 10 points into the paper, 40 below its top.
-constexpr QPoint reminderMenuAt{FloatingPanel::inset + 10, FloatingPanel::inset + 40};
+constexpr QPoint reminderMenuAt{10, 40};
 
 FloatingPanel::Level levelFor(bool floats)
 {
@@ -265,14 +268,13 @@ void DeskController::showReminderMenu(const QUuid& stickyID)
 {
     Sticky* sticky = m_model.sticky(stickyID);
     FloatingPanel* panel = sticky ? resolveWindow(stickyID) : nullptr;
-    const auto& build = DeskHooks::shared().reminderMenu;
-    if (!panel || !build)
+    if (!panel)
         return;
-    QMenu* menu = build(*sticky, panel);
-    if (!menu)
-        return;
+    QMenu* menu = reminderMenu(*sticky, panel);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(panel->mapToGlobal(reminderMenuAt));
+    const QPoint paper = panel->container() ? panel->container()->contentArea().topLeft()
+                                            : QPoint(FloatingPanel::inset, FloatingPanel::inset);
+    menu->popup(panel->mapToGlobal(paper + reminderMenuAt));
 }
 
 std::optional<QUuid> DeskController::keyWindowStickyID() const
@@ -316,12 +318,51 @@ PanelUI* DeskController::panelUI(const QUuid& id) const
     return nullptr;
 }
 
-void DeskController::peelOff(const QUuid&, std::function<void()> completion)
+void DeskController::peelOff(const QUuid& stickyID, std::function<void()> completion)
 {
-    // The peel animation comes with the sticky view; until then the peel completes at once, as
-    // it does under Reduce Motion.
-    if (completion)
-        completion();
+    // The sticky is looked up again when the peel ends: one deleted or peeled meanwhile is left alone.
+    auto finish = [model = QPointer<AppModel>(&m_model), stickyID, completion = std::move(completion)] {
+        if (completion && model && model->sticky(stickyID))
+            completion();
+    };
+    const Sticky* sticky = m_model.sticky(stickyID);
+    FloatingPanel* panel = nullptr;
+    bool inPad = false;
+    if (sticky && sticky->padUUID()) {
+        panel = m_padPanels.value(*sticky->padUUID());
+        inPad = panel != nullptr;
+    }
+    if (!panel)
+        panel = m_stickyPanels.value(stickyID);
+    if (!panel || (inPad && !panel->objectID()) || AccessibilityOptions::shared().reduceMotion()) {
+        finish();
+        return;
+    }
+    if (auto running = m_peels.find(panel); running != m_peels.end()) {
+        running->append(std::move(finish));
+        return;
+    }
+    m_peels.insert(panel, {std::move(finish)});
+    const QPointer<FloatingPanel> guard(panel);
+    panel->setExtraMargin(peelMargin, peelMs, [desk = QPointer<DeskController>(this), guard, panel, inPad] {
+        if (inPad && guard)
+            guard->ui().setPeelingSheet(std::nullopt);
+        if (!desk)
+            return;
+        const QList<std::function<void()>> completions = desk->m_peels.take(panel);
+        for (const std::function<void()>& run : completions)
+            run();
+    });
+    // Next turn, so the view starts its peel in the widened window. A sheet of a pad peels itself,
+    // whichever sheet is on top.
+    QTimer::singleShot(0, panel, [guard, inPad, stickyID] {
+        if (!guard)
+            return;
+        if (inPad)
+            guard->ui().setPeelingSheet(stickyID);
+        else
+            guard->ui().setPeeling(true);
+    });
 }
 
 void DeskController::stickyObjectChanged(const QUuid& id)
@@ -340,30 +381,119 @@ void DeskController::beginStickyDrag(const QUuid& id)
     }
 }
 
-void DeskController::stickyDragMoved(const QUuid&, const QPointF&)
+void DeskController::stickyDragMoved(const QUuid& id, const QPointF& point)
 {
-    // Drop targets come with dragging between windows.
+    if (StickyPanel* panel = m_stickyPanels.value(id))
+        updateDropTarget(*panel, std::nullopt, point);
+}
+
+std::optional<DeskController::DropTarget> DeskController::findDropTarget(const FloatingPanel& dragged, const QPointF& point) const
+{
+    // Only the one window right below the dragged one counts, whoever's it is.
+    std::optional<WId> below;
+    if (WindowSystem* windows = FloatingPanel::windowSystem()) {
+        const qreal scale = dragged.devicePixelRatioF();
+        below = windows->windowBelow((point * scale).toPoint(), dragged.winId());
+    } else {
+        // Without the window manager's stack, the desk's own order stands in.
+        const QPoint at = point.toPoint();
+        for (auto it = m_stackOrder.crbegin(); it != m_stackOrder.crend(); ++it) {
+            const FloatingPanel* candidate = *it;
+            if (candidate != &dragged && candidate->isVisible() && candidate->geometry().contains(at)
+                && candidate->container() && candidate->container()->hits(candidate->container()->mapFromGlobal(at))) {
+                below = candidate->winId();
+                break;
+            }
+        }
+    }
+    if (!below)
+        return std::nullopt;
+    const auto onContent = [&](FloatingPanel* panel) { return QRectF(panel->contentFrame()).contains(point); };
+    for (StickyPanel* panel : m_stickyPanels) {
+        if (panel != &dragged && panel->winId() == *below)
+            return onContent(panel) ? std::optional<DropTarget>(DropTarget{panel, &panel->ui()}) : std::nullopt;
+    }
+    for (FloatingPanel* panel : m_padPanels) {
+        if (panel->winId() == *below && onContent(panel))
+            return DropTarget{panel, &panel->ui()};
+    }
+    return std::nullopt;
+}
+
+void DeskController::updateDropTarget(const FloatingPanel& dragged, const std::optional<QUuid>& excludedPad, const QPointF& point)
+{
+    std::optional<DropTarget> target = findDropTarget(dragged, point);
+    if (target && excludedPad && m_padPanels.value(*excludedPad) == target->panel)
+        target.reset();
+    const FloatingPanel* now = target ? target->panel.data() : nullptr;
+    const FloatingPanel* before = m_dropTarget ? m_dropTarget->panel.data() : nullptr;
+    if (now == before)
+        return;
+    if (m_dropTarget && m_dropTarget->panel)
+        m_dropTarget->ui->setDropLabel(std::nullopt);
+    m_dropTarget = target;
+    if (target) {
+        const bool onSticky = qobject_cast<StickyPanel*>(target->panel.data()) != nullptr;
+        target->ui->setDropLabel(onSticky ? dropOnSticky : dropOnPad);
+    }
+}
+
+void DeskController::beginSheetDrag(const QUuid& sheetID, bool byCorner)
+{
+    if (m_sheetDrag.begin)
+        m_sheetDrag.begin(sheetID, byCorner);
+}
+
+void DeskController::moveSheetDrag(const QPointF& point)
+{
+    if (m_sheetDrag.move)
+        m_sheetDrag.move(point);
+}
+
+void DeskController::endSheetDrag(bool moved, const QPointF& point)
+{
+    if (m_sheetDrag.end)
+        m_sheetDrag.end(moved, point);
 }
 
 void DeskController::endStickyDrag(const QUuid& id, bool moved)
 {
+    std::optional<DropTarget> target;
     if (m_dropTarget) {
-        if (m_dropTarget->ui)
+        if (m_dropTarget->panel)
             m_dropTarget->ui->setDropLabel(std::nullopt);
+        target = m_dropTarget;
         m_dropTarget.reset();
     }
     StickyPanel* panel = m_stickyPanels.value(id);
-    const Sticky* sticky = m_model.sticky(id);
+    Sticky* sticky = m_model.sticky(id);
     if (moved && panel && sticky) {
-        QRectF rect = toStored(panel->contentFrame());
-        // A collapsed sticky keeps its expanded size in the stored frame.
-        if (sticky->collapsed()) {
-            if (const auto stored = m_model.device().frames.constFind(id); stored != m_model.device().frames.cend()) {
-                const double top = rect.y() + rect.height();
-                rect = QRectF(rect.x(), top - stored->h, stored->w, stored->h);
+        auto* onSticky = target ? qobject_cast<StickyPanel*>(target->panel.data()) : nullptr;
+        Sticky* below = onSticky ? m_model.sticky(onSticky->id()) : nullptr;
+        Pad* pad = nullptr;
+        if (target && target->panel && !onSticky) {
+            for (auto it = m_padPanels.cbegin(); it != m_padPanels.cend(); ++it) {
+                if (it.value() == target->panel)
+                    pad = m_model.pad(it.key());
             }
         }
-        m_model.recordFrame(id, displayOf(*panel), rect);
+        if (below) {
+            const QRectF place = toStored(onSticky->contentFrame());
+            m_model.recordFrame(below->uuid(), displayOf(*onSticky), place);
+            m_model.makePad({sticky, below}, QStringLiteral("Untitled pad"), place);
+        } else if (pad) {
+            m_model.addToPad(*sticky, *pad);
+        } else {
+            QRectF rect = toStored(panel->contentFrame());
+            // A collapsed sticky keeps its expanded size in the stored frame.
+            if (sticky->collapsed()) {
+                if (const auto stored = m_model.device().frames.constFind(id); stored != m_model.device().frames.cend()) {
+                    const double top = rect.y() + rect.height();
+                    rect = QRectF(rect.x(), top - stored->h, stored->w, stored->h);
+                }
+            }
+            m_model.recordFrame(id, displayOf(*panel), rect);
+        }
     }
     endDrag(id);
 }

@@ -33,6 +33,12 @@ public:
         PanelUI* ui = nullptr;
         bool operator==(const DropTarget&) const = default;
     };
+    // Dragging a sheet out of its pad, provided by the pad windows.
+    struct SheetDragHandlers {
+        std::function<void(const QUuid& sheetID, bool byCorner)> begin;
+        std::function<void(const QPointF& point)> move;
+        std::function<void(bool moved, const QPointF& point)> end;
+    };
     // Makes the window of a pad at a content rectangle in Qt's coordinates.
     using PadPanelFactory = std::function<FloatingPanel*(Pad& pad, DeskController& desk, const QRect& contentRect)>;
 
@@ -44,6 +50,7 @@ public:
     // Qt's geometry of the primary screen, the anchor of stored coordinates; the real one by default.
     void setPrimaryGeometry(std::function<QRectF()> primaryGeometry);
     void setPadPanelFactory(PadPanelFactory factory) { m_padPanelFactory = std::move(factory); }
+    void setSheetDragHandlers(SheetDragHandlers handlers) { m_sheetDrag = std::move(handlers); }
 
     const QHash<QUuid, StickyPanel*>& stickyPanels() const { return m_stickyPanels; }
     const QHash<QUuid, FloatingPanel*>& padPanels() const { return m_padPanels; }
@@ -82,6 +89,19 @@ public:
     void endDrag(const QUuid& id);
     void stickyResizeEnded(const QUuid& id);
     void padMoved(const QUuid& id);
+    // The window under the pointer below the dragged one, when it is a sticky's or a pad's and the
+    // pointer is on its content; it then shows a drop hint.
+    std::optional<DropTarget> findDropTarget(const FloatingPanel& dragged, const QPointF& point) const;
+    void updateDropTarget(const FloatingPanel& dragged, const std::optional<QUuid>& excludedPad, const QPointF& point);
+    // Dragging a sheet out of its pad (points in Qt's global coordinates).
+    void beginSheetDrag(const QUuid& sheetID, bool byCorner);
+    void moveSheetDrag(const QPointF& point);
+    void endSheetDrag(bool moved, const QPointF& point);
+    static inline const QString dropOnSticky = QStringLiteral("Drop to make a pad");
+    static inline const QString dropOnPad = QStringLiteral("Add to pad");
+    // How long a peel plays and how far the window's margin grows for it.
+    static constexpr int peelMs = 480;
+    static constexpr int peelMargin = 160;
 
     // Between stored coordinates and Qt's (whole pixels, each edge rounded).
     QRect toQt(const QRectF& stored) const;
@@ -128,6 +148,10 @@ private:
     QHash<QUuid, FloatingPanel*> m_padPanels;
     std::optional<QUuid> m_dragging;
     std::optional<DropTarget> m_dropTarget;
+    SheetDragHandlers m_sheetDrag;
+    // Windows playing a peel, with what runs when it ends: a second peel of the same window joins
+    // the first instead of widening the window again.
+    QHash<FloatingPanel*, QList<std::function<void()>>> m_peels;
     // Several screen notices of one change make one refit.
     QTimer m_screensTimer;
     // The windows in the order the last restack left them; dirty once anything else may have

@@ -1,11 +1,14 @@
 #include "Desk/PadPlaceholder.h"
 
 #include "Desk/DeskController.h"
+#include "UI/DragBar.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "Desk/StickyDecor.h"
 #include "Model/AppModel.h"
+#include "UI/Theme.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
-#include "UI/DragBar.h"
-#include "UI/Theme.h"
 
 #include <QPainter>
 
@@ -92,6 +95,20 @@ PadPlaceholder::PadPlaceholder(const Pad& pad, DeskController& desk, const QRect
     tab.apply(*sheets->tab());
     setLevel(pad.isFloat() ? Level::floating : desktopLevel);
     setAccessibilityLabel(QStringLiteral("Pad: ") + pad.name());
+    connect(&ui(), &PanelUI::dropLabelChanged, this, qOverload<>(&QWidget::update));
+}
+
+void PadPlaceholder::paintEvent(QPaintEvent*)
+{
+    const std::optional<QString>& label = ui().dropLabel();
+    if (!label || !container())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF content(container()->contentArea());
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    StickyDecor::paintDropRing(painter, content, look);
+    StickyDecor::paintDropLabel(painter, content, *label, look);
 }
 
 std::optional<QUuid> PadPlaceholder::objectID() const

@@ -15,6 +15,10 @@ public:
     const QUuid& padID() const { return m_padID; }
     std::optional<QUuid> objectID() const override;
 
+protected:
+    // The drop hint around the sheets while a sticky is dragged over the pad.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class Sheets;
 

@@ -2,174 +2,307 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/DeskHooks.h"
-#include "Model/AppModel.h"
-#include "Store/Sticky.h"
-#include "UI/DragBar.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
-#include "UI/ResizeGrip.h"
+#include "Desk/StickyBar.h"
+#include "Desk/StickyDecor.h"
+#include "Desk/StickyView.h"
+#include "Model/AppModel.h"
+#include "Model/HintBox.h"
+#include "UI/AccessibilityOptions.h"
 #include "UI/StickyShadow.h"
 #include "UI/Theme.h"
+#include "Store/Sticky.h"
 
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
-constexpr double paperRadius = 13;
-constexpr int barHeight = 26;
-constexpr int gripSize = 14;
-constexpr int gripInset = 2;
+constexpr int rippleMs = 900;
+constexpr int fadeMs = 200;
+// The hint comes down this far into place as it fades in.
+constexpr double hintDrop = 4;
 
 } // namespace
 
-// The paper with its bar and title, standing in for the full sticky view.
-class StickyPanel::Paper : public QWidget {
+// Draws the paper and everything around it as one picture under the effects' transform: a
+// snapshot of the live paper, moved, scaled, turned and faded, over its shadow and hints.
+class StickyPanel::PaperEffect : public QGraphicsEffect {
 public:
-    explicit Paper(StickyPanel& panel) : QWidget(&panel), m_panel(panel)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    explicit PaperEffect(StickyPanel& panel) : QGraphicsEffect(&panel), m_panel(panel) {}
 
-    bool present() const { return m_present; }
+    // The window's margin changed size.
+    void marginChanged() { updateBoundingRect(); }
 
-    void refresh()
+    QRectF boundingRectFor(const QRectF& rect) const override
     {
-        Sticky* sticky = AppModel::shared().sticky(m_panel.id());
-        if (!sticky) {
-            m_title.clear();
-            m_present = false;
-        } else {
-            m_present = true;
-            m_title = AppModel::shared().displayTitle(*sticky);
-            m_color = sticky->color();
-            m_loose = !sticky->padUUID();
-            m_collapsed = sticky->collapsed();
-        }
-        elide();
-        if (m_panel.m_grip)
-            m_panel.m_grip->setVisible(m_present && m_loose && !m_collapsed);
-        update();
+        // The whole window: a turned or slid paper may reach anywhere in its margin.
+        const int margin = FloatingPanel::inset + (m_panel.container() ? m_panel.container()->extra() : 0);
+        return rect.adjusted(-margin, -margin, margin, margin);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void draw(QPainter* painter) override
     {
-        if (!m_present)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF paper = rect();
-        // Outside the paper the window is translucent margin, drawn by the container's parent.
-        const Theme::Appearance look = Theme::appearanceOf(this);
-        const QPainterPath shape = Theme::continuousRoundedRect(paper, paperRadius);
-        painter.fillPath(shape, paperColor(m_color).resolve(look));
-        painter.setPen(QPen(QColor(0, 0, 0, 31), 0.5));
-        painter.drawPath(Theme::continuousRoundedRect(paper.adjusted(0.25, 0.25, -0.25, -0.25), paperRadius));
-        painter.setFont(Theme::stickyTitleFont());
-        painter.setPen(inkColor(m_color).resolve(look));
-        painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft, m_elided);
-    }
-
-    void resizeEvent(QResizeEvent*) override
-    {
-        elide();
-        if (m_panel.m_dragBar)
-            m_panel.m_dragBar->setGeometry(0, 0, width(), barHeight);
-        if (m_panel.m_grip)
-            m_panel.m_grip->setGeometry(width() - gripSize - gripInset, height() - gripSize - gripInset, gripSize, gripSize);
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QRectF paper = sourceBoundingRect(Qt::LogicalCoordinates);
+        const EffectTransform& look = m_panel.m_effects.current();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(look.opacity);
+        // A blurred shadow turned by a fraction of a degree looks the same unturned, and drawing
+        // it without a turn is far cheaper: only a real turn (a peel, a corner drag) turns it.
+        const bool slight = look.peelRotation == 0 && std::abs(look.rotation) <= 1;
+        if (slight) {
+            const QPointF centre = paper.center() + look.offset;
+            const QSizeF size = paper.size() * look.scale;
+            const QRectF moved(centre - QPointF(size.width() / 2, size.height() / 2), size);
+            m_panel.paintShadow(*painter, moved);
+        }
+        painter->setTransform(look.matrix(paper), true);
+        if (!slight)
+            m_panel.paintShadow(*painter, paper);
+        m_panel.paintLayers(*painter, paper);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
     }
 
 private:
-    QRectF titleRect() const { return QRectF(12, 0, width() - 24, barHeight); }
-    // Worked out when the title or the width changes, not at every paint.
-    void elide()
-    {
-        m_elided = QFontMetrics(Theme::stickyTitleFont()).elidedText(m_title, Qt::ElideRight, int(titleRect().width()));
-    }
-
     StickyPanel& m_panel;
-    QString m_title;
-    QString m_elided;
-    PaperColor m_color = PaperColor::lemon;
-    bool m_present = false;
-    bool m_loose = true;
-    bool m_collapsed = false;
 };
 
 StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk)
-    : FloatingPanel(contentRect), m_id(sticky.uuid()), m_desk(desk)
+    : FloatingPanel(contentRect), m_id(sticky.uuid()), m_desk(desk), m_effects(ui())
 {
-    m_paper = new Paper(*this);
-    m_dragBar = new DragBarView(m_paper);
-    m_grip = new ResizeGripView(m_paper);
-    m_grip->setTint(inkColor(sticky.color()).resolve(Theme::appearanceOf(this)));
-    setContent(m_paper);
+    AppModel& model = AppModel::shared();
+    m_view = new StickyView(m_id, ui());
+    setContent(m_view);
     setMinimumSize(minimumWindowSize);
 
-    const QUuid id = m_id;
-    DragBar bar;
-    bar.onBegin = [this, id] {
-        if (m_desk)
-            m_desk->beginStickyDrag(id);
-    };
-    bar.onMove = [this, id](QPointF point) {
-        if (m_desk)
-            m_desk->stickyDragMoved(id, point);
-    };
-    bar.onEnd = [this, id](QPointF, bool moved) {
-        if (m_desk)
-            m_desk->endStickyDrag(id, moved);
-    };
-    bar.onDoubleClick = [id] {
-        AppModel& model = AppModel::shared();
-        if (Sticky* found = model.sticky(id))
-            model.toggleCollapsed(*found);
-    };
-    bar.apply(*m_dragBar);
+    m_ripple = new QVariantAnimation(this);
+    m_ripple->setStartValue(0.0);
+    m_ripple->setEndValue(1.0);
+    m_ripple->setDuration(rippleMs);
+    m_ripple->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
+    connect(m_ripple, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_lowerTimer = new QTimer(this);
+    m_lowerTimer->setSingleShot(true);
+    // The margin narrows once the paper has settled back.
+    m_lowerTimer->setInterval(StickyEffects::liftMs + 50);
+    connect(m_lowerTimer, &QTimer::timeout, this, &StickyPanel::updateMargin);
 
-    ResizeGrip grip;
-    grip.onBegin = [this, id] {
-        stopFrameAnimation();
-        setInLiveResize(true);
-        if (m_desk)
-            m_desk->setDragging(id);
-    };
-    grip.onEnd = [this, id] {
-        setInLiveResize(false);
-        if (m_desk)
-            m_desk->stickyResizeEnded(id);
-    };
-    grip.apply(*m_grip);
-    connect(&ui(), &PanelUI::liftedChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_effects, &StickyEffects::changed, this, &StickyPanel::effectsChanged);
+    connect(&ui(), &PanelUI::liftedChanged, this, &StickyPanel::liftChanged);
+    for (ShownText* shown : {&m_hint, &m_label}) {
+        shown->fade = new QVariantAnimation(this);
+        shown->fade->setDuration(fadeMs);
+        shown->fade->setEasingCurve(Theme::timingCurve(0.42, 0, 0.58, 1));
+        connect(shown->fade, &QVariantAnimation::valueChanged, this, [this, shown](const QVariant& value) {
+            shown->shown = value.toDouble();
+            update();
+        });
+        connect(shown->fade, &QVariantAnimation::finished, this, [this] {
+            updateMargin();
+            updateShape();
+        });
+    }
+    connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
+        follow(m_label, ui().dropLabel());
+        updateShape();
+        update();
+    });
+    connect(m_view->paper(), &StickyPaper::ringingChanged, this, [this](bool ringing) {
+        if (ringing)
+            startRipple();
+    });
+    if (HintBox* hint = model.hintBox(m_id)) {
+        connect(hint, &HintBox::textChanged, this, [this, hint] {
+            follow(m_hint, hint->text());
+            updateMargin();
+            updateShape();
+            update();
+        });
+    }
+    connect(&model, &AppModel::shakingChanged, this,
+        [this] { m_effects.setShaking(AppModel::shared().shaking().contains(m_id)); });
+    connect(&AccessibilityOptions::shared(), &AccessibilityOptions::changed, this, [this] { stickyChanged(); });
 
     setLevel(sticky.isFloat() ? Level::floating : desktopLevel);
-    setAccessibilityLabel(QStringLiteral("Sticky: ") + AppModel::shared().displayTitle(sticky));
-    m_paper->refresh();
+    setAccessibilityLabel(QStringLiteral("Sticky: ") + model.displayTitle(sticky));
+    if (m_view->paper()->ringing())
+        startRipple();
+}
+
+DragBarView* StickyPanel::dragBar() const
+{
+    return m_view->paper()->bar()->dragBar();
+}
+
+ResizeGripView* StickyPanel::resizeGrip() const
+{
+    return m_view->paper()->grip();
 }
 
 void StickyPanel::stickyChanged()
 {
-    m_paper->refresh();
+    m_view->refresh();
+    update();
+}
+
+bool StickyPanel::drawsEffects() const
+{
+    return m_effect != nullptr;
+}
+
+void StickyPanel::effectsChanged()
+{
+    // The live paper draws itself unless something moves it; then one picture stands in.
+    const bool active = m_effects.active();
+    if (active && !m_effect) {
+        m_effect = new PaperEffect(*this);
+        m_view->setGraphicsEffect(m_effect);
+    } else if (!active && m_effect) {
+        m_view->setGraphicsEffect(nullptr);
+    } else if (m_effect) {
+        m_effect->update();
+    }
+    update();
+}
+
+void StickyPanel::liftChanged()
+{
+    if (ui().lifted())
+        m_lowerTimer->stop();
+    else
+        m_lowerTimer->start();
+    updateMargin();
+}
+
+void StickyPanel::updateMargin()
+{
+    // Wide enough for the lifted shadow while lifted and settling back, and for a hint wider than
+    // the paper: nothing is ever cut by the window's edge.
+    int margin = (ui().lifted() || m_lowerTimer->isActive()) ? liftMargin : 0;
+    const bool hintShows = m_hint.shown > 0 || (m_hint.fade->state() == QAbstractAnimation::Running && m_hint.fade->endValue().toDouble() > 0);
+    if (hintShows && container()) {
+        const QRectF paper(container()->contentArea());
+        const QRectF pill = StickyDecor::hintPillRect(paper, m_hint.text, listSticky());
+        // With room for the pill's own shadow.
+        const double reach = std::max(pill.right() + 12 - (paper.right() + inset), pill.bottom() + 16 - (paper.bottom() + inset));
+        margin = std::max(margin, int(std::ceil(reach)));
+    }
+    setHeldMargin(margin);
+}
+
+void StickyPanel::startRipple()
+{
+    if (AccessibilityOptions::shared().reduceMotion())
+        return;
+    m_ripple->stop();
+    m_ripple->start();
+}
+
+void StickyPanel::resizeEvent(QResizeEvent* event)
+{
+    FloatingPanel::resizeEvent(event);
+    if (m_effect)
+        m_effect->marginChanged();
+}
+
+void StickyPanel::follow(ShownText& shown, const std::optional<QString>& text)
+{
+    if (text)
+        shown.text = *text;
+    const double target = text ? 1 : 0;
+    shown.fade->stop();
+    shown.fade->setStartValue(shown.shown);
+    shown.fade->setEndValue(target);
+    shown.fade->start();
+}
+
+bool StickyPanel::listSticky() const
+{
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    return sticky && sticky->kind() == StickyKind::list;
+}
+
+void StickyPanel::paintShadow(QPainter& painter, const QRectF& paper) const
+{
+    // A window cut to its paper has no margin to draw in.
+    if (!isMasked() && m_view->present())
+        StickyShadow{ui().lifted()}.paint(painter, paper, StickyDecor::paperRadius);
+}
+
+void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
+{
+    AppModel& model = AppModel::shared();
+    const Sticky* sticky = model.sticky(m_id);
+    if (!sticky)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    if (m_view->paper()->ringing() && m_ripple->state() == QAbstractAnimation::Running)
+        StickyDecor::paintRipple(painter, paper, StickyDecor::ringColor(*sticky).resolve(look), m_ripple->currentValue().toDouble());
+    if (ui().dropLabel()) {
+        // Cut to its paper, the window shows nothing between paper and ring: the ring fills it.
+        if (isMasked())
+            StickyDecor::paintDropRing(painter, paper.adjusted(1, 1, -1, -1), look);
+        StickyDecor::paintDropRing(painter, paper, look);
+    }
+    const double opacity = painter.opacity();
+    if (m_label.shown > 0) {
+        painter.setOpacity(opacity * m_label.shown);
+        StickyDecor::paintDropLabel(painter, paper, m_label.text, look);
+    }
+    if (m_hint.shown > 0) {
+        painter.setOpacity(opacity * m_hint.shown);
+        const double rise = AccessibilityOptions::shared().reduceMotion() ? 0 : hintDrop * (1 - m_hint.shown);
+        StickyDecor::paintHintPill(painter, paper.translated(0, -rise), m_hint.text, listSticky(), look);
+    }
+    painter.setOpacity(opacity);
 }
 
 QRegion StickyPanel::paperRegion() const
 {
     if (!container())
         return FloatingPanel::paperRegion();
-    const QPainterPath shape = Theme::continuousRoundedRect(QRectF(container()->contentArea()), paperRadius);
+    // Cut to its paper, the window still keeps the drop ring, the drop label and the hint.
+    const QRectF paper(container()->contentArea());
+    QPainterPath shape = Theme::continuousRoundedRect(paper, StickyDecor::paperRadius);
+    if (ui().dropLabel())
+        shape = shape.united(Theme::continuousRoundedRect(paper.adjusted(-3, -3, 3, 3), 16));
+    if (ui().dropLabel() || m_label.shown > 0) {
+        const QRectF box = StickyDecor::dropLabelRect(paper, ui().dropLabel().value_or(m_label.text));
+        shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
+    }
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
+    if ((hint && hint->text()) || m_hint.shown > 0) {
+        const QRectF box = StickyDecor::hintPillRect(paper, hint && hint->text() ? *hint->text() : m_hint.text, listSticky());
+        shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
+    }
     return QRegion(shape.toFillPolygon().toPolygon());
 }
 
 void StickyPanel::paintEvent(QPaintEvent*)
 {
-    // The shadow lies in the margin, under the paper; a window cut to its paper has no margin.
-    if (isMasked() || !container() || !m_paper->present())
+    // While an effect runs it draws all of this with the paper.
+    if (!container() || !m_view->present() || m_effect)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    StickyShadow{ui().lifted()}.paint(painter, QRectF(container()->contentArea()), paperRadius);
+    const QRectF paper(container()->contentArea());
+    paintShadow(painter, paper);
+    paintLayers(painter, paper);
 }
 
 void StickyPanel::keyPressEvent(QKeyEvent* event)

@@ -1,21 +1,28 @@
 #pragma once
 
 #include "UI/FloatingPanel.h"
+#include "Desk/StickyEffects.h"
 
 #include <QPointer>
 
 class DeskController;
 class DragBarView;
+class QVariantAnimation;
 class ResizeGripView;
 class Sticky;
+class StickyView;
 
 // The desktop window of one sticky. It knows only the sticky's identifier and looks the sticky up
-// in the app model whenever it needs it, so it never holds a model object.
+// in the app model whenever it needs it, so it never holds a model object. Around the paper it
+// draws the shadow, the ripple of a ringing sticky, the drop ring and label and the shorthand
+// hint; while an effect moves the paper it draws all of it, paper included, as one picture.
 class StickyPanel : public FloatingPanel {
     Q_OBJECT
 public:
     // A content frame of 160 x 26 (a collapsed sticky) plus the margins.
     static constexpr QSize minimumWindowSize{232, 98};
+    // While lifted the window's margin grows by this much, so the deeper shadow is never cut.
+    static constexpr int liftMargin = 36;
 
     // `contentRect` in Qt's global coordinates. The desk, when given, receives the bar's and the
     // grip's reports.
@@ -27,20 +34,44 @@ public:
     // The sticky changed: the window draws it again.
     void stickyChanged();
 
-    DragBarView* dragBar() const { return m_dragBar; }
-    ResizeGripView* resizeGrip() const { return m_grip; }
+    StickyView* view() const { return m_view; }
+    DragBarView* dragBar() const;
+    ResizeGripView* resizeGrip() const;
+    const StickyEffects& effects() const { return m_effects; }
+    // The paper is drawn as one transformed picture right now.
+    bool drawsEffects() const;
 
 protected:
     QRegion paperRegion() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Paper;
+    class PaperEffect;
+    // A text that fades in as it comes and out as it goes, kept while it fades out.
+    struct ShownText {
+        QString text;
+        double shown = 0;
+        QVariantAnimation* fade = nullptr;
+    };
+    void follow(ShownText& shown, const std::optional<QString>& text);
+    bool listSticky() const;
+    // Everything around the paper, in the painter's coordinates where `paper` is the paper.
+    void paintShadow(QPainter& painter, const QRectF& paper) const;
+    void paintLayers(QPainter& painter, const QRectF& paper) const;
+    void effectsChanged();
+    void liftChanged();
+    void updateMargin();
+    void startRipple();
 
     QUuid m_id;
     QPointer<DeskController> m_desk;
-    Paper* m_paper = nullptr;
-    DragBarView* m_dragBar = nullptr;
-    ResizeGripView* m_grip = nullptr;
+    StickyView* m_view = nullptr;
+    StickyEffects m_effects;
+    QPointer<PaperEffect> m_effect;
+    QVariantAnimation* m_ripple = nullptr;
+    QTimer* m_lowerTimer = nullptr;
+    ShownText m_hint;
+    ShownText m_label;
 };

@@ -183,6 +183,30 @@ BarButton::BarButton(const QString& symbol, const QString& help, const Theme::Dy
     });
 }
 
+void BarButton::setSymbol(const QString& symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void BarButton::setHelp(const QString& help)
+{
+    if (help == toolTip())
+        return;
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+void BarButton::setTint(const Theme::DynamicColor& tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
 void BarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

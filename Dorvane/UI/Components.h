@@ -77,6 +77,12 @@ public:
     static qreal iconOpacity(bool hovering) { return hovering ? 1.0 : 0.7; }
     QSize sizeHint() const override { return QSize(20, 20); }
 
+    const QString& symbol() const { return m_symbol; }
+    // Each redraws only when the value changes.
+    void setSymbol(const QString& symbol);
+    void setHelp(const QString& help);
+    void setTint(const Theme::DynamicColor& tint);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -60,7 +60,10 @@ void DragBarView::mouseMoveEvent(QMouseEvent* event)
             return;
         m_moved = true;
         QApplication::setOverrideCursor(Qt::ClosedHandCursor);
+        // The owner may widen the window's margin as the drag begins; the paper stays under the pointer.
+        const QPoint before = target->pos();
         onBegin();
+        m_startOrigin += target->pos() - before;
     }
     if (movesWindow)
         target->move(m_startOrigin + (point - m_startMouse).toPoint());

@@ -297,6 +297,17 @@ void FloatingPanel::setExtraMargin(int extra, int delayMs, std::function<void()>
         });
 }
 
+void FloatingPanel::setHeldMargin(int extra)
+{
+    if (!m_container || m_container->extra() == extra)
+        return;
+    stopFrameAnimation();
+    const int current = m_container->extra();
+    const QRect frame = geometry().adjusted(current, current, -current, -current);
+    m_container->setExtra(extra);
+    place(frame.adjusted(-extra, -extra, extra, extra));
+}
+
 void FloatingPanel::setLevel(Level level)
 {
     if (m_levelApplied && level == m_level)

@@ -69,6 +69,9 @@ public:
     virtual std::optional<QUuid> objectID() const { return std::nullopt; }
     // Widens the transparent margin at once and restores it `delayMs` later, then completes.
     virtual void setExtraMargin(int extra, int delayMs, std::function<void()> completion);
+    // Widens the transparent margin until told otherwise (0 narrows it back); the content keeps
+    // its size and its place on screen.
+    void setHeldMargin(int extra);
 
     Level level() const { return m_level; }
     // Switches the live window; it is never re-created for it.

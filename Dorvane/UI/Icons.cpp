@@ -100,15 +100,18 @@ constexpr Entry kTable[] = {
     {"square.stack.badge.plus", 0xe02e, ""},                            // library_add
     {"sun.horizon", 0xe1c6, ""},                                        // wb_twilight
     {"sun.max", 0xe430, "weather-clear"},                               // wb_sunny
+    {"sunrise", 0xe1c6, ""},                                            // wb_twilight
     {"sunset", 0xea46, ""},                                             // nights_stay
     {"tablecells", 0xe265, "x-office-spreadsheet"},                     // table_chart
     {"text.quote", 0xe244, ""},                                         // format_quote
     {"textformat", 0xe262, ""},                                         // text_fields
     {"textformat.size", 0xe245, ""},                                    // format_size
     {"textformat.size.larger", 0xe264, ""},                             // title
+    {"timer", 0xe425, ""},                                              // timer
     {"timer.circle", 0xe425, ""},                                       // timer
     {"touchid", 0xf042, "dialog-password"},                             // password
     {"trash", 0xe872, "edit-delete"},                                   // delete
+    {"video", 0xe04b, "camera-video"},                                  // videocam
     {"xmark", 0xe5cd, "window-close"},                                  // close
     {"xmark.circle.fill", 0xe5c9, ""},                                  // cancel
 };

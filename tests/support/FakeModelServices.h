@@ -21,7 +21,9 @@ public:
     void peelOff(const QUuid& id, std::function<void()> completion) override
     {
         calls << QStringLiteral("peelOff:") + id.toString();
-        if (completion)
+        if (holdPeels)
+            heldPeels << completion;
+        else if (completion)
             completion();
     }
     void startRenamingPad(const QUuid& id) override { calls << QStringLiteral("rename:") + id.toString(); }
@@ -33,6 +35,9 @@ public:
 
     std::optional<QUuid> keySticky;
     QRectF frame{100, 100, 236, 160};
+    // Held peels end when the test runs their completions.
+    bool holdPeels = false;
+    QList<std::function<void()>> heldPeels;
 };
 
 class RecordingAlerts : public AlertService {

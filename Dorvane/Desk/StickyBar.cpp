@@ -1,0 +1,355 @@
+#include "Desk/StickyBar.h"
+
+#include "Desk/DeskController.h"
+#include "UI/DragBar.h"
+#include "UI/PanelUI.h"
+#include "Desk/StickyMenus.h"
+#include "Model/AppModel.h"
+#include "UI/Components.h"
+#include "UI/Icons.h"
+#include "UI/Theme.h"
+#include "Store/Sticky.h"
+#include "UI/MenuAnchor.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int leading = 9;
+constexpr int trailing = 6;
+constexpr int dotSize = 11;
+constexpr int dotSpacing = 4;
+// The dot takes clicks 3 points around its circle.
+constexpr int dotHit = 3;
+constexpr int buttonSize = 20;
+constexpr int buttonSpacing = 2;
+constexpr int fadeMs = 150;
+
+// The dots look the same in every appearance.
+QColor dotColor(PaperColor color)
+{
+    switch (color) {
+    case PaperColor::lemon:
+        return QColor(0xFF, 0xEB, 0x94);
+    case PaperColor::peach:
+        return QColor(0xFF, 0xD5, 0xB8);
+    case PaperColor::mint:
+        return QColor(0xCC, 0xF1, 0xD9);
+    case PaperColor::sky:
+        return QColor(0xD3, 0xE8, 0xFF);
+    case PaperColor::lilac:
+        return QColor(0xE6, 0xDB, 0xFF);
+    case PaperColor::graphite:
+        return QColor(0x3B, 0x3B, 0x40);
+    }
+    return {};
+}
+
+DeskController* deskController()
+{
+    return dynamic_cast<DeskController*>(AppModel::shared().desk());
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+// One colour dot: a filled circle, its outline, and a ring around the sticky's current colour.
+class ColorDot : public QAbstractButton {
+public:
+    ColorDot(PaperColor color, QWidget* parent) : QAbstractButton(parent), m_color(color)
+    {
+        setCheckable(true);
+        setFixedSize(dotSize + 2 * dotHit, dotSize + 2 * dotHit);
+        const QString name = title(color);
+        setToolTip(name);
+        setAccessibleName(name + QStringLiteral(" colour"));
+        setCursor(Qt::ArrowCursor);
+    }
+
+    PaperColor color() const { return m_color; }
+    void setOpacity(double opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+    void setInk(const QColor& ink)
+    {
+        if (ink == m_ink)
+            return;
+        m_ink = ink;
+        update();
+    }
+
+protected:
+    // Checking is the sticky's business: a click only asks for the colour.
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override
+    {
+        const QPointF d = QPointF(pos) - QRectF(rect()).center();
+        const double r = dotSize / 2.0 + dotHit;
+        return d.x() * d.x() + d.y() * d.y() <= r * r;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        const QRectF dot(dotHit, dotHit, dotSize, dotSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dotColor(m_color));
+        painter.drawEllipse(dot);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0, 0, 0, 64), 0.5));
+        painter.drawEllipse(dot.adjusted(0.25, 0.25, -0.25, -0.25));
+        if (isChecked()) {
+            painter.setPen(QPen(m_ink, 1.5));
+            painter.drawEllipse(dot.adjusted(-1.25, -1.25, 1.25, 1.25));
+        }
+    }
+
+private:
+    PaperColor m_color;
+    QColor m_ink;
+    double m_opacity = 1;
+};
+
+} // namespace
+
+StickyBar::StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_ui(ui), m_inPad(inPad)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_drag = new DragBarView(this);
+    for (PaperColor color : allPaperColors) {
+        auto* dot = new ColorDot(color, this);
+        connect(dot, &QAbstractButton::clicked, this, [this, color] {
+            if (Sticky* found = sticky())
+                AppModel::shared().setColor(*found, color);
+        });
+        m_dots << dot;
+    }
+    const auto sticky = [id = m_id]() { return AppModel::shared().sticky(id); };
+    if (!m_inPad) {
+        m_pin = new BarButton(QStringLiteral("pin.slash"), QString(), Theme::text(), [sticky] {
+            if (Sticky* found = sticky())
+                AppModel::shared().toggleFloat(*found);
+        }, this);
+        m_collapse = new BarButton(QStringLiteral("chevron.up"), QStringLiteral("Collapse (double-click the bar)"),
+            Theme::text(), [sticky] {
+                if (Sticky* found = sticky())
+                    AppModel::shared().toggleCollapsed(*found);
+            }, this);
+    }
+    m_more = new MenuAnchor(QStringLiteral("More actions"), this);
+    m_more->setToolTip(QStringLiteral("More"));
+    m_more->setFixedSize(buttonSize, buttonSize);
+    m_more->action = [sticky](MenuAnchor& anchor) {
+        Sticky* found = sticky();
+        if (!found)
+            return;
+        QMenu* menu = stickyMenu(*found, &anchor);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(anchor.menuPoint(4));
+    };
+    m_more->paint = [this](QPainter& painter, const QRect& box, bool hovering) {
+        const QColor ink = inkColor(m_color).resolve(Theme::appearanceOf(this));
+        if (hovering)
+            painter.fillPath(Theme::continuousRoundedRect(QRectF(box), 5), withAlpha(ink, 0.12));
+        Icons::paint(painter, QRectF(box), QStringLiteral("ellipsis"), 12, withAlpha(ink, hovering ? 1.0 : 0.7));
+    };
+
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(fadeMs);
+    m_fade->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant&) { applyOpacity(); });
+    connect(&m_ui, &PanelUI::hoveredChanged, this, &StickyBar::fadeTo);
+
+    wireDrag();
+    refresh();
+    m_active = isActive() ? 1 : 0;
+    m_dotsShown = m_ui.hovered() ? 1 : 0;
+    applyOpacity();
+}
+
+Sticky* StickyBar::sticky() const
+{
+    return AppModel::shared().sticky(m_id);
+}
+
+QList<QAbstractButton*> StickyBar::dots() const
+{
+    return m_dots;
+}
+
+bool StickyBar::isActive() const
+{
+    return m_ui.hovered() || m_collapsed;
+}
+
+void StickyBar::wireDrag()
+{
+    const QUuid id = m_id;
+    DragBar bar;
+    bar.movesWindow = !m_inPad;
+    if (m_inPad) {
+        bar.onBegin = [id] {
+            if (DeskController* desk = deskController())
+                desk->beginSheetDrag(id, false);
+        };
+        bar.onMove = [](QPointF point) {
+            if (DeskController* desk = deskController())
+                desk->moveSheetDrag(point);
+        };
+        bar.onEnd = [](QPointF point, bool moved) {
+            if (DeskController* desk = deskController())
+                desk->endSheetDrag(moved, point);
+        };
+    } else {
+        bar.onBegin = [id] {
+            if (DeskController* desk = deskController())
+                desk->beginStickyDrag(id);
+        };
+        bar.onMove = [id](QPointF point) {
+            if (DeskController* desk = deskController())
+                desk->stickyDragMoved(id, point);
+        };
+        bar.onEnd = [id](QPointF, bool moved) {
+            if (DeskController* desk = deskController())
+                desk->endStickyDrag(id, moved);
+        };
+    }
+    bar.onDoubleClick = [id] {
+        AppModel& model = AppModel::shared();
+        if (Sticky* found = model.sticky(id))
+            model.toggleCollapsed(*found);
+    };
+    bar.apply(*m_drag);
+}
+
+void StickyBar::refresh()
+{
+    Sticky* found = sticky();
+    if (!found)
+        return;
+    const bool wasActive = isActive();
+    m_color = found->color();
+    m_collapsed = found->collapsed();
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    const QColor ink = inkColor(m_color).resolve(look);
+    for (QAbstractButton* button : std::as_const(m_dots)) {
+        auto* dot = static_cast<ColorDot*>(button);
+        dot->setChecked(dot->color() == m_color);
+        dot->setInk(ink);
+    }
+    if (m_pin) {
+        const bool floats = found->isFloat();
+        m_pin->setSymbol(floats ? QStringLiteral("pin.fill") : QStringLiteral("pin.slash"));
+        m_pin->setHelp(floats ? QStringLiteral("Floating above windows — click to keep on the desktop layer")
+                              : QStringLiteral("On the desktop layer — click to float above windows"));
+        m_pin->setTint(inkColor(m_color));
+        m_collapse->setSymbol(m_collapsed ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"));
+        m_collapse->setTint(inkColor(m_color));
+    }
+    m_title = (m_collapsed && !m_inPad) ? AppModel::shared().displayTitle(*found) : QString();
+    layoutControls();
+    if (wasActive != isActive())
+        fadeTo();
+    update();
+    m_more->update();
+}
+
+void StickyBar::fadeTo()
+{
+    // Both fades share one clock, each from where it stands to its new end.
+    const double activeFrom = m_active;
+    const double dotsFrom = m_dotsShown;
+    const double activeTo = isActive() ? 1 : 0;
+    const double dotsTo = m_ui.hovered() ? 1 : 0;
+    m_fade->stop();
+    disconnect(m_fade, &QVariantAnimation::valueChanged, this, nullptr);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
+        const double t = value.toDouble();
+        m_active = activeFrom + (activeTo - activeFrom) * t;
+        m_dotsShown = dotsFrom + (dotsTo - dotsFrom) * t;
+        applyOpacity();
+    });
+    m_fade->start();
+}
+
+void StickyBar::applyOpacity()
+{
+    // Controls at no opacity take no clicks: a press there drags the bar.
+    const bool dotsVisible = m_title.isEmpty() && m_dotsShown > 0;
+    for (QAbstractButton* dot : std::as_const(m_dots)) {
+        dot->setVisible(dotsVisible);
+        static_cast<ColorDot*>(dot)->setOpacity(m_dotsShown);
+    }
+    const bool buttonsVisible = m_active > 0;
+    for (QWidget* button : {static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)}) {
+        if (button)
+            button->setVisible(buttonsVisible);
+    }
+    update();
+}
+
+void StickyBar::layoutControls()
+{
+    m_drag->setGeometry(rect());
+    const int centreY = height / 2;
+    for (qsizetype i = 0; i < m_dots.size(); ++i) {
+        const int x = leading + int(i) * (dotSize + dotSpacing) - dotHit;
+        m_dots[i]->move(x, centreY - dotSize / 2 - dotHit);
+    }
+    int right = width() - trailing;
+    m_more->move(right - buttonSize, centreY - buttonSize / 2);
+    right -= buttonSize + buttonSpacing;
+    if (m_collapse) {
+        m_collapse->move(right - buttonSize, centreY - buttonSize / 2);
+        right -= buttonSize + buttonSpacing;
+        m_pin->move(right - buttonSize, centreY - buttonSize / 2);
+    }
+    const int titleRight = (m_pin ? m_pin->x() : m_more->x()) - 4;
+    m_elided = QFontMetrics(Theme::stickyTitleFont()).elidedText(m_title, Qt::ElideRight, std::max(0, titleRight - leading));
+}
+
+void StickyBar::resizeEvent(QResizeEvent*)
+{
+    layoutControls();
+}
+
+void StickyBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    if (m_active > 0) {
+        // Rounded at the top like the paper; at the bottom too when the bar is all there is.
+        const QRectF box(rect());
+        const double bottom = m_collapsed ? 13 : 0;
+        QPainterPath path;
+        if (bottom > 0) {
+            path = Theme::continuousRoundedRect(box, 13);
+        } else {
+            path = Theme::continuousRoundedRect(box.adjusted(0, 0, 0, 13), 13);
+            QPainterPath cut;
+            cut.addRect(box);
+            path = path.intersected(cut);
+        }
+        painter.fillPath(path, withAlpha(edgeColor(m_color).resolve(look), m_active));
+    }
+    if (!m_title.isEmpty()) {
+        painter.setFont(Theme::stickyTitleFont());
+        painter.setPen(inkColor(m_color).resolve(look));
+        painter.drawText(QRectF(leading, 0, width() - leading, height), Qt::AlignVCenter | Qt::AlignLeft, m_elided);
+    }
+}

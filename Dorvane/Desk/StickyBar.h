@@ -1,0 +1,67 @@
+#pragma once
+
+#include "PaperColor.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class BarButton;
+class DragBarView;
+class MenuAnchor;
+class PanelUI;
+class QVariantAnimation;
+class Sticky;
+
+// The 26-point strip at the top of a sticky or pad sheet: the handle it is dragged by, with the six
+// colour dots, the pin and collapse buttons and the More button. Quiet while the pointer is away;
+// a collapsed loose sticky shows its title instead of the dots and is always active.
+class StickyBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 26;
+
+    StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent = nullptr);
+
+    // Reads the sticky again (colour, collapsed, float, title).
+    void refresh();
+    // Hovered, or a collapsed sticky.
+    bool isActive() const;
+
+    DragBarView* dragBar() const { return m_drag; }
+    QList<QAbstractButton*> dots() const;
+    BarButton* pinButton() const { return m_pin; }
+    BarButton* collapseButton() const { return m_collapse; }
+    MenuAnchor* moreButton() const { return m_more; }
+    // The title a collapsed loose sticky shows; empty otherwise.
+    const QString& title() const { return m_title; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Sticky* sticky() const;
+    void wireDrag();
+    void layoutControls();
+    void fadeTo();
+    void applyOpacity();
+
+    QUuid m_id;
+    PanelUI& m_ui;
+    bool m_inPad;
+    DragBarView* m_drag = nullptr;
+    QList<QAbstractButton*> m_dots;
+    BarButton* m_pin = nullptr;
+    BarButton* m_collapse = nullptr;
+    MenuAnchor* m_more = nullptr;
+    PaperColor m_color = PaperColor::lemon;
+    bool m_collapsed = false;
+    QString m_title;
+    QString m_elided;
+    // 0 quiet, 1 active, animated between; the dots follow the hover alone.
+    double m_active = 0;
+    double m_dotsShown = 0;
+    QVariantAnimation* m_fade = nullptr;
+};

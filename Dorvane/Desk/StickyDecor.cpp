@@ -1,0 +1,172 @@
+#include "Desk/StickyDecor.h"
+
+#include "UI/StickyShadow.h"
+#include "Store/Sticky.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace StickyDecor {
+namespace {
+
+// A rounded rectangle stroked inside its outline, as a border is.
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, double width, const QBrush& brush)
+{
+    const double half = width / 2;
+    painter.setPen(QPen(brush, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Theme::continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+}
+
+const QFont& pillFont()
+{
+    static const QFont font = Theme::systemFont(11.5, QFont::Medium);
+    return font;
+}
+
+const QFont& keyFont()
+{
+    static const QFont font = [] {
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        const QFont sized = Theme::systemFont(10.5, QFont::Medium);
+        mono.setPointSizeF(sized.pointSizeF() > 0 ? sized.pointSizeF() : 10.5);
+        if (sized.pixelSize() > 0)
+            mono.setPixelSize(sized.pixelSize());
+        mono.setWeight(QFont::Medium);
+        return mono;
+    }();
+    return font;
+}
+
+const QFont& labelFont()
+{
+    static const QFont font = Theme::systemFont(11, QFont::DemiBold);
+    return font;
+}
+
+struct PillMetrics {
+    QSizeF size;
+    double textWidth = 0;
+    QSizeF keySize;
+};
+
+PillMetrics pillMetrics(const QString& text, bool list)
+{
+    const QFontMetricsF textMetrics(pillFont());
+    const QFontMetricsF keyMetrics(keyFont());
+    PillMetrics m;
+    m.textWidth = textMetrics.horizontalAdvance(text);
+    m.keySize = QSizeF(keyMetrics.horizontalAdvance(hintKey(list)) + 10, keyMetrics.height() + 2);
+    const double rowHeight = std::max(textMetrics.height(), m.keySize.height());
+    m.size = QSizeF(m.textWidth + 6 + m.keySize.width() + 18, rowHeight + 8);
+    return m;
+}
+
+} // namespace
+
+bool isRinging(const Sticky& sticky)
+{
+    const std::optional<AlertLevel> level = sticky.level();
+    const bool firedReminder = sticky.due() && sticky.stage() == AlertState::Stage::fired
+        && (level == AlertLevel::stays || level == AlertLevel::alarm);
+    return firedReminder || sticky.timerRang();
+}
+
+const Theme::DynamicColor& ringColor(const Sticky& sticky)
+{
+    if (sticky.level() == AlertLevel::alarm && !sticky.timerRang())
+        return Theme::red();
+    return Theme::orange();
+}
+
+void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)
+{
+    painter.fillPath(Theme::continuousRoundedRect(paper, paperRadius), paperColor(color).resolve(look));
+}
+
+void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look)
+{
+    strokeInside(painter, paper, paperRadius, 0.5, QColor(0, 0, 0, 31));
+    const QRectF inner = paper.adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient highlight(inner.topLeft(), inner.bottomLeft());
+    highlight.setColorAt(0, QColor(255, 255, 255, qRound(255 * (Theme::isDark(look) ? 0.18 : 0.55))));
+    highlight.setColorAt(0.06, QColor(255, 255, 255, 0));
+    strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
+}
+
+void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)
+{
+    if (!Theme::isHighContrast(look))
+        return;
+    QColor ink = inkColor(color).resolve(look);
+    ink.setAlphaF(0.6f);
+    strokeInside(painter, paper, paperRadius, 1, ink);
+}
+
+void paintRing(QPainter& painter, const QRectF& paper, const QColor& color)
+{
+    strokeInside(painter, paper, paperRadius, 1.5, color);
+}
+
+void paintRipple(QPainter& painter, const QRectF& paper, const QColor& color, double progress)
+{
+    if (progress >= 1)
+        return;
+    const double grow = 12 * progress;
+    QColor faded = color;
+    faded.setAlphaF(float(0.7 * (1 - progress)));
+    painter.setPen(QPen(faded, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Theme::continuousRoundedRect(paper.adjusted(-grow, -grow, grow, grow), 13 + 12 * progress));
+}
+
+void paintDropRing(QPainter& painter, const QRectF& paper, Theme::Appearance look)
+{
+    strokeInside(painter, paper.adjusted(-3, -3, 3, 3), 16, 2, Theme::accent().resolve(look));
+}
+
+QRectF dropLabelRect(const QRectF& paper, const QString& text)
+{
+    const QFontMetricsF metrics(labelFont());
+    const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 4);
+    return QRectF(QPointF(paper.center().x() - size.width() / 2, paper.top() - 24), size);
+}
+
+void paintDropLabel(QPainter& painter, const QRectF& paper, const QString& text, Theme::Appearance look)
+{
+    const QRectF box = dropLabelRect(paper, text);
+    painter.fillPath(Theme::continuousRoundedRect(box, box.height() / 2), Theme::accent().resolve(look));
+    painter.setFont(labelFont());
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+QString hintKey(bool list)
+{
+    return list ? QStringLiteral("↵") : QStringLiteral("click away");
+}
+
+QRectF hintPillRect(const QRectF& paper, const QString& text, bool list)
+{
+    return QRectF(QPointF(paper.left() + 6, paper.bottom() + 6), pillMetrics(text, list).size);
+}
+
+void paintHintPill(QPainter& painter, const QRectF& paper, const QString& text, bool list, Theme::Appearance look)
+{
+    const PillMetrics m = pillMetrics(text, list);
+    const QRectF box = hintPillRect(paper, text, list);
+    paintShadow(painter, box, box.height() / 2, Shadow{QColor(0, 0, 0, 64), 7, QPointF(0, 4)});
+    painter.fillPath(Theme::continuousRoundedRect(box, box.height() / 2), Theme::accent().resolve(look));
+    const QRectF row = box.adjusted(9, 4, -9, -4);
+    painter.setPen(Qt::white);
+    painter.setFont(pillFont());
+    painter.drawText(QRectF(row.left(), row.top(), m.textWidth + 1, row.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    const QRectF key(QPointF(row.left() + m.textWidth + 6, row.center().y() - m.keySize.height() / 2), m.keySize);
+    painter.fillPath(Theme::continuousRoundedRect(key, 4), QColor(255, 255, 255, 56));
+    painter.setFont(keyFont());
+    painter.drawText(key, Qt::AlignCenter | Qt::TextSingleLine, hintKey(list));
+}
+
+} // namespace StickyDecor

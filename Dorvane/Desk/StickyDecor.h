@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PaperColor.h"
+#include "UI/Theme.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class Sticky;
+
+// The drawn layers of a sticky's paper: fill, edges, the contrast border, the ringing edge and its
+// ripple, and the hints around the paper (drop ring, drop label, shorthand pill). Rectangles are the
+// paper's, in the painter's coordinates (y downward).
+namespace StickyDecor {
+
+inline constexpr double paperRadius = 13;
+
+// A fired reminder that stays or rings as an alarm, or a timer that rang.
+bool isRinging(const Sticky& sticky);
+// Red for an alarm whose timer has not rung, orange otherwise.
+const Theme::DynamicColor& ringColor(const Sticky& sticky);
+
+void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look);
+// The outer hairline and the top highlight.
+void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look);
+// Only in a high-contrast appearance.
+void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look);
+void paintRing(QPainter& painter, const QRectF& paper, const QColor& color);
+// `progress` 0 at the paper's edge, 1 grown 12 points out and faded.
+void paintRipple(QPainter& painter, const QRectF& paper, const QColor& color, double progress);
+
+void paintDropRing(QPainter& painter, const QRectF& paper, Theme::Appearance look);
+// Centred above the paper's top edge.
+QRectF dropLabelRect(const QRectF& paper, const QString& text);
+void paintDropLabel(QPainter& painter, const QRectF& paper, const QString& text, Theme::Appearance look);
+// Its top 6 below the paper's bottom edge, 6 in from its left; its natural width, however wide.
+QRectF hintPillRect(const QRectF& paper, const QString& text, bool list);
+void paintHintPill(QPainter& painter, const QRectF& paper, const QString& text, bool list, Theme::Appearance look);
+// The key hint of the pill.
+QString hintKey(bool list);
+
+} // namespace StickyDecor

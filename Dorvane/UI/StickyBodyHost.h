@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QUuid>
+
+class PanelUI;
+class QWidget;
+
+// The contents of a sticky's paper below its bar: the body of its kind (text, checklist, day plan,
+// sketch, linked to-dos) and the footer of chips. The sticky view asks the registered factory for
+// them and knows nothing of the kinds; the composition root registers the factory that does.
+// Without one the view shows a plain placeholder. Main thread only.
+class StickyBodyFactory {
+public:
+    virtual ~StickyBodyFactory() = default;
+
+    // The body for the sticky as it is now, filling the area it is given; null leaves it empty.
+    // The view builds a new body when the sticky's kind or day plan changes, never otherwise, so a
+    // body keeps its own state (focus, drafts) across every other change.
+    virtual QWidget* createBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent) = 0;
+    // The footer below the body; null for none. It sizes itself (height for width).
+    virtual QWidget* createFooter(const QUuid& stickyID, QWidget* parent) = 0;
+
+    static StickyBodyFactory* shared();
+    // The owner clears it (null) before it goes.
+    static void setShared(StickyBodyFactory* factory);
+};

@@ -1,0 +1,432 @@
+// Stickies handled with a real pointer on a real X server with an EWMH window manager: dragging
+// one onto another and onto a pad, peeling, the context menu, and drops from another program.
+// The program runs itself again under xvfb-run (a private server, never the user's desktop) with
+// openbox and moves the pointer with xdotool. Skips when those tools are missing.
+
+#include "Desk/DeskController.h"
+#include "UI/FloatingPanel.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "Desk/StickyMenus.h"
+#include "Desk/StickyPanel.h"
+#include "Model/AppModel.h"
+#include "QtScreens.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Pad.h"
+#include "Store/Sticky.h"
+#include "TestTime.h"
+#include "UI/DragPayloads.h"
+#include "WidgetTestApp.h"
+#include "XcbWindowSystem.h"
+
+#include <QDrag>
+#include <QFile>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int waitMs = 30000;
+const char* const rerunMarker = "DORVANE_STICKY_WINDOWS_UNDER_XVFB";
+const char* const dragSourceArgument = "--drag-source";
+
+QString g_skipReason;
+QString g_program;
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The pointer, as the user would move it: through the X server.
+void pointerTo(const QPoint& point)
+{
+    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    QTest::qWait(30);
+}
+
+// Moves in steps so each stop is a motion event of its own.
+void dragTo(const QPoint& from, const QPoint& to, int steps = 12)
+{
+    for (int i = 1; i <= steps; ++i)
+        pointerTo(from + (to - from) * i / steps);
+}
+
+void button(const char* action, int which = 1)
+{
+    run("xdotool", {QString::fromLatin1(action), QString::number(which)});
+    QTest::qWait(30);
+}
+
+class WindowManager : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!g_skipReason.isEmpty())
+            return;
+        for (const char* tool : {"openbox", "wmctrl", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                g_skipReason = QStringLiteral("%1 is needed for the real-window sticky test").arg(QLatin1String(tool));
+                return;
+            }
+        }
+        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_openbox.waitForStarted(5000) || !QTest::qWaitFor([] { return !output("wmctrl", {"-m"}).isEmpty(); }, waitMs))
+            g_skipReason = QStringLiteral("openbox did not start");
+    }
+    void TearDown() override
+    {
+        m_openbox.terminate();
+        m_openbox.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_openbox;
+};
+
+// A drop target that takes note references only, as the notes window's folders do.
+class NoteDropTarget : public QWidget {
+public:
+    NoteDropTarget()
+    {
+        setAcceptDrops(true);
+        setWindowTitle(QStringLiteral("Drop target"));
+    }
+    std::optional<QUuid> received;
+    int refused = 0;
+    QStringList lastFormats;
+    QByteArray lastData;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasFormat(DragPayloads::mimeType(DragPayloadKind::noteRef)))
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (const std::optional<QUuid> id = DragPayloads::read(event->mimeData(), DragPayloadKind::noteRef)) {
+            received = id;
+            event->acceptProposedAction();
+        } else {
+            ++refused;
+            lastFormats = event->mimeData()->formats();
+            lastData = event->mimeData()->data(DragPayloads::mimeType(DragPayloadKind::noteRef));
+            event->ignore();
+        }
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xDD, 0xEE, 0xFF)); }
+};
+
+class StickyWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_skipReason.isEmpty())
+            GTEST_SKIP() << g_skipReason.toStdString();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ASSERT_TRUE(folder.isValid());
+        model = std::make_unique<AppModel>(AppModel::Config{
+            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
+        AppModel::setShared(model.get());
+        model->setScreens(&screens);
+        FloatingPanel::setWindowSystem(&windowSystem);
+        desk = std::make_unique<DeskController>(*model, screens);
+        model->setDesk(desk.get());
+    }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        desk.reset();
+        FloatingPanel::setWindowSystem(nullptr);
+        if (model) {
+            model->setScreens(nullptr);
+            AppModel::setShared(nullptr);
+        }
+        model.reset();
+    }
+
+    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text)
+    {
+        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(StickyKind::text, color));
+        sticky->setPlainText(text);
+        sticky->setFloat(true);
+        sticky->setSize(at.size());
+        model->reload();
+        model->updateDevice([&](DeviceState& device) {
+            device.frames.insert(sticky->uuid(), StoredFrame::from(desk->toStored(at), std::nullopt));
+        });
+        return sticky;
+    }
+    // Waits until the window manager shows every window of the desk.
+    ::testing::AssertionResult waitForDesk()
+    {
+        const bool ok = QTest::qWaitFor([&] {
+            const QString listed = output("wmctrl", {"-l"});
+            for (StickyPanel* panel : desk->stickyPanels()) {
+                if (!listed.contains(QStringLiteral("0x%1").arg(panel->winId(), 8, 16, QLatin1Char('0'))))
+                    return false;
+            }
+            for (FloatingPanel* panel : desk->padPanels()) {
+                if (!listed.contains(QStringLiteral("0x%1").arg(panel->winId(), 8, 16, QLatin1Char('0'))))
+                    return false;
+            }
+            return true;
+        }, waitMs);
+        QTest::qWait(200);
+        return ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "desk windows not shown";
+    }
+    // Presses the bar of a sticky's window and drags it until its paper's bar is at `to`.
+    void dragBar(StickyPanel* panel, const QPoint& to)
+    {
+        const QPoint from = panel->contentFrame().topLeft() + QPoint(120, 13);
+        pointerTo(from);
+        button("mousedown");
+        dragTo(from, to);
+    }
+
+    QTemporaryDir folder;
+    Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
+    QtScreens screens;
+    XcbWindowSystem windowSystem;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<DeskController> desk;
+};
+
+TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
+{
+    Sticky* below = addSticky(QRect(100, 150, 236, 160), PaperColor::lemon, QStringLiteral("Below"));
+    Sticky* dragged = addSticky(QRect(600, 150, 236, 160), PaperColor::sky, QStringLiteral("Dragged"));
+    Sticky* third = addSticky(QRect(600, 450, 236, 160), PaperColor::mint, QStringLiteral("Third"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* target = desk->stickyPanels().value(below->uuid());
+
+    dragBar(desk->stickyPanels().value(dragged->uuid()), target->contentFrame().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target->ui().dropLabel() == QStringLiteral("Drop to make a pad"); }, waitMs));
+    EXPECT_TRUE(desk->stickyPanels().value(dragged->uuid())->ui().lifted());
+    // The ring runs around the target's paper in the accent colour.
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(target->winId()).toImage();
+    saveGrab(QPixmap::fromImage(shot), QStringLiteral("sticky-drop-hint-under-xvfb"));
+    const QPoint ringAt = target->container()->contentArea().topLeft() + QPoint(target->contentFrame().width() / 2, 0);
+    bool blue = false;
+    for (int y = -4; y <= 1 && !blue; ++y) {
+        const QColor c = shot.pixelColor(ringAt + QPoint(0, y));
+        blue = c.blue() > 200 && c.red() < 120;
+    }
+    EXPECT_TRUE(blue) << "a blue ring at the paper's top edge";
+    button("mouseup");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->pads().size() == 1; }, waitMs));
+    Pad* pad = model->pads().first();
+    EXPECT_EQ(pad->name(), "Untitled pad");
+    EXPECT_EQ(model->sheets(*pad), (QList<Sticky*>{dragged, below}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desk->padPanels().contains(pad->uuid()); }, waitMs));
+    FloatingPanel* padWindow = desk->padPanels().value(pad->uuid());
+    ASSERT_TRUE(waitForDesk());
+    dragBar(desk->stickyPanels().value(third->uuid()), padWindow->contentFrame().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return padWindow->ui().dropLabel() == QStringLiteral("Add to pad"); }, waitMs));
+    button("mouseup");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->sheets(*pad).size() == 3; }, waitMs));
+    EXPECT_EQ(model->sheets(*pad).first(), third);
+}
+
+TEST_F(StickyWindowsTest, aPeelPlaysAndTheStickyLeavesWithItsToast)
+{
+    Sticky* done = addSticky(QRect(300, 200, 236, 160), PaperColor::peach, QStringLiteral("Call the bank"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* panel = desk->stickyPanels().value(done->uuid());
+    const QRect frame = panel->geometry();
+    const QUuid id = done->uuid();
+
+    std::unique_ptr<QMenu> menu(stickyMenu(*done));
+    QAction* peel = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Peel Off (complete)")
+            peel = action;
+    }
+    ASSERT_TRUE(peel);
+    peel->trigger();
+    EXPECT_EQ(panel->geometry(), frame.adjusted(-160, -160, 160, 160)) << "room to peel into";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ui().peeling(); }, waitMs));
+    saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-peel-under-xvfb"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->sticky(id); }, waitMs));
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->text, QStringLiteral("Peeled off “Call the bank”"));
+    EXPECT_FALSE(desk->stickyPanels().contains(id));
+}
+
+TEST_F(StickyWindowsTest, theContextMenuOffersTheStickysCommands)
+{
+    Sticky* sticky = addSticky(QRect(300, 200, 236, 160), PaperColor::lilac, QStringLiteral("Menu"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* panel = desk->stickyPanels().value(sticky->uuid());
+    pointerTo(panel->contentFrame().center());
+    button("click", 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }, waitMs));
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, (QStringList{"New Sticky", "New Checklist", "New Sketch", "New Pad", "-", "Remind Me…",
+                          "Duplicate", "Convert to Note", "-", "Tidy Up Stickies", "Hide All Stickies", "-",
+                          "Peel Off (complete)", "Delete"}));
+    run("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, waitMs));
+}
+
+// Starts a drag of the data under the note type when the pointer moves with the button down.
+class DragSource : public QWidget {
+public:
+    QByteArray data;
+    std::function<void()> done = [] {};
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { m_pressed = true; }
+    void mouseMoveEvent(QMouseEvent*) override
+    {
+        if (!m_pressed)
+            return;
+        m_pressed = false;
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setData(DragPayloads::mimeType(DragPayloadKind::noteRef), data);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+        done();
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xFF, 0xDD, 0xCC)); }
+
+private:
+    bool m_pressed = false;
+};
+
+// One xdotool run that presses at `from`, carries the pointer to `to` in steps and lets go; it runs
+// on its own while a drag holds this process in its loop.
+QStringList dragScript(const QPoint& from, const QPoint& to)
+{
+    QStringList script{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"};
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint at = from + (to - from) * i / 20;
+        script << "sleep" << "0.05" << "mousemove" << QString::number(at.x()) << QString::number(at.y());
+    }
+    script << "sleep" << "0.3" << "mouseup" << "1";
+    return script;
+}
+
+TEST_F(StickyWindowsTest, aDropIsTakenOnlyWhenItCarriesOneOfOurReferences)
+{
+    NoteDropTarget target;
+    target.setGeometry(700, 200, 300, 200);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target, waitMs));
+    const QPoint from(150, 250);
+
+    // Another program offers a drag under our type; whatever it carries is not taken.
+    QProcess source;
+    source.start(g_program, {QString::fromLatin1(dragSourceArgument), QStringLiteral(R"({"id":"rm -rf /"})")});
+    ASSERT_TRUE(source.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output("wmctrl", {"-l"}).contains("Drag source"); }, waitMs));
+    QTest::qWait(300);
+    QProcess pointer;
+    pointer.start("xdotool", dragScript(from, target.geometry().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return target.refused == 1; }, waitMs)) << "a foreign payload is refused";
+    EXPECT_TRUE(source.waitForFinished(waitMs));
+    pointer.waitForFinished(waitMs);
+    EXPECT_FALSE(target.received);
+
+    // The same target takes a reference dragged inside the app, and refuses a malformed one.
+    const QUuid note = QUuid::fromString(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    for (const QByteArray& data : {QByteArray(R"({"id":"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"})"), DragPayloads::encode(note)}) {
+        DragSource inApp;
+        inApp.setWindowTitle(QStringLiteral("In-app source"));
+        inApp.setGeometry(100, 200, 200, 120);
+        inApp.data = data;
+        bool finished = false;
+        inApp.done = [&] { finished = true; };
+        inApp.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&inApp, waitMs));
+        QTest::qWait(200);
+        pointer.start("xdotool", dragScript(from, target.geometry().center()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, waitMs));
+        pointer.waitForFinished(waitMs);
+    }
+    EXPECT_EQ(target.refused, 2) << target.lastFormats.join(',').toStdString() << " " << target.lastData.toStdString();
+    EXPECT_EQ(target.received, note);
+}
+
+// The other program: a window that starts a drag of the given data under the note type when pressed.
+int dragSource(int argc, char** argv, const QByteArray& payload)
+{
+    QApplication app(argc, argv);
+    DragSource source;
+    source.setWindowTitle(QStringLiteral("Drag source"));
+    source.setGeometry(100, 200, 200, 120);
+    source.data = payload;
+    source.done = [] { QCoreApplication::quit(); };
+    source.show();
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], dragSourceArgument) == 0)
+        return dragSource(1, argv, QByteArray(argv[2]));
+    g_program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!qEnvironmentVariableIsSet(rerunMarker)) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (!xvfbRun.isEmpty()) {
+            setenv(rerunMarker, "1", 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            const QByteArray from = QByteArray::number(100 + getpid() % 400);
+            std::vector<QByteArray> storage{
+                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
+            for (int i = 0; i < argc; ++i)
+                storage.emplace_back(argv[i]);
+            std::vector<char*> arguments;
+            for (QByteArray& argument : storage)
+                arguments.push_back(argument.data());
+            arguments.push_back(nullptr);
+            execv(arguments.front(), arguments.data());
+        }
+        g_skipReason = QStringLiteral("xvfb-run is needed for the real-window sticky test");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WindowManager);
+    return RUN_ALL_TESTS();
+}
