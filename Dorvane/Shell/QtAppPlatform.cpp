@@ -1,5 +1,6 @@
 #include "QtAppPlatform.h"
 
+#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/MainMenu.h"
 #include "Shell/Prefs.h"
@@ -42,6 +43,9 @@ void QtAppPlatform::activate()
 void QtAppPlatform::hide()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
+        // The desk's windows stay on the desktop while the app is hidden.
+        if (qobject_cast<FloatingPanel*>(window))
+            continue;
         if (window->isVisible() && !(window->windowType() == Qt::Popup)) {
             m_hidden.append(window);
             window->hide();
