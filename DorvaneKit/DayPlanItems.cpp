@@ -53,7 +53,8 @@ std::optional<Clock> readClock(const Regex::Match& match, const QString& line, i
     }
     Clock clock{*hour, minute, std::nullopt};
     if (const auto marker = match.captured(line, g + 3)) {
-        const QString letters = trimmed(marker->toLower(), isBlank);
+        // The pattern lets any white space (a line break too) stand before "am"/"pm".
+        const QString letters = trimmed(marker->toLower(), [](QChar c) { return c.isSpace(); });
         clock.marker = letters.isEmpty() ? QChar() : letters.front();
     }
     return clock;

@@ -56,9 +56,9 @@ const Regex& emphasis()
     return rx;
 }
 
-// Parse reads at most three levels back, and an indent from damaged stored data must not
-// turn into a huge run of spaces.
-constexpr int deepestIndent = 3;
+// Only an absurd indent from damaged stored data is cut, so it cannot turn into a huge run of
+// spaces; any real nesting is written as it is.
+constexpr int deepestIndent = 64;
 
 bool isNewline(QChar c)
 {

@@ -82,10 +82,13 @@ QDateTime nextOccurrence(const QDateTime& after, const Repeat& rule, const Calen
     case Repeat::Unit::month: {
         if (!rule.dayOfMonth)
             return calendar.addMonths(after, rule.every);
-        const QDateTime local = calendar.local(after);
-        const QDate month = local.date().addMonths(rule.every);
-        if (!month.isValid())
+        // The day is set on the month step as it resolved, so a step that fell into a
+        // daylight-saving gap keeps the time it moved to.
+        const QDateTime step = calendar.addMonths(after, rule.every);
+        if (!step.isValid())
             return {};
+        const QDateTime local = calendar.local(step);
+        const QDate month = local.date();
         // A rule read from storage is not clamped; keep its day inside the month.
         const int day = std::clamp(*rule.dayOfMonth, 1, month.daysInMonth());
         return calendar.make(QDate(month.year(), month.month(), day), local.time());

@@ -1,8 +1,9 @@
 #include "StoreJson.h"
 
+#include "ContainerJson.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
-
 
 #include <cmath>
 #include <limits>
@@ -44,16 +45,9 @@ QString uuidText(const QUuid& uuid)
 
 std::optional<QUuid> readUuid(const QJsonValue& value)
 {
-    if (!value.isString())
-        return std::nullopt;
-    const QString text = value.toString();
-    const QUuid uuid = QUuid::fromString(text);
-    // QUuid reads unreadable text as the nil UUID, which is itself a valid identifier
-    // (a parsed database block may carry it); only the text tells them apart.
-    if (uuid.isNull() && text != u"00000000-0000-0000-0000-000000000000"
-        && text != u"{00000000-0000-0000-0000-000000000000}")
-        return std::nullopt;
-    return uuid;
+    // Only the canonical 8-4-4-4-12 form names an object; QUuid alone would also take braces.
+    // The nil UUID is a valid identifier here (a parsed database block may carry it).
+    return ContainerJson::readUuid(value);
 }
 
 std::optional<int> readInt(const QJsonValue& value)

@@ -1,6 +1,7 @@
 #include "DesktopEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -33,7 +34,8 @@ QString text(const QString& executable, bool autostart)
                                    "Comment=Stickies that know what time it is.\n"
                                    "Categories=Utility;\n"
                                    "Terminal=false\n"
-                                   "StartupWMClass=dorvane\n");
+                                   "StartupWMClass=dorvane\n"
+                                   "Icon=dorvane\n");
     if (autostart) {
         entry += QStringLiteral("Exec=%1 --autostart\nX-GNOME-Autostart-enabled=true\n").arg(quotedExecutable(executable));
     } else {
@@ -42,27 +44,77 @@ QString text(const QString& executable, bool autostart)
     return entry;
 }
 
+namespace {
+
+// What the entry read before it named an icon; such a file was written by this app, not the user.
+QString textWithoutIcon(const QString& executable)
+{
+    return text(executable).remove(QStringLiteral("Icon=dorvane\n"));
+}
+
+bool writeFile(const QString& path, const QByteArray& contents, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error)
 {
     const QString path = QDir(applicationsFolder).filePath(QLatin1String(fileName));
-    if (QFileInfo::exists(path))
-        return true;
+    if (QFileInfo::exists(path)) {
+        QFile existing(path);
+        // Only a small regular file can be the entry this app wrote.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink() || info.size() > 64 * 1024 || !existing.open(QIODevice::ReadOnly)
+            || QString::fromUtf8(existing.readAll()) != textWithoutIcon(executable))
+            return true;
+    }
     if (!QDir().mkpath(applicationsFolder)) {
         if (error)
             *error = QStringLiteral("cannot create %1").arg(applicationsFolder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text(executable).toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!writeFile(path, text(executable).toUtf8(), error))
         return false;
-    }
     // Desktops look scheme handlers up in a cache; refresh it without waiting for the tool.
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!tool.isEmpty())
         QProcess::startDetached(tool, {QStringLiteral("-q"), applicationsFolder});
     return true;
+}
+
+QString iconPath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(iconName)));
+}
+
+bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error)
+{
+    if (svg.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no icon to install");
+        return false;
+    }
+    const QString path = iconPath(dataFolder);
+    QFile existing(path);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == svg.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == svg)
+        return true;
+    existing.close();
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(folder);
+        return false;
+    }
+    return writeFile(path, svg, error);
 }
 
 } // namespace DesktopEntry

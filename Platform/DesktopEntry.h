@@ -1,18 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The app's freedesktop entry, through which the desktop opens "dorvane:" links with it.
 namespace DesktopEntry {
 
 inline constexpr const char* fileName = "dorvane.desktop";
+// The icon the entry names, looked up in the user's icon theme folder.
+inline constexpr const char* iconName = "dorvane";
 
 // The entry's text; `autostart` makes the login item's entry, which passes "--autostart".
 QString text(const QString& executable, bool autostart = false);
 
 // Writes the entry into `applicationsFolder` when no file of that name is there yet (a file the
-// user edited is left alone) and asks the desktop to refresh its handler cache. False with
-// `error` set when it cannot be written.
+// user edited is left alone; one this app wrote before it named an icon is brought up to date)
+// and asks the desktop to refresh its handler cache. False with `error` set when it cannot be
+// written.
 bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error = nullptr);
+
+// "<data folder>/icons/hicolor/scalable/apps/dorvane.svg", where `dataFolder` is the user's
+// data folder ($XDG_DATA_HOME).
+QString iconPath(const QString& dataFolder);
+// Writes the scalable icon there unless the same icon is there already. False with `error` set
+// when it cannot be written.
+bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error = nullptr);
 
 } // namespace DesktopEntry

@@ -20,6 +20,7 @@ namespace {
 constexpr int headerSize = 4;
 constexpr int connectionTimeoutMs = 5000;
 constexpr char ack = '\x01';
+constexpr char refusal = '\x02';
 
 bool peerIsSameUser(int fd)
 {
@@ -96,6 +97,7 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
     if (path.isEmpty())
         return Forwarded::noInstance;
     bool connectedOnce = false;
+    bool refused = false;
     for (const QByteArray& message : messages) {
         const int fd = connectTo(path);
         if (fd < 0) {
@@ -106,6 +108,7 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
         connectedOnce = true;
         if (message.size() > maxMessageSize) {
             ::close(fd);
+            refused = true;
             continue;
         }
         char header[headerSize];
@@ -115,6 +118,10 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
             && waitFor(fd, POLLIN, timeoutMs)) {
             [[maybe_unused]] const ssize_t got = ::recv(fd, &reply, 1, 0);
         }
+        // No answer in time counts as taken: the instance may be busy, and sending again could
+        // make the same sticky twice.
+        if (reply == refusal)
+            refused = true;
         ::close(fd);
     }
     if (messages.isEmpty()) {
@@ -123,7 +130,7 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
             return Forwarded::noInstance;
         ::close(fd);
     }
-    return Forwarded::delivered;
+    return refused ? Forwarded::refused : Forwarded::delivered;
 }
 
 SingleInstance::SingleInstance(const QString& path, QObject* parent)
@@ -205,8 +212,10 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     socket->read(headerSize);
     const QByteArray message = socket->read(size);
     socket->setProperty("done", true);
-    socket->write(&ack, 1);
+    const bool taken = !m_check || m_check(message);
+    socket->write(taken ? &ack : &refusal, 1);
     socket->flush();
     socket->disconnectFromServer();
-    Q_EMIT messageReceived(message);
+    if (taken)
+        Q_EMIT messageReceived(message);
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -20,10 +22,11 @@ public:
     static QString socketPath(const QString& name);
 
     enum class Forwarded {
-        delivered, // a running instance took every message (oversized ones are dropped, not sent)
+        delivered, // a running instance took every message
+        refused, // a running instance is there, but it turned a message down (or it was too large to send)
         noInstance, // nothing listens there: this process should become the instance
     };
-    // Sends each message to the running instance and waits up to `timeoutMs` for each to be taken.
+    // Sends each message to the running instance and waits up to `timeoutMs` for each answer.
     // Needs no application object or event loop, so a second process can hand over and leave
     // without connecting to the display.
     static Forwarded forward(const QString& path, const QList<QByteArray>& messages, int timeoutMs = 3000);
@@ -35,6 +38,9 @@ public:
     bool listen(QString* error = nullptr);
     bool isListening() const;
     const QString& path() const { return m_path; }
+    // Decides, before the sender is answered, whether a message is taken; a message turned down is
+    // answered as such and not passed on. Without a check every message is taken.
+    void setCheck(std::function<bool(const QByteArray&)> check) { m_check = std::move(check); }
 
 Q_SIGNALS:
     void messageReceived(const QByteArray& message);
@@ -45,4 +51,5 @@ private:
 
     QString m_path;
     QLocalServer* m_server;
+    std::function<bool(const QByteArray&)> m_check;
 };

@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   libpam0g-dev libgl-dev dbus
-  fonts-material-design-icons-iconfont
+  fonts-material-design-icons-iconfont fonts-noto-color-emoji libqt6svg6
   xvfb xauth openbox xcompmgr xdotool wmctrl x11-utils
 )
 missing=()

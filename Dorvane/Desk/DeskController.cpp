@@ -157,6 +157,9 @@ void DeskController::syncPanels(bool animated)
             const QString label = QStringLiteral("Sticky: ") + m_model.displayTitle(*sticky);
             if (panel->accessibleName() != label)
                 panel->setAccessibilityLabel(label);
+            // A window on the desk is on screen, whatever hid or minimised it meanwhile.
+            if (!panel->isOnScreen())
+                panel->orderFrontRegardless();
         } else {
             auto* created = new StickyPanel(*sticky, target, this);
             m_stickyPanels.insert(id, created);
@@ -192,6 +195,8 @@ void DeskController::syncPanels(bool animated)
             const QString label = QStringLiteral("Pad: ") + pad->name();
             if (panel->accessibleName() != label)
                 panel->setAccessibilityLabel(label);
+            if (!panel->isOnScreen())
+                panel->orderFrontRegardless();
             panel->update();
         } else if (FloatingPanel* created = m_padPanelFactory(*pad, *this, target)) {
             m_padPanels.insert(id, created);

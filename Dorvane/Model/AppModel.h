@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -398,7 +399,15 @@ public:
     static constexpr qsizetype maxURLLength = 64 * 1024;
     // How much of a "new" link's text is read, in user-perceived characters.
     static constexpr qsizetype maxURLTextLength = 2000;
-    // Performs the request of a "dorvane:" link; anything else is ignored. Reports nothing.
+    // A link as the sending and the receiving side both read it: Qt's tolerant parsing (a space
+    // becomes "%20", a stray "%" becomes "%25"), with a scheme, at most `maxURLLength` bytes.
+    // None for anything else.
+    static std::optional<QUrl> readLink(const QString& text);
+    // Whether `routeURL` serves the link: the "dorvane" scheme and one of its hosts.
+    static bool canRoute(const class QUrl& url);
+    // The host of a link for the log; never the rest, which may be the user's own text.
+    static QString hostForLog(const class QUrl& url);
+    // Performs the request of a "dorvane:" link; anything else is ignored and logged by its host.
     void routeURL(const class QUrl& url);
     // "dorvane://note/" followed by the note's UUID in upper case.
     static QString noteLink(const QUuid& id);

@@ -79,6 +79,33 @@ QString AppModel::newStickyText(const QUrl& url)
     return {};
 }
 
+std::optional<QUrl> AppModel::readLink(const QString& text)
+{
+    // The limit is in bytes; a character may take several.
+    if (text.isEmpty() || text.size() > maxURLLength || text.toUtf8().size() > maxURLLength)
+        return std::nullopt;
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.isRelative() || url.toEncoded().size() > maxURLLength)
+        return std::nullopt;
+    return url;
+}
+
+bool AppModel::canRoute(const QUrl& url)
+{
+    static const QStringList hosts{QStringLiteral("note"), QStringLiteral("capture"), QStringLiteral("sticky"),
+                                   QStringLiteral("menubar"), QStringLiteral("settings"), QStringLiteral("new")};
+    return url.isValid() && url.scheme().toLower() == QLatin1String("dorvane")
+        && url.toEncoded().size() <= maxURLLength && hosts.contains(url.host(QUrl::FullyDecoded).toLower());
+}
+
+QString AppModel::hostForLog(const QUrl& url)
+{
+    const QString host = url.host(QUrl::FullyDecoded).toLower();
+    if (url.scheme().toLower() != QLatin1String("dorvane"))
+        return url.scheme().isEmpty() ? QStringLiteral("(no scheme)") : url.scheme().toLower() + QStringLiteral(":");
+    return host.isEmpty() ? QStringLiteral("(no host)") : host;
+}
+
 bool AppModel::passURLRepeatGuard()
 {
     const QDateTime now = Clock::now();
@@ -90,14 +117,12 @@ bool AppModel::passURLRepeatGuard()
 
 void AppModel::routeURL(const QUrl& url)
 {
-    if (url.scheme().toLower() != QLatin1String("dorvane"))
-        return;
     // Anything this long is no link the app or its widgets make; refuse it before reading it.
-    if (url.toEncoded().size() > maxURLLength || !url.isValid())
+    if (!canRoute(url)) {
+        qCWarning(logApp, "url: cannot route a link to %s", qUtf8Printable(hostForLog(url)));
         return;
+    }
     const QString host = url.host(QUrl::FullyDecoded).toLower();
-    if (host.isEmpty())
-        return;
     const QString argument = lastPathComponent(url);
     // The host only: the rest of a link may be the user's own text.
     qCInfo(logApp, "url: %s", qUtf8Printable(host));

@@ -1,32 +1,17 @@
 #include "AboutPanel.h"
 
+#include "Shell/AppIcon.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
 #include "UI/Icons.h"
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
-
-namespace {
-
-QPixmap appIcon(int side)
-{
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF paper(side * 0.12, side * 0.12, side * 0.76, side * 0.76);
-    painter.fillPath(Theme::continuousRoundedRect(paper, side * 0.08), paperColor(PaperColor::lemon).light);
-    Icons::paint(painter, paper, u"note.text", side * 0.36, inkColor(PaperColor::lemon).light);
-    return pixmap;
-}
-
-} // namespace
 
 QList<QPair<QString, QUrl>> AboutPanel::creditLinks()
 {
@@ -35,12 +20,15 @@ QList<QPair<QString, QUrl>> AboutPanel::creditLinks()
             {QStringLiteral("Terms"), Links::terms()}};
 }
 
-QString AboutPanel::creditsHtml()
+QString AboutPanel::creditsHtml(const QColor& linkColor)
 {
+    // Rich text takes its link colour from the application palette when it is parsed, so the
+    // colour is written into the links themselves.
+    const QString style = linkColor.isValid() ? QStringLiteral(" style=\"color:%1\"").arg(linkColor.name()) : QString();
     QString links;
     for (const auto& [title, url] : creditLinks()) {
-        links += QStringLiteral("<a href=\"%1\">%2</a>&nbsp;&nbsp;&nbsp;")
-                     .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), title.toHtmlEscaped());
+        links += QStringLiteral("<a href=\"%1\"%3>%2</a>&nbsp;&nbsp;&nbsp;")
+                     .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), title.toHtmlEscaped(), style);
     }
     return QStringLiteral("<p align=\"center\">Stickies that know what time it is.<br>"
                           "Everything stays on this computer.<br><br>%1<br><br>"
@@ -56,7 +44,9 @@ AboutPanel::AboutPanel(AppPlatform* app, QWidget* parent) : QDialog(parent), m_a
     layout->setSpacing(8);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(appIcon(64));
+    // The application's own icon, as the window icon carries it.
+    const QIcon appIcon = QApplication::windowIcon().isNull() ? AppIcon::icon() : QApplication::windowIcon();
+    icon->setPixmap(appIcon.pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
@@ -75,7 +65,7 @@ AboutPanel::AboutPanel(AppPlatform* app, QWidget* parent) : QDialog(parent), m_a
 
     m_credits = new ThemedLabel(&Theme::textSecondary(), this);
     m_credits->setTextFormat(Qt::RichText);
-    m_credits->setText(creditsHtml());
+    updateCredits();
     m_credits->setFont(Theme::systemFont(11));
     m_credits->setWordWrap(true);
     m_credits->setAlignment(Qt::AlignCenter);
@@ -87,6 +77,22 @@ AboutPanel::AboutPanel(AppPlatform* app, QWidget* parent) : QDialog(parent), m_a
     });
     layout->addWidget(m_credits);
     setFixedWidth(300);
+}
+
+void AboutPanel::updateCredits()
+{
+    const QColor link = Theme::accent().resolve(Theme::appearanceOf(this));
+    if (link == m_linkColor)
+        return;
+    m_linkColor = link;
+    m_credits->setText(creditsHtml(link));
+}
+
+void AboutPanel::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_credits)
+        updateCredits();
 }
 
 void AboutPanel::present()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -17,8 +18,9 @@ public:
     explicit AboutPanel(AppPlatform* app, QWidget* parent = nullptr);
 
     // The credits as rich text: two lines, the three links on one centred line (each followed by
-    // three spaces), then the acknowledgement of the hot-key component.
-    static QString creditsHtml();
+    // three spaces), then the acknowledgement of the hot-key component. The links take the given
+    // colour (the palette's when none).
+    static QString creditsHtml(const QColor& linkColor = QColor());
     // The links in order, as (title, address).
     static QList<QPair<QString, QUrl>> creditLinks();
 
@@ -27,7 +29,14 @@ public:
     // Activates the app and orders the panel front.
     void present();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The links follow the accent colour of the appearance the panel draws in.
+    void updateCredits();
+
     AppPlatform* m_app;
-    QLabel* m_credits;
+    QLabel* m_credits = nullptr;
+    QColor m_linkColor;
 };

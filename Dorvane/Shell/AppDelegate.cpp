@@ -223,18 +223,30 @@ void AppDelegate::installObservers()
     }
 }
 
-void AppDelegate::receiveURLEvent(const QString& text)
+std::optional<QUrl> AppDelegate::acceptedURL(const QString& text)
 {
-    // The limit is in bytes; a character may take several.
-    if (text.isEmpty() || text.size() > AppModel::maxURLLength || text.toUtf8().size() > AppModel::maxURLLength)
-        return;
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
+    const std::optional<QUrl> url = AppModel::readLink(text);
+    if (!url) {
+        qCWarning(logApp, "url: cannot read a link of %lld characters", qint64(text.size()));
+        return std::nullopt;
+    }
+    if (!AppModel::canRoute(*url)) {
+        qCWarning(logApp, "url: cannot route a link to %s", qUtf8Printable(AppModel::hostForLog(*url)));
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool AppDelegate::receiveURLEvent(const QString& text)
+{
+    const std::optional<QUrl> url = acceptedURL(text);
+    if (!url)
+        return false;
     if (m_pendingURLs)
-        m_pendingURLs->append(url);
+        m_pendingURLs->append(*url);
     else
-        m_model.routeURL(url);
+        m_model.routeURL(*url);
+    return true;
 }
 
 bool AppDelegate::shouldHandleReopen()

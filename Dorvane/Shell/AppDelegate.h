@@ -48,8 +48,12 @@ public:
     // The launch sequence.
     void launch();
 
-    // A link sent to the app as text; malformed or oversized text is dropped silently.
-    void receiveURLEvent(const QString& text);
+    // A link sent to the app as text, read as the sending side reads it. False, with a log line
+    // naming its host, when the app cannot route it (malformed, oversized, or no link of its own);
+    // such a link is dropped.
+    bool receiveURLEvent(const QString& text);
+    // The link in `text` when the app can route it; none, with the log line, otherwise.
+    static std::optional<QUrl> acceptedURL(const QString& text);
     // The app was started again while running: opens the notes window. Always true.
     bool shouldHandleReopen();
     // A desktop search result for a note: its identifier. False when it is no note's identifier.

@@ -29,7 +29,7 @@ public:
     virtual void installMainMenu(MainMenu& menu) = 0;
     // Brings the app to the front, showing again what `hide` hid.
     virtual void activate() = 0;
-    // Hides every window of the app until it is activated again.
+    // Hides every window of the app until it is activated again; the desk's windows stay.
     virtual void hide() = 0;
     // Quits through the normal termination path.
     virtual void terminate() = 0;

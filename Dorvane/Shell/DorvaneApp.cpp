@@ -12,6 +12,7 @@
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
+#include "Shell/AppIcon.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
 #include "Shell/LaunchOptions.h"
@@ -29,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -80,8 +82,16 @@ int run(int argc, char** argv)
         claim = std::make_unique<QLockFile>(socket + QStringLiteral(".lock"));
         claim->tryLock(5000);
     }
-    if (SingleInstance::forward(socket, forwardMessages(options)) == SingleInstance::Forwarded::delivered)
+    switch (SingleInstance::forward(socket, forwardMessages(options))) {
+    case SingleInstance::Forwarded::delivered:
         return 0;
+    case SingleInstance::Forwarded::refused:
+        std::fprintf(stderr, "dorvane: Dorvane is running but cannot open %s\n",
+                     qUtf8Printable(options.urls.size() == 1 ? options.urls.constFirst() : QStringLiteral("these links")));
+        return 2;
+    case SingleInstance::Forwarded::noInstance:
+        break;
+    }
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dorvane"));
@@ -89,12 +99,19 @@ int run(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Dorvane"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QGuiApplication::setDesktopFileName(QStringLiteral("dorvane"));
+    QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
     // Test runs keep their settings beside their in-memory store, never in the user's.
     if (isTesting())
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dataFolder());
 
     SingleInstance instance(socket);
+    // A link the app cannot route is turned down at once, so the launch that sent it can say so.
+    instance.setCheck([](const QByteArray& message) {
+        if (message == kReopen)
+            return true;
+        return message.startsWith(kURL) && AppDelegate::acceptedURL(QString::fromUtf8(message.mid(kURL.size())));
+    });
     QString error;
     if (!socket.isEmpty() && !instance.listen(&error))
         qCWarning(logApp, "single instance: %s", qUtf8Printable(error));
@@ -143,9 +160,11 @@ int run(int argc, char** argv)
         delegate.launch();
         if (!isTesting()) {
             QString failure;
-            const QString folder =
-                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
-            if (!DesktopEntry::installIfMissing(folder, QCoreApplication::applicationFilePath(), &failure))
+            const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            if (!DesktopEntry::installIcon(data, AppIcon::svg(), &failure))
+                qCWarning(logApp, "desktop entry icon: %s", qUtf8Printable(failure));
+            if (!DesktopEntry::installIfMissing(data + QStringLiteral("/applications"),
+                                                QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
         }
     });

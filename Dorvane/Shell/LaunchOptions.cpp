@@ -1,5 +1,6 @@
 #include "LaunchOptions.h"
 
+#include "Model/AppModel.h"
 #include "Store/Prefs.h"
 
 #include <QUrl>
@@ -36,9 +37,9 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
             options.openCanvas = parseBool(arguments.at(++i));
         } else if (!argument.startsWith(QLatin1Char('-'))) {
             // A desktop hands links over as plain arguments; anything without a scheme is no link.
-            const QUrl url(argument);
-            if (url.isValid() && !url.scheme().isEmpty() && !url.isRelative())
-                options.urls << argument;
+            // The link goes on in its encoded form, which the running app reads back the same way.
+            if (const std::optional<QUrl> url = AppModel::readLink(argument))
+                options.urls << QString::fromUtf8(url->toEncoded());
         }
     }
     return options;

@@ -51,6 +51,20 @@ bool isWindowCommand(const QByteArray& command)
     return command == "performClose" || command == "performMiniaturize" || command == "performZoom";
 }
 
+// The window the command acts on: the active one, when it has that command's title-bar button.
+// Frameless windows (the desk's stickies and pads, panels, cards) have none, so they never close,
+// minimise or zoom this way.
+QWidget* windowCommandTarget(const QByteArray& command)
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window || (window->windowFlags() & Qt::FramelessWindowHint))
+        return nullptr;
+    const Qt::WindowType button = command == "performClose"      ? Qt::WindowCloseButtonHint
+                                  : command == "performMiniaturize" ? Qt::WindowMinimizeButtonHint
+                                                                    : Qt::WindowMaximizeButtonHint;
+    return window->windowFlags().testFlag(button) ? window : nullptr;
+}
+
 // The slot of our own widgets that answers a command.
 QByteArray slotFor(const QByteArray& command)
 {
@@ -389,7 +403,7 @@ bool MainMenu::hasResponder(const QByteArray& command, int tag, QWidget* focus)
 {
     Q_UNUSED(tag);
     if (isWindowCommand(command))
-        return QApplication::activeWindow() != nullptr;
+        return windowCommandTarget(command) != nullptr;
     if (widgetWithSlot(focus, QMetaObject::normalizedSignature(slotFor(command).constData())))
         return true;
     if (command == "pasteAsPlainText")
@@ -402,7 +416,7 @@ bool MainMenu::hasResponder(const QByteArray& command, int tag, QWidget* focus)
 bool MainMenu::sendToResponder(const QByteArray& command, int tag)
 {
     if (isWindowCommand(command)) {
-        QWidget* window = QApplication::activeWindow();
+        QWidget* window = windowCommandTarget(command);
         if (!window)
             return false;
         if (command == "performClose")

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Shell/MainMenu.h"
 #include "Store/Prefs.h"
+#include "UI/FloatingPanel.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -43,6 +44,9 @@ void QtAppPlatform::activate()
 void QtAppPlatform::hide()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
+        // The desk's windows stay on the desktop while the app is hidden.
+        if (qobject_cast<FloatingPanel*>(window))
+            continue;
         if (window->isVisible() && !(window->windowType() == Qt::Popup)) {
             m_hidden.append(window);
             window->hide();

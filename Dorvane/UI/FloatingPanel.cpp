@@ -1,5 +1,6 @@
 #include "UI/FloatingPanel.h"
 
+#include "Log.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 #include "UI/AccessibilityOptions.h"
@@ -9,6 +10,7 @@
 #include "WindowSystem.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -332,6 +334,8 @@ void FloatingPanel::applyLevel()
 
 void FloatingPanel::orderFrontRegardless()
 {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible())
         show();
     raise();
@@ -396,6 +400,34 @@ bool FloatingPanel::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         Q_EMIT activated();
     return QWidget::event(event);
+}
+
+void FloatingPanel::closeEvent(QCloseEvent* event)
+{
+    // Its owner takes the window away when what it shows leaves the desk; the window manager's
+    // close (the only spontaneous one) is refused. The app's own closing of every window as it
+    // quits goes through, or quitting would stop here.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    qCInfo(logApp, "desk: a window stays on the desk; it has no close button");
+}
+
+void FloatingPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Kept out of task bars, a minimised desk window would have no way back. The next turn, so
+    // the window manager has finished iconifying it first.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMinimized())
+            return;
+        orderFrontRegardless();
+        qCInfo(logApp, "desk: a minimised window comes back; it has no minimise button");
+    });
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event)

@@ -77,8 +77,11 @@ public:
     // Switches the live window; it is never re-created for it.
     void setLevel(Level level);
 
-    // Shows the window in front within its level without activating anything.
+    // Shows the window in front within its level without activating anything; a window the
+    // window manager minimised comes back too.
     void orderFrontRegardless();
+    // Shown and not minimised: what the desk expects of each of its windows.
+    bool isOnScreen() const { return isVisible() && !isMinimized(); }
     void orderOut();
     // Shows, raises and gives it the keyboard.
     void makeKeyAndOrderFront();
@@ -107,6 +110,10 @@ protected:
     void updateShape();
 
     bool event(QEvent* event) override;
+    // The window has no close button: a window manager's close is refused (quitting still closes it).
+    void closeEvent(QCloseEvent* event) override;
+    // Nor a minimise button: minimised by the window manager, it comes straight back.
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

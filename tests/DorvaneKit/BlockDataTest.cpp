@@ -50,6 +50,32 @@ TEST(BlockData, jsonForm)
     EXPECT_EQ(BlockData::fromJson(nil.toJson()), nil);
 }
 
+TEST(BlockData, readsIdentifiersOnlyInTheirCanonicalForm)
+{
+    const BlockData block{blockID, BlockKind::paragraph, "a"};
+    const struct {
+        const char* id;
+        bool read;
+    } cases[] = {
+        {"0F8FAD5B-D9CB-469F-A165-70867728950E", true},
+        {"0f8fad5b-d9cb-469f-a165-70867728950e", true},
+        {"{0F8FAD5B-D9CB-469F-A165-70867728950E}", false},
+        {"{00000000-0000-0000-0000-000000000000}", false},
+        {"0F8FAD5BD9CB469FA16570867728950E", false},
+        {"0F8FAD5B-D9CB-469F-A165-70867728950", false},
+        {"0F8FAD5B-D9CB-469F-A165-70867728950G", false},
+    };
+    for (const auto& c : cases) {
+        QJsonObject json = block.toJson();
+        json.insert("id", c.id);
+        EXPECT_EQ(BlockData::fromJson(json).has_value(), c.read) << c.id;
+        json = block.toJson();
+        json.insert("databaseID", c.id);
+        const std::optional<BlockData> read = BlockData::fromJson(json);
+        EXPECT_EQ(read && read->databaseID == blockID, c.read) << "databaseID " << c.id;
+    }
+}
+
 TEST(BlockData, oneBadBlockFailsTheList)
 {
     const QJsonObject good = BlockData{blockID, BlockKind::paragraph, "a"}.toJson();

@@ -49,6 +49,9 @@ const ParseCase kParseCases[] = {
     {"bareNumberCalls", "3 calls", "3 calls", nullptr, {}},
     {"marker", "9a deep work", "deep work", "9:00", {}},
     {"spacedDottedMarker", "9 p.m. call", "call", "21:00", {}},
+    // Any white space may stand before the marker; it is trimmed away before the letter is read.
+    {"lineBreakBeforeMarker", "3\nam x", "x", "3:00", {}},
+    {"noBreakSpaceBeforeMarker", "3\u00a0pm x", "x", "15:00", {}},
     {"dotSeparator", "9.30 call", "call", "9:30", {}},
     {"afternoonHour", "3:15 call", "call", "15:15", {}},
     {"earlyMorningMarker", "6:30a run", "run", "6:30", {}},

@@ -140,7 +140,7 @@ TEST(Markdown, fixtureParsesAndRendersBackUnchanged)
 struct RenderCase {
     const char* name;
     BlockData block;
-    const char* line;
+    QString line;
 };
 
 TEST(Markdown, renderWritesOneLinePerBlock)
@@ -162,7 +162,9 @@ TEST(Markdown, renderWritesOneLinePerBlock)
         {"open to-do at indent 2", make(BlockKind::todo, "Sub", false, 2), "    - [ ] Sub"},
         {"done to-do", make(BlockKind::todo, "Top", true), "- [x] Top"},
         {"negative indent", negative, "- [ ] Damaged"},
-        {"absurd indent", deep, "      - [x] Too deep"},
+        {"deep indent", make(BlockKind::todo, "Five", false, 5), "          - [ ] Five"},
+        {"deepest kept indent", make(BlockKind::todo, "Edge", false, 64), QString(128, ' ') + "- [ ] Edge"},
+        {"absurd indent", deep, QString(128, ' ') + "- [x] Too deep"},
         {"heading", make(BlockKind::heading, "H"), "## H"},
         {"subheading", make(BlockKind::subheading, "S"), "### S"},
         {"callout", callout, "> [!note] Careful"},

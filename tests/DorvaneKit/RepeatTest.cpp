@@ -171,6 +171,18 @@ TEST(NextOccurrence, keepsTheWallClockAcrossDaylightSaving)
     const Calendar newYork = TestTime::calendar("America/New_York");
     const QDateTime fold = Shorthand::nextOccurrence(newYork.make(2026, 10, 31, 1, 30), daily, newYork);
     EXPECT_EQ(fold.toUTC().toString(Qt::ISODate), "2026-11-01T05:30:00Z");
+
+    // A month step into a gap (Santiago's clocks skip midnight on 8 September 2024) resolves to
+    // 01:00; the day of the month is set on that resolved step and keeps its time.
+    const Calendar santiago = TestTime::calendar("America/Santiago");
+    const Repeat onThe31st(Unit::month, 1, {}, 31, QStringLiteral("Monthly on the 31st"));
+    const QDateTime after = santiago.make(2024, 8, 8, 0, 0);
+    EXPECT_EQ(wall(santiago, Shorthand::nextOccurrence(after, onThe31st, santiago)), "2024-09-30 01:00");
+    EXPECT_EQ(wall(santiago, Shorthand::nextOccurrence(after, Repeat(Unit::month, 1, {}, {}, {}), santiago)),
+              "2024-09-08 01:00");
+    // Landing outside the gap keeps the time asked for.
+    EXPECT_EQ(wall(santiago, Shorthand::nextOccurrence(santiago.make(2024, 8, 9, 0, 0), onThe31st, santiago)),
+              "2024-09-30 00:00");
 }
 
 TEST(Roll, movesPastThePastInstant)

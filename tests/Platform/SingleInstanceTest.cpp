@@ -47,7 +47,7 @@ TEST(SingleInstance, aSecondProcessHandsItsMessagesToTheFirst)
     const QByteArray largest = "url\n" + QByteArray(SingleInstance::maxMessageSize - 4, 'x');
     const QByteArray tooLarge = largest + 'x';
     auto pending = forwardLater(path, {"url\ndorvane://capture", tooLarge, largest, "reopen"});
-    EXPECT_EQ(finish(pending), SingleInstance::Forwarded::delivered);
+    EXPECT_EQ(finish(pending), SingleInstance::Forwarded::refused) << "the oversized one was not sent";
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, 5000));
     ASSERT_EQ(received.size(), 3);
     EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("url\ndorvane://capture"));
@@ -57,6 +57,30 @@ TEST(SingleInstance, aSecondProcessHandsItsMessagesToTheFirst)
     // Nothing else takes the socket over while the instance listens.
     SingleInstance second(path);
     EXPECT_FALSE(second.listen());
+}
+
+TEST(SingleInstance, aMessageTheInstanceTurnsDownIsReportedToTheSender)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    instance.setCheck([](const QByteArray& message) { return message != "url\nhttps://elsewhere"; });
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    auto taken = forwardLater(path, {"url\ndorvane://capture"});
+    EXPECT_EQ(finish(taken), SingleInstance::Forwarded::delivered);
+    auto refused = forwardLater(path, {"url\nhttps://elsewhere", "reopen"});
+    EXPECT_EQ(finish(refused), SingleInstance::Forwarded::refused);
+    // Only what was taken is passed on; the rest of a batch still goes through.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5000));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("url\ndorvane://capture"));
+    EXPECT_EQ(received.at(1).at(0).toByteArray(), QByteArray("reopen"));
+
+    // A message too large to send is no success either.
+    auto tooLarge = forwardLater(path, {"url\n" + QByteArray(SingleInstance::maxMessageSize, 'x')});
+    EXPECT_EQ(finish(tooLarge), SingleInstance::Forwarded::refused);
 }
 
 TEST(SingleInstance, aClientAnnouncingTooLargeAMessageIsDropped)
@@ -140,6 +164,41 @@ TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
     ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/elsewhere/dorvane")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("[Desktop Entry]\nName=Mine\n"));
+    written.close();
+
+    // An entry this app wrote before it named an icon is brought up to date.
+    QString withoutIcon = DesktopEntry::text(QStringLiteral("/usr/bin/dorvane"));
+    withoutIcon.remove(QStringLiteral("Icon=dorvane\n"));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    written.write(withoutIcon.toUtf8());
+    written.close();
+    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")));
+}
+
+TEST(DesktopEntry, namesTheIconItInstallsIntoTheUsersIconTheme)
+{
+    EXPECT_TRUE(DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")).contains(QStringLiteral("\nIcon=dorvane\n")));
+    EXPECT_TRUE(DesktopEntry::text(QStringLiteral("/usr/bin/dorvane"), true).contains(QStringLiteral("\nIcon=dorvane\n")));
+
+    QTemporaryDir folder;
+    const QString path = DesktopEntry::iconPath(folder.path());
+    EXPECT_EQ(path, folder.filePath(QStringLiteral("icons/hicolor/scalable/apps/dorvane.svg")));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"/>";
+    ASSERT_TRUE(DesktopEntry::installIcon(folder.path(), svg));
+    QFile icon(path);
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), svg);
+    icon.close();
+    // A newer icon replaces the old one; nothing to install is an error.
+    const QByteArray newer = svg + "\n";
+    ASSERT_TRUE(DesktopEntry::installIcon(folder.path(), newer));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), newer);
+    QString error;
+    EXPECT_FALSE(DesktopEntry::installIcon(folder.path(), {}, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -12,10 +12,12 @@
 #include "UI/Theme.h"
 #include "WidgetTestApp.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -234,6 +236,41 @@ TEST_F(DeskControllerTest, hidingPresentationAndSetsRemoveAndBringBackWindows)
     }
     EXPECT_NE(desk.stickyPanels().value(a->uuid()), first) << "a window that went is made anew";
     EXPECT_FALSE(first->isVisible());
+}
+
+TEST_F(DeskControllerTest, aWindowThatShouldShowAndDoesNotIsShownAgain)
+{
+    Sticky* sticky = addSticky("Kept");
+    Sticky* sheet = addSticky();
+    Pad* pad = addPad("Pad", {sheet});
+    desk.syncPanels(false);
+    StickyPanel* stickyWindow = desk.stickyPanels().value(sticky->uuid());
+    FloatingPanel* padWindow = desk.padPanels().value(pad->uuid());
+    ASSERT_TRUE(stickyWindow && padWindow);
+
+    // The window manager's close is refused: the windows have no close button.
+    for (FloatingPanel* window : {static_cast<FloatingPanel*>(stickyWindow), padWindow}) {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        // As the window system delivers it (sending would clear the spontaneous flag).
+        static_cast<QObject*>(window)->event(&close);
+        EXPECT_FALSE(close.isAccepted());
+        EXPECT_TRUE(window->isOnScreen());
+    }
+
+    // Hidden or minimised behind the desk's back, the next sync brings them back, the same windows.
+    stickyWindow->hide();
+    padWindow->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(stickyWindow->isOnScreen());
+    desk.syncPanels(false);
+    EXPECT_EQ(desk.stickyPanels().value(sticky->uuid()), stickyWindow);
+    EXPECT_EQ(desk.padPanels().value(pad->uuid()), padWindow);
+    EXPECT_TRUE(stickyWindow->isOnScreen());
+    EXPECT_TRUE(padWindow->isOnScreen());
+
+    // A window minimised by the window manager comes back by itself.
+    stickyWindow->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stickyWindow->isOnScreen(); }, 5000));
 }
 
 TEST_F(DeskControllerTest, aWindowUnderThePointerKeepsItsFrameButFollowsTheLevel)

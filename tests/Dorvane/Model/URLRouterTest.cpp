@@ -217,6 +217,52 @@ TEST_F(URLRouterTest, copiedNoteLinkOpensTheNote)
     EXPECT_EQ(model.selectedNote(), kNote);
 }
 
+TEST_F(URLRouterTest, aLinkIsReadTheSameWayWhereverItComesFrom)
+{
+    // The sender reads a link, passes its encoded form on, and the receiver reads that again.
+    struct LinkCase {
+        QString text;
+        bool read;
+        bool routable;
+        QString encoded;
+    };
+    const LinkCase cases[] = {
+        {"dorvane://new?text=buy milk tomorrow 9am", true, true, "dorvane://new?text=buy%20milk%20tomorrow%209am"},
+        {"dorvane://new?text=100% sure", true, true, "dorvane://new?text=100%25%20sure"},
+        {"DORVANE://Capture", true, true, "dorvane://capture"},
+        {"dorvane://settings/Alerts", true, true, "dorvane://settings/Alerts"},
+        {"dorvane://elsewhere/capture", true, false, "dorvane://elsewhere/capture"},
+        {"https://dorvane.app/x", true, false, "https://dorvane.app/x"},
+        {"dorvane:capture", true, false, "dorvane:capture"},
+        {"not a link", false, false, ""},
+        {"", false, false, ""},
+        {"dorvane://new?text=" + QString(AppModel::maxURLLength, 'x'), false, false, ""},
+        {"dorvane://new?text=" + QString(AppModel::maxURLLength / 2, QChar(0xE9)), false, false, ""},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        const std::optional<QUrl> sent = AppModel::readLink(c.text);
+        ASSERT_EQ(sent.has_value(), c.read);
+        if (!sent)
+            continue;
+        EXPECT_EQ(QString::fromUtf8(sent->toEncoded()), c.encoded);
+        const std::optional<QUrl> received = AppModel::readLink(QString::fromUtf8(sent->toEncoded()));
+        ASSERT_TRUE(received);
+        EXPECT_EQ(*received, *sent);
+        EXPECT_EQ(AppModel::canRoute(*received), c.routable);
+    }
+
+    // A link with spaces makes its sticky, as one with "+" or "%20" does.
+    route(QString::fromUtf8(AppModel::readLink(QStringLiteral("dorvane://new?text=buy milk tomorrow 9am"))->toEncoded()));
+    ASSERT_EQ(fakes.captured.results.size(), 1);
+    EXPECT_EQ(fakes.captured.results.first().text, QStringLiteral("buy milk tomorrow 9am"));
+    EXPECT_TRUE(fakes.captured.results.first().when.due);
+
+    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("dorvane://Elsewhere/x?text=secret"))), "elsewhere");
+    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("dorvane:capture"))), "(no host)");
+    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("https://dorvane.app/x"))), "https:");
+}
+
 TEST(URLParts, uuidsAndLastPathComponents)
 {
     EXPECT_EQ(AppModel::parseUUID(u"6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3b"), kNote);

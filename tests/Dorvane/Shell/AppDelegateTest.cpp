@@ -172,7 +172,10 @@ TEST_F(AppDelegateTest, linksWaitUntilLaunchIsDoneThenGoStraightThrough)
                              QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength, 'x'),
                              QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength / 2, QChar(0xE9))};
     for (const QString& text : bad)
-        delegate.receiveURLEvent(text);
+        EXPECT_FALSE(delegate.receiveURLEvent(text)) << text.left(40).toStdString();
+    // Links the app has no use for are turned down at once rather than held.
+    for (const char* text : {"https://dorvane.app", "dorvane://elsewhere", "dorvane:capture"})
+        EXPECT_FALSE(delegate.receiveURLEvent(QString::fromLatin1(text))) << text;
     ASSERT_TRUE(delegate.pendingURLs());
     EXPECT_EQ(delegate.pendingURLs()->size(), 2);
     EXPECT_TRUE(fakes.log.only({"capture.show", "status.popover"}).isEmpty());
@@ -185,7 +188,7 @@ TEST_F(AppDelegateTest, linksWaitUntilLaunchIsDoneThenGoStraightThrough)
     EXPECT_FALSE(delegate.pendingURLs());
 
     clock.set(Clock::now().addSecs(2));
-    delegate.receiveURLEvent(QStringLiteral("dorvane://menubar"));
+    EXPECT_TRUE(delegate.receiveURLEvent(QStringLiteral("dorvane://menubar")));
     EXPECT_EQ(fakes.log.entries.last(), QStringLiteral("status.popover"));
 }
 

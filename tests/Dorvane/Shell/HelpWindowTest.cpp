@@ -10,6 +10,7 @@
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QLabel>
@@ -179,6 +180,21 @@ TEST(AboutPanel, creditsLinkTheProductPages)
     EXPECT_EQ(creditsColor(), Theme::textSecondary().resolve(Theme::Appearance::light));
     panel.setPalette(Theme::palette(true));
     EXPECT_EQ(creditsColor(), Theme::textSecondary().resolve(Theme::Appearance::dark));
+
+    // So do the links, in the accent colour, whatever the application palette says links look like.
+    const auto linkStyle = [](Theme::Appearance look) {
+        return QStringLiteral("style=\"color:%1\">Privacy</a>").arg(Theme::accent().resolve(look).name());
+    };
+    const QPalette application = QApplication::palette();
+    QPalette darkBlueLinks = application;
+    darkBlueLinks.setColor(QPalette::Link, QColor(0, 0, 0x80));
+    QApplication::setPalette(darkBlueLinks);
+    panel.setPalette(Theme::palette(false));
+    EXPECT_TRUE(panel.credits()->text().contains(linkStyle(Theme::Appearance::light))) << panel.credits()->text().toStdString();
+    panel.setPalette(Theme::palette(true));
+    EXPECT_TRUE(panel.credits()->text().contains(linkStyle(Theme::Appearance::dark))) << panel.credits()->text().toStdString();
+    saveGrab(panel.grab(), QStringLiteral("about-panel-dark"));
+    QApplication::setPalette(application);
 
     panel.present();
     EXPECT_EQ(fakes.log.entries.last(), QStringLiteral("app.activate"));

@@ -29,7 +29,10 @@ TEST(LaunchOptions, readsFlagsLinksAndOneShotRequests)
     EXPECT_EQ(options.openSettings, QStringLiteral("alerts"));
     EXPECT_EQ(options.openNote, QStringLiteral("Trip plan"));
     EXPECT_EQ(options.openCanvas, true);
-    EXPECT_EQ(options.urls, QStringList({"dorvane://note/x", "DORVANE://capture"}));
+    // Links go on in their encoded form.
+    EXPECT_EQ(options.urls, QStringList({"dorvane://note/x", "dorvane://capture"}));
+    EXPECT_EQ(parse({"dorvane://new?text=buy milk tomorrow 9am"}).urls,
+              QStringList({"dorvane://new?text=buy%20milk%20tomorrow%209am"}));
     EXPECT_FALSE(options.userLaunched());
 
     EXPECT_FALSE(parse({"--autostart"}).userLaunched());

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequenceEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -235,6 +236,51 @@ TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)
 
     press(field, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(KeyEquivalentsTest, windowKeysActOnlyOnWindowsWithThoseButtons)
+{
+    struct Case {
+        Qt::Key key;
+        QByteArray command;
+    };
+    const Case commands[] = {{Qt::Key_W, "performClose"}, {Qt::Key_M, "performMiniaturize"}, {Qt::Key_unknown, "performZoom"}};
+
+    // A frameless window (a sticky's, a pad's, a card) has none of them: the keys pass it by.
+    QWidget desk(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto* text = new QTextEdit(&desk);
+    desk.resize(200, 150);
+    desk.show();
+    desk.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&desk));
+    for (const Case& c : commands) {
+        EXPECT_FALSE(MainMenu::hasResponder(c.command, 0, text)) << c.command.constData();
+        EXPECT_FALSE(MainMenu::sendToResponder(c.command)) << c.command.constData();
+        if (c.key != Qt::Key_unknown)
+            press(text, c.key, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(desk.isVisible());
+    EXPECT_FALSE(desk.isMinimized());
+    EXPECT_FALSE(desk.isMaximized());
+
+    // A dialog can be closed but has no minimise or zoom button.
+    QDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(MainMenu::hasResponder("performClose", 0, &dialog));
+    EXPECT_FALSE(MainMenu::hasResponder("performMiniaturize", 0, &dialog));
+    EXPECT_FALSE(MainMenu::hasResponder("performZoom", 0, &dialog));
+    EXPECT_TRUE(MainMenu::sendToResponder("performClose"));
+    EXPECT_FALSE(dialog.isVisible());
+
+    // An ordinary window has all three.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(MainMenu::sendToResponder("performZoom"));
+    EXPECT_TRUE(window.isMaximized());
+    press(field, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(window.isMinimized());
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "WidgetTestApp.h"
 
 #include <QEnterEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -306,4 +310,63 @@ TEST_F(ToastPanelTest, rendersForALook)
         painter.end();
         saveGrab(desk, QString::fromLatin1(look.file));
     }
+}
+
+namespace {
+
+// Pixels of strong colour: an emoji drawn from the colour face, never a grey box or plain text.
+int colourfulPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alphaF() > 0.5 && colour.hsvSaturationF() > 0.5 && colour.valueF() > 0.5)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ToastPanelTest, emojiInToastsMenusAndLabelsDrawFromTheColourEmojiFace)
+{
+    // The desktop's font fallback finds the colour face once it is installed; the app's own faces
+    // stay first, so digits and spaces never come from the emoji face.
+    const QString emojiFamily = QStringLiteral("Noto Color Emoji");
+    ASSERT_TRUE(QFontDatabase::families().contains(emojiFamily))
+        << "fonts-noto-color-emoji is missing (scripts/deps.sh installs it)";
+    for (const QFont& font : {Theme::systemFont(13), Theme::systemFont(12.5, QFont::Medium), QApplication::font()})
+        EXPECT_NE(QFontInfo(font).family(), emojiFamily);
+    const QString text = QStringLiteral("Stuck · 🔔 Tomorrow 09:00");
+    // The same words without the emoji draw no strong colour at all: whatever shows is the emoji.
+    const QString plain = QStringLiteral("Stuck · Tomorrow 09:00");
+
+    AccessibilityOptions::shared().setReduceMotion(true);
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(Theme::palette(dark));
+        ToastPanel panel;
+        panel.show(ToastMessage::make(plain));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.panel()));
+        const int base = colourfulPixels(panel.panel()->grab().toImage());
+        panel.show(ToastMessage::make(text));
+        const QPixmap toast = panel.panel()->grab();
+        saveGrab(toast, dark ? QStringLiteral("toast-emoji-dark") : QStringLiteral("toast-emoji-light"));
+        EXPECT_GT(colourfulPixels(toast.toImage()), base + 20) << (dark ? "dark" : "light");
+    }
+
+    QLabel label(text);
+    label.setFont(Theme::systemFont(13));
+    label.adjustSize();
+    EXPECT_GT(colourfulPixels(label.grab().toImage()), 20);
+
+    // Menus draw in the application face.
+    QMenu menu;
+    menu.addAction(text);
+    menu.addAction(QStringLiteral("⏱ Timer"));
+    menu.adjustSize();
+    const QPixmap shown = menu.grab();
+    saveGrab(shown, QStringLiteral("menu-emoji"));
+    EXPECT_GT(colourfulPixels(shown.toImage()), 40);
 }
