@@ -48,10 +48,11 @@ struct Watched {
 void quietTick(benchmark::State& state)
 {
     Watched desk(int(state.range(0)));
-    QDateTime now = kNow;
+    qint64 second = 0;
     for (auto _ : state) {
-        now = now.addSecs(1);
-        desk.centre.tick(now);
+        // Within the first 50 minutes, before the first heads-up.
+        second = (second + 1) % 3000;
+        desk.centre.tick(kNow.addSecs(second));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -115,9 +115,10 @@ void AlertCenter::settle(const QDateTime& now)
         states << model.alertState(*sticky);
     // Reminders that fell due over a minute ago become fired without ringing.
     AlertEngine::settleAtLaunch(states, now);
-    for (const AlertState& state : std::as_const(states)) {
-        if (Sticky* sticky = model.sticky(state.id))
-            model.applyAlertState(state, *sticky);
+    // Every state goes back, changed or not, to the sticky it was built from.
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        if (!stickies.at(i)->isDeleted())
+            model.applyAlertState(states.at(i), *stickies.at(i));
     }
 
     for (Sticky* plan : model.planStickies()) {
@@ -162,6 +163,10 @@ void AlertCenter::tick(const QDateTime& now)
 
     QList<Sticky*> watched;
     QList<AlertState> states;
+    // Room for every sticky and a few plan items: growing a list of states copies all of them.
+    const qsizetype room = model.stickies().size() + 16;
+    watched.reserve(room);
+    states.reserve(room);
     for (Sticky* sticky : model.stickies()) {
         if (isWatched(*sticky)) {
             watched << sticky;
@@ -199,13 +204,21 @@ void AlertCenter::tick(const QDateTime& now)
     firePlanItems(now);
 
     // Next-up reads only states with a due time or a running timer: the watched ones, as just
-    // written back, and each plan's next timed item.
+    // written back, and each plan's next timed item. Titles only shape the winner's label, so
+    // only the winner's are looked up, and the pick is made again with them.
     if (!m_model)
         return;
-    for (qsizetype i = 0; i < states.size(); ++i)
-        states[i].title = model.displayTitle(*watched.at(i));
+    const qsizetype stickyStates = states.size();
     states << planNextUpStates(now);
-    m_nextUp = AlertEngine::nextUp(states, now, model.calendar(), model.calendar().locale());
+    const Calendar& calendar = model.calendar();
+    m_nextUp = AlertEngine::nextUp(states, now, calendar, calendar.locale());
+    if (m_nextUp.kind != AlertEngine::NextUp::Kind::none) {
+        for (qsizetype i = 0; i < stickyStates; ++i) {
+            if (states.at(i).id == m_nextUp.id)
+                states[i].title = model.displayTitle(*watched.at(i));
+        }
+        m_nextUp = AlertEngine::nextUp(states, now, calendar, calendar.locale());
+    }
     if (StatusItemService* items = model.statusItems())
         items->updateNext(m_nextUp);
 }

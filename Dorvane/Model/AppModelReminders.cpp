@@ -275,7 +275,7 @@ QList<Sticky*> AppModel::planStickies() const
 {
     QList<Sticky*> plans;
     for (Sticky* sticky : m_stickies) {
-        if (sticky->planDay())
+        if (sticky->value(Sticky::Attr::planDay).isValid())
             plans << sticky;
     }
     return plans;

@@ -73,14 +73,14 @@ void runScenario()
     App first;
     first.process.setProcessEnvironment(environment);
     first.process.setProcessChannelMode(QProcess::MergedChannels);
-    first.process.start(QStringLiteral(DORVANE_EXECUTABLE), {QStringLiteral("dorvane://new?text=Call%20dentist%20in%201%20minute")});
+    first.process.start(QStringLiteral(DORVANE_EXECUTABLE), {QStringLiteral("dorvane://new?text=Renew%20passport%20in%201%20minute")});
     ASSERT_TRUE(first.process.waitForStarted(10000));
     ASSERT_TRUE(first.waitFor(QStringLiteral("url: new"), 30000)) << first.log.toStdString();
     first.process.terminate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.process.state() == QProcess::NotRunning; }, 20000));
     ASSERT_EQ(first.process.exitCode(), 0) << first.read().toStdString();
 
-    const auto reminder = storedReminder(data + QStringLiteral("/dorvane"), QStringLiteral("Call dentist"));
+    const auto reminder = storedReminder(data + QStringLiteral("/dorvane"), QStringLiteral("Renew passport"));
     ASSERT_TRUE(reminder) << first.log.toStdString();
     const auto [due, id] = *reminder;
     const qint64 ahead = QDateTime::currentDateTimeUtc().msecsTo(due);
