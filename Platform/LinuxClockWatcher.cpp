@@ -12,7 +12,9 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-LinuxClockWatcher::LinuxClockWatcher(QObject* parent) : ClockWatcher(parent)
+LinuxClockWatcher::LinuxClockWatcher(const QString& etc, QObject* parent)
+    : ClockWatcher(parent)
+    , m_etc(etc)
 {
     m_timerFd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_timerFd >= 0 && armTimer()) {
@@ -23,10 +25,10 @@ LinuxClockWatcher::LinuxClockWatcher(QObject* parent) : ClockWatcher(parent)
         m_timerFd = -1;
     }
 
-    m_zone = zoneIdentity();
+    m_zone = zoneIdentity(m_etc);
     auto* watcher = new QFileSystemWatcher(this);
     // The link is replaced, not rewritten, when the zone is set, so the folder is watched.
-    if (watcher->addPath(QStringLiteral("/etc"))) {
+    if (watcher->addPath(m_etc)) {
         m_zoneWatcher = watcher;
         connect(watcher, &QFileSystemWatcher::directoryChanged, this, &LinuxClockWatcher::etcChanged);
     } else {
@@ -64,7 +66,7 @@ void LinuxClockWatcher::timerFired()
 
 void LinuxClockWatcher::etcChanged()
 {
-    const QByteArray zone = zoneIdentity();
+    const QByteArray zone = zoneIdentity(m_etc);
     if (zone == m_zone)
         return;
     m_zone = zone;

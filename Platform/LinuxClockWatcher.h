@@ -3,6 +3,7 @@
 #include "ClockWatcher.h"
 
 #include <QByteArray>
+#include <QString>
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -13,7 +14,8 @@ class QSocketNotifier;
 class LinuxClockWatcher : public ClockWatcher {
     Q_OBJECT
 public:
-    explicit LinuxClockWatcher(QObject* parent = nullptr);
+    // `etc` is where the zone is configured (tests give a folder of their own).
+    explicit LinuxClockWatcher(const QString& etc = QStringLiteral("/etc"), QObject* parent = nullptr);
     ~LinuxClockWatcher() override;
 
     bool available() const override { return m_timerFd >= 0 || m_zoneWatcher; }
@@ -29,5 +31,6 @@ private:
     int m_timerFd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QFileSystemWatcher* m_zoneWatcher = nullptr;
+    QString m_etc;
     QByteArray m_zone;
 };

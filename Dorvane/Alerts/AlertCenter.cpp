@@ -168,7 +168,8 @@ void AlertCenter::tick(const QDateTime& now)
     watched.reserve(room);
     states.reserve(room);
     for (Sticky* sticky : model.stickies()) {
-        if (isWatched(*sticky)) {
+        // A sticky undo took away may linger in the list until the next refresh.
+        if (isWatched(*sticky) && !sticky->isDeleted()) {
             watched << sticky;
             states << tickState(*sticky);
         }
@@ -193,7 +194,7 @@ void AlertCenter::tick(const QDateTime& now)
     const QList<AlertEvent> events = AlertEngine::tick(states, now);
 
     for (qsizetype i = 0; i < states.size(); ++i) {
-        if (progressOf(states.at(i)) != before.at(i) && !watched.at(i)->isDeleted())
+        if (progressOf(states.at(i)) != before.at(i))
             model.applyAlertState(states.at(i), *watched.at(i));
     }
     for (const AlertEvent& event : events)
@@ -229,7 +230,7 @@ void AlertCenter::fire(const AlertEvent& event)
         return;
     qCInfo(logApp, "alert %s", qUtf8Printable(eventText(event)));
     Sticky* sticky = m_model->sticky(event.id);
-    if (!sticky)
+    if (!sticky || sticky->isDeleted())
         return;
     NotificationPanelService* panel = m_model->notificationPanel();
     Chime* chime = m_services.chime;
@@ -441,7 +442,7 @@ void AlertCenter::revealSticky(const QUuid& stickyID)
         return;
     AppModel& model = *m_model;
     Sticky* sticky = model.sticky(stickyID);
-    if (!sticky)
+    if (!sticky || sticky->isDeleted())
         return;
     if (model.device().hidden)
         model.toggleHidden();
