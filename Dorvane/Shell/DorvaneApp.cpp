@@ -12,7 +12,6 @@
 #include "Alerts/AlertCenter.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -23,6 +22,8 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "UI/FloatingPanel.h"
+#include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -142,6 +143,8 @@ int run(int argc, char** argv)
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
+    ThemeAppearance appearance(model.prefs());
+    model.setAppearance(&appearance);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -169,6 +172,7 @@ int run(int argc, char** argv)
     });
     const int code = app.exec();
 
+    model.setAppearance(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);
