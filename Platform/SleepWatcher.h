@@ -2,16 +2,16 @@
 
 #include <QObject>
 
-// Tells when the computer wakes from sleep, from logind's PrepareForSleep signal on the system
-// bus. Where there is no system bus or no logind it stays silent.
+// Tells when the computer wakes from sleep, so reminders that came due meanwhile are handled at
+// once and not a second later.
 class SleepWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit SleepWatcher(QObject* parent = nullptr);
+    using QObject::QObject;
+
+    // False where nothing reports sleep (no system bus, no logind); the watcher then stays silent.
+    virtual bool available() const = 0;
 
 Q_SIGNALS:
     void woke();
-
-private Q_SLOTS:
-    void prepareForSleep(bool sleeping);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertEngine.h"
 #include "BlockData.h"
 #include "Calendar.h"
 #include "Model/ModelServices.h"
@@ -24,6 +25,8 @@
 
 class Database;
 struct CaptureResult;
+struct When;
+class NotificationPanelService;
 class DeskChromeService;
 class FileChooserService;
 class NoteLockService;
@@ -394,6 +397,35 @@ public:
     Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
+    // ---- Reminders and timers ----
+    // The only code that changes a sticky's reminder and timer; every change ends in a
+    // notification rebuild and a save.
+    void setNotificationPanel(NotificationPanelService* panel) { m_notificationPanel = panel; }
+    NotificationPanelService* notificationPanel() const { return m_notificationPanel; }
+
+    // The engine's view of the sticky.
+    AlertState alertState(const Sticky& sticky) const;
+    // Writes the engine's progress back, never undoable; due, level and rule are not written.
+    void applyAlertState(const AlertState& state, Sticky& sticky);
+    // No level keeps the sticky's level, or gives banner to a sticky without one.
+    void setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level);
+    void removeReminder(Sticky& sticky);
+    void snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice);
+    // A repeating reminder moves to its next occurrence; any other is cleared.
+    void completeReminder(Sticky& sticky);
+    void setAlertLevel(Sticky& sticky, AlertLevel level);
+    void startTimer(Sticky& sticky, int minutes);
+    // Runs the timer for exactly that many minutes from now; not undoable.
+    void addTimerMinutes(Sticky& sticky, int minutes);
+    void removeTimer(Sticky& sticky);
+    // Restarts a finished timer, else pauses a running one or resumes a paused one.
+    void toggleTimer(Sticky& sticky);
+    // Date shorthand and #tags the caller parsed from the sticky's text or a checklist row.
+    void applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags);
+    // The day-plan stickies, in list order.
+    QList<Sticky*> planStickies() const;
+    // (end of section)
+
     // ---- URL router ----
     // Links longer than this are refused before they are parsed.
     static constexpr qsizetype maxURLLength = 64 * 1024;
@@ -501,6 +533,18 @@ private:
     // Stores a frame in stored coordinates on the screen and gives the window the next rank.
     void placeSample(const QUuid& id, const QRectF& frame, const Screens::Screen& screen);
     WarningAlertService* m_warningAlerts = nullptr;
+    // (end of section)
+
+    // ---- Reminders and timers (private) ----
+    // Writes with undo registration off, between two passes of processing pending changes.
+    void quietChange(const std::function<void()>& change);
+    quint64 setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level);
+    quint64 removeReminderStep(Sticky& sticky);
+    void removeCard(const QString& key);
+    void clearDelivered(const Sticky& sticky);
+    // The notification rebuild and the save that end every change.
+    void remindersChanged();
+    NotificationPanelService* m_notificationPanel = nullptr;
     // (end of section)
 
     // ---- URL router (private) ----

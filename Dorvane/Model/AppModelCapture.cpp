@@ -77,5 +77,8 @@ Sticky* AppModel::addCapturedSticky(const CaptureResult& result)
         if (Sticky* created = this->sticky(id))
             deleteSticky(*created, false);
     });
+    // The first captured reminder asks for notification permission.
+    if (when.due && m_alerts)
+        m_alerts->ensureAuthorization();
     return sticky;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 #include <QUuid>
 
 #include <functional>
@@ -41,6 +42,10 @@ public:
     // Rebuilds the pending system notifications shortly after the last request.
     virtual void scheduleReschedule() = 0;
     virtual void revealSticky(const QUuid& stickyID) = 0;
+    // Removes the sticky's notifications from the desktop's list; `thread` is its UUID text.
+    virtual void clearDelivered(const QString& thread) = 0;
+    // Asks for notification permission when it was never decided; answers later.
+    virtual void ensureAuthorization() = 0;
 };
 
 // The search index of notes, rebuilt a while after the last change.

@@ -4,6 +4,7 @@
 class OnboardingService {
 public:
     virtual ~OnboardingService() = default;
-    // 1: drop one sticky on another to make a pad; 2: pin a note to the desktop.
+    // 1: drop one sticky on another to make a pad; 2: pin a note to the desktop; 3: set a reminder;
+    // 4: type shorthand.
     virtual void tick(int step) = 0;
 };

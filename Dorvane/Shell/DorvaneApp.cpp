@@ -1,13 +1,15 @@
 #include "DorvaneApp.h"
 
 #include "DesktopEntry.h"
+#include "LinuxClockWatcher.h"
 #include "Log.h"
+#include "LogindSleepWatcher.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
-#include "SleepWatcher.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
 
+#include "Alerts/AlertCenter.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
@@ -47,6 +49,20 @@ void preferX11()
 class ToastPanelPresenter : public ToastPresenter {
 public:
     void show(const ToastMessage& toast) override { ToastPanel::shared().show(toast); }
+};
+
+// The launch sequence's handle on the alert centre.
+class AlertCentreLauncher : public AlertCentreService {
+public:
+    explicit AlertCentreLauncher(AlertCenter& centre) : m_centre(centre) {}
+    void start(AppModel& model) override { m_centre.start(model); }
+    void tick(const QDateTime& now) override { m_centre.tick(now); }
+    void scheduleReschedule() override { m_centre.scheduleReschedule(); }
+    // The alert panel answers this once it is there.
+    void focusAlerts() override {}
+
+private:
+    AlertCenter& m_centre;
 };
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
@@ -120,12 +136,17 @@ int run(int argc, char** argv)
     QtAppPlatform platform;
     QtScreens screens;
     XcbHotKeys hotKeys;
-    SleepWatcher sleep;
+    LogindSleepWatcher sleep;
+    LinuxClockWatcher clockWatcher;
+    // The chime, the alert panel and the notification service join here as they are built.
+    AlertCenter alertCenter(AlertCenter::Services{nullptr, nullptr, &clockWatcher});
+    AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
     services.app = &platform;
     services.screens = &screens;
     services.hotKeys = &hotKeys;
     services.sleep = &sleep;
+    services.alerts = &alerts;
     XcbWindowSystem windowSystem;
     FloatingPanel::setWindowSystem(&windowSystem);
     services.makeDesk = [&screens](AppModel& model) -> std::unique_ptr<DeskService> {

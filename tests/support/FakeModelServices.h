@@ -46,6 +46,10 @@ public:
     QList<QUuid> revealed;
     void scheduleReschedule() override { ++reschedules; }
     void revealSticky(const QUuid& id) override { revealed << id; }
+    QStringList cleared;
+    int authorizationChecks = 0;
+    void clearDelivered(const QString& thread) override { cleared << thread; }
+    void ensureAuthorization() override { ++authorizationChecks; }
 };
 
 class CountingIndex : public SearchIndexService {

@@ -13,7 +13,7 @@
 #include "Model/StatusItemService.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/LaunchServices.h"
-#include "SleepWatcher.h"
+#include "FakeSleepWatcher.h"
 #include "Store/DesktopSet.h"
 
 #include <QCoreApplication>
@@ -100,6 +100,9 @@ public:
     CallLog& log;
     void install(AppModel&) override { log.add(QStringLiteral("status.install")); }
     void showPopover() override { log.add(QStringLiteral("status.popover")); }
+    // Kept apart from the log: it arrives every second.
+    QList<AlertEngine::NextUp> nexts;
+    void updateNext(const AlertEngine::NextUp& next) override { nexts << next; }
 };
 
 class RecordingDesktopWidgets : public DesktopWidgetsService {
@@ -256,7 +259,7 @@ struct ShellFakes {
     RecordingCapturedStickies captured{log};
     FakeScreens screens{QList<Screens::Screen>{
         Screens::Screen{QStringLiteral("DISPLAY-1"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}}};
-    SleepWatcher sleep;
+    FakeSleepWatcher sleep;
 
     LaunchServices services()
     {

@@ -63,10 +63,16 @@ TEST_F(CaptureResultsTest, shorthandSetsTheReminderAndTheToastSaysSo)
     EXPECT_EQ(sticky->tag(), QStringLiteral("work"));
     EXPECT_EQ(sticky->color(), PaperColor::sky);
     EXPECT_EQ(model.toast()->text, "Stuck · 🔔 Tomorrow 9:00 AM · ⏱ 25:00 running");
+    // The first captured reminder asks for notification permission.
+    EXPECT_EQ(harness.alerts.authorizationChecks, 1);
 
     // A line that is only shorthand keeps what was typed.
     Sticky* bare = capture(QStringLiteral("tomorrow 9am"));
     EXPECT_EQ(bare->plainText(), "tomorrow 9am");
+
+    // Without a date nothing asks.
+    capture(QStringLiteral("tea ~5m"));
+    EXPECT_EQ(harness.alerts.authorizationChecks, 2);
 }
 
 TEST_F(CaptureResultsTest, listsBecomeChecklistsSizedByTheirRows)

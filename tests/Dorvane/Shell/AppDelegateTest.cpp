@@ -272,7 +272,7 @@ TEST_F(AppDelegateTest, undoWakeAndScreenChangesReachTheirObservers)
 
     fakes.log.entries.clear();
     model.redo();
-    Q_EMIT fakes.sleep.woke();
+    fakes.sleep.wake();
     fakes.screens.set(fakes.screens.list);
     drainEvents();
     EXPECT_EQ(fakes.log.only({"notes.", "routines.", "alerts.", "desk.refit"}),

@@ -1,0 +1,469 @@
+#include "Alerts/AlertCenter.h"
+
+#include "Alerts/Chime.h"
+#include "ClockWatcher.h"
+#include "DayPlan.h"
+#include "Log.h"
+#include "Model/AppModel.h"
+#include "Model/NotificationPanelService.h"
+#include "Model/StatusItemService.h"
+#include "Notifier.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Pad.h"
+#include "Store/Sticky.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString eventText(const AlertEvent& event)
+{
+    const char* name = "due";
+    switch (event.kind) {
+    case AlertEvent::Kind::early:
+        name = "early";
+        break;
+    case AlertEvent::Kind::due:
+        name = "due";
+        break;
+    case AlertEvent::Kind::reRing:
+        name = "reRing";
+        break;
+    case AlertEvent::Kind::timerDone:
+        name = "timerDone";
+        break;
+    }
+    return QLatin1String(name) + u'(' + NotificationPanelService::uuidText(event.id) + u')';
+}
+
+// What the engine's tick reads and writes of a sticky. The title and the repeat rule are left
+// out: the tick reads neither and writing back never stores them, so a quiet second decodes no
+// JSON and formats no text.
+AlertState tickState(const Sticky& sticky)
+{
+    AlertState state;
+    state.id = sticky.uuid();
+    state.due = sticky.due();
+    state.level = sticky.level();
+    if (const std::optional<qint64> early = sticky.early())
+        state.early = int(std::clamp<qint64>(*early, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    state.stage = sticky.stage();
+    state.lastRing = sticky.lastRing();
+    state.timerTotal = sticky.timerTotal();
+    state.timerEnd = sticky.timerEnd();
+    state.timerLeft = sticky.timerLeft();
+    state.timerRang = sticky.timerRang();
+    return state;
+}
+
+} // namespace
+
+AlertCenter::AlertCenter(const Services& services, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+{
+    // A coarse timer may wake a little before the second and fire everything a second late.
+    m_tickTimer.setTimerType(Qt::PreciseTimer);
+    m_tickTimer.setSingleShot(true);
+    connect(&m_tickTimer, &QTimer::timeout, this, &AlertCenter::loop);
+    m_rescheduleTimer.setTimerType(Qt::PreciseTimer);
+    m_rescheduleTimer.setSingleShot(true);
+    m_rescheduleTimer.setInterval(rescheduleMilliseconds);
+    connect(&m_rescheduleTimer, &QTimer::timeout, this, &AlertCenter::reschedule);
+}
+
+AlertCenter::~AlertCenter()
+{
+    if (m_model && m_model->alerts() == this)
+        m_model->setAlerts(nullptr);
+}
+
+void AlertCenter::start(AppModel& model)
+{
+    m_model = &model;
+    model.setAlerts(this);
+    registerCategories();
+    settle(Clock::now());
+
+    refreshAuthorization([self = QPointer<AlertCenter>(this)] {
+        if (self)
+            self->scheduleReschedule();
+    });
+
+    if (ClockWatcher* clock = m_services.clock) {
+        connect(clock, &ClockWatcher::clockChanged, this, [this] {
+            tick(Clock::now());
+            scheduleReschedule();
+        });
+        connect(clock, &ClockWatcher::timeZoneChanged, this, &AlertCenter::scheduleReschedule);
+    }
+    // The first tick runs on the next turn of the event loop.
+    m_tickTimer.start(0);
+}
+
+void AlertCenter::settle(const QDateTime& now)
+{
+    AppModel& model = *m_model;
+    const QList<Sticky*> stickies = model.stickies();
+    QList<AlertState> states;
+    states.reserve(stickies.size());
+    for (const Sticky* sticky : stickies)
+        states << model.alertState(*sticky);
+    // Reminders that fell due over a minute ago become fired without ringing.
+    AlertEngine::settleAtLaunch(states, now);
+    // Every state goes back, changed or not, to the sticky it was built from.
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        if (!stickies.at(i)->isDeleted())
+            model.applyAlertState(states.at(i), *stickies.at(i));
+    }
+
+    for (Sticky* plan : model.planStickies()) {
+        const QList<CheckItem> stored = plan->items();
+        QList<CheckItem> settled = stored;
+        DayPlan::settleAtLaunch(settled, now);
+        if (settled == stored)
+            continue;
+        model.context().processPendingChanges();
+        model.withoutUndo([&] { plan->setItems(settled); });
+    }
+}
+
+int AlertCenter::tickDelay(const QDateTime& after)
+{
+    const qint64 ms = after.toMSecsSinceEpoch();
+    const qint64 intoSecond = ((ms % 1000) + 1000) % 1000;
+    const int left = int(1000 - intoSecond);
+    // Never two ticks less than 50 ms apart.
+    return left <= 50 ? 50 : left;
+}
+
+bool AlertCenter::isWatched(const Sticky& sticky)
+{
+    return sticky.value(Sticky::Attr::due).isValid() || sticky.value(Sticky::Attr::timerEnd).isValid()
+        || sticky.timerRang();
+}
+
+void AlertCenter::loop()
+{
+    // A gone model only skips the tick: the loop keeps running.
+    tick(Clock::now());
+    m_tickTimer.start(tickDelay(Clock::now()));
+}
+
+void AlertCenter::tick(const QDateTime& now)
+{
+    if (!m_model)
+        return;
+    AppModel& model = *m_model;
+    model.setNow(now);
+
+    QList<Sticky*> watched;
+    QList<AlertState> states;
+    // Room for every sticky and a few plan items: growing a list of states copies all of them.
+    const qsizetype room = model.stickies().size() + 16;
+    watched.reserve(room);
+    states.reserve(room);
+    for (Sticky* sticky : model.stickies()) {
+        // A sticky undo took away may linger in the list until the next refresh.
+        if (isWatched(*sticky) && !sticky->isDeleted()) {
+            watched << sticky;
+            states << tickState(*sticky);
+        }
+    }
+    // Snapshot of what the engine may change, compared without copying the whole list.
+    struct Progress {
+        AlertState::Stage stage;
+        std::optional<QDateTime> lastRing;
+        std::optional<QDateTime> timerEnd;
+        std::optional<double> timerLeft;
+        bool timerRang;
+        bool operator==(const Progress&) const = default;
+    };
+    auto progressOf = [](const AlertState& s) {
+        return Progress{s.stage, s.lastRing, s.timerEnd, s.timerLeft, s.timerRang};
+    };
+    QList<Progress> before;
+    before.reserve(states.size());
+    for (const AlertState& state : std::as_const(states))
+        before << progressOf(state);
+
+    const QList<AlertEvent> events = AlertEngine::tick(states, now);
+
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        if (progressOf(states.at(i)) != before.at(i))
+            model.applyAlertState(states.at(i), *watched.at(i));
+    }
+    for (const AlertEvent& event : events)
+        fire(event);
+    if (!events.isEmpty())
+        model.scheduleSave();
+
+    firePlanItems(now);
+
+    // Next-up reads only states with a due time or a running timer: the watched ones, as just
+    // written back, and each plan's next timed item. Titles only shape the winner's label, so
+    // only the winner's are looked up, and the pick is made again with them.
+    if (!m_model)
+        return;
+    const qsizetype stickyStates = states.size();
+    states << planNextUpStates(now);
+    const Calendar& calendar = model.calendar();
+    m_nextUp = AlertEngine::nextUp(states, now, calendar, calendar.locale());
+    if (m_nextUp.kind != AlertEngine::NextUp::Kind::none) {
+        for (qsizetype i = 0; i < stickyStates; ++i) {
+            if (states.at(i).id == m_nextUp.id)
+                states[i].title = model.displayTitle(*watched.at(i));
+        }
+        m_nextUp = AlertEngine::nextUp(states, now, calendar, calendar.locale());
+    }
+    if (StatusItemService* items = model.statusItems())
+        items->updateNext(m_nextUp);
+}
+
+void AlertCenter::fire(const AlertEvent& event)
+{
+    if (!m_model)
+        return;
+    qCInfo(logApp, "alert %s", qUtf8Printable(eventText(event)));
+    Sticky* sticky = m_model->sticky(event.id);
+    if (!sticky || sticky->isDeleted())
+        return;
+    NotificationPanelService* panel = m_model->notificationPanel();
+    Chime* chime = m_services.chime;
+    const bool alarm = sticky->level() == AlertLevel::alarm;
+    using Kind = NotificationPanelService::CardKind;
+    switch (event.kind) {
+    case AlertEvent::Kind::early:
+        if (panel)
+            panel->post(*sticky, Kind::early);
+        break;
+    case AlertEvent::Kind::due:
+    case AlertEvent::Kind::reRing:
+        if (panel)
+            panel->post(*sticky, Kind::due);
+        if (chime)
+            chime->playChime(alarm ? 3 : 1);
+        if (alarm)
+            shake(sticky->uuid());
+        break;
+    case AlertEvent::Kind::timerDone:
+        if (panel)
+            panel->post(*sticky, Kind::timer);
+        if (chime)
+            chime->playChime(2);
+        shake(sticky->uuid());
+        break;
+    }
+}
+
+void AlertCenter::firePlanItems(const QDateTime& now)
+{
+    if (!m_model)
+        return;
+    AppModel& model = *m_model;
+    for (Sticky* plan : model.planStickies()) {
+        QList<CheckItem> items = plan->items();
+        if (items.isEmpty())
+            continue;
+        const QList<QUuid> rung = DayPlan::due(items, now);
+        if (rung.isEmpty())
+            continue;
+        model.context().processPendingChanges();
+        model.withoutUndo([&] { plan->setItems(items); });
+        model.scheduleSave();
+
+        // One card, one chime and one shake per plan: for the latest item, the first on a tie.
+        const CheckItem* latest = nullptr;
+        for (const CheckItem& item : std::as_const(items)) {
+            if (!rung.contains(item.id))
+                continue;
+            if (!latest || (item.at && (!latest->at || *item.at > *latest->at)))
+                latest = &item;
+        }
+        if (!latest)
+            continue;
+        qCInfo(logApp, "alert plan %s", qUtf8Printable(NotificationPanelService::uuidText(latest->id)));
+        if (NotificationPanelService* panel = model.notificationPanel())
+            panel->postPlan(*plan, *latest);
+        if (m_services.chime)
+            m_services.chime->playChime(1);
+        shake(plan->uuid());
+    }
+}
+
+QList<AlertState> AlertCenter::planNextUpStates(const QDateTime& now) const
+{
+    QList<AlertState> states;
+    if (!m_model)
+        return states;
+    for (const Sticky* plan : m_model->planStickies()) {
+        const QList<CheckItem> items = plan->items();
+        const std::optional<int> next = DayPlan::summary(items, now).next;
+        if (!next || *next < 0 || *next >= items.size() || !items.at(*next).at)
+            continue;
+        AlertState state(plan->uuid(), items.at(*next).text);
+        state.due = items.at(*next).at;
+        states << state;
+    }
+    return states;
+}
+
+void AlertCenter::shake(const QUuid& stickyID)
+{
+    if (!m_model)
+        return;
+    QSet<QUuid> shaking = m_model->shaking();
+    shaking.insert(stickyID);
+    m_model->setShaking(shaking);
+    QTimer::singleShot(shakeMilliseconds, this, [this, stickyID] {
+        if (!m_model)
+            return;
+        QSet<QUuid> still = m_model->shaking();
+        still.remove(stickyID);
+        m_model->setShaking(still);
+    });
+}
+
+void AlertCenter::scheduleReschedule()
+{
+    // A burst of changes costs one rebuild, after the last of them.
+    m_rescheduleTimer.start();
+}
+
+void AlertCenter::refreshAuthorization(std::function<void()> then)
+{
+    Notifier* notifier = m_services.notifier;
+    if (!notifier) {
+        // Nothing to ask counts as never decided.
+        m_authorized = false;
+        if (then)
+            then();
+        return;
+    }
+    notifier->authorizationStatus(
+        [self = QPointer<AlertCenter>(this), then = std::move(then)](Notifier::Authorization status) {
+            if (!self)
+                return;
+            self->m_authorized =
+                status == Notifier::Authorization::authorized || status == Notifier::Authorization::provisional;
+            if (then)
+                then();
+        });
+}
+
+void AlertCenter::ensureAuthorization()
+{
+    // Runs after the operation that asked for it has returned.
+    QTimer::singleShot(0, this, [this] {
+        Notifier* notifier = m_services.notifier;
+        if (!notifier)
+            return;
+        notifier->authorizationStatus([self = QPointer<AlertCenter>(this)](Notifier::Authorization status) {
+            if (!self)
+                return;
+            switch (status) {
+            case Notifier::Authorization::denied:
+                self->m_authorized = false;
+                return;
+            case Notifier::Authorization::authorized:
+            case Notifier::Authorization::provisional:
+            case Notifier::Authorization::ephemeral:
+                self->m_authorized = true;
+                return;
+            case Notifier::Authorization::notDetermined:
+                break;
+            }
+            Notifier* asked = self->m_services.notifier;
+            if (!asked)
+                return;
+            asked->requestAuthorization([self](bool granted) {
+                if (!self)
+                    return;
+                self->m_authorized = granted;
+                if (!granted && self->m_model)
+                    self->m_model->showToast(
+                        QStringLiteral("Notifications are off — reminders still show while Dorvane is running"));
+                self->scheduleReschedule();
+            });
+        });
+    });
+}
+
+void AlertCenter::authorizationState(std::function<void(std::optional<bool>)> done)
+{
+    Notifier* notifier = m_services.notifier;
+    if (!notifier) {
+        done(std::nullopt);
+        return;
+    }
+    notifier->authorizationStatus([done = std::move(done)](Notifier::Authorization status) {
+        switch (status) {
+        case Notifier::Authorization::notDetermined:
+            done(std::nullopt);
+            return;
+        case Notifier::Authorization::denied:
+            done(false);
+            return;
+        default:
+            done(true);
+            return;
+        }
+    });
+}
+
+void AlertCenter::clearDelivered(const QString& thread)
+{
+    // Started before the change it belongs to, finished after it; nobody waits for it.
+    QTimer::singleShot(0, this, [this, thread] {
+        Notifier* notifier = m_services.notifier;
+        if (!notifier)
+            return;
+        notifier->deliveredNotifications([self = QPointer<AlertCenter>(this), thread](QList<Notifier::Delivered> all) {
+            if (!self || !self->m_services.notifier)
+                return;
+            QStringList identifiers;
+            for (const Notifier::Delivered& delivered : std::as_const(all)) {
+                if (delivered.thread == thread)
+                    identifiers << delivered.identifier;
+            }
+            if (!identifiers.isEmpty())
+                self->m_services.notifier->removeDelivered(identifiers);
+        });
+    });
+}
+
+void AlertCenter::revealSticky(const QUuid& stickyID)
+{
+    if (!m_model)
+        return;
+    AppModel& model = *m_model;
+    Sticky* sticky = model.sticky(stickyID);
+    if (!sticky || sticky->isDeleted())
+        return;
+    if (model.device().hidden)
+        model.toggleHidden();
+    if (model.device().presentation)
+        model.setPresentation(false, false);
+    if (Pad* pad = model.pad(sticky->padUUID())) {
+        if (pad->hidden())
+            model.setPadHidden(*pad, false);
+        if (pad->collapsed())
+            model.setPadCollapsed(*pad, false);
+        // A pad outside the active desktop set would stay out of sight: it joins the set.
+        if (!model.isShownOnDesk(pad->uuid())) {
+            model.addToActiveSet(pad->uuid());
+            if (DeskService* desk = model.desk())
+                desk->syncPanels(false);
+        }
+    } else if (!model.isShownOnDesk(stickyID)) {
+        model.addToActiveSet(stickyID);
+        if (DeskService* desk = model.desk())
+            desk->syncPanels(false);
+    }
+    if (DeskService* desk = model.desk())
+        desk->bringToFront(stickyID);
+}

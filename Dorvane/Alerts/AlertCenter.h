@@ -1,0 +1,93 @@
+#pragma once
+
+#include "AlertEngine.h"
+#include "Model/ModelServices.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class AppModel;
+class Chime;
+class ClockWatcher;
+class Notifier;
+class Sticky;
+
+// The app's one clock for reminders, timers and timed day-plan items. Once per whole second it
+// runs the alert engine over every watched sticky, writes back what changed and fires what came
+// due: a log line, a card, the chime and, for alarms and finished timers, a shake. It holds the
+// notification permission, clears a sticky's delivered notifications and reveals stickies.
+// Main thread only; it keeps no per-sticky state between ticks.
+class AlertCenter : public QObject, public AlertService {
+    Q_OBJECT
+public:
+    // What the centre works with besides the model; each may be null and is then skipped.
+    struct Services {
+        Notifier* notifier = nullptr;
+        Chime* chime = nullptr;
+        ClockWatcher* clock = nullptr;
+    };
+
+    explicit AlertCenter(const Services& services, QObject* parent = nullptr);
+    ~AlertCenter() override;
+
+    // Binds the model, settles the stored state silently, reads the permission, watches the clock
+    // and starts the tick loop. Once, at launch, after the desk windows exist.
+    void start(AppModel& model);
+    // One pass of the clock at `now`.
+    void tick(const QDateTime& now);
+
+    // AlertService
+    void scheduleReschedule() override;
+    void revealSticky(const QUuid& stickyID) override;
+    void clearDelivered(const QString& thread) override;
+    void ensureAuthorization() override;
+
+    // Reads the permission into `authorized` without asking the user, then runs `then`.
+    void refreshAuthorization(std::function<void()> then = {});
+    // For the alert settings: none while undecided, false when denied, true otherwise.
+    void authorizationState(std::function<void(std::optional<bool>)> done);
+
+    // Whether system notifications may be scheduled; none until first known.
+    std::optional<bool> authorized() const { return m_authorized; }
+    const AlertEngine::NextUp& nextUp() const { return m_nextUp; }
+    bool running() const { return m_tickTimer.isActive(); }
+
+    // Rebuilds the pending system notifications; runs 0.3 s after the last request.
+    void reschedule();
+    // The notification categories and their buttons, registered once at start.
+    void registerCategories();
+
+    // Milliseconds from `after` to just past the next whole second, never less than 50: the
+    // millisecond clock reads at most one short, so waking after the full count never lands
+    // before the second.
+    static int tickDelay(const QDateTime& after);
+    // Has a due time, a running timer or a rung timer: only these go through the engine.
+    static bool isWatched(const Sticky& sticky);
+    // How long a shaken sticky stays in the model's shaking set.
+    static constexpr int shakeMilliseconds = 1100;
+    static constexpr int rescheduleMilliseconds = 300;
+
+Q_SIGNALS:
+    // The notification rebuild ran (after its wait).
+    void rescheduled();
+
+private:
+    void loop();
+    void fire(const AlertEvent& event);
+    void firePlanItems(const QDateTime& now);
+    QList<AlertState> planNextUpStates(const QDateTime& now) const;
+    void shake(const QUuid& stickyID);
+    void settle(const QDateTime& now);
+
+    Services m_services;
+    QPointer<AppModel> m_model;
+    QTimer m_tickTimer;
+    QTimer m_rescheduleTimer;
+    std::optional<bool> m_authorized;
+    AlertEngine::NextUp m_nextUp;
+};

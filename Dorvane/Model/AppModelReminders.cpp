@@ -1,0 +1,282 @@
+#include "Model/AppModel.h"
+
+#include "Capture.h"
+#include "Model/HintBox.h"
+#include "Model/NotificationPanelService.h"
+#include "Model/OnboardingService.h"
+#include "Shorthand.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Sticky.h"
+#include "Store/UndoManager.h"
+#include "When.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::optional<int> minutesOf(const std::optional<qint64>& stored)
+{
+    if (!stored)
+        return std::nullopt;
+    return int(std::clamp<qint64>(*stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double secondsOf(int minutes)
+{
+    return double(qint64(minutes) * 60);
+}
+
+} // namespace
+
+AlertState AppModel::alertState(const Sticky& sticky) const
+{
+    AlertState state(sticky.uuid(), displayTitle(sticky));
+    state.due = sticky.due();
+    state.level = sticky.level();
+    state.repeatRule = sticky.repeatRule();
+    state.early = minutesOf(sticky.early());
+    state.stage = sticky.stage();
+    state.lastRing = sticky.lastRing();
+    state.timerTotal = sticky.timerTotal();
+    state.timerEnd = sticky.timerEnd();
+    state.timerLeft = sticky.timerLeft();
+    state.timerRang = sticky.timerRang();
+    return state;
+}
+
+void AppModel::applyAlertState(const AlertState& state, Sticky& sticky)
+{
+    const bool changed = sticky.stage() != state.stage || sticky.timerRang() != state.timerRang;
+    quietChange([&] {
+        sticky.setStageRaw(AlertState::rawValue(state.stage));
+        sticky.setLastRing(state.lastRing);
+        sticky.setTimerEnd(state.timerEnd);
+        sticky.setTimerLeft(state.timerLeft);
+        sticky.setTimerRang(state.timerRang);
+    });
+    // The widgets show the ringing and finished states.
+    if (changed && m_widgetPublisher)
+        m_widgetPublisher->schedulePublish();
+}
+
+void AppModel::quietChange(const std::function<void()>& change)
+{
+    context().processPendingChanges();
+    withoutUndo(change);
+}
+
+void AppModel::removeCard(const QString& key)
+{
+    if (m_notificationPanel)
+        m_notificationPanel->remove(key);
+}
+
+void AppModel::clearDelivered(const Sticky& sticky)
+{
+    if (m_alerts)
+        m_alerts->clearDelivered(NotificationPanelService::uuidText(sticky.uuid()));
+}
+
+void AppModel::remindersChanged()
+{
+    if (m_alerts)
+        m_alerts->scheduleReschedule();
+    scheduleSave();
+}
+
+quint64 AppModel::setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
+{
+    if (m_onboarding)
+        m_onboarding->tick(3);
+    const quint64 step = undoStep(QStringLiteral("Set Reminder"), [&] {
+        sticky.setDue(due);
+        sticky.setStageRaw(AlertState::rawValue(AlertState::Stage::pending));
+        sticky.setLastRing(std::nullopt);
+        if (level)
+            sticky.setLevelRaw(rawValue(*level));
+        else if (!sticky.level())
+            sticky.setLevelRaw(rawValue(AlertLevel::banner));
+        // The repeat rule and the heads-up stay, so snoozing and finishing keep them.
+    });
+    removeCard(NotificationPanelService::reminderKey(sticky.uuid()));
+    remindersChanged();
+    return step;
+}
+
+void AppModel::setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
+{
+    setReminderStep(sticky, due, level);
+}
+
+quint64 AppModel::removeReminderStep(Sticky& sticky)
+{
+    clearDelivered(sticky);
+    const quint64 step = undoStep(QStringLiteral("Remove Reminder"), [&] {
+        sticky.setDue(std::nullopt);
+        sticky.setRepeatData(std::nullopt);
+        sticky.setEarly(std::nullopt);
+        sticky.setLevelRaw(std::nullopt);
+        sticky.setLastRing(std::nullopt);
+        sticky.setStageRaw(AlertState::rawValue(AlertState::Stage::pending));
+    });
+    removeCard(NotificationPanelService::reminderKey(sticky.uuid()));
+    remindersChanged();
+    return step;
+}
+
+void AppModel::removeReminder(Sticky& sticky)
+{
+    removeReminderStep(sticky);
+}
+
+void AppModel::snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice)
+{
+    clearDelivered(sticky);
+    const QDateTime now = Clock::now();
+    const QDateTime date = AlertEngine::snoozeDate(choice, now, m_calendar);
+    setReminder(sticky, date, std::nullopt);
+    showToast(QStringLiteral("Snoozed · ") + Shorthand::when(date, now, m_calendar, m_calendar.locale()));
+}
+
+void AppModel::completeReminder(Sticky& sticky)
+{
+    clearDelivered(sticky);
+    const QDateTime now = Clock::now();
+    const std::optional<QDateTime> next = AlertEngine::doneDate(alertState(sticky), now, m_calendar);
+    if (next && next->isValid()) {
+        setReminder(sticky, *next, std::nullopt);
+        showToast(QStringLiteral("Done · next one ") + Shorthand::when(*next, now, m_calendar, m_calendar.locale()));
+        return;
+    }
+    const quint64 step = removeReminderStep(sticky);
+    showToast(QStringLiteral("Done · reminder cleared"), QStringLiteral("Undo"), undoStepAction(step));
+}
+
+void AppModel::setAlertLevel(Sticky& sticky, AlertLevel level)
+{
+    undoStep(QStringLiteral("Alert Level"), [&] { sticky.setLevelRaw(rawValue(level)); });
+    // The alert centre reads the level on every tick and notifications do not show it: nothing
+    // to rebuild and no card to remove.
+    scheduleSave();
+    showToast(label(level));
+}
+
+void AppModel::startTimer(Sticky& sticky, int minutes)
+{
+    const double seconds = secondsOf(minutes);
+    const QDateTime now = Clock::now();
+    undoStep(QStringLiteral("Start Timer"), [&] {
+        sticky.setTimerTotal(seconds);
+        sticky.setTimerEnd(now.addSecs(qint64(seconds)));
+        sticky.setTimerLeft(std::nullopt);
+        sticky.setTimerRang(false);
+    });
+    removeCard(NotificationPanelService::timerKey(sticky.uuid()));
+    remindersChanged();
+}
+
+void AppModel::addTimerMinutes(Sticky& sticky, int minutes)
+{
+    const QDateTime now = Clock::now();
+    quietChange([&] {
+        sticky.setTimerRang(false);
+        sticky.setTimerEnd(now.addSecs(qint64(minutes) * 60));
+        sticky.setTimerLeft(std::nullopt);
+    });
+    removeCard(NotificationPanelService::timerKey(sticky.uuid()));
+    remindersChanged();
+}
+
+void AppModel::removeTimer(Sticky& sticky)
+{
+    clearDelivered(sticky);
+    undoStep(QStringLiteral("Remove Timer"), [&] {
+        sticky.setTimerTotal(std::nullopt);
+        sticky.setTimerEnd(std::nullopt);
+        sticky.setTimerLeft(std::nullopt);
+        sticky.setTimerRang(false);
+    });
+    removeCard(NotificationPanelService::timerKey(sticky.uuid()));
+    remindersChanged();
+}
+
+void AppModel::toggleTimer(Sticky& sticky)
+{
+    const std::optional<double> total = sticky.timerTotal();
+    if (!total)
+        return;
+    if (sticky.timerRang()) {
+        const double wholeMinutes = std::trunc(*total / 60);
+        startTimer(sticky, int(std::clamp(wholeMinutes, 1.0, double(std::numeric_limits<int>::max() / 60))));
+        return;
+    }
+    const QDateTime now = Clock::now();
+    quietChange([&] {
+        if (const std::optional<QDateTime> end = sticky.timerEnd()) {
+            sticky.setTimerLeft(std::max(0.0, double(now.msecsTo(*end)) / 1000.0));
+            sticky.setTimerEnd(std::nullopt);
+        } else {
+            const double left = sticky.timerLeft().value_or(*total);
+            sticky.setTimerEnd(now.addMSecs(qint64(std::llround(left * 1000))));
+            sticky.setTimerLeft(std::nullopt);
+        }
+    });
+    remindersChanged();
+}
+
+void AppModel::applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags)
+{
+    if (m_onboarding)
+        m_onboarding->tick(4);
+    // A new date or timer replaces what a card or a delivered notification still offers to act on.
+    if (when.due || when.timer)
+        clearDelivered(sticky);
+    const QDateTime now = Clock::now();
+    const quint64 step = undoStep(QStringLiteral("Shorthand"), [&] {
+        if (!when.due) {
+            if (when.level)
+                sticky.setLevelRaw(rawValue(*when.level));
+        } else {
+            sticky.setDue(*when.due);
+            sticky.setStageRaw(AlertState::rawValue(AlertState::Stage::pending));
+            sticky.setLastRing(std::nullopt);
+            sticky.setLevelRaw(rawValue(when.level.value_or(AlertLevel::banner)));
+            sticky.setRepeatRule(when.repeatRule);
+            sticky.setEarly(when.early ? std::optional<qint64>(*when.early) : std::nullopt);
+        }
+        if (when.timer) {
+            const double seconds = secondsOf(*when.timer);
+            sticky.setTimerTotal(seconds);
+            sticky.setTimerEnd(now.addSecs(qint64(seconds)));
+            sticky.setTimerLeft(std::nullopt);
+            sticky.setTimerRang(false);
+        }
+        if (!tags.isEmpty() && !sticky.tag()) {
+            sticky.setTag(tags.first());
+            if (const std::optional<PaperColor> color = Capture::color({tags.first()}))
+                sticky.setColor(*color);
+        }
+    });
+    if (HintBox* hint = m_hintBoxes.value(sticky.uuid()); hint && hint->text())
+        hint->setText(std::nullopt);
+    if (when.due)
+        removeCard(NotificationPanelService::reminderKey(sticky.uuid()));
+    if (when.timer)
+        removeCard(NotificationPanelService::timerKey(sticky.uuid()));
+    remindersChanged();
+    showToast(QStringLiteral("Set · ") + Shorthand::summary(when, now, m_calendar, m_calendar.locale()),
+        QStringLiteral("Undo"), undoStepAction(step));
+}
+
+QList<Sticky*> AppModel::planStickies() const
+{
+    QList<Sticky*> plans;
+    for (Sticky* sticky : m_stickies) {
+        if (sticky->value(Sticky::Attr::planDay).isValid())
+            plans << sticky;
+    }
+    return plans;
+}
