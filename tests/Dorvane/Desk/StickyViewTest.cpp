@@ -218,7 +218,7 @@ TEST_F(StickyViewTest, increasedContrastBordersThePaperInItsInk)
 {
     Sticky* sticky = addSticky(PaperColor::sky);
     auto panel = panelFor(*sticky);
-    const QPoint edge(36 + 1, 36 + 80);
+    const QPoint edge(36, 36 + 80);
     const QColor plain = render(*panel).pixelColor(edge);
     AccessibilityOptions::shared().setIncreaseContrast(true);
     const QColor bordered = render(*panel).pixelColor(edge);
