@@ -10,7 +10,6 @@
 
 #include "Compositing.h"
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -21,6 +20,8 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "UI/FloatingPanel.h"
+#include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -121,6 +122,8 @@ int run(int argc, char** argv)
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
+    ThemeAppearance appearance(model.prefs());
+    model.setAppearance(&appearance);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -148,6 +151,7 @@ int run(int argc, char** argv)
     });
     const int code = app.exec();
 
+    model.setAppearance(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);
