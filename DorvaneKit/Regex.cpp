@@ -6,6 +6,8 @@
 #include <unicode/regex.h>
 
 #include <atomic>
+#include <memory>
+#include <unordered_map>
 
 struct Regex::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;
@@ -178,12 +180,13 @@ QString Regex::replaceFirst(const QString& text, const QString& replacement) con
 const Regex& cachedRegex(const QString& pattern, bool caseInsensitive)
 {
     static QMutex mutex;
-    static QHash<QString, Regex*> cache; // entries live for the process
+    // Entries live as long as the cache, which owns them; their addresses never move.
+    static std::unordered_map<QString, std::unique_ptr<Regex>> cache;
     const QString key = (caseInsensitive ? QLatin1Char('i') : QLatin1Char('-')) + pattern;
     QMutexLocker lock(&mutex);
-    Regex*& entry = cache[key];
+    std::unique_ptr<Regex>& entry = cache[key];
     if (!entry)
-        entry = new Regex(pattern, caseInsensitive);
+        entry = std::make_unique<Regex>(pattern, caseInsensitive);
     return *entry;
 }
 

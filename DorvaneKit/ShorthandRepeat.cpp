@@ -80,6 +80,11 @@ QDateTime nextOccurrence(const QDateTime& after, const Repeat& rule, const Calen
     case Repeat::Unit::week:
         return calendar.addDays(after, qint64(rule.every) * 7);
     case Repeat::Unit::month: {
+        // Qt counts months a year at a time, so a stored count in the millions would stall
+        // each step; ten thousand years either way is past any date a reminder can hold.
+        constexpr int maxMonths = 12 * 10000;
+        if (rule.every > maxMonths || rule.every < -maxMonths)
+            return {};
         if (!rule.dayOfMonth)
             return calendar.addMonths(after, rule.every);
         // The day is set on the month step as it resolved, so a step that fell into a

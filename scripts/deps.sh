@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the app and the tests need, when any is missing.
 set -euo pipefail
 packages=(
-  cmake ninja-build ccache g++ lld pkg-config
+  cmake ninja-build ccache g++ lld pkg-config clang libclang-rt-14-dev
   qt6-base-dev libqt6sql6-sqlite qt6-multimedia-dev
   libicu-dev libical-dev tzdata locales
   googletest libgtest-dev libgmock-dev libbenchmark-dev

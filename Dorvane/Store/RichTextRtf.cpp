@@ -284,8 +284,11 @@ private:
             return;
         }
         if (m_state.destination == Destination::FontTable) {
+            // A name keeps the tabs and breaks the writer spells as symbol words.
             if (word == "f")
                 m_fontNumber = value;
+            else if (const auto symbol = symbolWords().find(word); symbol != symbolWords().end())
+                character(symbol.value(), false);
             return;
         }
         if (m_state.destination == Destination::ColorTable) {
@@ -391,8 +394,12 @@ private:
         run.strikethrough = m_state.strikethrough;
         if (m_state.color > 0 && m_state.color < int(m_colors.size()))
             run.color = m_colors[size_t(m_state.color)];
-        if (m_state.lineMultiple && m_state.lineSpacing > 0)
-            run.lineHeightMultiple = std::round(m_state.lineSpacing / 240.0 * 100.0) / 100.0;
+        if (m_state.lineMultiple && m_state.lineSpacing > 0) {
+            // A spacing that rounds to no hundredths reads as none, so what is read can be written.
+            const double multiple = std::round(m_state.lineSpacing / 240.0 * 100.0) / 100.0;
+            if (multiple > 0)
+                run.lineHeightMultiple = multiple;
+        }
         return run;
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using Unit = Repeat::Unit;
@@ -214,6 +216,15 @@ TEST(Roll, movesPastThePastInstant)
     EXPECT_EQ(wall(cal, Shorthand::roll(cal.make(2026, 1, 31, 9, 0), now, stored, cal)), "2026-03-31 09:00");
     stored.dayOfMonth = 0;
     EXPECT_EQ(wall(cal, Shorthand::roll(cal.make(2026, 1, 31, 9, 0), now, stored, cal)), "2026-04-01 09:00");
+    // A stored count of months in the billions (found by fuzzing; it took seconds a step) is no date.
+    for (const std::optional<int> day : {std::optional<int>(), std::optional<int>(15)}) {
+        for (const int every : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            Repeat huge(Unit::month, 1, {}, day, {});
+            huge.every = every;
+            EXPECT_FALSE(Shorthand::nextOccurrence(now, huge, cal).isValid()) << every;
+            EXPECT_EQ(wall(cal, Shorthand::roll(cal.make(2026, 3, 1, 9, 0), now, huge, cal)), "2026-03-12 14:00");
+        }
+    }
 }
 
 } // namespace

@@ -105,6 +105,30 @@ TEST(RichTextRtf, readsForeignDocumentsAndRefusesBrokenOnes)
     EXPECT_FALSE(RichTextRtf::write(RichText{{run(QStringLiteral("x"), [](RichTextRun& r) { r.fontSize = qInf(); })}}));
 }
 
+// Inputs the fuzzer found: whatever is read must write back and read the same.
+TEST(RichTextRtf, whatIsReadWritesBackTheSame)
+{
+    const QByteArray found[] = {
+        // A line spacing too small for hundredths of a line.
+        QByteArray("{\\rtf1\\sl 1|b ne\xff\n\0\0\0\xff\\slmult1ve}", 33),
+        // A font name holding a tab.
+        QByteArray("{\\rtf1+\xfe\\~~~~uc\\rtf1y\\r!f b\\tf1y\\r!...f b\\f{\\fonttbl1\\b\\f\x10L\\}\xcf\x82\xa3\x82\x66onttbl2\\b\\f\xd8\xd8\\\\\xff\x09y-}-\x00r\x80\x66s\x15\x35\x61t}",
+                   97),
+    };
+    for (const QByteArray& input : found) {
+        const auto text = RichTextRtf::read(input);
+        ASSERT_TRUE(text) << input.toPercentEncoding().toStdString();
+        const auto written = RichTextRtf::write(*text);
+        ASSERT_TRUE(written) << input.toPercentEncoding().toStdString();
+        const auto again = RichTextRtf::read(*written);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->normalized(), text->normalized()) << input.toPercentEncoding().toStdString();
+    }
+    const auto tiny = RichTextRtf::read("{\\rtf1\\sl1\\slmult1 x}");
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->runs.value(0).lineHeightMultiple, std::nullopt);
+}
+
 TEST(RichTextRtf, editorDocumentRoundTrips)
 {
     RichText text{{

@@ -1,0 +1,85 @@
+// Whatever a local client sends the running instance: a whole frame is one message, anything
+// else none, and every connection is let go of once the client leaves.
+#include "FuzzSupport.h"
+
+#include "SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+
+namespace {
+
+struct Listener {
+    QTemporaryDir folder;
+    SingleInstance instance{folder.filePath(QStringLiteral("instance"))};
+    QList<QByteArray> received;
+    int connections = 0;
+};
+
+Listener* listener = nullptr;
+
+// The message a well-formed frame carries, or none.
+std::optional<QByteArray> expected(const QByteArray& sent)
+{
+    if (sent.size() < 4)
+        return std::nullopt;
+    const quint32 size = qFromBigEndian<quint32>(sent.constData());
+    if (size > quint32(SingleInstance::maxMessageSize) || sent.size() - 4 < qsizetype(size))
+        return std::nullopt;
+    return sent.mid(4, size);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzSupport::silenceQtMessages();
+    static QCoreApplication app(*argc, *argv);
+    listener = new Listener;
+    FUZZ_CHECK(listener->instance.listen());
+    QObject::connect(&listener->instance, &SingleInstance::messageReceived,
+                     [](const QByteArray& message) { listener->received.append(message); });
+    QLocalServer* server = listener->instance.findChild<QLocalServer*>();
+    FUZZ_CHECK(server);
+    QObject::connect(server, &QLocalServer::newConnection, [] { ++listener->connections; });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray sent = FuzzSupport::bytes(data, size);
+    listener->received.clear();
+    const int before = listener->connections;
+    {
+        QLocalSocket client;
+        client.connectToServer(listener->instance.path());
+        FUZZ_CHECK(client.waitForConnected(2000));
+        client.write(sent);
+        while (client.bytesToWrite() > 0 && client.state() == QLocalSocket::ConnectedState)
+            client.waitForBytesWritten(100);
+        client.disconnectFromServer();
+    }
+    const auto open = [] { return listener->instance.findChildren<QLocalSocket*>().size(); };
+    const QDeadlineTimer accepted(2000);
+    while (listener->connections == before) {
+        FUZZ_CHECK(!accepted.hasExpired());
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // The instance must finish with the connection promptly, whatever it was sent.
+    const QDeadlineTimer deadline(1500);
+    while (open() > 0) {
+        FUZZ_CHECK(!deadline.hasExpired());
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const std::optional<QByteArray> message = expected(sent);
+    FUZZ_CHECK(listener->received.size() == (message ? 1 : 0));
+    if (message)
+        FUZZ_CHECK(listener->received.first() == *message);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz/ (or $DORVANE_FUZZ_BUILD_DIR) and runs each
+# for $DORVANE_FUZZ_SECONDS seconds (20), all at once; a crash, leak, slow input or memory blow-up
+# fails the run. Without clang and its libFuzzer runtime it says so and does nothing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${DORVANE_FUZZ_BUILD_DIR:-${DORVANE_BUILD_DIR:-$root/build}-fuzz}"
+seconds="${DORVANE_FUZZ_SECONDS:-20}"
+if ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
+    clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+  echo "fuzz: clang with libFuzzer is not installed; the fuzz targets are skipped"
+  exit 0
+fi
+export CCACHE_BASEDIR="$root"
+# Only the libraries the targets need are built, never the widget layers or the tests.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DDORVANE_BUILD_FUZZ=ON -DDORVANE_BUILD_TESTS=OFF -DDORVANE_BUILD_BENCH=OFF \
+  -DDORVANE_FUZZ_SECONDS="$seconds" >/dev/null
+cmake --build "$build" --target fuzzers --parallel "${DORVANE_JOBS:-$(nproc)}"
+cd "$build"
+ctest -L fuzz --output-on-failure --parallel "${DORVANE_JOBS:-$(nproc)}" "$@"
