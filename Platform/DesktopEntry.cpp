@@ -1,9 +1,10 @@
 #include "DesktopEntry.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace DesktopEntry {
@@ -52,10 +53,15 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
             *error = QStringLiteral("cannot create %1").arg(applicationsFolder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text(executable).toUtf8()) < 0 || !file.commit()) {
+    QString failure;
+    switch (AtomicFile::write(path, text(executable).toUtf8(), AtomicFile::Mode::createNew, &failure)) {
+    case AtomicFile::Result::written:
+        break;
+    case AtomicFile::Result::nameTaken: // the user's own entry appeared meanwhile
+        return true;
+    case AtomicFile::Result::failed:
         if (error)
-            *error = file.errorString();
+            *error = failure;
         return false;
     }
     // Desktops look scheme handlers up in a cache; refresh it without waiting for the tool.
