@@ -12,6 +12,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
+#include "Model/StoreLifetime.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -147,6 +148,8 @@ int run(int argc, char** argv)
         }
     });
     const int code = app.exec();
+    // The quit sequence has saved; the store is closed only now, as nothing can change it any more.
+    StoreLifetime::closeStore(model);
 
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
