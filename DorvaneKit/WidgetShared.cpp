@@ -1,14 +1,16 @@
 #include "WidgetShared.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <tuple>
 
 #include <fcntl.h>
@@ -60,24 +62,44 @@ namespace WidgetShared {
 
 namespace {
 
-constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions groupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-
-// A folder of the user's own, closed to everyone else; made (mode 0700) when missing.
-bool ensurePrivateFolder(const QString& path)
+// A real folder (not a link to one) that belongs to the user.
+bool isOwnFolder(const QString& path)
 {
-    QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        QDir().mkpath(info.absolutePath());
-        QDir().mkdir(path, ownerOnly);
-        info.refresh();
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid();
+}
+
+// A folder of the user's own, closed to everyone else; made (mode 0700) when missing. The
+// folders it makes on the way, and `ownFolders`, must be the user's own real folders too:
+// through a link the app would close and fill someone else's folder.
+bool ensurePrivateFolder(const QString& path, const QStringList& ownFolders = {})
+{
+    QStringList made;
+    for (QString missing = path; !QFileInfo::exists(missing) && !QFileInfo(missing).isSymLink();) {
+        made.prepend(missing);
+        const QString parent = QFileInfo(missing).absolutePath();
+        if (parent == missing)
+            break;
+        missing = parent;
     }
-    if (!info.isDir() || info.ownerId() != ::geteuid())
+    for (const QString& folder : std::as_const(made)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), folder == path ? 0700 : 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    for (const QString& folder : made + ownFolders) {
+        if (!isOwnFolder(folder))
+            return false;
+    }
+    // Tightened through a descriptor of the folder itself, so a link swapped in meanwhile is not followed.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    if ((info.permissions() & groupOrOther) && !QFile::setPermissions(path, ownerOnly))
-        return false;
-    return true;
+    struct stat status = {};
+    const bool own = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
+        && ((status.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return own;
 }
 
 // The mailbox folder when it exists as a real folder; a link could lead reads and deletions
@@ -149,14 +171,17 @@ bool removeFile(const QString& path)
 std::optional<QString> container()
 {
     QString path = qEnvironmentVariable(containerVariable);
+    QStringList ownFolders;
     if (path.isEmpty()) {
         const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (data.isEmpty())
             return std::nullopt;
         path = data + QLatin1StringView("/dorvane/group");
+        // The app's own folder, which holds the container.
+        ownFolders.append(QDir::cleanPath(QDir(data).absolutePath() + QLatin1StringView("/dorvane")));
     }
     path = QDir::cleanPath(QDir(path).absolutePath());
-    if (!ensurePrivateFolder(path))
+    if (!ensurePrivateFolder(path, ownFolders))
         return std::nullopt;
     return path;
 }
@@ -176,18 +201,12 @@ bool writeFile(const QByteArray& bytes, const QString& name, const std::optional
     if (!folder)
         return false;
     const QString path = *folder + u'/' + name;
-    // QSaveFile writes through a link to its target; only a plain file is ever replaced.
+    // Only a plain file is ever replaced: a link there is someone else's doing.
     const QFileInfo target(path);
     if (target.isSymLink() || (target.exists() && !target.isFile()))
         return false;
-    // The temporary file is unnamed or named "<name>.XXXXXX", never ending in ".json".
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Left uncommitted, the temporary file is discarded and the old file stays whole.
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    // The temporary file's name never ends in ".json", so the mailbox never reads one half-written.
+    return AtomicFile::replace(path, bytes);
 }
 
 bool enqueue(const WidgetAction& action, const std::optional<QString>& folder)
@@ -195,8 +214,7 @@ bool enqueue(const WidgetAction& action, const std::optional<QString>& folder)
     if (!folder)
         return false;
     const QString box = *folder + u'/' + actionsDir;
-    // Checked before making it private: the folder check follows links.
-    if (!ensurePrivateFolder(*folder) || QFileInfo(box).isSymLink() || !ensurePrivateFolder(box))
+    if (!ensurePrivateFolder(*folder) || !ensurePrivateFolder(box))
         return false;
     const QString name = ContainerJson::uuidText(QUuid::createUuid()) + QLatin1StringView(".json");
     return write(action, name, std::optional<QString>(box));

@@ -1,10 +1,11 @@
 #include "DesktopEntry.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace DesktopEntry {
@@ -54,13 +55,12 @@ QString textWithoutIcon(const QString& executable)
 
 bool writeFile(const QString& path, const QByteArray& contents, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString failure;
+    if (AtomicFile::replace(path, contents, &failure))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, failure);
+    return false;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "SingleInstance.h"
 
+#include "Log.h"
+
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -133,89 +136,182 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
     return refused ? Forwarded::refused : Forwarded::delivered;
 }
 
+SingleInstance::Received SingleInstance::readMessage(QByteArrayView received)
+{
+    if (received.size() < headerSize)
+        return {};
+    const quint32 size = qFromBigEndian<quint32>(received.data());
+    if (size > quint32(maxMessageSize))
+        return {Received::Status::tooLarge, {}};
+    if (received.size() < headerSize + qsizetype(size))
+        return {};
+    return {Received::Status::complete, received.sliced(headerSize, size).toByteArray()};
+}
+
 SingleInstance::SingleInstance(const QString& path, QObject* parent)
     : QObject(parent)
     , m_path(path)
-    , m_server(new QLocalServer(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setMaxPendingConnections(16);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(200);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    close();
+}
+
+void SingleInstance::close()
+{
+    for (QLocalSocket* socket : std::as_const(m_connections)) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+    m_connections.clear();
+    m_received.clear();
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+}
 
 bool SingleInstance::listen(QString* error)
 {
-    if (m_path.isEmpty()) {
+    auto fail = [&](const QString& message) {
         if (error)
-            *error = QStringLiteral("no private runtime folder");
+            *error = message;
         return false;
-    }
+    };
+    if (m_path.isEmpty())
+        return fail(QStringLiteral("no private runtime folder"));
+    if (m_listener >= 0)
+        return true;
     // A socket file nobody answers on is left over from a crash.
-    if (QFileInfo::exists(m_path)) {
+    if (QFileInfo::exists(m_path) || QFileInfo(m_path).isSymLink()) {
         const int fd = connectTo(m_path);
         if (fd >= 0) {
             ::close(fd);
-            if (error)
-                *error = QStringLiteral("another instance is listening");
-            return false;
+            return fail(QStringLiteral("another instance is listening"));
         }
-        QLocalServer::removeServer(m_path);
+        if (!QFileInfo(m_path).isSymLink() && QFileInfo(m_path).isDir())
+            return fail(QStringLiteral("%1 is a folder").arg(m_path));
+        ::unlink(QFile::encodeName(m_path).constData());
     }
-    if (!m_server->listen(m_path)) {
-        if (error)
-            *error = m_server->errorString();
-        return false;
+    const QByteArray native = QFile::encodeName(m_path);
+    sockaddr_un address{};
+    if (size_t(native.size()) >= sizeof address.sun_path)
+        return fail(QStringLiteral("the socket path is too long"));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    // The runtime folder is private already; the socket itself is the user's alone as well.
+    if (::fchmod(fd, 0600) != 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::chmod(native.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const QString message = qt_error_string(errno);
+        ::close(fd);
+        return fail(message);
     }
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::accept);
     return true;
 }
 
 bool SingleInstance::isListening() const
 {
-    return m_server->isListening();
+    return m_listener >= 0;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(int(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory: the waiting clients stay queued and the listener open;
+            // try again shortly rather than spin.
+            if (!m_acceptFailureLogged) {
+                qCWarning(logApp, "single instance: %s", qUtf8Printable(qt_error_string(errno)));
+                m_acceptFailureLogged = true;
+            }
+            m_notifier->setEnabled(false);
+            m_retry.start();
+            return;
+        }
+        m_acceptFailureLogged = false;
+        if (!peerIsSameUser(fd)) {
+            ::close(fd);
             continue;
         }
+        if (m_connections.size() >= maxConnections) {
+            QLocalSocket* oldest = m_connections.takeFirst();
+            m_received.remove(oldest);
+            oldest->disconnect(this);
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        m_connections.append(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_connections.removeOne(socket);
+            m_received.remove(socket);
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A client that never finishes its message is dropped.
-        QTimer::singleShot(connectionTimeoutMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(connectionTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         readFrom(socket);
     }
 }
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    if (socket->property("done").toBool()) {
-        socket->readAll();
+    if (!m_connections.contains(socket)) {
+        socket->readAll(); // answered already; the rest is ignored
         return;
     }
-    if (socket->bytesAvailable() < headerSize)
+    QByteArray& received = m_received[socket];
+    received += socket->read(headerSize + maxMessageSize - received.size());
+    const Received result = readMessage(received);
+    switch (result.status) {
+    case Received::Status::incomplete:
         return;
-    char header[headerSize];
-    socket->peek(header, headerSize);
-    const quint32 size = qFromBigEndian<quint32>(header);
-    if (size > quint32(maxMessageSize)) {
+    case Received::Status::tooLarge:
+        m_connections.removeOne(socket);
+        m_received.remove(socket);
         socket->abort();
+        socket->deleteLater();
         return;
+    case Received::Status::complete:
+        break;
     }
-    if (socket->bytesAvailable() < qint64(headerSize + size))
-        return;
-    socket->read(headerSize);
-    const QByteArray message = socket->read(size);
-    socket->setProperty("done", true);
-    const bool taken = !m_check || m_check(message);
+    m_connections.removeOne(socket);
+    m_received.remove(socket);
+    const bool taken = !m_check || m_check(result.message);
     socket->write(taken ? &ack : &refusal, 1);
     socket->flush();
     socket->disconnectFromServer();
     if (taken)
-        Q_EMIT messageReceived(message);
+        Q_EMIT messageReceived(result.message);
 }

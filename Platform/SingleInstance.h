@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 // One running copy per user. The first process listens on a local socket in the user's runtime
 // folder; a later one hands its messages (a URL, or a plain "reopen") to it and exits. Only
@@ -17,6 +20,17 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype maxMessageSize = 64 * 1024;
+    // Connections served at once; a newer one drops the oldest, which a hanging client holds.
+    static constexpr int maxConnections = 16;
+
+    // What a connection has sent so far, read as one message: a 4-byte big-endian length, then
+    // that many bytes.
+    struct Received {
+        enum class Status { incomplete, complete, tooLarge };
+        Status status = Status::incomplete;
+        QByteArray message;
+    };
+    static Received readMessage(QByteArrayView received);
 
     // "<runtime folder>/<name>"; empty when the user has no private runtime folder.
     static QString socketPath(const QString& name);
@@ -34,13 +48,15 @@ public:
     explicit SingleInstance(const QString& path, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Starts listening, replacing a stale socket file that nobody answers on.
+    // Starts listening, replacing a stale socket file that nobody answers on. Once listening it
+    // keeps listening: a failed accept (out of descriptors, say) is logged once and retried.
     bool listen(QString* error = nullptr);
     bool isListening() const;
     const QString& path() const { return m_path; }
     // Decides, before the sender is answered, whether a message is taken; a message turned down is
     // answered as such and not passed on. Without a check every message is taken.
     void setCheck(std::function<bool(const QByteArray&)> check) { m_check = std::move(check); }
+    int connectionCount() const { return int(m_connections.size()); }
 
 Q_SIGNALS:
     void messageReceived(const QByteArray& message);
@@ -48,8 +64,14 @@ Q_SIGNALS:
 private:
     void accept();
     void readFrom(QLocalSocket* socket);
+    void close();
 
     QString m_path;
-    QLocalServer* m_server;
     std::function<bool(const QByteArray&)> m_check;
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_retry;
+    bool m_acceptFailureLogged = false;
+    QList<QLocalSocket*> m_connections; // oldest first
+    QHash<QLocalSocket*, QByteArray> m_received;
 };

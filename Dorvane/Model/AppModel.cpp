@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "Model/HintBox.h"
+#include "Model/StoreLifetime.h"
 #include "Store/Clock.h"
 #include "Store/Database.h"
 #include "Store/DesktopSet.h"
@@ -14,6 +15,7 @@
 #include "Store/Store.h"
 #include "Store/TodayItem.h"
 #include "Store/UndoManager.h"
+
 
 namespace {
 
@@ -71,6 +73,8 @@ AppModel::AppModel(const Config& config, QObject* parent)
     reload();
     // A run that ended without quitting cleanly leaves the history of deleted notes behind.
     purgeOrphanedVersions();
+    // Nothing can be undone yet, so a window that is gone now never comes back.
+    StoreLifetime::pruneDeviceState(*this);
 }
 
 AppModel::~AppModel()

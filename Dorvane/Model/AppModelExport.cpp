@@ -1,5 +1,7 @@
 #include "Model/AppModel.h"
 
+#include "AtomicFile.h"
+
 #include "Model/InkRenderer.h"
 #include "Model/NoteFiles.h"
 #include "Model/SavePanelService.h"
@@ -8,7 +10,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QByteArray AppModel::sketchPNG(Sticky& sticky)
 {
@@ -45,11 +46,10 @@ void AppModel::exportSketchPNG(Sticky& sticky)
         m_savePanel->chooseSaveFile(sketchFileName(sticky), QStringLiteral("PNG image (*.png)"));
     if (!path || path->isEmpty())
         return;
-    QSaveFile file(*path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit();
-    if (!written) {
-        showToast(QStringLiteral("Couldn't save: ") + file.errorString());
+    // The save panel has already asked before replacing a file.
+    QString error;
+    if (!AtomicFile::replace(*path, png, &error)) {
+        showToast(QStringLiteral("Couldn't save: ") + error);
         return;
     }
     showToast(QStringLiteral("Exported ") + QFileInfo(*path).fileName());

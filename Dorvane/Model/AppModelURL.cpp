@@ -35,6 +35,13 @@ QString cutToGraphemes(const QString& text, qsizetype count)
     return text.left(position);
 }
 
+// Outside text may carry NULs and other controls that no sticky or window title should hold.
+QString withoutControls(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t' && c != u'\n'; });
+    return text;
+}
+
 } // namespace
 
 std::optional<QUuid> AppModel::parseUUID(QStringView text)
@@ -74,7 +81,7 @@ QString AppModel::newStickyText(const QUrl& url)
     const QUrlQuery items(query);
     for (const auto& [name, value] : items.queryItems(QUrl::FullyDecoded)) {
         if (name == QLatin1String("text"))
-            return cutToGraphemes(value, maxURLTextLength).trimmed();
+            return cutToGraphemes(withoutControls(value), maxURLTextLength).trimmed();
     }
     return {};
 }

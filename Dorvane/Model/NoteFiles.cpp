@@ -1,11 +1,12 @@
 #include "Model/NoteFiles.h"
 
+#include "AtomicFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
-#include <QTemporaryFile>
 #include <QTextBoundaryFinder>
 
 #include <cerrno>
@@ -35,19 +36,6 @@ qsizetype utf8Length(QStringView text)
     return bytes;
 }
 
-QString errnoText(int error)
-{
-    return qt_error_string(error);
-}
-
-mode_t creationMode()
-{
-    // Like any new file: read-write as the user's umask allows.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
@@ -59,45 +47,10 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
 };
-
-bool writeAll(int fd, const QByteArray& content)
-{
-    qsizetype done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
-// Last resort where the file system has neither a no-replace rename nor hard links: the
-// name is claimed exclusively and written in place; a failed write takes the file away again.
-WriteResult writeInPlace(const QByteArray& target, const QByteArray& content, QString* error)
-{
-    FileDescriptor fd(::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (fd.get() < 0) {
-        if (errno == EEXIST)
-            return WriteResult::nameTaken;
-        *error = errnoText(errno);
-        return WriteResult::failed;
-    }
-    if (!writeAll(fd.get(), content) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
-        *error = errnoText(errno);
-        ::unlink(target.constData());
-        return WriteResult::failed;
-    }
-    return WriteResult::written;
-}
 
 bool isInside(const QString& path, const QString& root)
 {
@@ -140,45 +93,15 @@ QString baseName(const QString& title)
 
 WriteResult writeNewFile(const QString& folder, const QString& name, const QByteArray& content, QString* error)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
-    const QDir dir(folder);
-    QTemporaryFile temp(dir.filePath(QStringLiteral(".export-XXXXXX")));
-    if (!temp.open()) {
-        *error = temp.errorString();
-        return WriteResult::failed;
-    }
-    if (temp.write(content) != content.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
-        *error = temp.error() != QFile::NoError ? temp.errorString() : errnoText(errno);
-        return WriteResult::failed;
-    }
-    // Best effort: FAT sticks and some network shares refuse modes their mount does not give,
-    // and the temporary file's own mode is only stricter.
-    (void)::fchmod(temp.handle(), creationMode());
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    const QByteArray target = QFile::encodeName(dir.filePath(name));
-
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-        temp.setAutoRemove(false);
+    switch (AtomicFile::write(QDir(folder).filePath(name), content, AtomicFile::Mode::createNew, error)) {
+    case AtomicFile::Result::written:
         return WriteResult::written;
-    }
-    if (errno == EEXIST)
+    case AtomicFile::Result::nameTaken:
         return WriteResult::nameTaken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        *error = errnoText(errno);
-        return WriteResult::failed;
+    case AtomicFile::Result::failed:
+        break;
     }
-    // No no-replace rename here: a hard link also refuses a taken name; the temporary name goes with `temp`.
-    if (::link(from.constData(), target.constData()) == 0)
-        return WriteResult::written;
-    if (errno == EEXIST)
-        return WriteResult::nameTaken;
-    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK) {
-        *error = errnoText(errno);
-        return WriteResult::failed;
-    }
-    return writeInPlace(target, content, error);
+    return WriteResult::failed;
 }
 
 QList<ImportSource> gather(const QStringList& chosen, qsizetype limit)

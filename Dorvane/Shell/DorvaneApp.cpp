@@ -13,6 +13,7 @@
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
+#include "Model/StoreLifetime.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/AppIcon.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -190,6 +191,8 @@ int run(int argc, char** argv)
         }
     });
     const int code = app.exec();
+    // The quit sequence has saved; the store is closed only now, as nothing can change it any more.
+    StoreLifetime::closeStore(model);
 
     model.setAppearance(nullptr);
     model.setToastPresenter(nullptr);

@@ -1,5 +1,6 @@
 #include "Store/DeviceState.h"
 
+#include "AtomicFile.h"
 #include "Log.h"
 #include "StoreJson.h"
 
@@ -7,10 +8,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 size_t qHash(const StoredFrame& frame, size_t seed) noexcept
 {
@@ -19,6 +24,17 @@ size_t qHash(const StoredFrame& frame, size_t seed) noexcept
 }
 
 namespace {
+
+// Far beyond any desktop, yet small enough that every window-system conversion holds it;
+// keepOnScreen brings a window this far out back onto a screen.
+constexpr double maxCoordinate = 1e6;
+// No window is this large; keepOnScreen keeps a frame's size, so a larger one could never be
+// brought back and is read as no frame (the window then gets a fresh place).
+constexpr double maxExtent = 1e5;
+// Counters only ever grow by one; this leaves them room to grow without overflowing.
+constexpr qint64 maxCounter = qint64(1) << 62;
+// A larger file is not read: the layout of thousands of windows fits in a fraction of it.
+constexpr qint64 maxFileSize = 4 * 1024 * 1024;
 
 std::optional<QUuid> readUuidText(const QString& text)
 {
@@ -67,9 +83,10 @@ std::optional<StoredFrame> readFrame(const QJsonValue& value)
     const auto y = readNumber(object.value(QStringLiteral("y")));
     const auto w = readNumber(object.value(QStringLiteral("w")));
     const auto h = readNumber(object.value(QStringLiteral("h")));
-    if (!x || !y || !w || !h)
+    if (!x || !y || !w || !h || *w < 0 || *h < 0 || *w > maxExtent || *h > maxExtent)
         return std::nullopt;
-    StoredFrame frame{*x, *y, *w, *h, std::nullopt};
+    StoredFrame frame{std::clamp(*x, -maxCoordinate, maxCoordinate), std::clamp(*y, -maxCoordinate, maxCoordinate),
+                      *w, *h, std::nullopt};
     const QJsonValue display = object.value(QStringLiteral("display"));
     if (display.isString())
         frame.display = display.toString();
@@ -102,6 +119,44 @@ void readInteger(const QJsonObject& object, const char* key, qint64& field)
 {
     if (const auto number = readInteger(object.value(QLatin1String(key))))
         field = *number;
+}
+
+// The bytes of a regular file (a link is followed) of at most maxFileSize; none, with `error`
+// set, for anything else, and with `error` empty when there is no file.
+std::optional<QByteArray> readFile(const QString& path, QString* error)
+{
+    // Non-blocking, so a FIFO put in the file's place cannot hold up the start; a link is
+    // followed, but what it leads to must be a regular file of sane size.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            *error = qt_error_string(errno);
+        return std::nullopt;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxFileSize) {
+        *error = !S_ISREG(status.st_mode) ? QStringLiteral("not a regular file")
+                                          : QStringLiteral("larger than %1 bytes").arg(maxFileSize);
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = file.errorString();
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Bounded even if the file grows while it is read.
+    QByteArray bytes = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.size() > maxFileSize) {
+        *error = QStringLiteral("larger than %1 bytes").arg(maxFileSize);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -146,9 +201,12 @@ DeviceState DeviceState::decode(const QByteArray& json)
     const QJsonObject object = document.object();
 
     state.frames = readMap<QUuid, StoredFrame>(object.value(QStringLiteral("frames")), readUuidText, readFrame);
-    state.z = readMap<QUuid, qint64>(object.value(QStringLiteral("z")), readUuidText,
-                                     [](const QJsonValue& value) { return readInteger(value); });
+    state.z = readMap<QUuid, qint64>(object.value(QStringLiteral("z")), readUuidText, [](const QJsonValue& value) {
+        const std::optional<qint64> rank = readInteger(value);
+        return rank ? std::optional(std::clamp(*rank, -maxCounter, maxCounter)) : std::nullopt;
+    });
     readInteger(object, "zCounter", state.zCounter);
+    state.zCounter = std::clamp(state.zCounter, qint64(0), maxCounter);
     const QJsonValue activeSet = object.value(QStringLiteral("activeSet"));
     if (activeSet.isString())
         state.activeSet = readUuidText(activeSet.toString());
@@ -160,6 +218,8 @@ DeviceState DeviceState::decode(const QByteArray& json)
     readBool(object, "seeded", state.seeded);
     readBool(object, "hintsDismissed", state.hintsDismissed);
     readInteger(object, "newCount", state.newCount);
+    // A negative count would cascade a window above the screen, a huge one overflow.
+    state.newCount = std::clamp(state.newCount, qint64(0), maxCounter);
 
     // A defaulted counter below a kept rank would send the next window to the front behind it.
     for (const qint64 rank : std::as_const(state.z))
@@ -175,24 +235,19 @@ void DeviceState::save(const QString& dataFolder) const
         return;
     }
     QDir().mkpath(dataFolder);
-    QSaveFile file(filePath(dataFolder));
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        qCWarning(logApp, "device.json: %s", qUtf8Printable(file.errorString()));
+    QString error;
+    if (!AtomicFile::replace(filePath(dataFolder), *bytes, &error))
+        qCWarning(logApp, "device.json: %s", qUtf8Printable(error));
 }
 
 DeviceState DeviceState::load(const QString& dataFolder)
 {
-    QFile file(filePath(dataFolder));
-    if (!file.exists())
-        return DeviceState();
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(logApp, "device.json: %s", qUtf8Printable(file.errorString()));
-        return DeviceState();
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCWarning(logApp, "device.json: %s", qUtf8Printable(file.errorString()));
+    QString error;
+    const std::optional<QByteArray> bytes = readFile(filePath(dataFolder), &error);
+    if (!bytes) {
+        if (!error.isEmpty())
+            qCWarning(logApp, "device.json: %s", qUtf8Printable(error));
         return DeviceState();
     }
-    return decode(bytes);
+    return decode(*bytes);
 }

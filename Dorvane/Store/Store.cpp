@@ -5,7 +5,42 @@
 #include "UndoManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+bool processIsRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Why the lock was refused: a live process holds it, or the lock (or a stale one of a process
+// that has ended) cannot be written or removed, which usually means the folder is read-only.
+QString lockFailure(const QLockFile& lock, const QString& folder)
+{
+    qint64 pid = 0;
+    QString host, application;
+    const bool known = lock.getLockInfo(&pid, &host, &application);
+    if (lock.error() == QLockFile::LockFailedError && known
+        && (host != QSysInfo::machineHostName() || processIsRunning(pid)))
+        return QStringLiteral("the store is in use by another process (%1)").arg(pid);
+    const QString reason = ::access(QFile::encodeName(folder).constData(), W_OK) != 0
+        ? qt_error_string(errno)
+        : QStringLiteral("the lock file cannot be written");
+    if (known)
+        return QStringLiteral("cannot lock the store: the lock left by process %1, which has ended, cannot be removed from %2 (%3)")
+            .arg(pid)
+            .arg(folder, reason);
+    return QStringLiteral("cannot lock the store in %1 (%2)").arg(folder, reason);
+}
+
+} // namespace
 
 Store::Store(StoreConfiguration configuration)
     : m_configuration(std::move(configuration))
@@ -21,6 +56,13 @@ Store::~Store()
     m_undo.reset();
     m_database.reset();
     m_lock.reset();
+}
+
+bool Store::close(QString* error)
+{
+    const bool closed = !m_database || m_database->close(error);
+    m_lock.reset();
+    return closed;
 }
 
 QString Store::filePath() const
@@ -46,14 +88,8 @@ std::unique_ptr<Store> Store::open(const StoreConfiguration& configuration, cons
         store->m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
         store->m_lock->setStaleLockTime(0); // stale only when its process is gone
         if (!store->m_lock->tryLock(0)) {
-            if (error) {
-                qint64 pid = 0;
-                QString host, application;
-                store->m_lock->getLockInfo(&pid, &host, &application);
-                *error = store->m_lock->error() == QLockFile::LockFailedError
-                    ? QStringLiteral("the store is in use by another process (%1)").arg(pid)
-                    : QStringLiteral("cannot lock the store");
-            }
+            if (error)
+                *error = lockFailure(*store->m_lock, configuration.folder);
             return nullptr;
         }
     }

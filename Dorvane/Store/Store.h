@@ -34,6 +34,11 @@ public:
     QString filePath() const;
     ModelContext& mainContext() { return *m_context; }
 
+    // Ends the store's use at quit: the write-ahead log is folded into the main file, the
+    // connection closed and the lock released. Objects stay readable; saving fails from then on.
+    // False with `error` when the log could not be folded in.
+    bool close(QString* error = nullptr);
+
     // Gives the main context an undo manager owned by this store.
     UndoManager* attachUndoManager();
 

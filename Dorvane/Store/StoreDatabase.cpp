@@ -248,11 +248,27 @@ std::unique_ptr<StoreDatabase> StoreDatabase::open(const QString& path, const st
 
 StoreDatabase::~StoreDatabase()
 {
-    m_statements.clear();
-    if (m_db.isOpen())
-        m_db.close();
+    close(nullptr);
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool StoreDatabase::close(QString* error)
+{
+    if (!m_db.isOpen())
+        return true;
+    m_statements.clear();
+    bool ok = true;
+    if (m_db.databaseName() != u":memory:") {
+        QSqlQuery query(m_db);
+        // The row is (busy, log frames, checkpointed frames); busy means a reader held it back.
+        ok = query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next() && query.value(0).toInt() == 0;
+        if (!ok && error)
+            *error = query.lastError().isValid() ? failure(QStringLiteral("cannot fold in the log"), query.lastError())
+                                                 : QStringLiteral("cannot fold in the log: the store is busy");
+    }
+    m_db.close();
+    return ok;
 }
 
 bool StoreDatabase::prepare(QString* error)
@@ -330,6 +346,11 @@ bool StoreDatabase::load(ModelContext& context, QString* error)
 
 bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QString* error)
 {
+    if (!m_db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("the store is closed");
+        return false;
+    }
     if (!m_db.transaction()) {
         if (error)
             *error = failure(QStringLiteral("cannot begin the save"), m_db.lastError());

@@ -25,6 +25,11 @@ public:
 
     // Materialises every stored object into the context.
     bool load(ModelContext& context, QString* error);
+    // Folds the write-ahead log into the main file and closes the connection, so the main
+    // file alone holds everything; later commits fail. False with `error` when the log could
+    // not be folded in (the connection is closed all the same).
+    bool close(QString* error);
+    bool isOpen() const { return m_db.isOpen(); }
     // Writes the changed objects in one transaction; rolls back on any error.
     bool commit(const std::vector<PersistentObject*>& changes, QString* error);
 

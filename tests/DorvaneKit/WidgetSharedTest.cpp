@@ -123,6 +123,37 @@ TEST(WidgetShared, containerIsAPrivateFolder)
     qputenv(WidgetShared::containerVariable, saved);
 }
 
+// A container reached through a link is someone else's folder: it is neither closed nor written.
+TEST(WidgetShared, aLinkedContainerIsRefused)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray saved = qgetenv(WidgetShared::containerVariable);
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QString other = root.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/group")));
+    for (const QString& folder : QStringList{other, other + QStringLiteral("/group")})
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+
+    // The container itself is a link.
+    ASSERT_TRUE(QFile::link(other, root.filePath(QStringLiteral("linked"))));
+    qputenv(WidgetShared::containerVariable, root.filePath(QStringLiteral("linked")).toUtf8());
+    EXPECT_EQ(WidgetShared::container(), std::nullopt);
+
+    // The app's folder that holds it is a link.
+    qunsetenv(WidgetShared::containerVariable);
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("data"))));
+    ASSERT_TRUE(QFile::link(other, root.filePath(QStringLiteral("data/dorvane"))));
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    EXPECT_EQ(WidgetShared::container(), std::nullopt);
+
+    qputenv("XDG_DATA_HOME", savedData);
+    qputenv(WidgetShared::containerVariable, saved);
+    EXPECT_EQ(modeOf(other), 0755u);
+    EXPECT_EQ(modeOf(other + QStringLiteral("/group")), 0755u);
+    EXPECT_EQ(QDir(other + QStringLiteral("/group")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(Mailbox, enqueueMakesThePrivateMailboxAndOneCompactFilePerAction)
 {
     ASSERT_TRUE(WidgetShared::enqueue(action(7, true, at(10, 0, 1, 750)), folder));

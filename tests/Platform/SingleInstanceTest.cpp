@@ -3,6 +3,7 @@
 #include "QtTestApp.h"
 #include "SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <vector>
+
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -126,6 +130,93 @@ TEST(SingleInstance, aSocketLeftByACrashIsReplaced)
     EXPECT_EQ(SingleInstance::forward(path, {"reopen"}), SingleInstance::Forwarded::noInstance);
     SingleInstance instance(path);
     EXPECT_TRUE(instance.listen());
+}
+
+int connectRaw(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A burst of idle connections that runs the process out of descriptors: the instance keeps its
+// socket and serves the next launch.
+TEST(SingleInstance, aBurstOfConnectionsAtTheDescriptorLimitLeavesItServing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    const rlim_t inUse = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size());
+    rlimit low = previous;
+    low.rlim_cur = inUse + 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> clients;
+    for (int i = 0; i < 400; ++i) {
+        const int fd = connectRaw(path);
+        if (fd < 0)
+            break;
+        clients.push_back(fd);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_LE(instance.connectionCount(), SingleInstance::maxConnections);
+    for (const int fd : clients)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+    EXPECT_GT(clients.size(), size_t(SingleInstance::maxConnections));
+
+    EXPECT_TRUE(instance.isListening());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    auto pending = forwardLater(path, {"url\ndorvane://new?text=after"});
+    EXPECT_EQ(finish(pending), SingleInstance::Forwarded::delivered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+}
+
+TEST(SingleInstance, readsOneLengthPrefixedMessage)
+{
+    using Status = SingleInstance::Received::Status;
+    auto framed = [](quint32 size, const QByteArray& body) -> QByteArray {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(size, bytes.data());
+        return bytes + body;
+    };
+    struct Case {
+        QByteArray received;
+        Status status;
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {{}, Status::incomplete, {}},
+        {QByteArray("\0\0", 2), Status::incomplete, {}},
+        {framed(5, "hell"), Status::incomplete, {}},
+        {framed(5, "hello"), Status::complete, "hello"},
+        {framed(5, "hello and more"), Status::complete, "hello"},
+        {framed(0, {}), Status::complete, ""},
+        {framed(quint32(SingleInstance::maxMessageSize), {}), Status::incomplete, {}},
+        {framed(quint32(SingleInstance::maxMessageSize) + 1, "x"), Status::tooLarge, {}},
+        {framed(0xFFFFFFFF, "x"), Status::tooLarge, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.received.toHex().toStdString());
+        const SingleInstance::Received result = SingleInstance::readMessage(each.received);
+        EXPECT_EQ(result.status, each.status);
+        EXPECT_EQ(result.message, each.message);
+    }
 }
 
 TEST(ProcessStart, readsTheStartTickAfterTheCommandNameAndTheBootTime)

@@ -40,19 +40,19 @@ else
 fi
 
 expect_refusal "model reaching up to the shell" Dorvane/Model/AppModel.cpp '#include "Shell/AppDelegate.h"' \
-  'Dorvane/Model/AppModel.cpp: includes "Shell/AppDelegate.h": Dorvane/Model (layer 3) may not include Dorvane/Shell (layer 6), a higher layer'
+  'Dorvane/Model/AppModel.cpp: includes "Shell/AppDelegate.h": Dorvane/Model (layer 4) may not include Dorvane/Shell (layer 7), a higher layer'
 expect_refusal "store reaching up to the kit" Dorvane/Store/Store.cpp '#include "UI/Theme.h"' \
-  'Dorvane/Store/Store.cpp: includes "UI/Theme.h": Dorvane/Store (layer 2) may not include Dorvane/UI (layer 4)'
+  'Dorvane/Store/Store.cpp: includes "UI/Theme.h": Dorvane/Store (layer 3) may not include Dorvane/UI (layer 5)'
 expect_refusal "kit reaching up to a feature" Dorvane/UI/Theme.h '#include "Desk/DeskController.h"' \
-  'Dorvane/UI/Theme.h: includes "Desk/DeskController.h": Dorvane/UI (layer 4) may not include Dorvane/Desk (layer 5)'
+  'Dorvane/UI/Theme.h: includes "Desk/DeskController.h": Dorvane/UI (layer 5) may not include Dorvane/Desk (layer 6)'
 expect_refusal "one feature including another" Dorvane/Capture/CheatSheetView.cpp '#include "Desk/DeskController.h"' \
-  'Dorvane/Capture and Dorvane/Desk are sibling folders on layer 5'
+  'Dorvane/Capture and Dorvane/Desk are sibling folders on layer 6'
 expect_refusal "a widget header in the model" Dorvane/Model/AppModel.h '#include <QWidget>' \
   'Dorvane/Model/AppModel.h: includes <QWidget>: Dorvane/Model may not use widgets'
 expect_refusal "a Gui header in the pure library" DorvaneKit/Markdown.cpp '#include <QColor>' \
   'DorvaneKit/Markdown.cpp: includes <QColor>: DorvaneKit uses Qt Core only'
 expect_refusal "the pure library including a stand-in" DorvaneKit/Markdown.cpp '#include "WindowSystem.h"' \
-  'DorvaneKit and Platform are sibling folders on layer 1'
+  'DorvaneKit/Markdown.cpp: includes "WindowSystem.h": DorvaneKit (layer 1) may not include Platform (layer 2)'
 copy_tree
 mkdir -p "$work/tree/Dorvane/Elsewhere" && touch "$work/tree/Dorvane/Elsewhere/Thing.cpp"
 if out=$("$work/tree/scripts/check-layers.sh" "$work/tree" 2>&1) || ! grep -qF 'Dorvane/Elsewhere/Thing.cpp: its folder is not in scripts/layers.txt' <<<"$out"; then

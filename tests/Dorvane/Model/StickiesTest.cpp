@@ -284,8 +284,9 @@ TEST_F(StickiesTest, aCopyLandsBelowRightWithItsBodyAndIsOneStep)
     EXPECT_FALSE(copy->tag());
     const QList<CheckItem> rows = copy->items();
     ASSERT_EQ(rows.size(), 2);
+    const QList<CheckItem> originals = source->items();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const CheckItem& original = source->items().at(i);
+        const CheckItem& original = originals.at(i);
         EXPECT_NE(rows[i].id, original.id);
         EXPECT_EQ(rows[i], (CheckItem{rows[i].id, original.text, original.done, original.indent}));
     }

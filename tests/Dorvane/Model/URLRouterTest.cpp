@@ -152,6 +152,9 @@ TEST_F(URLRouterTest, newTextReadsPlusAsSpaceCutsAndTrims)
         {"dorvane://new?text=" + QString::fromUtf8(QUrl::toPercentEncoding(flags)), flags.left(2000 * 4)},
         {"dorvane://new?text=" + QString(1999, QLatin1Char('b')) + "%20%20%20x", QString(1999, QLatin1Char('b'))},
         {"dorvane://new?text", ""},
+        // Controls other than tab and newline never reach a sticky or a window title.
+        {"dorvane://new?text=a%00b%07c%1Bd%7Fe%C2%85f%09g%0Ah%0Di", "abcdef\tg\nhi"},
+        {"dorvane://new?text=%00%00", ""},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.url.left(60).toStdString());

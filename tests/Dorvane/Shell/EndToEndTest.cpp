@@ -4,6 +4,11 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 
+#include "Store/ModelContext.h"
+#include "Store/Persistence.h"
+#include "Store/Sticky.h"
+#include "Store/Store.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,6 +227,20 @@ void runScenario()
     EXPECT_TRUE(readAll(data + QStringLiteral("/applications/dorvane.desktop")).contains(QStringLiteral("\nIcon=dorvane\n")));
     EXPECT_TRUE(readAll(data + QStringLiteral("/icons/hicolor/scalable/apps/dorvane.svg")).contains(QStringLiteral("<svg")));
     EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/dorvane")));
+
+    // The quit closed the store: no lock is left, and the main file alone holds every sticky.
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Dorvane.sqlite.lock")));
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/Dorvane.sqlite-wal")).size(), 0);
+    QTemporaryDir alone;
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/Dorvane.sqlite"), alone.filePath(QStringLiteral("Dorvane.sqlite"))));
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, alone.path()}, modelList(),
+                             storeSchemaVersion, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    const QList<Sticky*> stickies = store->mainContext().fetch<Sticky>();
+    EXPECT_GT(stickies.size(), 1); // the samples and the linked one
+    EXPECT_TRUE(std::any_of(stickies.begin(), stickies.end(),
+                            [](const Sticky* sticky) { return sticky->plainText().contains(QStringLiteral("buy milk")); }));
     if (managed) {
         openbox.terminate();
         openbox.waitForFinished(5000);

@@ -1,4 +1,7 @@
 #include "Store/DeviceState.h"
+#include "Store/KeepOnScreen.h"
+
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +14,13 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 void PrintTo(const DeviceState& state, std::ostream* os)
 {
@@ -250,4 +258,124 @@ TEST(StoredFrame, equalFramesHashAlike)
     b.display.reset();
     EXPECT_NE(a, b);
     EXPECT_EQ(StoredFrame::from(a.rect(), a.display), a);
+}
+
+// Whatever sits where the file should be, the start goes on with the default state and says so once.
+TEST_F(DeviceStateFile, hostileFilesReadAsTheDefaultStateWithOneLogLine)
+{
+    const QString path = DeviceState::filePath(folder.path());
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"linkToDevZero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+        {"oversized",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.write(sample().encode().value()));
+             ASSERT_TRUE(file.resize(4 * 1024 * 1024 + 1)); // beyond the 4 MiB read
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QFile::remove(path);
+        each.make();
+        LogCapture::lines.clear();
+        auto read = std::async(std::launch::async, [&] { return DeviceState::load(folder.path()); });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a reader stuck on the FIFO go, so the test can end.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            ADD_FAILURE() << "the read did not return";
+            read.wait();
+            continue;
+        }
+        EXPECT_EQ(read.get(), DeviceState());
+        ASSERT_EQ(LogCapture::lines.size(), 1) << LogCapture::lines.join('\n').toStdString();
+        EXPECT_TRUE(LogCapture::lines.last().contains(QStringLiteral("device.json: ")));
+    }
+
+    // A link to a plain file is still read.
+    QFile::remove(path);
+    sample().save(folder.filePath("elsewhere"));
+    ASSERT_TRUE(QFile::link(DeviceState::filePath(folder.filePath("elsewhere")), path));
+    EXPECT_EQ(DeviceState::load(folder.path()), sample());
+}
+
+// Numbers no app would write: counters come back inside a sane range, a frame far away is
+// brought back onto the screen by keepOnScreen, and a frame of a size no window has is no frame.
+TEST(DeviceStateDecode, hostileNumbersAreBroughtIntoRange)
+{
+    struct Case {
+        const char* name;
+        const char* json;
+        qint64 newCount;
+        qint64 zCounter;
+        bool frameKept;
+    };
+    const char* frameKey = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    const Case cases[] = {
+        {"hugeCounts", R"({"newCount":9223372036854775807,"zCounter":9223372036854775807,"frames":{"%1":{"x":1e308,"y":1e308,"w":240,"h":200}}})",
+         qint64(1) << 62, qint64(1) << 62, true},
+        {"negativeCounts", R"({"newCount":-7,"zCounter":-9223372036854775807,"frames":{"%1":{"x":-1e308,"y":-1e308,"w":240,"h":200}}})",
+         0, 0, true},
+        {"farAway", R"({"newCount":3,"frames":{"%1":{"x":1e9,"y":-1e9,"w":300,"h":260}}})", 3, 10, true},
+        {"beyondInt", R"({"frames":{"%1":{"x":2147483647,"y":-2147483648,"w":240,"h":100}}})", 0, 10, true},
+        {"hugeSize", R"({"frames":{"%1":{"x":10,"y":10,"w":1e308,"h":1e308}}})", 0, 10, false},
+        {"wideSize", R"({"frames":{"%1":{"x":10,"y":10,"w":1e9,"h":260}}})", 0, 10, false},
+        {"tallSize", R"({"frames":{"%1":{"x":10,"y":10,"w":240,"h":2147483648}}})", 0, 10, false},
+        {"negativeSize", R"({"frames":{"%1":{"x":10,"y":10,"w":-1e9,"h":-5}}})", 0, 10, false},
+    };
+    const QRectF screen(0, 0, 1920, 1080);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const DeviceState state = DeviceState::decode(QString::fromUtf8(each.json).arg(QLatin1String(frameKey)).toUtf8());
+        EXPECT_EQ(state.newCount, each.newCount);
+        EXPECT_EQ(state.zCounter, each.zCounter);
+        ASSERT_EQ(state.frames.size(), each.frameKept ? 1 : 0);
+        if (!each.frameKept)
+            continue;
+        const StoredFrame frame = state.frames.begin().value();
+        for (const double value : {frame.x, frame.y})
+            EXPECT_LE(std::abs(value), 1e6);
+        const QRectF kept = keepOnScreen(frame.rect(), QList<QRectF>{screen}, screen);
+        EXPECT_TRUE(screen.contains(kept)) << kept.x() << ' ' << kept.y() << ' ' << kept.width() << ' ' << kept.height();
+    }
+}
+
+// A disk that fills up while the file is written keeps the old file whole and says so.
+TEST_F(DeviceStateFile, aFailedWriteKeepsTheOldFile)
+{
+    DeviceState small;
+    small.seeded = true;
+    small.frames.insert(sticky, StoredFrame{10, 20, 240, 200, std::nullopt});
+    small.save(folder.path());
+    const QString path = DeviceState::filePath(folder.path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Smaller than a file's write buffer, so the write itself seems to succeed and only the
+    // flush meets the full disk.
+    DeviceState large = small;
+    for (uint i = 0; i < 60; ++i)
+        large.frames.insert(QUuid(i, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), StoredFrame{double(i), 20, 240, 200, std::nullopt});
+    ASSERT_GT(large.encode()->size(), 2048);
+    ASSERT_LT(large.encode()->size(), 16 * 1024);
+    {
+        FileSizeLimit full(2048);
+        ASSERT_TRUE(full.active());
+        large.save(folder.path());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(DeviceState::load(folder.path()), small);
+    ASSERT_EQ(LogCapture::lines.size(), 1);
+    EXPECT_TRUE(LogCapture::lines.last().contains(QStringLiteral("device.json: "))) << LogCapture::lines.last().toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }

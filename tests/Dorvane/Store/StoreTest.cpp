@@ -13,11 +13,16 @@
 #include "StoreTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace StoreTestSupport;
 
@@ -391,4 +396,86 @@ TEST(Store, testRunsGetAnEmptyMemoryStore)
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
     EXPECT_EQ(fileBytes(QDir(folder).filePath(QStringLiteral("Dorvane.sqlite"))), before);
+}
+
+// After the store is closed its main file alone holds everything: no log beside it, no lock.
+TEST(Store, closingFoldsTheLogIntoTheMainFileAndReleasesTheLock)
+{
+    QTemporaryDir dir;
+    auto store = makeContainer(false, dir.path());
+    ASSERT_FALSE(store->configuration().inMemory);
+    ModelContext& context = store->mainContext();
+    for (int i = 0; i < 50; ++i)
+        context.insert(std::make_unique<Pad>(QStringLiteral("Pad %1").arg(i)));
+    ASSERT_TRUE(context.save());
+    const QString path = store->filePath();
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".lock")));
+
+    QString error;
+    EXPECT_TRUE(store->close(&error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+    EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    // Saving after the close fails and says so.
+    context.insert(std::make_unique<Pad>(QStringLiteral("Too late")));
+    EXPECT_FALSE(context.save(&error));
+    EXPECT_FALSE(error.isEmpty());
+    context.setAutosaveEnabled(false);
+
+    QTemporaryDir copy;
+    ASSERT_TRUE(QFile::copy(path, QDir(copy.path()).filePath(QStringLiteral("Dorvane.sqlite"))));
+    auto reopened = openStore(copy.path());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->mainContext().count<Pad>(), 50);
+}
+
+// Runs in a child started by `aStaleLockInAFolderThatCannotBeWrittenIsNotCalledInUse`.
+TEST(StoreChild, staleLock)
+{
+    if (!qEnvironmentVariableIsSet("DORVANE_TEST_STALE_LOCK"))
+        GTEST_SKIP() << "runs as a child process only";
+    // Permissions do not bind the superuser: the child gives that up first.
+    if (::geteuid() == 0)
+        ASSERT_TRUE(::setgid(65534) == 0 && ::setuid(65534) == 0);
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, qEnvironmentVariable("DORVANE_TEST_STALE_LOCK")},
+        modelList(), storeSchemaVersion, &error);
+    EXPECT_FALSE(store);
+    std::printf("error: %s\n", qPrintable(error));
+}
+
+TEST(Store, aStaleLockInAFolderThatCannotBeWrittenIsNotCalledInUse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString folder = dir.filePath(QStringLiteral("dorvane"));
+    {
+        auto store = openStore(folder);
+        ASSERT_TRUE(store);
+    }
+    // A lock left by a process that has ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    QFile lock(QDir(folder).filePath(QStringLiteral("Dorvane.sqlite.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\ndorvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DORVANE_TEST_STALE_LOCK"), folder);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StoreChild.staleLock")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("in use by another process"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("%1, which has ended").arg(pid))) << output.toStdString();
 }
