@@ -231,15 +231,19 @@ TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
     dragBar(desk->stickyPanels().value(dragged->uuid()), target->contentFrame().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return target->ui().dropLabel() == QStringLiteral("Drop to make a pad"); }, waitMs));
     EXPECT_TRUE(desk->stickyPanels().value(dragged->uuid())->ui().lifted());
-    // The ring runs around the target's paper in the accent colour.
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(target->winId()).toImage();
-    saveGrab(QPixmap::fromImage(shot), QStringLiteral("sticky-drop-hint-under-xvfb"));
+    // The ring runs around the target's paper in the accent colour, once the window has drawn it.
     const QPoint ringAt = target->container()->contentArea().topLeft() + QPoint(target->contentFrame().width() / 2, 0);
-    bool blue = false;
-    for (int y = -4; y <= 1 && !blue; ++y) {
-        const QColor c = shot.pixelColor(ringAt + QPoint(0, y));
-        blue = c.blue() > 200 && c.red() < 120;
-    }
+    QImage shot;
+    const bool blue = QTest::qWaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(target->winId()).toImage();
+        for (int y = -4; y <= 1; ++y) {
+            const QColor c = shot.pixelColor(ringAt + QPoint(0, y));
+            if (c.blue() > 200 && c.red() < 120)
+                return true;
+        }
+        return false;
+    }, waitMs);
+    saveGrab(QPixmap::fromImage(shot), QStringLiteral("sticky-drop-hint-under-xvfb"));
     EXPECT_TRUE(blue) << "a blue ring at the paper's top edge";
     button("mouseup");
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->pads().size() == 1; }, waitMs));
@@ -273,9 +277,12 @@ TEST_F(StickyWindowsTest, aPeelPlaysAndTheStickyLeavesWithItsToast)
             peel = action;
     }
     ASSERT_TRUE(peel);
+    // The window goes once the peel ends; what it showed is recorded as it happens.
+    bool peeled = false;
+    QObject::connect(&panel->ui(), &PanelUI::peelingChanged, &panel->ui(), [&] { peeled = true; });
     peel->trigger();
     EXPECT_EQ(panel->geometry(), frame.adjusted(-160, -160, 160, 160)) << "room to peel into";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ui().peeling(); }, waitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peeled; }, waitMs));
     saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-peel-under-xvfb"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model->sticky(id); }, waitMs));
     ASSERT_TRUE(model->toast());
