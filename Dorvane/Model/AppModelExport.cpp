@@ -3,10 +3,10 @@
 #include "Model/InkRenderer.h"
 #include "Model/NoteFiles.h"
 #include "Model/SavePanelService.h"
-#include "Shell/Theme.h"
 #include "Store/Sticky.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -14,7 +14,7 @@ QByteArray AppModel::sketchPNG(Sticky& sticky)
 {
     const QSizeF size = m_desk ? m_desk->stickyFrame(sticky).size() : QSizeF(236, 160);
     // The paper's light tint whatever the appearance.
-    const QColor paper = paperColor(sticky.color()).light;
+    const QColor paper(QRgb(paperTones(sticky.color()).paper));
     const QImage image = InkRenderer::render(sticky.strokes(), size, paper, 2);
     if (image.isNull())
         return {};

@@ -1,10 +1,10 @@
 #include "AboutPanel.h"
 
-#include "Shell/AppIcon.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
-#include "Shell/Theme.h"
-#include "Shell/ThemedLabel.h"
+#include "UI/AppIcon.h"
+#include "UI/Theme.h"
+#include "UI/ThemedLabel.h"
 
 #include <QApplication>
 #include <QCoreApplication>

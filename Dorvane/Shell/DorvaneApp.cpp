@@ -10,10 +10,8 @@
 
 #include "Compositing.h"
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/AppDelegate.h"
-#include "Shell/AppIcon.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
 #include "Shell/LaunchOptions.h"
@@ -22,6 +20,9 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "UI/AppIcon.h"
+#include "UI/FloatingPanel.h"
+#include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -138,6 +139,8 @@ int run(int argc, char** argv)
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
+    ThemeAppearance appearance(model.prefs());
+    model.setAppearance(&appearance);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -167,6 +170,7 @@ int run(int argc, char** argv)
     });
     const int code = app.exec();
 
+    model.setAppearance(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);

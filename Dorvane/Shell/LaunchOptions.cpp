@@ -1,7 +1,7 @@
 #include "LaunchOptions.h"
 
 #include "Model/AppModel.h"
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
 
 #include <QUrl>
 

@@ -1,9 +1,10 @@
 #include "QtAppPlatform.h"
 
-#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Shell/MainMenu.h"
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
+#include "UI/FloatingPanel.h"
+#include "UI/Theme.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,7 +23,7 @@ void QtAppPlatform::setActivationPolicy(ActivationPolicy policy)
 
 void QtAppPlatform::applyAppearance()
 {
-    AppModel::shared().prefs().applyAppearance();
+    Theme::applyAppearance(AppModel::shared().prefs().appearance());
 }
 
 void QtAppPlatform::installMainMenu(MainMenu& menu)

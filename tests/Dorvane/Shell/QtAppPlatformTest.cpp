@@ -1,6 +1,6 @@
 #include "WidgetTestApp.h"
 
-#include "Desk/FloatingPanel.h"
+#include "UI/FloatingPanel.h"
 #include "Shell/QtAppPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,486 @@
+#include "UI/FloatingPanel.h"
+
+#include "Model/AppModel.h"
+#include "Store/Sticky.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "UI/Theme.h"
+#include "Log.h"
+#include "WindowSystem.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+
+namespace {
+
+WindowSystem* g_windowSystem = nullptr;
+// Asked once and again at each desk sync; none until first needed.
+std::optional<bool> g_compositing;
+
+constexpr int frameAnimationMs = 450;
+// X11's LockMask in a key event's native state.
+constexpr quint32 lockMask = 0x2;
+
+// The text a focused text view holds; none when the widget is not a text view.
+std::optional<bool> textViewIsEmpty(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
+        return edit->document()->isEmpty();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return edit->document()->isEmpty();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text().isEmpty();
+    return std::nullopt;
+}
+
+Sticky* stickyOf(const FloatingPanel& panel)
+{
+    const std::optional<QUuid> id = panel.objectID();
+    return id ? AppModel::shared().sticky(id) : nullptr;
+}
+
+enum class StickyKey { none, duplicate, remind, remove };
+
+// Ctrl and nothing else (Caps Lock and the keypad flag count as something else).
+StickyKey stickyKey(const QKeyEvent* event)
+{
+    if (event->modifiers() != Qt::ControlModifier || capsLockOn(event))
+        return StickyKey::none;
+    switch (event->key()) {
+    case Qt::Key_D:
+        return StickyKey::duplicate;
+    case Qt::Key_R:
+        return StickyKey::remind;
+    case Qt::Key_Backspace:
+        return StickyKey::remove;
+    default:
+        return StickyKey::none;
+    }
+}
+
+WindowSystem::Level systemLevel(FloatingPanel::Level level)
+{
+    return level == FloatingPanel::Level::floating ? WindowSystem::Level::Floating : WindowSystem::Level::Desktop;
+}
+
+} // namespace
+
+// Sees the keys of every floating window before its focused view does, as the window itself would.
+class PanelKeyFilter : public QObject {
+public:
+    static void install()
+    {
+        static PanelKeyFilter* filter = nullptr;
+        if (filter || !qApp)
+            return;
+        filter = new PanelKeyFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* panel = widget ? qobject_cast<FloatingPanel*>(widget->window()) : nullptr;
+        if (!panel)
+            return false;
+        // A key travels up from the focused view; act on its first stop only.
+        QWidget* first = panel->focusWidget() ? panel->focusWidget() : panel;
+        if (widget != first)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::ShortcutOverride) {
+            // Claiming the key keeps menu shortcuts from taking it before the window does.
+            if (panel->wantsKeyEquivalent(key)) {
+                key->accept();
+                return true;
+            }
+            return false;
+        }
+        panel->noteKeyPress(key);
+        return panel->performKeyEquivalent(key);
+    }
+
+private:
+    using QObject::QObject;
+};
+
+PanelNotices& PanelNotices::shared()
+{
+    static PanelNotices notices;
+    return notices;
+}
+
+bool capsLockOn(const QKeyEvent* event)
+{
+    return event->nativeModifiers() & lockMask;
+}
+
+std::optional<FloatingPanel::Level> FloatingPanel::levelFromRaw(int raw)
+{
+    switch (raw) {
+    case int(Level::desktop):
+        return Level::desktop;
+    case int(Level::floating):
+        return Level::floating;
+    default:
+        return std::nullopt;
+    }
+}
+
+void FloatingPanel::setWindowSystem(WindowSystem* windows)
+{
+    g_windowSystem = windows;
+    g_compositing.reset();
+}
+
+WindowSystem* FloatingPanel::windowSystem()
+{
+    return g_windowSystem && g_windowSystem->available() ? g_windowSystem : nullptr;
+}
+
+FloatingPanel::FloatingPanel(const QRect& contentRect)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    , m_ui(std::make_unique<PanelUI>())
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setGeometry(windowFrame(contentRect));
+    PanelKeyFilter::install();
+    // The hints must be on the native window before it is first mapped.
+    winId();
+    if (WindowSystem* windows = windowSystem())
+        windows->setDeskWindow(windowHandle());
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::setContent(QWidget* content)
+{
+    delete m_container;
+    m_container = new HoverContainer(*m_ui, content, this);
+    m_container->watch(windowHandle());
+    m_container->show();
+    m_container->setFocus();
+    fit();
+}
+
+void FloatingPanel::place(const QRect& frame)
+{
+    setGeometry(frame);
+    // A hidden window gets its resize event only when shown; the container must follow now.
+    fit();
+}
+
+void FloatingPanel::fit()
+{
+    if (!m_container)
+        return;
+    if (m_container->geometry() != rect())
+        m_container->setGeometry(rect());
+    updateShape();
+}
+
+QRect FloatingPanel::windowFrame(const QRect& contentRect)
+{
+    return contentRect.adjusted(-inset, -inset, inset, inset);
+}
+
+QRect FloatingPanel::contentFrame() const
+{
+    // Also right while a peel widens the margin.
+    const int margin = inset + (m_container ? m_container->extra() : 0);
+    return geometry().adjusted(margin, margin, -margin, -margin);
+}
+
+void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
+{
+    const QRect frame = windowFrame(rect);
+    if (m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running) {
+        if (m_frameAnimation->endValue().toRect() == frame)
+            return;
+        m_frameAnimation->stop();
+    }
+    if (!animated || AccessibilityOptions::shared().reduceMotion() || !isVisible()) {
+        place(frame);
+        return;
+    }
+    if (!m_frameAnimation) {
+        m_frameAnimation = new QVariantAnimation(this);
+        m_frameAnimation->setDuration(frameAnimationMs);
+        m_frameAnimation->setEasingCurve(Theme::timingCurve(0.2, 0.8, 0.2, 1.0));
+        connect(m_frameAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { place(value.toRect()); });
+    }
+    m_frameAnimation->setStartValue(geometry());
+    m_frameAnimation->setEndValue(frame);
+    m_frameAnimation->start();
+}
+
+void FloatingPanel::stopFrameAnimation()
+{
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+}
+
+void FloatingPanel::dismissPanel()
+{
+    if (m_container)
+        m_container->setFocus(Qt::OtherFocusReason);
+    // The window that had the keyboard before: another application's goes back to it; when this
+    // application had it, one of its ordinary windows takes it.
+    if (WindowSystem* windows = windowSystem()) {
+        const QList<WindowSystem::WindowInfo> history = windows->activationHistory();
+        for (const WindowSystem::WindowInfo& info : history) {
+            if (info.ownWindow) {
+                QWidget* own = QWidget::find(info.id);
+                if (qobject_cast<FloatingPanel*>(own))
+                    continue;
+                if (own && own->isVisible()) {
+                    own->raise();
+                    own->activateWindow();
+                    return;
+                }
+                break;
+            }
+            if (windows->activate(info.id))
+                return;
+        }
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<FloatingPanel*>(window))
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Nothing to hand it to: the panel keeps no focused view, which is as close as X11 comes to
+    // deactivating an application.
+}
+
+void FloatingPanel::setExtraMargin(int extra, int delayMs, std::function<void()> completion)
+{
+    if (!m_container) {
+        if (completion)
+            completion();
+        return;
+    }
+    // The frame without any margin still pending from an earlier call, so that the last restore
+    // cannot leave the window widened.
+    const int pending = m_container->extra();
+    const QRect frame = geometry().adjusted(pending, pending, -pending, -pending);
+    m_container->setExtra(extra);
+    place(frame.adjusted(-extra, -extra, extra, extra));
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, qApp,
+        [panel = QPointer<FloatingPanel>(this), container = QPointer<HoverContainer>(m_container), frame,
+            completion = std::move(completion)] {
+            if (container)
+                container->setExtra(0);
+            if (panel)
+                panel->place(frame);
+            if (completion)
+                completion();
+        });
+}
+
+void FloatingPanel::setLevel(Level level)
+{
+    if (m_levelApplied && level == m_level)
+        return;
+    m_level = level;
+    applyLevel();
+}
+
+void FloatingPanel::applyLevel()
+{
+    m_levelApplied = true;
+    if (WindowSystem* windows = windowSystem()) {
+        windows->setLevel(windowHandle(), systemLevel(m_level));
+        return;
+    }
+    // Without the helper, Qt's own hints; set on the native window so the widget is not re-created.
+    if (QWindow* window = windowHandle()) {
+        window->setFlag(Qt::WindowStaysOnTopHint, m_level == Level::floating);
+        window->setFlag(Qt::WindowStaysOnBottomHint, m_level == Level::desktop);
+    }
+}
+
+void FloatingPanel::orderFrontRegardless()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
+    raise();
+    Q_EMIT orderedFront();
+}
+
+void FloatingPanel::orderOut()
+{
+    hide();
+}
+
+void FloatingPanel::makeKeyAndOrderFront()
+{
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    Q_EMIT orderedFront();
+}
+
+void FloatingPanel::setAccessibilityLabel(const QString& label)
+{
+    setAccessibleName(label);
+    // Window lists and tools name the window by its title.
+    setWindowTitle(label);
+}
+
+QRegion FloatingPanel::paperRegion() const
+{
+    return QRegion(m_container ? m_container->contentArea() : rect());
+}
+
+void FloatingPanel::refreshCompositing()
+{
+    WindowSystem* windows = windowSystem();
+    g_compositing = !windows || windows->compositing();
+}
+
+void FloatingPanel::updateShape()
+{
+    WindowSystem* windows = windowSystem();
+    if (!windows || !m_container)
+        return;
+    // As WindowSystem::setPaperShape, without asking the server about the compositor at every
+    // resize step of a grip drag.
+    if (!g_compositing)
+        refreshCompositing();
+    const bool masked = !*g_compositing;
+    if (masked || masked != m_masked)
+        windowHandle()->setMask(masked ? paperRegion() : QRegion());
+    m_masked = masked;
+    windows->setInputRegion(windowHandle(), QRegion(m_container->clickableArea()));
+}
+
+bool FloatingPanel::event(QEvent* event)
+{
+    // Losing the keyboard leaves no text view focused, so typing elsewhere never lands here.
+    if (event->type() == QEvent::WindowDeactivate && m_container)
+        m_container->setFocus(Qt::ActiveWindowFocusReason);
+    if (event->type() == QEvent::WindowActivate)
+        Q_EMIT activated();
+    return QWidget::event(event);
+}
+
+void FloatingPanel::closeEvent(QCloseEvent* event)
+{
+    // Its owner takes the window away when what it shows leaves the desk; the window manager's
+    // close (the only spontaneous one) is refused. The app's own closing of every window as it
+    // quits goes through, or quitting would stop here.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    qCInfo(logApp, "desk: a window stays on the desk; it has no close button");
+}
+
+void FloatingPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Kept out of task bars, a minimised desk window would have no way back. The next turn, so
+    // the window manager has finished iconifying it first.
+    QTimer::singleShot(0, this, [this] {
+        if (!isMinimized())
+            return;
+        orderFrontRegardless();
+        qCInfo(logApp, "desk: a minimised window comes back; it has no minimise button");
+    });
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void FloatingPanel::noteKeyPress(QKeyEvent* event)
+{
+    constexpr Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (event->key() != Qt::Key_Backspace || event->isAutoRepeat() || (event->modifiers() & held))
+        return;
+    if (textViewIsEmpty(focusWidget()) != true)
+        return;
+    if (const std::optional<QUuid> id = objectID())
+        Q_EMIT PanelNotices::shared().emptyRowBackspace(*id);
+}
+
+bool FloatingPanel::wantsKeyEquivalent(QKeyEvent* event) const
+{
+    return stickyKey(event) != StickyKey::none && stickyOf(*this);
+}
+
+bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
+{
+    const StickyKey key = stickyKey(event);
+    if (key == StickyKey::none)
+        return false;
+    Sticky* sticky = stickyOf(*this);
+    if (!sticky)
+        return false;
+    switch (key) {
+    case StickyKey::duplicate:
+        AppModel::shared().duplicate(*sticky);
+        break;
+    case StickyKey::remind:
+        if (DeskService* desk = AppModel::shared().desk())
+            desk->showReminderMenu(sticky->uuid());
+        break;
+    case StickyKey::remove:
+        if (m_container)
+            m_container->setFocus(Qt::OtherFocusReason);
+        AppModel::shared().confirmDeleteSticky(*sticky);
+        break;
+    case StickyKey::none:
+        break;
+    }
+    return true;
+}
+
+void FloatingPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Reached only when no view inside took the key.
+    if (event->key() == Qt::Key_Escape) {
+        dismissPanel();
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !capsLockOn(event)
+        && !textViewIsEmpty(focusWidget())) {
+        if (Sticky* sticky = stickyOf(*this)) {
+            AppModel::shared().confirmDeleteSticky(*sticky);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,104 @@
+#include "UI/PanelUI.h"
+
+namespace {
+
+template<class T>
+bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// Exact comparison: a point moved by a fraction is a change.
+bool assign(std::optional<QPointF>& field, const std::optional<QPointF>& value)
+{
+    const bool same = field.has_value() == value.has_value()
+        && (!field || (field->x() == value->x() && field->y() == value->y()));
+    if (same)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+void PanelUI::setHovered(bool value)
+{
+    if (assign(m_hovered, value))
+        Q_EMIT hoveredChanged();
+}
+
+void PanelUI::setLifted(bool value)
+{
+    if (assign(m_lifted, value))
+        Q_EMIT liftedChanged();
+}
+
+void PanelUI::setDropLabel(const std::optional<QString>& value)
+{
+    if (assign(m_dropLabel, value))
+        Q_EMIT dropLabelChanged();
+}
+
+void PanelUI::setEntering(bool value)
+{
+    if (assign(m_entering, value))
+        Q_EMIT enteringChanged();
+}
+
+void PanelUI::setPeeling(bool value)
+{
+    if (assign(m_peeling, value))
+        Q_EMIT peelingChanged();
+}
+
+void PanelUI::setPulse(int value)
+{
+    if (assign(m_pulse, value))
+        Q_EMIT pulseChanged();
+}
+
+void PanelUI::setRenaming(bool value)
+{
+    if (assign(m_renaming, value))
+        Q_EMIT renamingChanged();
+}
+
+void PanelUI::setFocusRequest(int value)
+{
+    if (assign(m_focusRequest, value))
+        Q_EMIT focusRequestChanged();
+}
+
+void PanelUI::setHiddenSheet(const std::optional<QUuid>& value)
+{
+    if (assign(m_hiddenSheet, value))
+        Q_EMIT hiddenSheetChanged();
+}
+
+void PanelUI::setPeelingSheet(const std::optional<QUuid>& value)
+{
+    if (assign(m_peelingSheet, value))
+        Q_EMIT peelingSheetChanged();
+}
+
+void PanelUI::setFlippingSheet(const std::optional<QUuid>& value)
+{
+    if (assign(m_flippingSheet, value))
+        Q_EMIT flippingSheetChanged();
+}
+
+void PanelUI::setTilt(double value)
+{
+    // NaN never equals itself, so writing NaN always announces.
+    if (assign(m_tilt, value))
+        Q_EMIT tiltChanged();
+}
+
+void PanelUI::setHoverPoint(const std::optional<QPointF>& value)
+{
+    if (assign(m_hoverPoint, value))
+        Q_EMIT hoverPointChanged();
+}
