@@ -1,9 +1,8 @@
 #include "AboutPanel.h"
 
-#include "Shell/AppIcon.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
-#include "UI/Icons.h"
+#include "UI/AppIcon.h"
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
 

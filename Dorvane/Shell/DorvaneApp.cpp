@@ -15,7 +15,6 @@
 #include "Model/AppModel.h"
 #include "Model/StoreLifetime.h"
 #include "Shell/AppDelegate.h"
-#include "Shell/AppIcon.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
 #include "Shell/LaunchOptions.h"
@@ -24,6 +23,7 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "UI/AppIcon.h"
 #include "UI/FloatingPanel.h"
 #include "UI/ThemeAppearance.h"
 

@@ -1,4 +1,4 @@
-#include "Shell/AppIcon.h"
+#include "UI/AppIcon.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "WidgetTestApp.h"
 
-#include "Shell/AppIcon.h"
+#include "UI/AppIcon.h"
 
 #include <QImage>
 #include <QPixmap>
