@@ -13,6 +13,7 @@
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
+#include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -33,7 +34,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -64,6 +67,33 @@ public:
 
 private:
     AlertCenter& m_centre;
+};
+
+// The sticky menus' reminder and timer entries, served by the model's operations.
+class ModelReminderOperations : public ReminderOperations {
+public:
+    explicit ModelReminderOperations(AppModel& model) : m_model(model) {}
+    void setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level) override
+    {
+        m_model.setReminder(sticky, due, level);
+    }
+    void setAlertLevel(Sticky& sticky, AlertLevel level) override { m_model.setAlertLevel(sticky, level); }
+    void removeReminder(Sticky& sticky) override { m_model.removeReminder(sticky); }
+    void startTimer(Sticky& sticky, qint64 minutes) override
+    {
+        m_model.startTimer(sticky, int(std::clamp<qint64>(minutes, 1, std::numeric_limits<int>::max())));
+    }
+    void removeTimer(Sticky& sticky) override { m_model.removeTimer(sticky); }
+    // The reminder picker answers this once it is there.
+    void showReminderPicker(Sticky&) override {}
+    void ensureAuthorization() override
+    {
+        if (AlertService* alerts = m_model.alerts())
+            alerts->ensureAuthorization();
+    }
+
+private:
+    AppModel& m_model;
 };
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
@@ -163,6 +193,8 @@ int run(int argc, char** argv)
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
     ThemeAppearance appearance(model.prefs());
     model.setAppearance(&appearance);
+    ModelReminderOperations reminderOperations(model);
+    ReminderOperations::setShared(&reminderOperations);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -202,6 +234,7 @@ int run(int argc, char** argv)
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
+    ReminderOperations::setShared(nullptr);
     return code;
 }
 
