@@ -47,3 +47,22 @@ std::optional<PaperColor> paperColorFromJson(const QJsonValue& value)
         return std::nullopt;
     return paperColorFromRaw(value.toString());
 }
+
+PaperTones paperTones(PaperColor color)
+{
+    switch (color) {
+    case PaperColor::lemon:
+        return {0xFFEB94, 0xF9DE6B, 0x3B3210};
+    case PaperColor::peach:
+        return {0xFFD5B8, 0xFDC39F, 0x4A2914};
+    case PaperColor::mint:
+        return {0xCCF1D9, 0xB3E7C5, 0x163D26};
+    case PaperColor::sky:
+        return {0xD3E8FF, 0xBADAFF, 0x12314F};
+    case PaperColor::lilac:
+        return {0xE6DBFF, 0xD5C6FD, 0x2E2050};
+    case PaperColor::graphite:
+        return {0x3B3B40, 0x313135, 0xF2F2F4};
+    }
+    return {0xFFEB94, 0xF9DE6B, 0x3B3210};
+}

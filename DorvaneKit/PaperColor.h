@@ -28,6 +28,15 @@ std::optional<PaperColor> paperColorFromRaw(QStringView raw);
 // The raw value with its first letter upper-cased: "Lemon", "Graphite".
 QString title(PaperColor color);
 
+// The light appearance's tones of a paper, packed 0xRRGGBB: its fill, its edge (a deeper shade)
+// and its ink (text).
+struct PaperTones {
+    unsigned paper;
+    unsigned edge;
+    unsigned ink;
+};
+PaperTones paperTones(PaperColor color);
+
 QJsonValue toJson(PaperColor color);
 // None for anything but one of the six raw strings.
 std::optional<PaperColor> paperColorFromJson(const QJsonValue& value);

@@ -1,7 +1,5 @@
 #include "DesktopEntry.h"
 
-#include "AtomicFile.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,7 +41,8 @@ QString text(const QString& executable, bool autostart)
     return entry;
 }
 
-bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error)
+bool installIfMissing(const QString& applicationsFolder, const QString& executable, const NewFileWriter& write,
+                      QString* error)
 {
     const QString path = QDir(applicationsFolder).filePath(QLatin1String(fileName));
     if (QFileInfo::exists(path))
@@ -54,12 +53,7 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
         return false;
     }
     QString failure;
-    switch (AtomicFile::write(path, text(executable).toUtf8(), AtomicFile::Mode::createNew, &failure)) {
-    case AtomicFile::Result::written:
-        break;
-    case AtomicFile::Result::nameTaken: // the user's own entry appeared meanwhile
-        return true;
-    case AtomicFile::Result::failed:
+    if (!write(path, text(executable).toUtf8(), &failure)) {
         if (error)
             *error = failure;
         return false;

@@ -1,8 +1,8 @@
 #include "CheatSheetView.h"
 
 #include "CheatSheet.h"
-#include "Shell/Components.h"
-#include "Shell/Theme.h"
+#include "UI/Components.h"
+#include "UI/Theme.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

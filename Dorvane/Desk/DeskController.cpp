@@ -2,15 +2,15 @@
 
 #include "Desk/DeskHooks.h"
 #include "Desk/PadPlaceholder.h"
-#include "Desk/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "QtScreens.h"
-#include "Shell/AccessibilityOptions.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/PanelUI.h"
 
 #include <QApplication>
 #include <QCoreApplication>

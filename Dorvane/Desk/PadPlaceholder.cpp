@@ -1,11 +1,11 @@
 #include "Desk/PadPlaceholder.h"
 
 #include "Desk/DeskController.h"
-#include "Desk/DragBar.h"
 #include "Model/AppModel.h"
-#include "Shell/Theme.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UI/DragBar.h"
+#include "UI/Theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Desk/FloatingPanel.h"
+#include "UI/FloatingPanel.h"
 
 class DeskController;
 class Pad;

@@ -2,14 +2,14 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/DeskHooks.h"
-#include "Desk/DragBar.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
-#include "Desk/ResizeGrip.h"
 #include "Model/AppModel.h"
-#include "Shell/StickyShadow.h"
-#include "Shell/Theme.h"
 #include "Store/Sticky.h"
+#include "UI/DragBar.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "UI/ResizeGrip.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
 
 #include <QKeyEvent>
 #include <QPainter>

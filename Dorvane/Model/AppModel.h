@@ -2,12 +2,12 @@
 
 #include "BlockData.h"
 #include "Calendar.h"
-#include "Screens.h"
-#include "Store/DeviceState.h"
-#include "Store/Sticky.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
 #include "Model/WarningAlertService.h"
+#include "Screens.h"
+#include "Store/DeviceState.h"
+#include "Store/Sticky.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -124,6 +124,7 @@ public:
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
     void setWidgetPublisher(WidgetPublisher* publisher) { m_widgetPublisher = publisher; }
     void setToastPresenter(ToastPresenter* presenter) { m_toastPresenter = presenter; }
+    void setAppearance(AppearanceService* appearance) { m_appearance = appearance; }
 
     void reload();
     // The refresh after stickies, pads, notes, databases or sets were added, removed or regrouped.
@@ -528,5 +529,6 @@ private:
     SearchIndexService* m_searchIndex = nullptr;
     WidgetPublisher* m_widgetPublisher = nullptr;
     ToastPresenter* m_toastPresenter = nullptr;
+    AppearanceService* m_appearance = nullptr;
     QTimer m_saveTimer;
 };

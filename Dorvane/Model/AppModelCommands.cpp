@@ -1,11 +1,9 @@
 #include "Model/AppModel.h"
 
-#include "Shell/Prefs.h"
-#include "Shell/Theme.h"
 #include "Store/Note.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 
-#include <QGuiApplication>
 
 void AppModel::createNewSticky(const std::optional<QPointF>& at, const std::optional<Screens::Screen>& screen)
 {
@@ -92,8 +90,9 @@ void AppModel::toggleAppearance()
     else if (stored == QLatin1String("dark"))
         next = QStringLiteral("light");
     else
-        next = Theme::isDarkPalette(QGuiApplication::palette()) ? QStringLiteral("light") : QStringLiteral("dark");
+        next = m_appearance && m_appearance->looksDark() ? QStringLiteral("light") : QStringLiteral("dark");
     prefs().setValue(key, next);
-    prefs().applyAppearance();
+    if (m_appearance)
+        m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }

@@ -1,9 +1,9 @@
 #include "Model/AppModel.h"
 
 #include "Model/ConfirmDeletePrompt.h"
-#include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 
 #include "DayPlan.h"

@@ -5,17 +5,17 @@
 #include "Model/InkRenderer.h"
 #include "Model/NoteFiles.h"
 #include "Model/SavePanelService.h"
-#include "Shell/Theme.h"
 #include "Store/Sticky.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QFileInfo>
 
 QByteArray AppModel::sketchPNG(Sticky& sticky)
 {
     const QSizeF size = m_desk ? m_desk->stickyFrame(sticky).size() : QSizeF(236, 160);
     // The paper's light tint whatever the appearance.
-    const QColor paper = paperColor(sticky.color()).light;
+    const QColor paper(QRgb(paperTones(sticky.color()).paper));
     const QImage image = InkRenderer::render(sticky.strokes(), size, paper, 2);
     if (image.isNull())
         return {};

@@ -2,11 +2,11 @@
 
 #include "Checklist.h"
 #include "Model/StickyText.h"
-#include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/KeepOnScreen.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
 

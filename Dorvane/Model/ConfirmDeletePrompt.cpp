@@ -2,7 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ConfirmDeletePresenter.h"
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
 
 #include <QCoreApplication>
 

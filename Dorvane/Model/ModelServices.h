@@ -68,6 +68,16 @@ public:
     virtual void reload() = 0;
 };
 
+// The look of the whole app, which the widget layers own.
+class AppearanceService {
+public:
+    virtual ~AppearanceService() = default;
+    // Whether the app's palette is dark now.
+    virtual bool looksDark() const = 0;
+    // Applies the "appearance" setting to the whole application.
+    virtual void applyAppearance() = 0;
+};
+
 class ToastPresenter {
 public:
     virtual ~ToastPresenter() = default;

@@ -1,10 +1,10 @@
 #include "AboutPanel.h"
 
 #include "Shell/AppPlatform.h"
-#include "Shell/Icons.h"
 #include "Shell/Links.h"
-#include "Shell/Theme.h"
-#include "Shell/ThemedLabel.h"
+#include "UI/Icons.h"
+#include "UI/Theme.h"
+#include "UI/ThemedLabel.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -9,17 +9,17 @@
 
 #include "Model/AppModel.h"
 #include "Shell/AboutPanel.h"
-#include "Shell/AccessibilityOptions.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/HelpWindow.h"
-#include "Shell/HotKeyName.h"
 #include "Shell/MainMenu.h"
-#include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
+#include "Store/HotKeyName.h"
 #include "Store/Note.h"
 #include "Store/Persistence.h"
+#include "Store/Prefs.h"
 #include "Store/UndoManager.h"
+#include "UI/AccessibilityOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>

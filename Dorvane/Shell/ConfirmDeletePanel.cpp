@@ -1,11 +1,11 @@
 #include "Shell/ConfirmDeletePanel.h"
 
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/Components.h"
-#include "Shell/GlassSurface.h"
-#include "Shell/Icons.h"
-#include "Shell/StickyShadow.h"
-#include "Shell/Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
+#include "UI/GlassSurface.h"
+#include "UI/Icons.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "AtomicFile.h"
 #include "DesktopEntry.h"
 #include "Log.h"
 #include "QtScreens.h"
@@ -10,7 +11,6 @@
 
 #include "Compositing.h"
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Model/StoreLifetime.h"
 #include "Shell/AppDelegate.h"
@@ -22,6 +22,8 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "UI/FloatingPanel.h"
+#include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -122,6 +124,8 @@ int run(int argc, char** argv)
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
+    ThemeAppearance appearance(model.prefs());
+    model.setAppearance(&appearance);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -143,7 +147,11 @@ int run(int argc, char** argv)
             QString failure;
             const QString folder =
                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
-            if (!DesktopEntry::installIfMissing(folder, QCoreApplication::applicationFilePath(), &failure))
+            const auto writeNew = [](const QString& path, const QByteArray& bytes, QString* error) {
+                // A name taken meanwhile is the user's own entry, which stays.
+                return AtomicFile::write(path, bytes, AtomicFile::Mode::createNew, error) != AtomicFile::Result::failed;
+            };
+            if (!DesktopEntry::installIfMissing(folder, QCoreApplication::applicationFilePath(), writeNew, &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
         }
     });
@@ -151,6 +159,7 @@ int run(int argc, char** argv)
     // The quit sequence has saved; the store is closed only now, as nothing can change it any more.
     StoreLifetime::closeStore(model);
 
+    model.setAppearance(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);

@@ -4,10 +4,10 @@
 #include "HotKeys.h"
 #include "Model/CapturePanelService.h"
 #include "Shell/AppPlatform.h"
-#include "Shell/HotKeyName.h"
-#include "Shell/KeyCaps.h"
-#include "Shell/Theme.h"
-#include "Shell/ThemedLabel.h"
+#include "Store/HotKeyName.h"
+#include "UI/KeyCaps.h"
+#include "UI/Theme.h"
+#include "UI/ThemedLabel.h"
 
 #include <QEvent>
 #include <QGridLayout>

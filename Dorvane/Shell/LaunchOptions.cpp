@@ -1,6 +1,6 @@
 #include "LaunchOptions.h"
 
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
 
 #include <QUrl>
 

@@ -1,9 +1,9 @@
 #include "MainMenu.h"
 
-#include "Shell/ActionItem.h"
 #include "Shell/AppPlatform.h"
-#include "Shell/Icons.h"
 #include "Shell/Links.h"
+#include "UI/ActionItem.h"
+#include "UI/Icons.h"
 
 #include "Model/AppModel.h"
 #include "Store/Clock.h"

@@ -2,7 +2,8 @@
 
 #include "Model/AppModel.h"
 #include "Shell/MainMenu.h"
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
+#include "UI/Theme.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,7 +22,7 @@ void QtAppPlatform::setActivationPolicy(ActivationPolicy policy)
 
 void QtAppPlatform::applyAppearance()
 {
-    AppModel::shared().prefs().applyAppearance();
+    Theme::applyAppearance(AppModel::shared().prefs().appearance());
 }
 
 void QtAppPlatform::installMainMenu(MainMenu& menu)

@@ -1,13 +1,13 @@
 #include "ToastPanel.h"
 
-#include "AccessibilityOptions.h"
 #include "Compositing.h"
-#include "Components.h"
-#include "Desk/FloatingPanel.h"
-#include "GlassSurface.h"
 #include "QtScreens.h"
-#include "StickyShadow.h"
-#include "Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
+#include "UI/FloatingPanel.h"
+#include "UI/GlassSurface.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
 #include "WindowSystem.h"
 
 #include <QAccessible>

@@ -208,6 +208,19 @@ TEST(ProcessStart, readsTheStartTickAfterTheCommandNameAndTheBootTime)
     EXPECT_TRUE(processStartTime()); // this process, from the kernel
 }
 
+// The app passes its atomic writer; a plain exclusive write stands in for it here.
+bool writeNew(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile file(path);
+    if (file.exists())
+        return true;
+    if (!file.open(QIODevice::NewOnly) || file.write(bytes) != bytes.size()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
 {
     const QString text = DesktopEntry::text(QStringLiteral("/opt/My \"Apps\"/dorvane"));
@@ -219,7 +232,7 @@ TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
 
     QTemporaryDir folder;
     const QString applications = folder.filePath(QStringLiteral("share/applications"));
-    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane")));
+    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane"), writeNew));
     QFile written(applications + QStringLiteral("/dorvane.desktop"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")));
@@ -228,7 +241,7 @@ TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
     ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
     written.write("[Desktop Entry]\nName=Mine\n");
     written.close();
-    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/elsewhere/dorvane")));
+    ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/elsewhere/dorvane"), writeNew));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("[Desktop Entry]\nName=Mine\n"));
 }

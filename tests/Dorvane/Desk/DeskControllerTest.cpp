@@ -1,15 +1,15 @@
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
-#include "Desk/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
-#include "Shell/Theme.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UI/FloatingPanel.h"
+#include "UI/PanelUI.h"
+#include "UI/Theme.h"
 #include "WidgetTestApp.h"
 
 #include <QFile>

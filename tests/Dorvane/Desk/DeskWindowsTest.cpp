@@ -3,7 +3,6 @@
 // windows from outside with wmctrl and xprop. Skips when those tools are missing.
 
 #include "Desk/DeskController.h"
-#include "Desk/FloatingPanel.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "QtScreens.h"
@@ -12,6 +11,7 @@
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "TestTime.h"
+#include "UI/FloatingPanel.h"
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 

@@ -2,14 +2,15 @@
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
-#include "Shell/Prefs.h"
-#include "Shell/Theme.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
+#include "UI/Theme.h"
+#include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -154,6 +155,8 @@ TEST_F(CommandsTest, addReminderOpensTheKeyStickysMenuOrThePinnedNotesOne)
 
 TEST_F(CommandsTest, toggleAppearanceLeavesTheSystemForTheOtherLook)
 {
+    ThemeAppearance appearance(model.prefs());
+    model.setAppearance(&appearance);
     QApplication::setPalette(Theme::palette(true)); // the desktop looks dark
     model.toggleAppearance();
     EXPECT_EQ(model.prefs().stringValue(QStringLiteral("appearance")), QStringLiteral("light"));
@@ -170,6 +173,7 @@ TEST_F(CommandsTest, toggleAppearanceLeavesTheSystemForTheOtherLook)
     QApplication::setPalette(Theme::palette(false));
     model.toggleAppearance();
     EXPECT_EQ(model.prefs().stringValue(QStringLiteral("appearance")), QStringLiteral("dark"));
+    model.setAppearance(nullptr);
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 #include "TestTime.h"
 
 #include "Model/StickyText.h"
-#include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
 

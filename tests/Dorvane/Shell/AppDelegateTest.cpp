@@ -6,14 +6,14 @@
 
 #include "HotKeys.h"
 #include "Shell/AppDelegate.h"
-#include "Shell/HotKeyName.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MainMenu.h"
-#include "Shell/Prefs.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
+#include "Store/HotKeyName.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
 

@@ -2,12 +2,12 @@
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
-#include "Shell/Components.h"
 #include "Shell/ConfirmDeletePanel.h"
-#include "Shell/Prefs.h"
-#include "Shell/Theme.h"
 #include "Store/Clock.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
+#include "UI/Components.h"
+#include "UI/Theme.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 
 #include "Shell/AboutPanel.h"
 #include "Shell/HelpWindow.h"
-#include "Shell/HotKeyName.h"
-#include "Shell/KeyCaps.h"
 #include "Shell/Links.h"
-#include "Shell/Theme.h"
+#include "Store/HotKeyName.h"
+#include "UI/KeyCaps.h"
+#include "UI/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

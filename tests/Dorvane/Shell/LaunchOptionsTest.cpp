@@ -3,7 +3,7 @@
 
 #include "Shell/DorvaneApp.h"
 #include "Shell/LaunchOptions.h"
-#include "Shell/Prefs.h"
+#include "Store/Prefs.h"
 
 #include <QTemporaryDir>
 

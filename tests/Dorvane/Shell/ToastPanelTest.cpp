@@ -1,8 +1,8 @@
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/Components.h"
-#include "Shell/Theme.h"
 #include "Shell/ToastPanel.h"
-#include "Desk/FloatingPanel.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
+#include "UI/FloatingPanel.h"
+#include "UI/Theme.h"
 
 #include "FakeWindowSystem.h"
 #include "WidgetTestApp.h"

@@ -1,4 +1,4 @@
-#include "Desk/DragBar.h"
+#include "UI/DragBar.h"
 
 #include <QApplication>
 #include <QMouseEvent>

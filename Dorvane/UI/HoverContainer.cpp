@@ -1,7 +1,7 @@
-#include "Desk/HoverContainer.h"
+#include "UI/HoverContainer.h"
 
-#include "Desk/FloatingPanel.h"
-#include "Desk/PanelUI.h"
+#include "UI/FloatingPanel.h"
+#include "UI/PanelUI.h"
 
 #include <QMouseEvent>
 #include <QWindow>

@@ -57,10 +57,6 @@ public:
 
     // The "appearance" setting as a case; system for a missing value or a string that is no case.
     Appearance appearance() const;
-    // Applies the "appearance" setting to the whole application.
-    void applyAppearance() const;
-    // Light or dark force the app's palette; system restores the desktop's.
-    static void applyAppearance(Appearance appearance);
 
     QSettings& settings() const { return *m_settings; }
 

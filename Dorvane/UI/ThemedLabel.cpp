@@ -1,4 +1,4 @@
-#include "Shell/ThemedLabel.h"
+#include "UI/ThemedLabel.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
 #include "KeyCaps.h"
 
-#include "Shell/Theme.h"
+#include "UI/Theme.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,9 +1,5 @@
 #include "Prefs.h"
 
-#include "Theme.h"
-
-#include <QApplication>
-#include <QPalette>
 #include <QSettings>
 
 QString Prefs::rawValue(Appearance appearance)
@@ -147,25 +143,4 @@ void Prefs::remove(const QString& key)
 Prefs::Appearance Prefs::appearance() const
 {
     return appearanceFromRaw(stringValue(QStringLiteral("appearance"))).value_or(Appearance::system);
-}
-
-void Prefs::applyAppearance() const
-{
-    applyAppearance(appearance());
-}
-
-void Prefs::applyAppearance(Appearance appearance)
-{
-    switch (appearance) {
-    case Appearance::light:
-        QApplication::setPalette(Theme::palette(false));
-        break;
-    case Appearance::dark:
-        QApplication::setPalette(Theme::palette(true));
-        break;
-    case Appearance::system:
-        // An empty palette resolves every role from the desktop's own.
-        QApplication::setPalette(QPalette());
-        break;
-    }
 }

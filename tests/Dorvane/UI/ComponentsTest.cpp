@@ -1,6 +1,6 @@
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/Components.h"
-#include "Shell/Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
+#include "UI/Theme.h"
 
 #include "WidgetTestApp.h"
 

@@ -1,5 +1,5 @@
-#include "Desk/DragBar.h"
-#include "Desk/ResizeGrip.h"
+#include "UI/DragBar.h"
+#include "UI/ResizeGrip.h"
 
 #include "WidgetTestApp.h"
 

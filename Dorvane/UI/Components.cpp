@@ -1,8 +1,8 @@
 #include "Components.h"
 
 #include "AccessibilityOptions.h"
+#include "ControlAccessibility.h"
 #include "Icons.h"
-#include "ShellAccessibility.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -62,7 +62,7 @@ MenuRow::MenuRow(const QString& symbol, const QString& title, const std::optiona
       m_detailFont(Theme::systemFont(11)),
       m_keyFont(Theme::systemFont(11.5))
 {
-    ShellAccessibility::install();
+    ControlAccessibility::install();
     setFont(Theme::bodyFont());
     setFixedHeight(int(std::ceil(height)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,4 +1,4 @@
-#include "ShellAccessibility.h"
+#include "ControlAccessibility.h"
 
 #include "Components.h"
 
@@ -65,7 +65,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 
 } // namespace
 
-namespace ShellAccessibility {
+namespace ControlAccessibility {
 
 void install()
 {
@@ -76,4 +76,4 @@ void install()
     Q_UNUSED(installed);
 }
 
-} // namespace ShellAccessibility
+} // namespace ControlAccessibility

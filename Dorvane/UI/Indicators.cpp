@@ -1,8 +1,8 @@
 #include "Indicators.h"
 
 #include "AccessibilityOptions.h"
+#include "ControlAccessibility.h"
 #include "Icons.h"
-#include "ShellAccessibility.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -85,7 +85,7 @@ ProgressRing::ProgressRing(double progress, qreal lineWidth, const Theme::Dynami
       m_tint(tint),
       m_animation(new QVariantAnimation(this))
 {
-    ShellAccessibility::install();
+    ControlAccessibility::install();
     m_animation->setDuration(500);
     m_animation->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1)); // ease-out
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -1,5 +1,4 @@
-#include "Shell/Prefs.h"
-#include "Shell/Theme.h"
+#include "Store/Prefs.h"
 
 #include "WidgetTestApp.h"
 
@@ -103,29 +102,3 @@ TEST(PrefsAppearance, rawValuesAreExactlyTheThreeNames)
         EXPECT_EQ(Prefs::appearanceFromRaw(QString::fromLatin1(other)), std::nullopt) << other;
 }
 
-TEST_F(PrefsTest, applyingTheAppearanceForcesOrReleasesTheApplicationPalette)
-{
-    Prefs prefs(path());
-    const QPalette desktop = QApplication::palette();
-    ASSERT_FALSE(Theme::isDarkPalette(desktop));
-
-    prefs.setValue("appearance", QStringLiteral("dark"));
-    prefs.applyAppearance();
-    EXPECT_TRUE(Theme::isDarkPalette(QApplication::palette()));
-
-    // Anything but the three names follows the desktop, and the setting is left as it was.
-    prefs.setValue("appearance", QStringLiteral("midnight"));
-    EXPECT_EQ(prefs.appearance(), Prefs::Appearance::system);
-    prefs.applyAppearance();
-    EXPECT_EQ(QApplication::palette(), desktop);
-    EXPECT_EQ(prefs.stringValue("appearance"), "midnight");
-
-    prefs.setValue("appearance", QStringLiteral("light"));
-    prefs.applyAppearance();
-    EXPECT_FALSE(Theme::isDarkPalette(QApplication::palette()));
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::surface().light);
-
-    prefs.remove("appearance");
-    prefs.applyAppearance();
-    EXPECT_EQ(QApplication::palette(), desktop);
-}

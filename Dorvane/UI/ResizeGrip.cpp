@@ -1,6 +1,6 @@
-#include "Desk/ResizeGrip.h"
+#include "UI/ResizeGrip.h"
 
-#include "Desk/FloatingPanel.h"
+#include "UI/FloatingPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

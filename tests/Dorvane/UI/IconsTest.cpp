@@ -1,4 +1,4 @@
-#include "Shell/Icons.h"
+#include "UI/Icons.h"
 
 #include "WidgetTestApp.h"
 

@@ -2,6 +2,7 @@
 
 #include "AccessibilityOptions.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -250,6 +251,22 @@ bool isDarkPalette(const QPalette& palette)
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
+void applyAppearance(Prefs::Appearance appearance)
+{
+    switch (appearance) {
+    case Prefs::Appearance::light:
+        QApplication::setPalette(palette(false));
+        break;
+    case Prefs::Appearance::dark:
+        QApplication::setPalette(palette(true));
+        break;
+    case Prefs::Appearance::system:
+        // An empty palette resolves every role from the desktop's own.
+        QApplication::setPalette(QPalette());
+        break;
+    }
+}
+
 Appearance appearanceOf(const QWidget* widget)
 {
     const bool dark = widget ? isDarkPalette(widget->palette()) : isDarkPalette(QGuiApplication::palette());
@@ -309,31 +326,6 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
 
 namespace {
 
-struct PaperTones {
-    unsigned paper;
-    unsigned edge;
-    unsigned ink;
-};
-
-PaperTones tones(PaperColor color)
-{
-    switch (color) {
-    case PaperColor::lemon:
-        return {0xFFEB94, 0xF9DE6B, 0x3B3210};
-    case PaperColor::peach:
-        return {0xFFD5B8, 0xFDC39F, 0x4A2914};
-    case PaperColor::mint:
-        return {0xCCF1D9, 0xB3E7C5, 0x163D26};
-    case PaperColor::sky:
-        return {0xD3E8FF, 0xBADAFF, 0x12314F};
-    case PaperColor::lilac:
-        return {0xE6DBFF, 0xD5C6FD, 0x2E2050};
-    case PaperColor::graphite:
-        return {0x3B3B40, 0x313135, 0xF2F2F4};
-    }
-    return {0xFFEB94, 0xF9DE6B, 0x3B3210};
-}
-
 // Light papers darken for the dark appearance; graphite is the same everywhere.
 Theme::DynamicColor paperTone(PaperColor color, unsigned packed)
 {
@@ -347,16 +339,16 @@ Theme::DynamicColor paperTone(PaperColor color, unsigned packed)
 
 Theme::DynamicColor paperColor(PaperColor color)
 {
-    return paperTone(color, tones(color).paper);
+    return paperTone(color, paperTones(color).paper);
 }
 
 Theme::DynamicColor edgeColor(PaperColor color)
 {
-    return paperTone(color, tones(color).edge);
+    return paperTone(color, paperTones(color).edge);
 }
 
 Theme::DynamicColor inkColor(PaperColor color)
 {
     const QColor highContrast = color == PaperColor::graphite ? Theme::rgb(0xFFFFFF) : Theme::rgb(0x111111);
-    return Theme::highContrastColor(Theme::rgb(tones(color).ink), highContrast);
+    return Theme::highContrastColor(Theme::rgb(paperTones(color).ink), highContrast);
 }

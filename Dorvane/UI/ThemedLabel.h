@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/Theme.h"
+#include "UI/Theme.h"
 
 #include <QLabel>
 

@@ -1,11 +1,12 @@
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/StickyShadow.h"
-#include "Shell/Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
 
 #include "WidgetTestApp.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -283,4 +284,32 @@ TEST(StickyShadow, paintsASoftShadowBelowThePaperThatReachesFurtherWhenLifted)
     }
     painter.end();
     saveGrab(look, QStringLiteral("sticky-shadow-resting-and-lifted"));
+}
+
+TEST(ThemeAppearanceTest, applyingTheAppearanceForcesOrReleasesTheApplicationPalette)
+{
+    QTemporaryDir folder;
+    Prefs prefs(folder.filePath(QStringLiteral("settings.ini")));
+    const QPalette desktop = QApplication::palette();
+    ASSERT_FALSE(Theme::isDarkPalette(desktop));
+
+    prefs.setValue("appearance", QStringLiteral("dark"));
+    Theme::applyAppearance(prefs.appearance());
+    EXPECT_TRUE(Theme::isDarkPalette(QApplication::palette()));
+
+    // Anything but the three names follows the desktop, and the setting is left as it was.
+    prefs.setValue("appearance", QStringLiteral("midnight"));
+    EXPECT_EQ(prefs.appearance(), Prefs::Appearance::system);
+    Theme::applyAppearance(prefs.appearance());
+    EXPECT_EQ(QApplication::palette(), desktop);
+    EXPECT_EQ(prefs.stringValue("appearance"), "midnight");
+
+    prefs.setValue("appearance", QStringLiteral("light"));
+    Theme::applyAppearance(prefs.appearance());
+    EXPECT_FALSE(Theme::isDarkPalette(QApplication::palette()));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::surface().light);
+
+    prefs.remove("appearance");
+    Theme::applyAppearance(prefs.appearance());
+    EXPECT_EQ(QApplication::palette(), desktop);
 }

@@ -1,6 +1,6 @@
 #include "AccessibilityOptions.h"
 
-#include "Prefs.h"
+#include "Store/Prefs.h"
 
 #include <QAccessible>
 

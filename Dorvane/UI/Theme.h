@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PaperColor.h"
+#include "Store/Prefs.h"
 
 #include <QColor>
 #include <QEasingCurve>
@@ -117,6 +118,8 @@ const DynamicColor& folderTint(const QString& path);
 
 // Dark when the palette's window colour is dark.
 bool isDarkPalette(const QPalette& palette);
+// Light or dark force the app's palette; system restores the desktop's.
+void applyAppearance(Prefs::Appearance appearance);
 // The appearance a widget draws in: light or dark from its palette, high contrast from the
 // accessibility options.
 Appearance appearanceOf(const QWidget* widget);

@@ -1,13 +1,13 @@
 #include "Desk/DeskHooks.h"
-#include "Desk/FloatingPanel.h"
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
 #include "FakeWindowSystem.h"
-#include "Shell/AccessibilityOptions.h"
 #include "Store/ModelContext.h"
 #include "Store/Sticky.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/FloatingPanel.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
 #include "WidgetTestApp.h"
 
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "Desk/FloatingPanel.h"
+#include "UI/FloatingPanel.h"
 
-#include "Desk/HoverContainer.h"
-#include "Desk/PanelUI.h"
 #include "Model/AppModel.h"
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/Theme.h"
 #include "Store/Sticky.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "UI/Theme.h"
 #include "WindowSystem.h"
 
 #include <QApplication>

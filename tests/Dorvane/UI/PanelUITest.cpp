@@ -1,4 +1,4 @@
-#include "Desk/PanelUI.h"
+#include "UI/PanelUI.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
-#include "Shell/AccessibilityOptions.h"
-#include "Shell/GlassSurface.h"
-#include "Shell/Theme.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/GlassSurface.h"
+#include "UI/Theme.h"
 
 #include "WidgetTestApp.h"
 

@@ -1,0 +1,16 @@
+#include "UI/ThemeAppearance.h"
+
+#include "Store/Prefs.h"
+#include "UI/Theme.h"
+
+#include <QGuiApplication>
+
+bool ThemeAppearance::looksDark() const
+{
+    return Theme::isDarkPalette(QGuiApplication::palette());
+}
+
+void ThemeAppearance::applyAppearance()
+{
+    Theme::applyAppearance(m_prefs.appearance());
+}
