@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-
 namespace {
 
 const QUuid kNote = QUuid::fromString(QStringLiteral("6B1F3C2A-9D4E-4F11-8A2B-0C5D7E9F1A3B"));
@@ -39,6 +38,7 @@ struct Services : NotesWindowService, CapturePanelService, SettingsOpenerService
     void open(std::optional<SettingsOpener::Tab>) override {}
     void install(AppModel&) override {}
     void showPopover() override {}
+    void updateNext(const AlertEngine::NextUp&) override {}
     void addCapturedSticky(const CaptureResult& result) override { model->addCapturedSticky(result); }
 };
 
