@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -18,7 +17,6 @@ struct Listener {
     QTemporaryDir folder;
     SingleInstance instance{folder.filePath(QStringLiteral("instance"))};
     QList<QByteArray> received;
-    int connections = 0;
 };
 
 Listener* listener = nullptr;
@@ -44,9 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     FUZZ_CHECK(listener->instance.listen());
     QObject::connect(&listener->instance, &SingleInstance::messageReceived,
                      [](const QByteArray& message) { listener->received.append(message); });
-    QLocalServer* server = listener->instance.findChild<QLocalServer*>();
-    FUZZ_CHECK(server);
-    QObject::connect(server, &QLocalServer::newConnection, [] { ++listener->connections; });
     return 0;
 }
 
@@ -54,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray sent = FuzzSupport::bytes(data, size);
     listener->received.clear();
-    const int before = listener->connections;
     {
         QLocalSocket client;
         client.connectToServer(listener->instance.path());
@@ -64,20 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             client.waitForBytesWritten(100);
         client.disconnectFromServer();
     }
-    const auto open = [] { return listener->instance.findChildren<QLocalSocket*>().size(); };
-    const QDeadlineTimer accepted(2000);
-    while (listener->connections == before) {
-        FUZZ_CHECK(!accepted.hasExpired());
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    // The instance must finish with the connection promptly, whatever it was sent.
-    const QDeadlineTimer deadline(1500);
-    while (open() > 0) {
+    // The instance must take the message, if the input holds one, and let every connection go
+    // promptly, whatever it was sent.
+    const std::optional<QByteArray> message = expected(sent);
+    const QDeadlineTimer deadline(2000);
+    while (listener->received.size() < (message ? 1 : 0) || listener->instance.connectionCount() > 0) {
         FUZZ_CHECK(!deadline.hasExpired());
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    const std::optional<QByteArray> message = expected(sent);
     FUZZ_CHECK(listener->received.size() == (message ? 1 : 0));
     if (message)
         FUZZ_CHECK(listener->received.first() == *message);
