@@ -153,15 +153,24 @@ void runScenario()
     QHash<QString, QString> desk;
     if (managed) {
         // The sample stickies and pads, each in its window.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return deskWindows().size() >= 3; }, 20000)) << readFirst().toStdString();
-        desk = deskWindows();
+        // Titles are set by the desk's sync, which may come a moment after the windows map.
+        const auto titled = [](const QHash<QString, QString>& windows, const QString& prefix) {
+            return std::find_if(windows.cbegin(), windows.cend(),
+                                [&](const QString& title) { return title.startsWith(prefix); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                desk = deskWindows();
+                return desk.size() >= 3 && titled(desk, QStringLiteral("Sticky: ")) != desk.cend()
+                       && titled(desk, QStringLiteral("Pad: ")) != desk.cend();
+            },
+            20000))
+            << readFirst().toStdString();
         ASSERT_TRUE(allOnScreen(desk));
 
         // Close, minimise and hide from the keyboard in a sticky: the sticky has no such buttons and
         // the desk stays when the app hides. A new sticky (Ctrl+Shift+N) marks that all keys were read.
-        const QString sticky = std::find_if(desk.cbegin(), desk.cend(), [](const QString& title) {
-                                   return title.startsWith(QStringLiteral("Sticky: "));
-                               }).key();
+        const QString sticky = titled(desk, QStringLiteral("Sticky: ")).key();
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sticky});
         for (const char* keys : {"ctrl+w", "ctrl+m", "ctrl+h", "ctrl+shift+n"})
             key(QString::fromLatin1(keys));
@@ -170,9 +179,7 @@ void runScenario()
         EXPECT_TRUE(allOnScreen(desk));
 
         // The window manager's close and minimise of a sticky and of a pad.
-        const QString pad = std::find_if(desk.cbegin(), desk.cend(), [](const QString& title) {
-                                return title.startsWith(QStringLiteral("Pad: "));
-                            }).key();
+        const QString pad = titled(desk, QStringLiteral("Pad: ")).key();
         for (const QString& window : {sticky, pad})
             QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), window});
         EXPECT_TRUE(QTest::qWaitFor([&] { return readFirst().count(QStringLiteral("has no close button")) >= 2; }, 20000))
