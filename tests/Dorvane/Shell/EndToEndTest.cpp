@@ -171,7 +171,13 @@ void runScenario()
         // Close, minimise and hide from the keyboard in a sticky: the sticky has no such buttons and
         // the desk stays when the app hides. A new sticky (Ctrl+Shift+N) marks that all keys were read.
         const QString sticky = titled(desk, QStringLiteral("Sticky: ")).key();
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), sticky});
+        // The window manager may still be settling: activate until it names the sticky active.
+        const auto activated = [&] {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), sticky});
+            return output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong()
+                   == sticky.toULongLong(nullptr, 16);
+        };
+        ASSERT_TRUE(QTest::qWaitFor(activated, 20000)) << readFirst().toStdString();
         for (const char* keys : {"ctrl+w", "ctrl+m", "ctrl+h", "ctrl+shift+n"})
             key(QString::fromLatin1(keys));
         EXPECT_TRUE(QTest::qWaitFor([&] { return deskWindows().size() == desk.size() + 1; }, 20000))
