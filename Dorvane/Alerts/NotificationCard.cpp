@@ -7,7 +7,11 @@
 #include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
+#include <QSet>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +20,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,13 +163,29 @@ protected:
     }
 };
 
+const QString kHeaderName = QStringLiteral("NotificationCardHeader");
+
+QAccessibleInterface* headerAccessible(const QString&, QObject* object);
+
 // The icon, title, badge and subtitle: one click target that shows the sticky.
 class CardHeader : public QWidget {
 public:
     CardHeader(std::function<void()> reveal, QWidget* parent) : QWidget(parent), m_reveal(std::move(reveal))
     {
+        static const bool installed = [] {
+            QAccessible::installFactory(headerAccessible);
+            return true;
+        }();
+        Q_UNUSED(installed);
+        setObjectName(kHeaderName);
         setCursor(Qt::PointingHandCursor);
         setAccessibleDescription(QStringLiteral("Shows the sticky"));
+    }
+
+    void reveal()
+    {
+        if (m_reveal)
+            m_reveal();
     }
 
 protected:
@@ -179,14 +200,36 @@ protected:
         const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         m_pressed = false;
         event->accept();
-        if (click && m_reveal)
-            m_reveal();
+        if (click)
+            reveal();
     }
 
 private:
     std::function<void()> m_reveal;
     bool m_pressed = false;
 };
+
+// The header is one button for a screen reader: its title, the hint, and pressing it shows the sticky.
+class CardHeaderAccessible : public QAccessibleWidget {
+public:
+    explicit CardHeaderAccessible(QWidget* header) : QAccessibleWidget(header, QAccessible::Button) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<CardHeader*>(widget())->reveal();
+    }
+};
+
+QAccessibleInterface* headerAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == kHeaderName)
+        return new CardHeaderAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
 
 constexpr int kLeft = 12;
 constexpr int kRight = 12;
@@ -332,7 +375,14 @@ NotificationStack::NotificationStack(NotificationPanelState& state, Actions acti
 void NotificationStack::rebuild()
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
+    QSet<QString> keys;
+    for (const NotificationPanelCard& card : m_state.cards())
+        keys.insert(card.key);
+    QSet<QString> before;
     for (NotificationCard* card : std::as_const(m_cards)) {
+        before.insert(card->card().key);
+        if (!keys.contains(card->card().key))
+            animateOut(card);
         column->removeWidget(card);
         card->hide();
         card->deleteLater();
@@ -360,6 +410,11 @@ void NotificationStack::rebuild()
     column->activate();
     const int height = column->totalSizeHint().height();
     resize(panelWidth, height);
+    column->activate();
+    for (NotificationCard* card : std::as_const(m_cards)) {
+        if (!before.contains(card->card().key))
+            animateIn(card);
+    }
     update();
     Q_EMIT rebuilt();
     if (height != m_height) {
@@ -367,6 +422,61 @@ void NotificationStack::rebuild()
         if (m_actions.fit)
             m_actions.fit(height);
     }
+}
+
+void NotificationStack::animateIn(NotificationCard* card)
+{
+    // A window cut to its cards could not show the motion; Reduce Motion skips it.
+    if (m_opaque || !isVisible() || AccessibilityOptions::shared().reduceMotion())
+        return;
+    auto* opacity = new QGraphicsOpacityEffect(card);
+    opacity->setOpacity(0);
+    card->setGraphicsEffect(opacity);
+    const QPoint rest = card->pos();
+    const int travel = panelWidth - rest.x();
+    card->move(rest.x() + travel, rest.y());
+    // A lightly damped spring: it overshoots a little before it settles.
+    auto* motion = new QVariantAnimation(card);
+    QEasingCurve spring(QEasingCurve::OutBack);
+    spring.setOvershoot(0.6);
+    motion->setEasingCurve(spring);
+    motion->setDuration(350);
+    motion->setStartValue(0.0);
+    motion->setEndValue(1.0);
+    connect(motion, &QVariantAnimation::valueChanged, card, [card, opacity, rest, travel](const QVariant& value) {
+        const qreal progress = value.toReal();
+        card->move(rest.x() + int(std::lround((1 - progress) * travel)), rest.y());
+        opacity->setOpacity(std::clamp(progress, 0.0, 1.0));
+    });
+    connect(motion, &QVariantAnimation::finished, card, [this, card, rest] {
+        card->move(rest);
+        // Drawn straight again once it is in place, over its shadow.
+        card->setGraphicsEffect(nullptr);
+        update();
+    });
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NotificationStack::animateOut(NotificationCard* card)
+{
+    if (m_opaque || !isVisible() || !card->isVisible())
+        return;
+    auto leaving = std::make_shared<Leaving>(Leaving{card->grab(), card->geometry(), 0});
+    m_leaving << leaving;
+    auto* motion = new QVariantAnimation(this);
+    motion->setEasingCurve(QEasingCurve::InCubic);
+    motion->setDuration(250);
+    motion->setStartValue(0.0);
+    motion->setEndValue(1.0);
+    connect(motion, &QVariantAnimation::valueChanged, this, [this, leaving](const QVariant& value) {
+        leaving->progress = value.toReal();
+        update();
+    });
+    connect(motion, &QVariantAnimation::finished, this, [this, leaving] {
+        m_leaving.removeOne(leaving);
+        update();
+    });
+    motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QRegion NotificationStack::cardRegion() const
@@ -384,6 +494,22 @@ void NotificationStack::paintEvent(QPaintEvent*)
     if (m_opaque)
         return;
     QPainter painter(this);
-    for (const NotificationCard* card : std::as_const(m_cards))
-        paintShadow(painter, QRectF(card->geometry()), NotificationCard::radius, cardShadow());
+    for (const NotificationCard* card : std::as_const(m_cards)) {
+        // A card still sliding in brings its shadow with it once it is there.
+        if (!card->graphicsEffect())
+            paintShadow(painter, QRectF(card->geometry()), NotificationCard::radius, cardShadow());
+    }
+    // Leaving cards shrink to 0.95 about their centre while they fade.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const std::shared_ptr<Leaving>& leaving : std::as_const(m_leaving)) {
+        const qreal scale = 1 - 0.05 * leaving->progress;
+        const QPointF centre = QRectF(leaving->frame).center();
+        painter.save();
+        painter.setOpacity(1 - leaving->progress);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+        painter.drawPixmap(leaving->frame.topLeft(), leaving->picture);
+        painter.restore();
+    }
 }

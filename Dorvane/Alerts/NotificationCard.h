@@ -2,9 +2,11 @@
 
 #include "Alerts/NotificationPanelState.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class PillButton;
 
@@ -68,6 +70,8 @@ public:
     int contentHeight() const { return m_height; }
     // The cards' outlines, for a window that is cut to them.
     QRegion cardRegion() const;
+    // Cards fading out after they left, drawn until their animation ends.
+    int leavingCount() const { return int(m_leaving.size()); }
 
 Q_SIGNALS:
     // The cards were built again (after a change of the state).
@@ -77,11 +81,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Leaving {
+        QPixmap picture;
+        QRect frame;
+        qreal progress = 0;
+    };
+
     void rebuild();
+    void animateIn(NotificationCard* card);
+    void animateOut(NotificationCard* card);
 
     NotificationPanelState& m_state;
     Actions m_actions;
     bool m_opaque;
     QList<NotificationCard*> m_cards;
+    QList<std::shared_ptr<Leaving>> m_leaving;
     int m_height = -1;
 };

@@ -569,6 +569,8 @@ void NotificationPanel::fit(int height)
 void NotificationPanel::announce(const QString& text)
 {
     if (m_panel) {
+        // Screen readers read the alert from the window's name.
+        m_panel->setAccessibleName(text);
         QAccessibleEvent event(m_panel, QAccessible::Alert);
         QAccessible::updateAccessibility(&event);
     }

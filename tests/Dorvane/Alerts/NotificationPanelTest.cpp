@@ -15,9 +15,11 @@
 #include "Store/ModelContext.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
+#include "UI/AccessibilityOptions.h"
 #include "UI/Components.h"
 #include "UI/Theme.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -415,6 +417,16 @@ TEST_F(NotificationPanelTest, cardButtonsActOnTheStickyAndUndoRestoresIt)
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(harness.alerts.revealed, QList<QUuid>{sticky->uuid()});
     EXPECT_EQ(keys().size(), 1);
+
+    // To a screen reader the card is one labelled element and its header one button.
+    NotificationCard* view = panel->stack()->cards().first();
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Pay rent, Stays, Now"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(header);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Description), QStringLiteral("Shows the sticky"));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(harness.alerts.revealed.size(), 2);
 }
 
 TEST_F(NotificationPanelTest, restartRunsTheTimerAgainForItsWholeMinutes)
@@ -515,6 +527,8 @@ TEST_F(NotificationPanelTest, grabsOfEveryCardKind)
     item.minutes = 90;
     model.withoutUndo([&] { plan->setItems({item}); });
 
+    // Still pictures: the cards do not slide in.
+    AccessibilityOptions::shared().setReduceMotion(true);
     panel->postPlan(*plan, item);
     panel->post(*meeting, NotificationPanelService::CardKind::timer);
     panel->post(*meeting, NotificationPanelService::CardKind::early);
@@ -535,6 +549,28 @@ TEST_F(NotificationPanelTest, grabsOfEveryCardKind)
         const QString path = saveGrab(canvas, dark ? QStringLiteral("alert-cards-dark") : QStringLiteral("alert-cards-light"));
         EXPECT_FALSE(QImage(path).isNull());
     }
+    AccessibilityOptions::shared().setReduceMotion(false);
+}
+
+TEST_F(NotificationPanelTest, cardsSlideInAndFadeOutUnlessMotionIsReduced)
+{
+    Sticky* first = add(QStringLiteral("First"), AlertLevel::stays);
+    Sticky* second = add(QStringLiteral("Second"), AlertLevel::stays);
+    panel->post(*first, NotificationPanelService::CardKind::due);
+    panel->post(*second, NotificationPanelService::CardKind::due);
+    NotificationCard* arriving = panel->stack()->cards().first();
+    EXPECT_NE(arriving->graphicsEffect(), nullptr) << "a new card fades in";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arriving->graphicsEffect() == nullptr; }, 2000));
+    EXPECT_EQ(arriving->x(), NotificationStack::leadingMargin) << "and comes to rest in its column";
+
+    panel->remove(reminderKey(second));
+    EXPECT_EQ(panel->stack()->leavingCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->stack()->leavingCount() == 0; }, 2000));
+
+    AccessibilityOptions::shared().setReduceMotion(true);
+    panel->post(*second, NotificationPanelService::CardKind::due);
+    EXPECT_EQ(panel->stack()->cards().first()->graphicsEffect(), nullptr);
+    AccessibilityOptions::shared().setReduceMotion(false);
 }
 
 } // namespace
