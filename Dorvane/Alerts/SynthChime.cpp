@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,9 @@ void SynthChime::playChime(int count)
     const std::vector<float>& samples = chimeBuffer(clampCount(count));
 
     const auto refuse = [this] {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            qCInfo(logApp, "chime: no sound output takes the chime; the system beep stands in");
         if (m_services.beep)
             m_services.beep();
     };
