@@ -3,6 +3,7 @@
 #include "AlertLevel.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <optional>
 
@@ -36,6 +37,10 @@ public:
     virtual ~PlanOperations() = default;
     virtual void openMeetingLink(Sticky& sticky) = 0;
     virtual void moveUnfinishedToTomorrow(Sticky& sticky) = 0;
+    // A plan item's alert card: start its timer, move it later, tick it. Nothing until plans answer.
+    virtual void startPlanItemTimer(Sticky&, const QUuid& /*item*/) {}
+    virtual void movePlanItemLater(Sticky&, const QUuid& /*item*/, int /*minutes*/) {}
+    virtual void markPlanItemDone(Sticky&, const QUuid& /*item*/) {}
 
     static PlanOperations* shared();
     static void setShared(PlanOperations* operations);

@@ -10,6 +10,8 @@
 #include "XcbWindowSystem.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Alerts/NotificationPanel.h"
+#include "Alerts/SynthChime.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
@@ -24,6 +26,7 @@
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
 #include "Store/Persistence.h"
+#include "Store/Prefs.h"
 #include "UI/AppIcon.h"
 #include "UI/FloatingPanel.h"
 #include "UI/ThemeAppearance.h"
@@ -62,11 +65,16 @@ public:
     void start(AppModel& model) override { m_centre.start(model); }
     void tick(const QDateTime& now) override { m_centre.tick(now); }
     void scheduleReschedule() override { m_centre.scheduleReschedule(); }
-    // The alert panel answers this once it is there.
-    void focusAlerts() override {}
+    void focusAlerts() override
+    {
+        if (m_panel)
+            m_panel->focusAlerts();
+    }
+    void setPanel(NotificationPanel* panel) { m_panel = panel; }
 
 private:
     AlertCenter& m_centre;
+    NotificationPanel* m_panel = nullptr;
 };
 
 // The sticky menus' reminder and timer entries, served by the model's operations.
@@ -170,7 +178,12 @@ int run(int argc, char** argv)
     LogindSleepWatcher sleep;
     LinuxClockWatcher clockWatcher;
     // The chime, the alert panel and the notification service join here as they are built.
-    AlertCenter alertCenter(AlertCenter::Services{nullptr, nullptr, &clockWatcher});
+    // The chime reads the "chime" setting of the model made below at every call.
+    AppModel* chimeSettings = nullptr;
+    SynthChime chime(SynthChime::Services{
+        [&chimeSettings] { return !chimeSettings || chimeSettings->prefs().boolValue(QStringLiteral("chime")); },
+        [] { return makeAudioSinkOutput(); }, [] { QApplication::beep(); }});
+    AlertCenter alertCenter(AlertCenter::Services{nullptr, &chime, &clockWatcher});
     AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
     services.app = &platform;
@@ -193,6 +206,10 @@ int run(int argc, char** argv)
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
     ThemeAppearance appearance(model.prefs());
     model.setAppearance(&appearance);
+    chimeSettings = &model;
+    NotificationPanel alertPanel(model, NotificationPanel::Services{&screens, &windowSystem, {}, {}, [] { return Compositing::active(); }});
+    model.setNotificationPanel(&alertPanel);
+    alerts.setPanel(&alertPanel);
     ModelReminderOperations reminderOperations(model);
     ReminderOperations::setShared(&reminderOperations);
     model.setToastPresenter(&toasts);
@@ -233,6 +250,8 @@ int run(int argc, char** argv)
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
+    model.setNotificationPanel(nullptr);
+    alerts.setPanel(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
     return code;
