@@ -10,8 +10,10 @@
 #include "XcbWindowSystem.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Bodies/StickyBodies.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
+#include "Desk/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
@@ -202,6 +204,10 @@ int run(int argc, char** argv)
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
 
+    // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
+    StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodyFactory::setShared(&bodies);
+
     delegate.installTerminationHandlers();
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate](const QByteArray& message) {
         if (message == kReopen)
@@ -235,6 +241,7 @@ int run(int argc, char** argv)
     model.setConfirmDeletePresenter(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
+    StickyBodyFactory::setShared(nullptr);
     return code;
 }
 
