@@ -196,6 +196,14 @@ void RichTextView::toggleTrait(Trait trait)
     cursor.mergeCharFormat(change);
 }
 
+void RichTextView::addFontTrait(int trait)
+{
+    if (trait == 2)
+        toggleTrait(Trait::bold);
+    else if (trait == 1)
+        toggleTrait(Trait::italic);
+}
+
 void RichTextView::toggleUnderline()
 {
     QTextCursor cursor = textCursor();

@@ -47,6 +47,13 @@ public:
     void toggleTrait(Trait trait);
     void toggleUnderline();
 
+    // The main menu's Format commands reach the focused view through these.
+public Q_SLOTS:
+    // 2 is bold and 1 italic, as the menu's tags count them.
+    void addFontTrait(int trait);
+    void underline() { toggleUnderline(); }
+
+public:
     // The undo history typing joins; none keeps typing out of any history.
     void setUndoHistory(UndoManager* history);
     // Replaces the document's content outside every history (a load, a change made elsewhere).

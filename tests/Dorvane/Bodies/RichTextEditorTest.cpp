@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +364,26 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     ASSERT_TRUE(editor->writePending());
     panel.reset();
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two"));
+
+    // Typing undone from elsewhere while the text is not being edited waits to be written too:
+    // the window going, or the program quitting, writes it at once.
+    editor = open(*sticky);
+    ASSERT_TRUE(editor);
+    type(*editor, QStringLiteral(" four"));
+    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_EQ(sticky->plainText(), QStringLiteral("Draft one two four"));
+    model.undo();
+    ASSERT_TRUE(editor->writePending());
+    panel->hide();
+    EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two"));
+    panel->show();
+    model.redo();
+    ASSERT_TRUE(editor->writePending());
+    QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(QCoreApplication::instance());
+    EXPECT_FALSE(editor->writePending());
+    EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two four"));
+    model.storeRichText(*sticky, stickyRichText(QStringLiteral("Draft one two")));
+    panel.reset();
 
     // The body alone, destroyed while a write waits.
     PanelUI ui;
