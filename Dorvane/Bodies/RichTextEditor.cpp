@@ -219,15 +219,18 @@ void RichTextEditor::beginEditing()
 void RichTextEditor::endEditing()
 {
     m_focused = false;
-    if (!m_editing) {
-        if (writePending())
-            commit();
+    if (writePending())
+        commit();
+    if (!m_editing)
         return;
-    }
     m_editing = false;
-    commit();
-    setHint(std::nullopt);
-    shorthandPass();
+    // The keyboard may be leaving because the window is being torn down: what could reach back
+    // into it (the hint it shows, a reminder that syncs the desk) waits for the next turn, and
+    // goes with this view if it goes.
+    QTimer::singleShot(0, this, [this] {
+        setHint(std::nullopt);
+        shorthandPass();
+    });
 }
 
 void RichTextEditor::shorthandPass()

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -85,6 +86,12 @@ protected:
     {
         QTest::keyClick(editor.textView(), key, mods);
     }
+    // Ends the editing; its shorthand pass runs on the next turn.
+    static void escape(RichTextEditor& editor)
+    {
+        QTest::keyClick(editor.textView(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
     static void selectAll(RichTextEditor& editor) { editor.textView()->selectAll(); }
     // The stored runs that carry the text, one per format.
     static QList<RichTextRun> storedRuns(const Sticky& sticky)
@@ -143,7 +150,7 @@ TEST_F(RichTextEditorTest, typingIsWrittenAfterAPauseAndAtOnceOnEscape)
 
     type(*editor, QStringLiteral(" and eggs"));
     ASSERT_TRUE(editor->writePending());
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     EXPECT_EQ(sticky->plainText(), QStringLiteral("milk and eggs"));
     EXPECT_FALSE(editor->textView()->hasFocus());
     EXPECT_FALSE(editor->writePending());
@@ -220,7 +227,7 @@ TEST_F(RichTextEditorTest, ctrlZUndoesTypingFirstThenEarlierStepsOfTheApp)
     EXPECT_EQ(sticky->color(), PaperColor::mint);
     key(*editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Plan trip"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Plan trip"));
 
     // Once the view is gone its typing leaves the history: the next undo is the app's step.
@@ -262,7 +269,7 @@ TEST_F(RichTextEditorTest, shorthandOnANewLineShowsTheHintAndBecomesTheReminder)
     ASSERT_FALSE(summary.isEmpty());
     EXPECT_EQ(hint->text(), std::optional<QString>(summary));
 
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     // The old line with a day word is left alone; the new one loses its shorthand.
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Bills\ncall mom tomorrow\npay rent"));
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Bills\ncall mom tomorrow\npay rent"));
@@ -288,7 +295,7 @@ TEST_F(RichTextEditorTest, onlyTheFirstNewShorthandLineIsReadAndOldLinesStayOld)
     ASSERT_TRUE(editor);
     // A line equal to one that was there counts as old; of the two new ones only the first is read.
     type(*editor, QStringLiteral("\ncall mom tomorrow\n\tbuy milk 5p\ngym friday"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     EXPECT_EQ(sticky->plainText(), QStringLiteral("call mom tomorrow\ncall mom tomorrow\n\tbuy milk\ngym friday"));
     ASSERT_TRUE(sticky->due());
     EXPECT_EQ(sticky->due()->toTimeZone(calendar.timeZone()).time(), QTime(17, 0));
@@ -298,7 +305,7 @@ TEST_F(RichTextEditorTest, onlyTheFirstNewShorthandLineIsReadAndOldLinesStayOld)
     editor->focusText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->textView()->hasFocus(); }, 2000));
     type(*editor, QStringLiteral("\nplain words"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     EXPECT_FALSE(sticky->due());
 }
 
@@ -310,7 +317,7 @@ TEST_F(RichTextEditorTest, aTagWithTomorrowEmptiesTheLineAndTagsTheSticky)
     type(*editor, QStringLiteral("\n#idea"));
     EXPECT_FALSE(model.hintBox(sticky->uuid())->text());
     type(*editor, QStringLiteral("\n  #work tomorrow"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Ideas\n#idea\n  "));
     EXPECT_EQ(sticky->tag(), std::optional<QString>(QStringLiteral("work")));
     ASSERT_TRUE(sticky->due());
@@ -370,7 +377,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     editor = open(*sticky);
     ASSERT_TRUE(editor);
     type(*editor, QStringLiteral(" four"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     ASSERT_EQ(sticky->plainText(), QStringLiteral("Draft one two four"));
     model.undo();
     ASSERT_TRUE(editor->writePending());
@@ -403,7 +410,7 @@ TEST_F(RichTextEditorTest, aChangeMadeElsewhereReachesTheViewOnlyWhenItIsNotType
     ASSERT_TRUE(editor);
     model.storeRichText(*sticky, stickyRichText(QStringLiteral("Changed while typing")));
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Old"));
-    key(*editor, Qt::Key_Escape, Qt::NoModifier);
+    escape(*editor);
     model.storeRichText(*sticky, stickyRichText(QStringLiteral("New")));
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("New"));
 }
@@ -487,7 +494,10 @@ TEST_F(RichTextEditorTest, grabsOfTheBodyInLightAndDark)
             RichTextEditor* editor = open(*sticky);
             ASSERT_TRUE(editor);
             type(*editor, QStringLiteral("\npay rent !! every 1st 9a"));
-            QApplication::processEvents();
+            // The hint pill fades in below the paper.
+            QElapsedTimer fading;
+            fading.start();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fading.elapsed() > 500; }, 1000));
             const QString name = QStringLiteral("text-sticky-%1-%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                                        rawValue(color));
             saveGrab(panel->grab(), name);
