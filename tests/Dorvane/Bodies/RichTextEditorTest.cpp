@@ -401,6 +401,18 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     ASSERT_TRUE(body->writePending());
     body.reset();
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two three"));
+
+    // Escape outside a desk window only takes the keyboard from the text, which ends the editing.
+    body = std::make_unique<RichTextEditor>(sticky->uuid(), ui, RichTextView::ActionsMenu{});
+    body->show();
+    body->activateWindow();
+    body->focusText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return body->textView()->hasFocus(); }, 2000));
+    QTest::keyClicks(body->textView(), QStringLiteral("!"));
+    QTest::keyClick(body->textView(), Qt::Key_Escape);
+    EXPECT_FALSE(body->textView()->hasFocus());
+    EXPECT_TRUE(body->isVisible());
+    EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two three!"));
 }
 
 TEST_F(RichTextEditorTest, aChangeMadeElsewhereReachesTheViewOnlyWhenItIsNotTypedIn)
