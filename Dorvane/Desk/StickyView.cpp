@@ -162,9 +162,10 @@ void StickyPaper::rebuildBody(const Sticky& sticky)
     if (StickyBodyFactory* factory = StickyBodyFactory::shared()) {
         m_body = factory->createBody(m_id, m_ui, this);
         m_footer = factory->createFooter(m_id, this);
-    } else {
-        m_body = new PlaceholderBody(m_id, this);
     }
+    // A kind without a body of its own yet.
+    if (!m_body)
+        m_body = new PlaceholderBody(m_id, this);
     for (QWidget* part : {m_body.data(), m_footer.data()}) {
         if (part) {
             part->stackUnder(m_overlay);

@@ -12,8 +12,10 @@
 #include "Alerts/AlertCenter.h"
 #include "Alerts/NotificationPanel.h"
 #include "Alerts/SynthChime.h"
+#include "Bodies/StickyBodies.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
+#include "Desk/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
@@ -219,6 +221,10 @@ int run(int argc, char** argv)
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
 
+    // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
+    StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodyFactory::setShared(&bodies);
+
     delegate.installTerminationHandlers();
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate](const QByteArray& message) {
         if (message == kReopen)
@@ -254,6 +260,7 @@ int run(int argc, char** argv)
     alerts.setPanel(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
+    StickyBodyFactory::setShared(nullptr);
     return code;
 }
 

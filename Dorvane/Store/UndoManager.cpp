@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 UndoManager::UndoManager(QObject* parent)
     : QObject(parent)
 {
@@ -14,7 +16,7 @@ UndoManager::~UndoManager() = default;
 void UndoManager::beginUndoGrouping()
 {
     if (m_level++ == 0)
-        m_open = Group{{}, {}, m_nextSerial++};
+        m_open = Group{{}, {}, m_nextSerial++, {}};
 }
 
 void UndoManager::endUndoGrouping()
@@ -70,10 +72,16 @@ QString UndoManager::redoActionName() const
 
 void UndoManager::registerUndo(std::function<void()> action)
 {
+    registerUndo(std::move(action), nullptr);
+}
+
+void UndoManager::registerUndo(std::function<void()> action, const void* target)
+{
     if (m_disabled > 0)
         return;
     if (m_replayGroup) {
         m_replayGroup->actions.push_back(std::move(action));
+        m_replayGroup->targets.push_back(target);
         return;
     }
     if (m_level == 0) {
@@ -91,6 +99,7 @@ void UndoManager::registerUndo(std::function<void()> action)
         }
     }
     m_open->actions.push_back(std::move(action));
+    m_open->targets.push_back(target);
     // A new change makes the undone steps unreachable.
     if (!m_redoStack.empty()) {
         m_redoStack.clear();
@@ -135,7 +144,7 @@ void UndoManager::replay(std::vector<Group>& from, std::vector<Group>& to, bool 
 {
     Group group = std::move(from.back());
     from.pop_back();
-    m_replayGroup = Group{group.actionName, {}, group.serial};
+    m_replayGroup = Group{group.actionName, {}, group.serial, {}};
     (undoing ? m_undoing : m_redoing) = true;
     for (auto it = group.actions.rbegin(); it != group.actions.rend(); ++it)
         (*it)();
@@ -187,6 +196,35 @@ void UndoManager::removeAllActions()
     m_implicitOpen = false;
     m_disabled = 0;
     Q_EMIT stackChanged();
+}
+
+void UndoManager::removeAllActions(const void* target)
+{
+    if (!target)
+        return;
+    const auto strip = [target](Group& group) {
+        group.targets.resize(group.actions.size(), nullptr);
+        for (size_t i = group.actions.size(); i-- > 0;) {
+            if (group.targets[i] == target) {
+                group.actions.erase(group.actions.begin() + qsizetype(i));
+                group.targets.erase(group.targets.begin() + qsizetype(i));
+            }
+        }
+    };
+    bool changed = false;
+    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack}) {
+        for (Group& group : *stack)
+            strip(group);
+        const auto empty = std::remove_if(stack->begin(), stack->end(), [](const Group& group) { return group.actions.empty(); });
+        changed = changed || empty != stack->end();
+        stack->erase(empty, stack->end());
+    }
+    if (m_open)
+        strip(*m_open);
+    if (m_replayGroup)
+        strip(*m_replayGroup);
+    if (changed)
+        Q_EMIT stackChanged();
 }
 
 quint64 UndoManager::undoSerial() const

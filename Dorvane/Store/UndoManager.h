@@ -31,6 +31,11 @@ public:
     QString redoActionName() const;
 
     void registerUndo(std::function<void()> action);
+    // The same, owned by `target`, whose actions can later be removed together.
+    void registerUndo(std::function<void()> action, const void* target);
+    // Removes every action of `target` from both stacks and the open group; steps left empty go.
+    // For an owner that is going away or can no longer replay what it registered.
+    void removeAllActions(const void* target);
 
     // Calls nest: registration is on again after as many enables as disables.
     void disableUndoRegistration();
@@ -65,6 +70,8 @@ private:
         QString actionName;
         std::vector<std::function<void()>> actions;
         quint64 serial = 0;
+        // The owner of each action, side by side with `actions`; null for none.
+        std::vector<const void*> targets;
     };
 
     void closeTopGroup();

@@ -13,7 +13,7 @@ class StickyBodyFactory {
 public:
     virtual ~StickyBodyFactory() = default;
 
-    // The body for the sticky as it is now, filling the area it is given; null leaves it empty.
+    // The body for the sticky as it is now, filling the area it is given; null keeps the placeholder.
     // The view builds a new body when the sticky's kind or day plan changes, never otherwise, so a
     // body keeps its own state (focus, drafts) across every other change.
     virtual QWidget* createBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent) = 0;

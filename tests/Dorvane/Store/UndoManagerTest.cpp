@@ -150,3 +150,28 @@ TEST_F(UndoTest, undoIsRefusedInsideAnOpenGroup)
     undo->undo();
     EXPECT_EQ(kept->listTitle(), "first");
 }
+
+TEST_F(UndoTest, removingAnOwnersActionsDropsTheStepsLeftEmptyAndKeepsTheRest)
+{
+    int owner = 0;
+    QStringList ran;
+    // A step of the owner alone, a mixed step, then another step of the owner alone.
+    undo->withGroup(QStringLiteral("Typing"), [&] { undo->registerUndo([&] { ran << QStringLiteral("typing 1"); }, &owner); });
+    undo->withGroup(QStringLiteral("Shared"), [&] {
+        undo->registerUndo([&] { ran << QStringLiteral("shared"); });
+        undo->registerUndo([&] { ran << QStringLiteral("typing 2"); }, &owner);
+    });
+    undo->withGroup(QStringLiteral("Typing"), [&] { undo->registerUndo([&] { ran << QStringLiteral("typing 3"); }, &owner); });
+    QSignalSpy changed(undo, &UndoManager::stackChanged);
+    undo->removeAllActions(&owner);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Shared"));
+    undo->undo();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("shared")});
+    EXPECT_FALSE(undo->canUndo());
+    // Nothing of another owner or of none goes.
+    undo->withGroup(QStringLiteral("Other"), [&] { undo->registerUndo([] {}); });
+    undo->removeAllActions(nullptr);
+    undo->removeAllActions(&ran);
+    EXPECT_EQ(undo->undoActionName(), QStringLiteral("Other"));
+}

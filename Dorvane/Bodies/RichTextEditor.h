@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Bodies/RichTextView.h"
+#include "When.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class AppModel;
+class Calendar;
+class PanelUI;
+
+// The body of a text sticky: one rich text view holding the sticky's text in its ink colour,
+// written back a short pause after the last change and whenever editing ends or the view goes
+// away, taking the keyboard when the window asks, and reading the reminder shorthand typed into
+// it: a hint for the current line while typing, and the first new line with shorthand applied as
+// the sticky's reminder when editing ends.
+class RichTextEditor : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString placeholderText =
+        QStringLiteral("Type here… shorthand works too: “pay rent !! every 1st 9a”");
+    // The pause after the last change before the text is written back.
+    static constexpr int writeDelayMs = 300;
+
+    RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu, QWidget* parent = nullptr);
+    ~RichTextEditor() override;
+
+    const QUuid& id() const { return m_id; }
+    RichTextView* textView() const { return m_view; }
+    bool writePending() const { return m_write.isActive(); }
+    // Writes the text into the sticky now, dropping the pending write.
+    void commit();
+    // Brings the view in line with the sticky: its ink, and its text when changed elsewhere while
+    // the view is not being typed in.
+    void refresh();
+    // The keyboard into the text, the caret at its end.
+    void focusText();
+
+    // The time shorthand of a text, tags left out; none without anything a reminder can act on.
+    static std::optional<When> shorthandWhen(const QString& text, const QDateTime& now, const Calendar& calendar);
+    // The one-line summary of a text's shorthand; none without shorthand.
+    static std::optional<QString> shorthandHint(const QString& text, const QDateTime& now, const Calendar& calendar);
+    struct ShorthandLine {
+        QString rest;
+        When when;
+        QStringList tags;
+    };
+    // The text without shorthand and tags, what it asks for and its tags; none without shorthand.
+    static std::optional<ShorthandLine> parseShorthandLine(const QString& text, const QDateTime& now,
+                                                          const Calendar& calendar);
+    // The words after "#" in a text, in order.
+    static QStringList tagsOf(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void load();
+    void applyInk(const QColor& ink);
+    QColor currentInk() const;
+    void edited();
+    void beginEditing();
+    void endEditing();
+    void shorthandPass();
+    void setHint(const std::optional<QString>& text);
+
+    QUuid m_id;
+    QPointer<AppModel> m_model;
+    QPointer<PanelUI> m_ui;
+    RichTextView* m_view = nullptr;
+    // The lines of the text when editing began.
+    QSet<QString> m_before;
+    bool m_focused = false;
+    bool m_editing = false;
+    int m_lastFocus = 0;
+    std::optional<QColor> m_lastInk;
+    QTimer m_write;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Bodies/RichTextView.h"
+#include "UI/StickyBodyHost.h"
+
+// The bodies of stickies by kind, as the sticky view asks for them. A kind without a body here
+// yet gets none, and the view shows its placeholder.
+class StickyBodies : public StickyBodyFactory {
+public:
+    // `actionsMenu` builds a sticky's actions menu for the end of a text's context menu.
+    explicit StickyBodies(RichTextView::ActionsMenu actionsMenu = {});
+
+    QWidget* createBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent) override;
+    QWidget* createFooter(const QUuid& stickyID, QWidget* parent) override;
+
+private:
+    RichTextView::ActionsMenu m_actionsMenu;
+};

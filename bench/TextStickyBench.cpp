@@ -1,0 +1,117 @@
+// Typing into a text sticky that holds 10,000 characters: the GUI thread's whole cost of one
+// keystroke (the key, the view's own work, the hint for the current line, the repaint). One
+// keystroke must stay under 4 ms. The write-back, which runs once per pause, is measured apart.
+
+#include "Bodies/RichTextEditor.h"
+#include "Bodies/StickyBodies.h"
+#include "Desk/StickyPanel.h"
+#include "Desk/StickyView.h"
+#include "Model/AppModel.h"
+#include "Model/StickyText.h"
+#include "Store/ModelContext.h"
+#include "Store/Sticky.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+// 10,000 characters: lines of about 50, or one paragraph.
+QString longText(bool lines)
+{
+    const QString words = QStringLiteral("call the bank about the card and buy oat milk ");
+    QString text;
+    while (text.size() < 10000) {
+        text += words;
+        if (lines && text.size() % 500 < words.size())
+            text += QLatin1Char('\n');
+    }
+    text.truncate(10000);
+    return text;
+}
+
+struct LongSticky {
+    explicit LongSticky(bool lines)
+        : model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")})
+    {
+        AppModel::setShared(&model);
+        StickyBodyFactory::setShared(&bodies);
+        sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
+        sticky->setAttributedText(stickyRichText(longText(lines)));
+        model.reload();
+        panel = std::make_unique<StickyPanel>(*sticky, QRect(200, 200, 236, 320));
+        panel->show();
+        editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
+        editor->focusText();
+        // The caret in the middle of the text, where a keystroke moves the most after it.
+        QTextCursor middle = editor->textView()->textCursor();
+        middle.setPosition(5000);
+        editor->textView()->setTextCursor(middle);
+        QApplication::processEvents();
+    }
+    ~LongSticky()
+    {
+        panel.reset();
+        StickyBodyFactory::setShared(nullptr);
+        AppModel::setShared(nullptr);
+    }
+    void press(Qt::Key key, const QString& text)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor->textView(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(editor->textView(), &up);
+        // The repaint the key asked for.
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    AppModel model;
+    StickyBodies bodies;
+    Sticky* sticky = nullptr;
+    std::unique_ptr<StickyPanel> panel;
+    RichTextEditor* editor = nullptr;
+};
+
+// Types a letter and takes it back in turn, so the text keeps its length.
+void keystroke(benchmark::State& state)
+{
+    LongSticky desk(state.range(0) != 0);
+    bool letter = true;
+    for (auto _ : state) {
+        if (letter)
+            desk.press(Qt::Key_A, QStringLiteral("a"));
+        else
+            desk.press(Qt::Key_Backspace, QString());
+        letter = !letter;
+    }
+    state.SetLabel(state.range(0) ? "lines of 50 characters" : "one paragraph");
+}
+BENCHMARK(keystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The write after a pause: the whole text encoded and stored.
+void writeBack(benchmark::State& state)
+{
+    LongSticky desk(true);
+    for (auto _ : state)
+        desk.editor->commit();
+}
+BENCHMARK(writeBack)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
