@@ -10,6 +10,7 @@
 #include "XcbWindowSystem.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Bodies/StickyBodies.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
@@ -195,6 +196,8 @@ int run(int argc, char** argv)
     model.setAppearance(&appearance);
     ModelReminderOperations reminderOperations(model);
     ReminderOperations::setShared(&reminderOperations);
+    StickyBodies bodies;
+    StickyBodyFactory::setShared(&bodies);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);
@@ -235,6 +238,7 @@ int run(int argc, char** argv)
     model.setConfirmDeletePresenter(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
+    StickyBodyFactory::setShared(nullptr);
     return code;
 }
 

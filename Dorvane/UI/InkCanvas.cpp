@@ -1,0 +1,265 @@
+#include "UI/InkCanvas.h"
+
+#include "Model/InkRenderer.h"
+#include "UI/FloatingPanel.h"
+#include "UI/Theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabletEvent>
+
+namespace {
+
+const Theme::DynamicColor& eraserBorder()
+{
+    static const Theme::DynamicColor grey(Theme::rgb(0x6E6E73), Theme::rgb(0xA1A1A6), Theme::rgb(0x3A3A3C),
+                                          Theme::rgb(0xD1D1D6));
+    return grey;
+}
+
+} // namespace
+
+InkCanvas::InkCanvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TabletTracking);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::CrossCursor);
+}
+
+InkCanvas::~InkCanvas()
+{
+    m_keys.stop();
+}
+
+void InkCanvas::setStrokes(const QList<Stroke>& strokes)
+{
+    m_strokes = strokes;
+    update();
+}
+
+void InkCanvas::setInk(quint32 ink)
+{
+    m_ink = ink;
+}
+
+void InkCanvas::setTool(const InkTool& tool)
+{
+    if (tool == m_tool)
+        return;
+    const bool ringChanges = (tool.mode == InkTool::Mode::eraser) != (m_tool.mode == InkTool::Mode::eraser)
+        || tool.size != m_tool.size;
+    m_tool = tool;
+    if (ringChanges)
+        update();
+}
+
+void InkCanvas::setModeHandler(InkKeys::SetMode setMode)
+{
+    m_setMode = std::move(setMode);
+    if (!m_setMode)
+        m_keys.stop();
+}
+
+const QPixmap& InkCanvas::committed()
+{
+    const QList<Stroke>& shown = m_gestures.shown(m_strokes);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_cacheValid && shown.isSharedWith(m_cachedFrom) && m_cache.size() == pixels
+        && qFuzzyCompare(m_cache.devicePixelRatio(), ratio))
+        return m_cache;
+    m_cachedFrom = shown;
+    m_cacheValid = true;
+    if (pixels.isEmpty()) {
+        m_cache = QPixmap();
+        return m_cache;
+    }
+    if (m_cache.size() != pixels)
+        m_cache = QPixmap(pixels);
+    m_cache.setDevicePixelRatio(ratio);
+    m_cache.fill(Qt::transparent);
+    QPainter painter(&m_cache);
+    InkRenderer::drawStrokes(painter, shown);
+    return m_cache;
+}
+
+void InkCanvas::paintInk(QPainter& painter)
+{
+    painter.drawPixmap(QPointF(0, 0), committed());
+    if (const std::optional<Stroke> drawing = m_gestures.inProgress(m_tool, m_ink))
+        InkRenderer::drawStrokes(painter, {*drawing});
+}
+
+std::optional<QRectF> InkCanvas::eraserRing() const
+{
+    if (m_tool.mode != InkTool::Mode::eraser || !m_hover)
+        return std::nullopt;
+    const double r = m_tool.eraserRadius();
+    return QRectF(m_hover->x() - r, m_hover->y() - r, 2 * r, 2 * r);
+}
+
+void InkCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintInk(painter);
+    if (const std::optional<QRectF> ring = eraserRing()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 255, 255, 64));
+        painter.setPen(QPen(eraserBorder().resolve(Theme::appearanceOf(this)), 1));
+        // The border lies inside the circle.
+        painter.drawEllipse(ring->adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void InkCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    dragChanged(event->position());
+    event->accept();
+}
+
+void InkCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        dragChanged(event->position());
+    else
+        hoverChanged(event->position());
+    event->accept();
+}
+
+void InkCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging)
+        dragEnded();
+    event->accept();
+}
+
+void InkCanvas::tabletEvent(QTabletEvent* event)
+{
+    // Taking the event keeps Qt from repeating it as mouse input.
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (event->button() == Qt::LeftButton) {
+            m_dragging = true;
+            dragChanged(event->position());
+        }
+        break;
+    case QEvent::TabletMove:
+        if (m_dragging)
+            dragChanged(event->position());
+        else
+            hoverChanged(event->position());
+        break;
+    case QEvent::TabletRelease:
+        if (m_dragging)
+            dragEnded();
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void InkCanvas::enterEvent(QEnterEvent* event)
+{
+    hoverChanged(event->position());
+}
+
+void InkCanvas::leaveEvent(QEvent*)
+{
+    hoverChanged(std::nullopt);
+}
+
+void InkCanvas::hideEvent(QHideEvent* event)
+{
+    m_keys.stop();
+    QWidget::hideEvent(event);
+}
+
+void InkCanvas::resizeEvent(QResizeEvent* event)
+{
+    m_cacheValid = false;
+    QWidget::resizeEvent(event);
+}
+
+void InkCanvas::dragChanged(QPointF location)
+{
+    const std::optional<QRectF> ringBefore = eraserRing();
+    const qsizetype pointsBefore = m_gestures.current().size();
+    if (m_gestures.drag(location, m_tool, m_strokes) && m_setMode)
+        focusWindowUnderPointer();
+    m_hover = location;
+    if (m_gestures.mode() == InkTool::Mode::eraser) {
+        // The working copy changed (or not): a full repaint only when it did.
+        if (!m_gestures.erasing() || !m_gestures.erasing()->isSharedWith(m_cachedFrom))
+            update();
+        else if (const std::optional<QRectF> ring = eraserRing())
+            updateRegion(ring->united(ringBefore.value_or(*ring)));
+        return;
+    }
+    // Only the newest piece of the stroke needs drawing again.
+    const QList<QPointF>& points = m_gestures.current();
+    const QList<QPointF> tail = points.mid(std::max<qsizetype>(0, pointsBefore - 2));
+    QRectF area = strokeArea(tail, InkTool{m_gestures.mode().value_or(InkTool::Mode::pen), m_tool.size}.strokeWidth());
+    if (ringBefore)
+        area = area.united(*ringBefore);
+    updateRegion(area);
+}
+
+void InkCanvas::dragEnded()
+{
+    m_dragging = false;
+    const InkGestures::Outcome outcome = m_gestures.end(m_tool, m_ink, m_strokes);
+    update();
+    if (outcome.added && onAdd)
+        onAdd(*outcome.added);
+    if (outcome.replaced && onReplace)
+        onReplace(*outcome.replaced);
+}
+
+void InkCanvas::hoverChanged(std::optional<QPointF> location)
+{
+    const std::optional<QRectF> before = eraserRing();
+    m_hover = location;
+    if (location) {
+        if (m_setMode)
+            m_keys.start(m_setMode);
+        // Set on every movement, so a mode changed from the keyboard shows at the next one.
+        setCursor(m_tool.mode == InkTool::Mode::eraser ? Qt::ArrowCursor : Qt::CrossCursor);
+    } else {
+        m_keys.stop();
+        setCursor(Qt::ArrowCursor);
+    }
+    const std::optional<QRectF> after = eraserRing();
+    if (before || after)
+        updateRegion(before.value_or(*after).united(after.value_or(*before)));
+}
+
+void InkCanvas::focusWindowUnderPointer()
+{
+    auto* panel = qobject_cast<FloatingPanel*>(window());
+    if (panel && !panel->isActiveWindow())
+        panel->activateWindow();
+}
+
+void InkCanvas::updateRegion(const QRectF& area)
+{
+    update(area.toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+QRectF InkCanvas::strokeArea(const QList<QPointF>& points, double width) const
+{
+    if (points.isEmpty())
+        return {};
+    QRectF area(points.first(), QSizeF(0, 0));
+    for (const QPointF& point : points)
+        area = area.united(QRectF(point, QSizeF(0, 0)));
+    return area.adjusted(-width, -width, width, width);
+}
