@@ -310,6 +310,8 @@ InkToolbar::InkToolbar(Host host, QWidget* parent) : QWidget(parent), m_host(std
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(spacing);
+    // The row picks wide or compact from the width it is given, so it never sets its own minimum.
+    m_row->setSizeConstraint(QLayout::SetNoConstraint);
 
     for (const InkTool::Swatch& swatch : InkTool::swatches()) {
         auto* button = new InkButton(QSize(swatchBox, swatchBox),
@@ -475,17 +477,13 @@ void InkToolbar::refresh()
 
 int InkToolbar::compactWidth() const
 {
-    int width = swatchBox + 3 * toolBox;
-    int items = 4;
-    if (m_clear) {
-        width += 2 + m_clear->sizeHint().width() + spacing;
-        ++items;
-    }
-    if (m_remove) {
-        width += toolBox;
-        ++items;
-    }
-    return width + (items - 1) * spacing;
+    // The colour button, the highlighter, the eraser and the size, then "Clear" after 2 more points.
+    int width = swatchBox + 3 * toolBox + 3 * spacing;
+    if (m_clear)
+        width += spacing + 2 + m_clear->sizeHint().width();
+    if (m_remove)
+        width += spacing + toolBox;
+    return width;
 }
 
 int InkToolbar::wideWidth() const
