@@ -31,6 +31,8 @@ SketchBody::SketchBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
     m_title->setFrame(false);
     m_title->setFont(Theme::systemFont(14, QFont::DemiBold));
     m_title->setTextMargins(0, 0, 0, 0);
+    // Only a click puts the caret in the title: a window that becomes key keeps "e" and "p" for the canvas.
+    m_title->setFocusPolicy(Qt::ClickFocus);
     m_title->setAccessibleName(QStringLiteral("Sketch title"));
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(titlePadding, 0, titlePadding, 0);
