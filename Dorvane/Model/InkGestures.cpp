@@ -17,6 +17,20 @@ double minimumPiece(const Stroke& stroke)
     return stroke.width ? std::max(*stroke.width, 1.5) : InkGestures::defaultWidth;
 }
 
+QRectF bounds(const QList<QPointF>& points)
+{
+    if (points.isEmpty())
+        return {};
+    double left = points.first().x(), right = left, top = points.first().y(), bottom = top;
+    for (const QPointF& point : points) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 } // namespace
 
 std::optional<Stroke> InkGestures::inProgress(const InkTool& tool, quint32 ink) const
@@ -74,16 +88,45 @@ void InkGestures::reset()
     m_lastRub.reset();
 }
 
-QList<Stroke> InkGestures::rub(QList<Stroke> strokes, QPointF from, QPointF to, const InkTool& tool)
+QList<Stroke> InkGestures::rub(const QList<Stroke>& strokes, QPointF from, QPointF to, const InkTool& tool)
 {
     const double radius = tool.eraserRadius();
     const Ink::Polyline samples = Ink::densified({from, to}, radius / 2);
-    for (const QPointF& sample : samples) {
-        if (strokes.isEmpty())
-            break;
-        strokes = tool.eraseWhole ? eraseWholeAt(strokes, sample, radius) : erasePartAt(strokes, sample, radius);
+    // Strokes do not affect each other, so each is rubbed on its own, and only strokes whose bounds
+    // come near the eraser's path are looked at point by point.
+    const QRectF swept = QRectF(from, to).normalized().adjusted(-radius, -radius, radius, radius);
+    QList<Stroke> result;
+    bool changed = false;
+    for (qsizetype i = 0; i < strokes.size(); ++i) {
+        const Stroke& stroke = strokes[i];
+        QList<Stroke> pieces;
+        bool same = !strokeBounds(stroke).intersects(swept);
+        if (!same) {
+            pieces = {stroke};
+            for (qsizetype k = 0; k < samples.size() && !pieces.isEmpty(); ++k)
+                pieces = tool.eraseWhole ? eraseWholeAt(pieces, samples[k], radius) : erasePartAt(pieces, samples[k], radius);
+            same = pieces.size() == 1 && pieces.first().points.isSharedWith(stroke.points);
+        }
+        if (same) {
+            if (changed)
+                result << stroke;
+            continue;
+        }
+        if (!changed) {
+            changed = true;
+            result.reserve(strokes.size() + 1);
+            for (qsizetype k = 0; k < i; ++k)
+                result << strokes[k];
+        }
+        result << pieces;
     }
-    return strokes;
+    return changed ? result : strokes;
+}
+
+QRectF InkGestures::strokeBounds(const Stroke& stroke)
+{
+    const double half = widthOf(stroke) / 2;
+    return bounds(stroke.points).adjusted(-half, -half, half, half);
 }
 
 QList<Stroke> InkGestures::eraseWholeAt(const QList<Stroke>& strokes, QPointF sample, double radius)

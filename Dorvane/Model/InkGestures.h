@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
 
@@ -42,7 +43,9 @@ public:
 
     // One eraser step from `from` to `to`: the movement is sampled every half radius, so a fast
     // drag leaves no gaps, and each sample erases whole strokes or cuts through them.
-    static QList<Stroke> rub(QList<Stroke> strokes, QPointF from, QPointF to, const InkTool& tool);
+    static QList<Stroke> rub(const QList<Stroke>& strokes, QPointF from, QPointF to, const InkTool& tool);
+    // The area a stroke covers when drawn: its points' bounds grown by half its width.
+    static QRectF strokeBounds(const Stroke& stroke);
     static QList<Stroke> eraseWholeAt(const QList<Stroke>& strokes, QPointF sample, double radius);
     static QList<Stroke> erasePartAt(const QList<Stroke>& strokes, QPointF sample, double radius);
 

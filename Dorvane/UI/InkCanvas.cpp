@@ -6,7 +6,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTabletEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,9 +70,11 @@ const QPixmap& InkCanvas::committed()
     const QList<Stroke>& shown = m_gestures.shown(m_strokes);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_cacheValid && shown.isSharedWith(m_cachedFrom) && m_cache.size() == pixels
-        && qFuzzyCompare(m_cache.devicePixelRatio(), ratio))
+    if (m_cacheValid && m_cache.size() == pixels && qFuzzyCompare(m_cache.devicePixelRatio(), ratio)) {
+        if (!shown.isSharedWith(m_cachedFrom))
+            updatePicture(shown);
         return m_cache;
+    }
     m_cachedFrom = shown;
     m_cacheValid = true;
     if (pixels.isEmpty()) {
@@ -83,6 +88,84 @@ const QPixmap& InkCanvas::committed()
     QPainter painter(&m_cache);
     InkRenderer::drawStrokes(painter, shown);
     return m_cache;
+}
+
+void InkCanvas::updatePicture(const QList<Stroke>& shown)
+{
+    // Strokes an erase or an undo left alone keep their order: walk both lists side by side and
+    // collect the strokes that went and the ones that came.
+    const QList<Stroke>& old = m_cachedFrom;
+    QList<Stroke> removed;
+    QList<Stroke> added;
+    constexpr qsizetype lookAhead = 256;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < old.size() && j < shown.size()) {
+        if (old.at(i) == shown.at(j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        qsizetype skip = 1;
+        while (skip < lookAhead && i + skip < old.size() && !(old.at(i + skip) == shown.at(j)))
+            ++skip;
+        if (skip < lookAhead && i + skip < old.size()) {
+            removed << old.mid(i, skip);
+            i += skip;
+        } else {
+            added << shown.at(j);
+            ++j;
+        }
+    }
+    removed << old.mid(i);
+    const bool onTop = i >= old.size() && removed.isEmpty();
+    const QList<Stroke> appended = shown.mid(j);
+    m_cachedFrom = shown;
+    QPainter painter(&m_cache);
+    if (onTop && added.isEmpty()) {
+        // New strokes on top: drawn over the picture as it is.
+        if (!appended.isEmpty())
+            InkRenderer::drawStrokes(painter, appended);
+        return;
+    }
+    added << appended;
+    // Only the places the change touched are drawn again, with every stroke that crosses them; a
+    // change of most of the sketch (clearing it, undoing that) draws it all again.
+    constexpr qsizetype mostPlaces = 64;
+    if (removed.size() + added.size() > mostPlaces) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        InkRenderer::drawStrokes(painter, shown);
+        return;
+    }
+    QRegion area;
+    QList<QRect> places;
+    for (const QList<Stroke>* list : {&removed, &added}) {
+        for (const Stroke& stroke : *list) {
+            const QRect place = InkGestures::strokeBounds(stroke).adjusted(-2, -2, 2, 2).toAlignedRect() & rect();
+            if (!place.isEmpty()) {
+                places << place;
+                area += place;
+            }
+        }
+    }
+    if (area.isEmpty())
+        return;
+    QList<Stroke> crossing;
+    const QRect outline = area.boundingRect();
+    for (const Stroke& stroke : shown) {
+        const QRectF covers = InkGestures::strokeBounds(stroke);
+        if (!covers.intersects(outline))
+            continue;
+        if (std::any_of(places.begin(), places.end(), [&](const QRect& place) { return covers.intersects(place); }))
+            crossing << stroke;
+    }
+    painter.setClipRegion(area);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(outline, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    InkRenderer::drawStrokes(painter, crossing);
 }
 
 void InkCanvas::paintInk(QPainter& painter)

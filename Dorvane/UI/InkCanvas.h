@@ -69,6 +69,8 @@ private:
     QRectF strokeArea(const QList<QPointF>& points, double width) const;
     // The committed strokes drawn once into a picture, kept while they and the size stay the same.
     const QPixmap& committed();
+    // Draws again only what changed between the kept picture's strokes and these.
+    void updatePicture(const QList<Stroke>& shown);
 
     QList<Stroke> m_strokes;
     quint32 m_ink = 0x2E2050;

@@ -186,6 +186,55 @@ TEST_F(InkCanvasTest, twoCanvasesShareOneKeyFilterWhicheverOrderTheyAreLeftAndEn
     EXPECT_FALSE(InkKeys::monitorInstalled());
 }
 
+// The picture kept between frames is drawn again only where strokes changed; it must match a
+// picture of the same strokes drawn from nothing, after erasing, undoing and drawing on top.
+TEST_F(InkCanvasTest, theKeptPictureMatchesAFreshOneAfterEveryChange)
+{
+    QList<Stroke> strokes;
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i * 37) % 200;
+        const double y = (i * 53) % 150;
+        strokes << Stroke{i % 2 ? 0x2E2050u : 0xFF3B30u, {{x, y}, {x + 15, y + 9}, {x + 30, y + 4}, {x + 42, y + 20}},
+                          i % 7 == 0 ? std::optional<double>(12) : std::optional<double>(2.4),
+                          i % 7 == 0 ? std::optional<bool>(true) : std::nullopt};
+    }
+    canvas->setStrokes(strokes);
+    // The ink only, without the eraser outline.
+    const auto picture = [](InkCanvas& view) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.paintInk(painter);
+        return image;
+    };
+    const auto fresh = [&](const QList<Stroke>& list) {
+        InkCanvas other;
+        other.resize(canvas->size());
+        other.setStrokes(list);
+        return picture(other);
+    };
+    picture(*canvas);
+    const QList<Stroke> original = canvas->strokes();
+    for (bool whole : {true, false}) {
+        setMode(InkTool::Mode::eraser, whole);
+        send(canvas, QEvent::MouseButtonPress, {60, 20}, Qt::LeftButton);
+        for (int k = 1; k <= 6; ++k) {
+            send(canvas, QEvent::MouseMove, {60.0 + 12 * k, 20.0 + 15 * k}, Qt::LeftButton);
+            ASSERT_EQ(picture(*canvas), fresh(canvas->gestures().shown(canvas->strokes()))) << "step " << k;
+        }
+        send(canvas, QEvent::MouseButtonRelease, {132, 110}, Qt::NoButton);
+        ASSERT_FALSE(replaced.isEmpty());
+        EXPECT_EQ(picture(*canvas), fresh(canvas->strokes()));
+        canvas->setStrokes(original); // undo
+        EXPECT_EQ(picture(*canvas), fresh(original));
+    }
+    setMode(InkTool::Mode::pen);
+    drag(canvas, {{5, 5}, {100, 100}});
+    EXPECT_EQ(picture(*canvas), fresh(canvas->strokes()));
+    canvas->setStrokes({});
+    EXPECT_EQ(picture(*canvas), fresh({}));
+}
+
 TEST_F(InkCanvasTest, drawsStrokesAsStoredOverThePaper)
 {
     canvas->setStrokes({Stroke{0x2E2050, {{20, 30}, {60, 100}, {120, 40}, {200, 110}}, 4.5, std::nullopt},
