@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -94,6 +96,22 @@ TEST_F(InkCanvasTest, aMouseDragIsStoredWithEveryPointAndTheToolsWidth)
     send(canvas, QEvent::MouseButtonRelease, {120, 40}, Qt::NoButton);
     EXPECT_EQ(added.size(), 1) << "a click adds nothing";
     EXPECT_FALSE(canvas->gestures().mode());
+}
+
+TEST_F(InkCanvasTest, aPenOnATabletDrawsLikeTheMouse)
+{
+    const auto tablet = [this](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QTabletEvent event(type, QPointingDevice::primaryPointingDevice(), at, canvas->mapToGlobal(at), 0.5, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        QApplication::sendEvent(canvas, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(tablet(QEvent::TabletPress, {12, 12}, Qt::LeftButton));
+    tablet(QEvent::TabletMove, {40, 30}, Qt::LeftButton);
+    tablet(QEvent::TabletMove, {70, 35}, Qt::LeftButton);
+    EXPECT_TRUE(tablet(QEvent::TabletRelease, {70, 35}, Qt::NoButton)) << "taken, so Qt sends no mouse copy";
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0].points, (QList<QPointF>{{12, 12}, {40, 30}, {70, 35}}));
 }
 
 TEST_F(InkCanvasTest, erasingShowsTheWorkingCopyAndReportsOnceAtTheEnd)
