@@ -121,7 +121,11 @@ void eraseGesture(benchmark::State& state)
     tool.eraseWhole = state.range(0) == 1;
     canvas.setTool(tool);
     qsizetype left = 0;
-    canvas.onReplace = [&left](const QList<Stroke>& strokes) { left = strokes.size(); };
+    // As a host does: the erased list comes back as the canvas's strokes.
+    canvas.onReplace = [&left, &canvas](const QList<Stroke>& strokes) {
+        left = strokes.size();
+        canvas.setStrokes(strokes);
+    };
     QImage frame(canvasSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
@@ -138,6 +142,7 @@ void eraseGesture(benchmark::State& state)
         benchmark::DoNotOptimize(left);
     }
     state.counters["strokesLeft"] = double(left);
+    state.counters["msPerFrame"] = benchmark::Counter(21, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(eraseGesture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

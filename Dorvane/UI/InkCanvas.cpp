@@ -10,6 +10,8 @@
 #include <QTabletEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -139,26 +141,60 @@ void InkCanvas::updatePicture(const QList<Stroke>& shown)
         InkRenderer::drawStrokes(painter, shown);
         return;
     }
-    QRegion area;
-    QList<QRect> places;
+    // The places are cells of a coarse grid under the pieces of the strokes that went or came: a
+    // long diagonal stroke marks the cells along it, not its whole bounding box.
+    constexpr int cell = 8;
+    const int columns = (width() + cell - 1) / cell;
+    const int rows = (height() + cell - 1) / cell;
+    if (columns <= 0 || rows <= 0)
+        return;
+    std::vector<char> dirty(std::size_t(columns) * std::size_t(rows), 0);
+    const auto cellsOf = [&](const QRectF& box) {
+        return QRect(QPoint(std::max(0, int(std::floor(box.left() / cell))), std::max(0, int(std::floor(box.top() / cell)))),
+                     QPoint(std::min(columns - 1, int(std::floor(box.right() / cell))),
+                            std::min(rows - 1, int(std::floor(box.bottom() / cell)))));
+    };
     for (const QList<Stroke>* list : {&removed, &added}) {
         for (const Stroke& stroke : *list) {
-            const QRect place = InkGestures::strokeBounds(stroke).adjusted(-2, -2, 2, 2).toAlignedRect() & rect();
-            if (!place.isEmpty()) {
-                places << place;
-                area += place;
+            forEachPiece(stroke, [&](const QRectF& box) {
+                const QRect cells = cellsOf(box);
+                for (int y = cells.top(); y <= cells.bottom(); ++y)
+                    std::fill_n(dirty.begin() + std::ptrdiff_t(y) * columns + cells.left(), std::max(0, cells.width()), 1);
+                return false;
+            });
+        }
+    }
+    QRegion area;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns;) {
+            if (!dirty[std::size_t(y) * columns + x]) {
+                ++x;
+                continue;
             }
+            const int first = x;
+            while (x < columns && dirty[std::size_t(y) * columns + x])
+                ++x;
+            area += QRect(first * cell, y * cell, (x - first) * cell, cell);
         }
     }
     if (area.isEmpty())
         return;
-    QList<Stroke> crossing;
     const QRect outline = area.boundingRect();
+    QList<Stroke> crossing;
     for (const Stroke& stroke : shown) {
-        const QRectF covers = InkGestures::strokeBounds(stroke);
-        if (!covers.intersects(outline))
+        if (!InkGestures::strokeBounds(stroke).intersects(outline))
             continue;
-        if (std::any_of(places.begin(), places.end(), [&](const QRect& place) { return covers.intersects(place); }))
+        const bool crosses = forEachPiece(stroke, [&](const QRectF& box) {
+            const QRect cells = cellsOf(box);
+            for (int y = cells.top(); y <= cells.bottom(); ++y) {
+                for (int x = cells.left(); x <= cells.right(); ++x) {
+                    if (dirty[std::size_t(y) * columns + x])
+                        return true;
+                }
+            }
+            return false;
+        });
+        if (crosses)
             crossing << stroke;
     }
     painter.setClipRegion(area);
@@ -166,6 +202,25 @@ void InkCanvas::updatePicture(const QList<Stroke>& shown)
     painter.fillRect(outline, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     InkRenderer::drawStrokes(painter, crossing);
+}
+
+bool InkCanvas::forEachPiece(const Stroke& stroke, const std::function<bool(const QRectF&)>& visit)
+{
+    // The smoothed curve near a point stays inside the box of that point and its two neighbours.
+    const QList<QPointF>& points = stroke.points;
+    if (points.size() < 2)
+        return false;
+    const double pad = InkRenderer::strokeWidth(stroke) / 2 + 2;
+    for (qsizetype k = 0; k < points.size(); ++k) {
+        const QPointF& a = points[std::max<qsizetype>(0, k - 1)];
+        const QPointF& b = points[k];
+        const QPointF& c = points[std::min(points.size() - 1, k + 1)];
+        const QRectF box(QPointF(std::min({a.x(), b.x(), c.x()}), std::min({a.y(), b.y(), c.y()})),
+                         QPointF(std::max({a.x(), b.x(), c.x()}), std::max({a.y(), b.y(), c.y()})));
+        if (visit(box.adjusted(-pad, -pad, pad, pad)))
+            return true;
+    }
+    return false;
 }
 
 void InkCanvas::paintInk(QPainter& painter)

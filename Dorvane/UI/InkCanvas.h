@@ -71,6 +71,8 @@ private:
     const QPixmap& committed();
     // Draws again only what changed between the kept picture's strokes and these.
     void updatePicture(const QList<Stroke>& shown);
+    // Visits a box around each point of the stroke's drawn curve until the visitor returns true.
+    static bool forEachPiece(const Stroke& stroke, const std::function<bool(const QRectF&)>& visit);
 
     QList<Stroke> m_strokes;
     quint32 m_ink = 0x2E2050;
