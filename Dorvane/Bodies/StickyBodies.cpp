@@ -1,6 +1,8 @@
 #include "Bodies/StickyBodies.h"
 
 #include "Bodies/RichTextEditor.h"
+#include "Bodies/SketchBody.h"
+#include "Bodies/SketchFooter.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 
@@ -14,15 +16,19 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
     switch (sticky->kind()) {
     case StickyKind::text:
         return new RichTextEditor(stickyID, ui, m_actionsMenu, parent);
-    case StickyKind::list:
     case StickyKind::draw:
+        return new SketchBody(stickyID, parent);
+    case StickyKind::list:
     case StickyKind::linked:
         return nullptr;
     }
     return nullptr;
 }
 
-QWidget* StickyBodies::createFooter(const QUuid&, QWidget*)
+QWidget* StickyBodies::createFooter(const QUuid& stickyID, QWidget* parent)
 {
+    const Sticky* sticky = AppModel::shared().sticky(stickyID);
+    if (sticky && sticky->kind() == StickyKind::draw)
+        return new SketchInkDots(stickyID, parent);
     return nullptr;
 }

@@ -61,6 +61,7 @@ constexpr Entry kTable[] = {
     {"eye.slash.fill", 0xe8f5, ""},                                     // visibility_off
     {"flag", 0xe153, ""},                                               // flag
     {"folder.badge.plus", 0xe2cc, "folder-new"},                        // create_new_folder
+    {"highlighter", 0xe3ae, ""},                                        // brush
     {"hourglass", 0xe88b, ""},                                          // hourglass_empty
     {"internaldrive", 0xe1db, "drive-harddisk"},                        // storage
     {"keyboard", 0xe312, "input-keyboard"},                             // keyboard

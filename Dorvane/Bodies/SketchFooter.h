@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+class InkToolbar;
+
+// The ink chip of a sketch sticky's footer: the ink tool row bound to the sticky's tool and ink,
+// with "Clear" and without "Remove Drawing".
+class SketchInkDots : public QWidget {
+    Q_OBJECT
+public:
+    explicit SketchInkDots(const QUuid& stickyID, QWidget* parent = nullptr);
+
+    InkToolbar* toolbar() const { return m_toolbar; }
+
+    void setInk(quint32 ink);
+    void clearSketch();
+
+    static constexpr int sideInset = 10;
+    static constexpr int bottomInset = 9;
+
+private:
+    void refresh();
+
+    QUuid m_id;
+    InkToolbar* m_toolbar = nullptr;
+};
