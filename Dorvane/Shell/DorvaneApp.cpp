@@ -10,6 +10,7 @@
 #include "XcbWindowSystem.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Capture/CapturePanel.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Model/AppModel.h"
@@ -184,8 +185,14 @@ int run(int argc, char** argv)
         return std::make_unique<DeskController>(model, screens);
     };
 
+    // The quick-capture panel; the launch builds its window, the hot key and links show it.
+    CapturePanel capture(AppModel::shared());
+    capture.setEventTime([&hotKeys] { return hotKeys.currentEventTime(); });
+    services.capture = &capture;
+
     AppDelegate delegate(options, services);
     AppModel& model = delegate.model();
+    model.setCapturePanel(&capture);
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
@@ -227,6 +234,7 @@ int run(int argc, char** argv)
     StoreLifetime::closeStore(model);
 
     model.setAppearance(nullptr);
+    model.setCapturePanel(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);
