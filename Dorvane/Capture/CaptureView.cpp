@@ -447,8 +447,12 @@ void CaptureView::refresh()
                 delete item->widget();
                 delete item;
             }
-            for (const CapChip& chip : std::as_const(m_chips))
-                m_chipFlow->addWidget(new ChipView(chip, m_chipRow));
+            // Shown at once: the height below counts only shown chips.
+            for (const CapChip& chip : std::as_const(m_chips)) {
+                auto* view = new ChipView(chip, m_chipRow);
+                m_chipFlow->addWidget(view);
+                view->show();
+            }
         }
     }
     reportSize();

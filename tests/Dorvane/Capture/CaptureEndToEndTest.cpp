@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,6 +38,7 @@
 namespace {
 
 const char* const kInside = "DORVANE_CAPTURE_END_TO_END_INSIDE";
+const char* const kGrabTo = "DORVANE_CAPTURE_END_TO_END_GRAB";
 
 QString output(const QString& program, const QStringList& arguments)
 {
@@ -267,16 +270,27 @@ void runScenario()
     std::fflush(stdout);
 
     // A line and Return: the sticky on the desktop.
-    const auto captureLine = [&](const QString& line, const QString& commitKey) {
+    const auto captureLine = [&](const QString& line, const QString& commitKey, const QString& grab = {}) {
         display.hotKey();
         display.releaseModifiers();
         if (!QTest::qWaitFor([&] { return display.panelFocused(); }, 10000))
             return false;
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), line});
+        if (!grab.isEmpty()) {
+            // A look at the panel as the window manager shows it, without a compositor.
+            QProcess grabber;
+            QProcessEnvironment grabEnvironment = QProcessEnvironment::systemEnvironment();
+            grabEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            grabEnvironment.insert(QString::fromLatin1(kGrabTo), QDir::current().filePath(grab));
+            grabber.setProcessEnvironment(grabEnvironment);
+            grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureEndToEndGrab.*")});
+            grabber.waitForFinished(20000);
+        }
         xdotool({QStringLiteral("key"), commitKey});
         return QTest::qWaitFor([&] { return !display.panelFocused(); }, 10000);
     };
-    ASSERT_TRUE(captureLine(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home"), QStringLiteral("Return")))
+    ASSERT_TRUE(captureLine(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home"), QStringLiteral("Return"),
+                            QStringLiteral("grabs/capture-end-to-end.png")))
         << read().toStdString();
     const auto hasTitle = [](const QString& start) {
         const QStringList titles = windowTitles();
@@ -326,6 +340,18 @@ void runScenario()
     EXPECT_EQ((*titled(QStringLiteral("read later about tides")))->space(), "Inbox");
     ASSERT_NE(titled(QStringLiteral("Trip")), notes.cend());
     EXPECT_EQ((*titled(QStringLiteral("Trip")))->blocks().size(), 3);
+}
+
+// Run by the scenario on its display: a picture of the whole screen.
+TEST(CaptureEndToEndGrab, screen)
+{
+    if (!qEnvironmentVariableIsSet(kGrabTo))
+        GTEST_SKIP() << "only inside the capture end-to-end scenario";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QString path = qEnvironmentVariable(kGrabTo);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(screen->grabWindow(0).save(path));
 }
 
 TEST(CaptureEndToEnd, theHotKeyOpensThePanelAndALineBecomesASticky)

@@ -9,6 +9,7 @@
 #include "Capture/CheatSheetView.h"
 #include "CheatSheet.h"
 #include "Model/OnboardingService.h"
+#include "Shell/HelpWindow.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -331,6 +332,21 @@ TEST_F(CapturePanelTest, questionMarkShowsTheCheatSheetAndATokenClickFillsTheFie
     EXPECT_EQ(capture.state().text(), example);
 }
 
+TEST_F(CapturePanelTest, aTokenClickedInTheHelpWindowLandsInTheField)
+{
+    HelpWindow help(nullptr, &capture, nullptr, nullptr);
+    help.show();
+    HoverButton* token = help.window()->findChildren<HoverButton*>().value(0);
+    ASSERT_TRUE(token);
+    QTest::mouseClick(token, Qt::LeftButton);
+    EXPECT_TRUE(capture.isVisible());
+    EXPECT_EQ(capture.state().text(), token->accessibleName());
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field()->text(), token->accessibleName());
+    EXPECT_TRUE(help.window()->isVisible());
+}
+
 // ---- Showing, hiding, fitting ----
 
 TEST_F(CapturePanelTest, theHotKeyTogglesAndKeepsTheLineSelected)
@@ -367,10 +383,13 @@ TEST_F(CapturePanelTest, fitKeepsTheTopAndIgnoresHalfPoints)
 TEST_F(CapturePanelTest, theViewsHeightFollowsItsMiddle)
 {
     CaptureView* view = capture.view();
-    capture.state().setText(QString());
+    // Shown, as while the user types: new chips count at once.
+    capture.show(QString());
+    QCoreApplication::processEvents();
     const int hint = capture.panel()->height();
     capture.state().setText(QStringLiteral("buy milk"));
     const int chips = capture.panel()->height();
+    EXPECT_NE(chips, hint);
     capture.state().setText(QStringLiteral("call mom tomorrow 9am !! -15 ~25m every monday #home #family #call"));
     const int twoRows = capture.panel()->height();
     capture.state().setText(QStringLiteral("?"));
