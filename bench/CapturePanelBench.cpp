@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -39,17 +38,34 @@ void BM_KeystrokeTypicalLine(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeTypicalLine)->Unit(benchmark::kMicrosecond);
 
-// A line as long as the field takes.
-void BM_KeystrokeFullField(benchmark::State& state)
+// A line as long as the field takes, of plain words or of shorthand throughout (a chip per tag).
+QString fullField(const QString& unit)
 {
-    const QString unit = QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home, ");
     QString text;
-    const int limit = QLineEdit().maxLength();
+    const int limit = CaptureField::maxLength;
     while (text.size() + unit.size() < limit)
         text += unit;
-    typeInto(state, text);
+    return text;
 }
-BENCHMARK(BM_KeystrokeFullField)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeFullFieldOfWords(benchmark::State& state)
+{
+    typeInto(state, fullField(QStringLiteral("pick up the dry cleaning and the parcel ")));
+}
+BENCHMARK(BM_KeystrokeFullFieldOfWords)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokeFullFieldOfShorthand(benchmark::State& state)
+{
+    typeInto(state, fullField(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home ")));
+}
+BENCHMARK(BM_KeystrokeFullFieldOfShorthand)->Unit(benchmark::kMillisecond);
+
+// A list: each keystroke changes its item count.
+void BM_KeystrokeFullFieldOfList(benchmark::State& state)
+{
+    typeInto(state, fullField(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home, ")));
+}
+BENCHMARK(BM_KeystrokeFullFieldOfList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

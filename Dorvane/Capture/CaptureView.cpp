@@ -56,11 +56,14 @@ const QFont& chipFont()
 // A chip of the preview: symbol or colour dot, then the text, on a rounded fill.
 class ChipView : public QWidget {
 public:
-    ChipView(const CapChip& chip, QWidget* parent) : QWidget(parent), m_chip(chip)
+    ChipView(const CapChip& chip, QWidget* parent) : QWidget(parent) { setChip(chip); }
+
+    void setChip(const CapChip& chip)
     {
-        if (!chip.dot)
-            setAccessibleName(chip.text);
+        m_chip = chip;
+        setAccessibleName(chip.dot ? QString() : chip.text);
         setFixedSize(sizeHint());
+        update();
     }
 
     QSize sizeHint() const override
@@ -442,17 +445,24 @@ void CaptureView::refresh()
         const CaptureResult preview = pasted ? *pasted : Capture::parse(text, pads, now, calendar);
         QList<CapChip> chips = captureChips(preview, pads, now, calendar);
         if (chips != m_chips) {
-            m_chips = std::move(chips);
-            while (QLayoutItem* item = m_chipFlow->takeAt(0)) {
+            // Chip views are reused: a keystroke mostly changes one chip, or none.
+            for (qsizetype i = 0; i < chips.size(); ++i) {
+                if (i < m_chips.size()) {
+                    if (chips.at(i) != m_chips.at(i))
+                        static_cast<ChipView*>(m_chipFlow->itemAt(int(i))->widget())->setChip(chips.at(i));
+                    continue;
+                }
+                auto* view = new ChipView(chips.at(i), m_chipRow);
+                m_chipFlow->addWidget(view);
+                // Shown at once: the height below counts only shown chips.
+                view->show();
+            }
+            while (m_chipFlow->count() > chips.size()) {
+                QLayoutItem* item = m_chipFlow->takeAt(m_chipFlow->count() - 1);
                 delete item->widget();
                 delete item;
             }
-            // Shown at once: the height below counts only shown chips.
-            for (const CapChip& chip : std::as_const(m_chips)) {
-                auto* view = new ChipView(chip, m_chipRow);
-                m_chipFlow->addWidget(view);
-                view->show();
-            }
+            m_chips = std::move(chips);
         }
     }
     reportSize();

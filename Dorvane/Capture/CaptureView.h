@@ -44,6 +44,8 @@ class CaptureField : public QLineEdit {
     Q_OBJECT
 public:
     enum class Commit { desktop, drawer, note };
+    // The longest line the field takes.
+    static constexpr int maxLength = 32767;
 
     CaptureField(CapturePanelState& state, QWidget* parent = nullptr);
 
