@@ -220,7 +220,7 @@ QList<CapChip> captureChips(const CaptureResult& p, const QStringList& padNames,
 CaptureField::CaptureField(CapturePanelState& state, QWidget* parent) : QLineEdit(parent), m_state(state)
 {
     setFrame(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setMaxLength(maxLength);
     setFont(Theme::systemFont(21));
     setPlaceholderText(QStringLiteral("Capture anything… try “pay rent !! every 1st 9a”"));
     setAccessibleName(QStringLiteral("Capture"));
