@@ -1,5 +1,6 @@
 #include "HotKeys.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 
 Qt::KeyboardModifiers HotKeys::modifiers(std::initializer_list<DesignModifier> keys)
@@ -134,15 +135,25 @@ void HotKeys::save(QSettings& settings) const
     }
 }
 
+qint64 HotKeys::monotonicNow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
 void HotKeys::keyEvent(QKeyCombination keys, bool down)
 {
+    const qint64 arrived = monotonicNow();
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         if (it->keys != keys || !it->grabbed)
             continue;
         // A handler may change the table; run a copy.
         const QList<Handler> handlers = down ? it->down : it->up;
+        m_currentEventTime = arrived;
         for (const Handler& handler : handlers)
             handler();
+        m_currentEventTime.reset();
         return;
     }
 }

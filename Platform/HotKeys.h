@@ -48,6 +48,11 @@ public:
     void onKeyDown(const QString& name, Handler handler);
     void onKeyUp(const QString& name, Handler handler);
 
+    // While a handler runs: when its key event arrived, on the monotonic clock of `monotonicNow`.
+    std::optional<qint64> currentEventTime() const { return m_currentEventTime; }
+    // Milliseconds on the monotonic clock.
+    static qint64 monotonicNow();
+
     // Stored under "hotKeys/<name>" in Qt's portable text; unreadable entries read as none.
     static QString settingsKey(const QString& name);
     void load(const QSettings& settings, const QStringList& names);
@@ -73,4 +78,5 @@ private:
         QList<Handler> up;
     };
     QHash<QString, Entry> m_entries;
+    std::optional<qint64> m_currentEventTime;
 };

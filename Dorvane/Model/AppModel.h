@@ -244,6 +244,7 @@ public:
     void setNotesWindow(NotesWindowService* window) { m_notesWindow = window; }
     void setNoteLock(NoteLockService* lock) { m_noteLock = lock; }
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
+    OnboardingService* onboarding() const { return m_onboarding; }
     void setFileChooser(FileChooserService* chooser) { m_fileChooser = chooser; }
 
     // Selects the note (also an unknown id) and shows the notes window; opening is never undoable.
@@ -393,6 +394,12 @@ public:
     // ---- Capture results ----
     // A sticky from a parsed capture line, placed near the top right, with its own toast.
     Sticky* addCapturedSticky(const CaptureResult& result);
+    // A note in the Drawer ("Inbox"), with a toast that opens it.
+    void saveCaptureToDrawer(const CaptureResult& result);
+    // A new note in the notes window's folder, opened.
+    void openCaptureAsNote(const CaptureResult& result);
+    // Several lines make a checklist sticky; one line is captured like a typed line.
+    void addPastedSticky(const QString& text);
     // The pad at that index of `pads()`; none outside the list.
     Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)

@@ -333,7 +333,9 @@ void AppDelegate::installHotKeys()
     });
     hotKeys->onKeyUp(HotKeyName::newSticky, [this] { m_model.createNewSticky(); });
     hotKeys->onKeyUp(HotKeyName::pasteAsSticky, [this] {
-        if (m_services.palette)
+        if (m_services.capture)
+            m_services.capture->pasteStickyFromClipboard();
+        else if (m_services.palette)
             m_services.palette->pasteStickyFromClipboard();
     });
     hotKeys->onKeyUp(HotKeyName::toggleHidden, [this] { m_model.toggleHidden(); });

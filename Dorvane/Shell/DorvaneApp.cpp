@@ -13,6 +13,7 @@
 #include "Alerts/NotificationPanel.h"
 #include "Alerts/SynthChime.h"
 #include "Bodies/StickyBodies.h"
+#include "Capture/CapturePanel.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "Desk/StickyMenus.h"
@@ -199,8 +200,14 @@ int run(int argc, char** argv)
         return std::make_unique<DeskController>(model, screens);
     };
 
+    // The quick-capture panel; the launch builds its window, the hot key and links show it.
+    CapturePanel capture(AppModel::shared());
+    capture.setEventTime([&hotKeys] { return hotKeys.currentEventTime(); });
+    services.capture = &capture;
+
     AppDelegate delegate(options, services);
     AppModel& model = delegate.model();
+    model.setCapturePanel(&capture);
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
@@ -250,6 +257,7 @@ int run(int argc, char** argv)
     StoreLifetime::closeStore(model);
 
     model.setAppearance(nullptr);
+    model.setCapturePanel(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);

@@ -56,6 +56,7 @@ constexpr Entry kTable[] = {
     {"doc.text", 0xe873, "text-x-generic"},                             // description
     {"ellipsis", 0xe5d3, ""},                                           // more_horiz
     {"eraser", 0xf0ff, ""},                                             // cleaning_services
+    {"exclamationmark.2", 0xe645, ""},                                  // priority_high
     {"exclamationmark.triangle", 0xf083, "dialog-warning"},             // warning_amber
     {"eye.slash", 0xe8f5, ""},                                          // visibility_off
     {"eye.slash.fill", 0xe8f5, ""},                                     // visibility_off
@@ -79,6 +80,7 @@ constexpr Entry kTable[] = {
     {"minus.circle", 0xe15d, ""},                                       // remove_circle_outline
     {"moon", 0xe51c, ""},                                               // dark_mode
     {"note.text", 0xf1fc, ""},                                          // sticky_note_2
+    {"number", 0xe9ef, ""},                                             // tag
     {"pencil", 0xe3c9, ""},                                             // edit
     {"pencil.tip", 0xe746, ""},                                         // draw
     {"pin", 0xf10d, ""},                                                // push_pin

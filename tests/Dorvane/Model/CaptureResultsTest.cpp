@@ -5,6 +5,7 @@
 #include "Capture.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
+#include "Store/Note.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
@@ -126,6 +127,117 @@ TEST_F(CaptureResultsTest, padIndexOutsideThePadsGivesNone)
     EXPECT_EQ(model.padAtIndex(std::nullopt), nullptr);
     EXPECT_EQ(model.padAtIndex(-1), nullptr);
     EXPECT_EQ(model.padAtIndex(0), nullptr);
+}
+
+TEST_F(CaptureResultsTest, theToastsUndoDoesNothingOnceTheStickyIsGone)
+{
+    Sticky* sticky = capture(QStringLiteral("call mum"));
+    const QUuid id = sticky->uuid();
+    const std::function<void()> undoCapture = model.toast()->action;
+    // The sticky goes another way first: the capture's own "New Sticky" step is undone.
+    model.undo();
+    model.reload();
+    ASSERT_EQ(model.sticky(id), nullptr);
+    const QString newest = model.undoManager()->redoActionName();
+    undoCapture();
+    model.reload();
+    EXPECT_EQ(model.sticky(id), nullptr);
+    EXPECT_EQ(model.undoManager()->redoActionName(), newest);
+    EXPECT_FALSE(model.undoManager()->canUndo() && model.undoManager()->undoActionName() == "Delete Sticky");
+
+    // Deleted before the undo list moved on, too.
+    Sticky* second = capture(QStringLiteral("call dad"));
+    const QUuid secondID = second->uuid();
+    const std::function<void()> undoSecond = model.toast()->action;
+    model.deleteSticky(*second, false);
+    model.reload();
+    undoSecond();
+    model.reload();
+    EXPECT_EQ(model.sticky(secondID), nullptr);
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Delete Sticky");
+    model.undo();
+    model.reload();
+    EXPECT_NE(model.sticky(secondID), nullptr);
+}
+
+TEST_F(CaptureResultsTest, theDrawerKeepsTheLineAndOpenShowsIt)
+{
+    const QDateTime now = Clock::now();
+    model.saveCaptureToDrawer(Capture::parse(QStringLiteral("read about tides tomorrow #ideas"), {}, now, model.calendar()));
+    QList<Note*> notes = model.context().fetch<Note>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.first()->title(), "read about tides");
+    EXPECT_EQ(notes.first()->space(), "Inbox");
+    ASSERT_EQ(notes.first()->blocks().size(), 1);
+    EXPECT_EQ(notes.first()->blocks().first().kind, BlockKind::paragraph);
+    EXPECT_EQ(notes.first()->blocks().first().text, "read about tides tomorrow #ideas");
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Save to Drawer");
+    EXPECT_EQ(model.toast()->text, "Saved to Drawer");
+    EXPECT_EQ(model.toast()->actionTitle, QStringLiteral("Open"));
+    model.toast()->action();
+    EXPECT_EQ(model.selectedNote(), notes.first()->uuid());
+
+    // A titled list: its items as to-dos; a list with only a parent: one paragraph.
+    const std::optional<CaptureResult> pasted = Capture::pasted(QStringLiteral("Groceries:\n- milk\n- eggs"));
+    ASSERT_TRUE(pasted);
+    model.saveCaptureToDrawer(*pasted);
+    model.saveCaptureToDrawer(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
+    notes = model.context().fetch<Note>();
+    ASSERT_EQ(notes.size(), 3);
+    const auto byTitle = [&](const QString& title) {
+        return *std::find_if(notes.begin(), notes.end(), [&](const Note* n) { return n->title() == title; });
+    };
+    const QList<BlockData> list = byTitle(QStringLiteral("Groceries"))->blocks();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(1).kind, BlockKind::todo);
+    EXPECT_EQ(list.at(1).text, "eggs");
+    EXPECT_EQ(list.at(1).indent, 0);
+    const QList<BlockData> parent = byTitle(QStringLiteral("Trip: socks, passport"))->blocks();
+    ASSERT_EQ(parent.size(), 1);
+    EXPECT_EQ(parent.first().kind, BlockKind::paragraph);
+}
+
+TEST_F(CaptureResultsTest, aNoteOfAListNestsItsItemsUnderTheParent)
+{
+    const QDateTime now = Clock::now();
+    model.openCaptureAsNote(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
+    model.openCaptureAsNote(Capture::parse(QStringLiteral("tomorrow 9am"), {}, now, model.calendar()));
+    const QList<Note*> notes = model.context().fetch<Note>();
+    ASSERT_EQ(notes.size(), 2);
+    const QList<BlockData> blocks = notes.first()->blocks();
+    EXPECT_EQ(notes.first()->title(), "Trip");
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks.at(0).text, "Trip");
+    EXPECT_EQ(blocks.at(0).indent, 0);
+    EXPECT_EQ(blocks.at(1).indent, 1);
+    EXPECT_EQ(blocks.at(2).text, "passport");
+    EXPECT_EQ(notes.last()->title(), "Untitled");
+    EXPECT_EQ(model.selectedNote(), notes.last()->uuid());
+}
+
+TEST_F(CaptureResultsTest, pastedTextBecomesAChecklistOrACapturedLine)
+{
+    model.addPastedSticky(QStringLiteral("- milk\n- eggs\n- bread\n"));
+    QList<Sticky*> stickies = model.context().fetch<Sticky>();
+    ASSERT_EQ(stickies.size(), 1);
+    Sticky* list = stickies.first();
+    EXPECT_EQ(list->kind(), StickyKind::list);
+    EXPECT_EQ(list->color(), PaperColor::mint);
+    EXPECT_EQ(list->size(), QSizeF(236, 178));
+    EXPECT_EQ(placeOf(*list), QPointF(1440 * 0.5 - 118, 120));
+    EXPECT_EQ(model.toast()->text, "Pasted 3 items as a checklist");
+    EXPECT_FALSE(list->due());
+
+    // One line is captured as typed, its list marker gone first.
+    model.addPastedSticky(QStringLiteral("\n  - tea ~5m\n\n"));
+    stickies = model.context().fetch<Sticky>();
+    ASSERT_EQ(stickies.size(), 2);
+    EXPECT_EQ(stickies.last()->plainText(), "tea");
+    EXPECT_TRUE(stickies.last()->timerEnd());
+
+    // Nothing but blanks does nothing.
+    model.addPastedSticky(QStringLiteral(" \n\t\n"));
+    EXPECT_EQ(model.context().fetch<Sticky>().size(), 2);
 }
 
 } // namespace
