@@ -15,6 +15,7 @@
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
+#include "Pads/PadPanel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -180,6 +181,8 @@ int run(int argc, char** argv)
     services.alerts = &alerts;
     XcbWindowSystem windowSystem;
     FloatingPanel::setWindowSystem(&windowSystem);
+    PadPanelFactory padWindows;
+    PadWindowFactory::setShared(&padWindows);
     services.makeDesk = [&screens](AppModel& model) -> std::unique_ptr<DeskService> {
         return std::make_unique<DeskController>(model, screens);
     };
@@ -235,6 +238,7 @@ int run(int argc, char** argv)
     model.setConfirmDeletePresenter(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
+    PadWindowFactory::setShared(nullptr);
     return code;
 }
 
