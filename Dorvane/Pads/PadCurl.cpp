@@ -125,6 +125,14 @@ void PadCurl::resizeTo()
     m_grow->start();
 }
 
+void PadCurl::setInvisible(bool invisible)
+{
+    if (invisible == m_invisible)
+        return;
+    m_invisible = invisible;
+    update();
+}
+
 void PadCurl::flip()
 {
     if (DeskWindows* desk = DeskWindows::shared()) {
@@ -137,7 +145,7 @@ void PadCurl::paintEvent(QPaintEvent*)
 {
     AppModel& model = AppModel::shared();
     const Sticky* top = model.sticky(m_top);
-    if (!top)
+    if (!top || m_invisible)
         return;
     const Sticky* next = m_next ? model.sticky(*m_next) : nullptr;
     const Theme::Appearance look = Theme::appearanceOf(this);

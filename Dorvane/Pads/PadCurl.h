@@ -25,6 +25,8 @@ public:
     double targetSize() const;
     double size() const { return m_size; }
     DragBarView* dragBar() const { return m_drag; }
+    // Drawn as nothing while its sheet is dragged out, yet still there for the drag's events.
+    void setInvisible(bool invisible);
     // Flips the pad through its window: a click and the accessibility press.
     void flip();
 
@@ -43,6 +45,7 @@ private:
     std::optional<QUuid> m_next;
     bool m_hovered = false;
     bool m_peeling = false;
+    bool m_invisible = false;
     double m_size = 24;
     DragBarView* m_drag = nullptr;
     QVariantAnimation* m_grow = nullptr;

@@ -135,10 +135,12 @@ void PadPanel::shapeChanged()
 
 QRegion PadPanel::paperRegion() const
 {
+    // A pixel the paper only half covers would show black where nothing composites the window.
+    constexpr double edgeInset = 1;
     if (!container())
         return FloatingPanel::paperRegion();
     const QPointF origin(container()->contentArea().topLeft());
-    QPainterPath shape = m_view->shape().translated(origin);
+    QPainterPath shape = m_view->shape(edgeInset).translated(origin);
     if (const std::optional<QString>& label = ui().dropLabel()) {
         const QRectF tab = tabInWindow();
         shape.addPath(Theme::continuousRoundedRect(tab.adjusted(-3, -3, 3, 3), 13));

@@ -15,6 +15,7 @@
 #include "UI/Theme.h"
 
 #include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
@@ -280,7 +281,7 @@ void PadView::refresh()
     const bool curl = !m_collapsed && !m_spread && !m_ids.isEmpty();
     if (curl)
         m_curl->setSheets(m_ids.first(), m_ids.size() > 1 ? std::optional<QUuid>(m_ids.at(1)) : std::nullopt);
-    m_curl->setVisible(curl);
+    m_curlShown = curl;
     m_tab->show();
     m_tab->refresh();
     syncMotions();
@@ -323,16 +324,30 @@ void PadView::placeChildren()
         if (!paper)
             continue;
         paper->setGeometry(sheetRect(int(i)).toRect());
-        // A sheet dragged out keeps its place, invisibly; one in motion is drawn by the effect.
-        paper->setVisible(hidden != m_ids.at(i) && !inMotion(m_ids.at(i)));
+        // A sheet in motion is drawn by the effect. One dragged out keeps its place, drawn as
+        // nothing but still there, since its bar may be the one carrying the drag.
+        paper->setVisible(!inMotion(m_ids.at(i)));
+        const bool dragged = hidden == m_ids.at(i);
+        if (dragged != (paper->graphicsEffect() != nullptr)) {
+            if (dragged) {
+                auto* clear = new QGraphicsOpacityEffect(paper);
+                clear->setOpacity(0);
+                paper->setGraphicsEffect(clear);
+            } else {
+                paper->setGraphicsEffect(nullptr);
+            }
+        }
         paper->raise();
     }
-    if (m_curl->isVisibleTo(this) && !m_ids.isEmpty()) {
+    if (m_curlShown && !m_ids.isEmpty()) {
         const QRectF top = sheetRect(0);
         const double side = m_curl->size();
         m_curl->move(qRound(top.right() - side), qRound(top.bottom() - side));
-        m_curl->setHidden(hidden == m_ids.first() || inMotion(m_ids.first()));
+        m_curl->setVisible(!inMotion(m_ids.first()));
+        m_curl->setInvisible(hidden == m_ids.first());
         m_curl->raise();
+    } else {
+        m_curl->hide();
     }
     m_tab->setGeometry(tabRect().toRect());
     m_tab->raise();
@@ -580,19 +595,20 @@ void PadView::paintEvent(QPaintEvent*)
     }
 }
 
-QPainterPath PadView::shape() const
+QPainterPath PadView::shape(double inset) const
 {
     QPainterPath shape;
     if (!m_exists)
         return shape;
-    shape.addPath(Theme::continuousRoundedRect(tabRect(), 10));
+    const auto shrunk = [inset](const QRectF& rect) { return rect.adjusted(inset, inset, -inset, -inset); };
+    shape.addPath(Theme::continuousRoundedRect(shrunk(tabRect()), 10));
     if (!m_collapsed) {
         for (qsizetype i = 0; i < m_ids.size() && i < m_geometry.sheets.size(); ++i) {
             const QUuid& id = m_ids.at(i);
             if (m_ui.hiddenSheet() == id)
                 continue;
             const QRectF rect = sheetRect(int(i));
-            QPainterPath sheet = Theme::continuousRoundedRect(rect, sheetRadius);
+            QPainterPath sheet = Theme::continuousRoundedRect(shrunk(rect), sheetRadius);
             if (!showsFull(int(i)))
                 sheet = turnedAbout(rect, underTilt(int(i))).map(sheet);
             if (const auto motion = m_motions.constFind(id); motion != m_motions.cend())
@@ -601,12 +617,12 @@ QPainterPath PadView::shape() const
         }
     } else {
         for (const QRectF& edge : PadEffects::collapsedEdges(int(m_ids.size()), m_geometry.tabWidth))
-            shape.addRect(edge);
+            shape.addRect(shrunk(edge).adjusted(0, -inset, 0, 0));
     }
     // A sheet that has left the pad still moves away over it.
     for (auto it = m_motions.cbegin(); it != m_motions.cend(); ++it) {
         if (!m_ids.contains(it.key()))
-            shape.addPath(it->current.matrix(it->lastRect).map(Theme::continuousRoundedRect(it->lastRect, sheetRadius)));
+            shape.addPath(it->current.matrix(it->lastRect).map(Theme::continuousRoundedRect(shrunk(it->lastRect), sheetRadius)));
     }
     shape.setFillRule(Qt::WindingFill);
     if (m_pulseScale != 1) {

@@ -56,8 +56,9 @@ public:
     // The look a sheet's motion has reached.
     PadEffects::SheetLook sheetLook(const QUuid& stickyID) const;
     double pulseScale() const { return m_pulseScale; }
-    // Everything drawn, as it is drawn now, in the view's coordinates.
-    QPainterPath shape() const;
+    // Everything drawn, as it is drawn now, in the view's coordinates; each part shrunk by
+    // `inset` (a window cut along it shows no half-covered edge pixels).
+    QPainterPath shape(double inset = 0) const;
     // A sheet moves, the stack slides or the pad pulses.
     bool animating() const;
     QSize sizeHint() const override;
@@ -100,6 +101,7 @@ private:
     bool m_spread = false;
     bool m_collapsed = false;
     bool m_laidOut = false;
+    bool m_curlShown = false;
     QList<QUuid> m_ids;
     QList<PaperColor> m_colors;
     PadGeometry m_geometry;
