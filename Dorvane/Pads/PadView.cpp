@@ -141,9 +141,12 @@ PadView::PadView(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(par
     connect(&model, &AppModel::padsChanged, this, &PadView::scheduleRefresh);
     connect(&model, &AppModel::stickiesChanged, this, &PadView::scheduleRefresh);
     // Flipping reorders the sheets without a desk sync: the view follows the stored order itself.
-    connect(&model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int) {
+    // Only what the stack shows of a sheet: typing in a sheet never lays the pad out again.
+    connect(&model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
         if (auto* sticky = dynamic_cast<Sticky*>(object)) {
-            if (sticky->padUUID() == m_padID || m_ids.contains(sticky->uuid()))
+            static const QSet<int> shown{Sticky::Attr::colorRaw, Sticky::Attr::width, Sticky::Attr::height,
+                Sticky::Attr::padUUID, Sticky::Attr::padOrder, Sticky::Attr::archived};
+            if (shown.contains(attribute) && (sticky->padUUID() == m_padID || m_ids.contains(sticky->uuid())))
                 scheduleRefresh();
         } else if (auto* pad = dynamic_cast<Pad*>(object); pad && pad->uuid() == m_padID) {
             scheduleRefresh();

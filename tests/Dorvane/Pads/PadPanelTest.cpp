@@ -228,6 +228,33 @@ TEST_F(PadPanelTest, flipSendsTheTopSheetToTheBackAfterTheFlipShows)
     EXPECT_EQ(flipping.count(), 0);
 }
 
+TEST_F(PadPanelTest, pulseAndSheetMotionPlayUnlessMotionIsReduced)
+{
+    Pad* pad = threeSheets();
+    auto panel = panelFor(*pad);
+    PadView* view = panel->view();
+    panel->ui().setPulse(panel->ui().pulse() + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->pulseScale() > 1.03; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->animating(); }, 3000));
+    EXPECT_EQ(view->pulseScale(), 1);
+
+    // A sheet dragged out keeps its place, drawn as nothing.
+    const QRect place = view->paper(a->uuid())->geometry();
+    panel->ui().setHiddenSheet(a->uuid());
+    EXPECT_EQ(view->paper(a->uuid())->geometry(), place);
+    EXPECT_TRUE(view->paper(a->uuid())->graphicsEffect());
+    panel->ui().setHiddenSheet(std::nullopt);
+    EXPECT_FALSE(view->paper(a->uuid())->graphicsEffect());
+
+    AccessibilityOptions::shared().setReduceMotion(true);
+    panel->ui().setPulse(panel->ui().pulse() + 1);
+    EXPECT_FALSE(view->animating()) << "no pulse under Reduce Motion";
+    panel->ui().setPeelingSheet(a->uuid());
+    EXPECT_EQ(view->sheetLook(a->uuid()), PadEffects::sheetLook(true, false)) << "at once";
+    panel->ui().setPeelingSheet(std::nullopt);
+    EXPECT_EQ(view->sheetLook(a->uuid()), PadEffects::SheetLook{});
+}
+
 TEST_F(PadPanelTest, flippingOneSheetOnlySaysHowToPeelIt)
 {
     Sticky* only = addSticky(PaperColor::lilac, QStringLiteral("Only"));
