@@ -8,6 +8,7 @@
 #include "UI/DragBar.h"
 #include "UI/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -39,10 +40,37 @@ QPainterPath curlClip(double side)
     return path;
 }
 
+// The curl reads as one button, its drag strip left out; pressing it flips the pad.
+class CurlAccessible : public QAccessibleWidget {
+public:
+    explicit CurlAccessible(PadCurl* curl) : QAccessibleWidget(curl, QAccessible::Button) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<PadCurl*>(widget())->flip();
+    }
+};
+
+QAccessibleInterface* curlAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("PadCurl"))
+        return new CurlAccessible(static_cast<PadCurl*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 PadCurl::PadCurl(const QUuid& padID, QWidget* parent) : QWidget(parent), m_padID(padID)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(curlAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_TranslucentBackground);
     setToolTip(QStringLiteral("Drag to peel off · click to flip"));
     setAccessibleName(QStringLiteral("Peel corner"));

@@ -22,6 +22,7 @@
 #include "UI/Theme.h"
 #include "WidgetTestApp.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -262,6 +263,14 @@ TEST_F(PadPanelTest, flippingOneSheetOnlySaysHowToPeelIt)
     auto panel = panelFor(*pad);
     QSignalSpy flipping(&panel->ui(), &PanelUI::flippingSheetChanged);
     panel->view()->curl()->flip(); // no desk: the curl reaches no window
+    EXPECT_FALSE(model.toast());
+    // The curl reads as one button; its press is a click on it.
+    QAccessibleInterface* curl = QAccessible::queryAccessibleInterface(panel->view()->curl());
+    ASSERT_TRUE(curl);
+    EXPECT_EQ(curl->role(), QAccessible::Button);
+    EXPECT_EQ(curl->text(QAccessible::Name), "Peel corner");
+    EXPECT_EQ(curl->text(QAccessible::Description), "Flips to the next sheet");
+    EXPECT_EQ(curl->childCount(), 0);
     panel->flip();
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(model.toast()->text, "Drag the corner to peel this one off");
