@@ -6,6 +6,8 @@
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
 #include "Pads/PadPanel.h"
+#include "Pads/PadTab.h"
+#include "UI/DragBar.h"
 #include "Pads/PadView.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -224,6 +226,27 @@ TEST_F(SheetDragTest, droppingOnAStickyMakesAPadAndOnAPadAddsToIt)
     EXPECT_EQ(otherWindow->ui().dropLabel(), std::nullopt);
     EXPECT_EQ(model.sheets(*other).first(), model.sticky(second)) << "on top of the other pad";
     EXPECT_EQ(model.undoManager()->undoActionName(), "Add to Pad");
+}
+
+TEST_F(SheetDragTest, theTabMovesThePadAndStoresItsFrameAtEveryRelease)
+{
+    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
+    desk.syncPanels(false);
+    PadPanel* panel = window(pad);
+    PadTab* tab = panel->view()->tab();
+    tab->beginTabDrag();
+    EXPECT_EQ(desk.dragging(), pad->uuid());
+    panel->move(panel->pos() + QPoint(50, 20));
+    tab->endTabDrag();
+    EXPECT_EQ(desk.dragging(), std::nullopt);
+    EXPECT_EQ(model.device().frames.value(pad->uuid()).rect(), desk.toStored(panel->contentFrame()));
+    EXPECT_EQ(panel->contentFrame().topLeft(), QPoint(250, 220));
+    // A double click on the name renames, elsewhere on the tab it collapses.
+    tab->nameBar()->onDoubleClick();
+    EXPECT_TRUE(panel->ui().renaming());
+    tab->commitName();
+    tab->backgroundBar()->onDoubleClick();
+    EXPECT_TRUE(pad->collapsed());
 }
 
 TEST_F(SheetDragTest, nothingStartsOnACollapsedPadOrAnUnknownSheet)
