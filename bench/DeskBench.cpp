@@ -2,6 +2,7 @@
 
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
+#include "Pads/PadPanel.h"
 #include "FakeScreens.h"
 #include "Model/AppModel.h"
 #include "Store/ModelContext.h"
@@ -22,6 +23,7 @@ struct Desk {
         : model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")})
     {
         AppModel::setShared(&model);
+        PadWindowFactory::setShared(&padFactory);
         for (int i = 0; i < stickies; ++i)
             model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
         for (int p = 0; p < pads; ++p) {
@@ -40,10 +42,12 @@ struct Desk {
     ~Desk()
     {
         model.setDesk(nullptr);
+        PadWindowFactory::setShared(nullptr);
         AppModel::setShared(nullptr);
     }
 
     QTemporaryDir folder;
+    PadPanelFactory padFactory;
     AppModel model;
     FakeScreens screens{{Screens::Screen{QStringLiteral("MAIN"), QRectF(0, 0, 2560, 1440), QRectF(0, 0, 2560, 1415)},
         Screens::Screen{QStringLiteral("SIDE"), QRectF(2560, 0, 1920, 1080), QRectF(2560, 0, 1920, 1080)}}};

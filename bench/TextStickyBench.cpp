@@ -5,7 +5,7 @@
 #include "Bodies/RichTextEditor.h"
 #include "Bodies/StickyBodies.h"
 #include "Desk/StickyPanel.h"
-#include "Desk/StickyView.h"
+#include "UI/StickyView.h"
 #include "Model/AppModel.h"
 #include "Model/StickyText.h"
 #include "Store/ModelContext.h"

@@ -2,9 +2,8 @@
 
 #include "Desk/DeskHooks.h"
 #include "UI/HoverContainer.h"
-#include "Desk/PadPlaceholder.h"
 #include "UI/PanelUI.h"
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "QtScreens.h"
@@ -17,9 +16,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,9 +40,7 @@ DeskController::DeskController(AppModel& model, Screens& screens, QObject* paren
     , m_model(model)
     , m_screens(screens)
     , m_primaryGeometry(&QtScreens::primaryGeometry)
-    , m_padPanelFactory([](Pad& pad, DeskController& desk, const QRect& rect) -> FloatingPanel* {
-        return new PadPlaceholder(pad, desk, rect);
-    })
+    , m_cursor([] { return QPointF(QCursor::pos()); })
 {
     m_screensTimer.setSingleShot(true);
     m_screensTimer.setInterval(0);
@@ -58,9 +57,11 @@ DeskController::~DeskController()
 {
     if (m_model.desk() == this)
         m_model.setDesk(nullptr);
+    if (m_sheetDragState)
+        delete m_sheetDragState->ghost;
     for (StickyPanel* panel : std::as_const(m_stickyPanels))
         delete panel;
-    for (FloatingPanel* panel : std::as_const(m_padPanels))
+    for (PadWindow* panel : std::as_const(m_padPanels))
         delete panel;
 }
 
@@ -188,7 +189,7 @@ void DeskController::syncPanels(bool animated)
     for (Pad* pad : std::as_const(pads)) {
         const QUuid id = pad->uuid();
         const QRect target = toQt(padFrame(*pad, sheets.value(id), screens));
-        if (FloatingPanel* panel = m_padPanels.value(id)) {
+        if (PadWindow* panel = m_padPanels.value(id)) {
             if (m_dragging != id && panel->contentFrame() != target)
                 panel->setContentFrame(target, animated);
             panel->setLevel(levelFor(pad->isFloat()));
@@ -198,7 +199,7 @@ void DeskController::syncPanels(bool animated)
             if (!panel->isOnScreen())
                 panel->orderFrontRegardless();
             panel->update();
-        } else if (FloatingPanel* created = m_padPanelFactory(*pad, *this, target)) {
+        } else if (PadWindow* created = PadWindowFactory::shared() ? PadWindowFactory::shared()->createPadWindow(*pad, target) : nullptr) {
             m_padPanels.insert(id, created);
             adopt(created);
             created->orderFrontRegardless();
@@ -339,7 +340,8 @@ void DeskController::peelOff(const QUuid& stickyID, std::function<void()> comple
     }
     if (!panel)
         panel = m_stickyPanels.value(stickyID);
-    if (!panel || (inPad && !panel->objectID()) || AccessibilityOptions::shared().reduceMotion()) {
+    auto* pad = inPad ? static_cast<PadWindow*>(panel) : nullptr;
+    if (!panel || (pad && !pad->topSheetID()) || AccessibilityOptions::shared().reduceMotion()) {
         finish();
         return;
     }
@@ -348,24 +350,23 @@ void DeskController::peelOff(const QUuid& stickyID, std::function<void()> comple
         return;
     }
     m_peels.insert(panel, {std::move(finish)});
-    const QPointer<FloatingPanel> guard(panel);
-    panel->setExtraMargin(peelMargin, peelMs, [desk = QPointer<DeskController>(this), guard, panel, inPad] {
-        if (inPad && guard)
-            guard->ui().setPeelingSheet(std::nullopt);
+    auto done = [desk = QPointer<DeskController>(this), panel] {
         if (!desk)
             return;
         const QList<std::function<void()>> completions = desk->m_peels.take(panel);
         for (const std::function<void()>& run : completions)
             run();
-    });
-    // Next turn, so the view starts its peel in the widened window. A sheet of a pad peels itself,
-    // whichever sheet is on top.
-    QTimer::singleShot(0, panel, [guard, inPad, stickyID] {
-        if (!guard)
-            return;
-        if (inPad)
-            guard->ui().setPeelingSheet(stickyID);
-        else
+    };
+    // A sheet of a pad peels itself, whichever sheet is on top.
+    if (pad) {
+        pad->peelTopSheet(stickyID, std::move(done));
+        return;
+    }
+    const QPointer<FloatingPanel> guard(panel);
+    panel->setExtraMargin(peelMargin, peelMs, std::move(done));
+    // Next turn, so the view starts its peel in the widened window.
+    QTimer::singleShot(0, panel, [guard] {
+        if (guard)
             guard->ui().setPeeling(true);
     });
 }
@@ -418,7 +419,7 @@ std::optional<DeskController::DropTarget> DeskController::findDropTarget(const F
         if (panel != &dragged && panel->winId() == *below)
             return onContent(panel) ? std::optional<DropTarget>(DropTarget{panel, &panel->ui()}) : std::nullopt;
     }
-    for (FloatingPanel* panel : m_padPanels) {
+    for (PadWindow* panel : m_padPanels) {
         if (panel->winId() == *below && onContent(panel))
             return DropTarget{panel, &panel->ui()};
     }
@@ -445,20 +446,101 @@ void DeskController::updateDropTarget(const FloatingPanel& dragged, const std::o
 
 void DeskController::beginSheetDrag(const QUuid& sheetID, bool byCorner)
 {
-    if (m_sheetDrag.begin)
-        m_sheetDrag.begin(sheetID, byCorner);
+    Sticky* sticky = m_model.sticky(sheetID);
+    if (!sticky || !sticky->padUUID() || m_sheetDragState)
+        return;
+    PadWindow* pad = m_padPanels.value(*sticky->padUUID());
+    const std::optional<QRect> rect = pad ? pad->sheetFrame(sheetID) : std::nullopt;
+    if (!rect)
+        return;
+    auto* ghost = new StickyPanel(*sticky, *rect, this);
+    ghost->setLevel(pad->level());
+    ghost->ui().setLifted(!byCorner);
+    ghost->orderFrontRegardless();
+    pad->ui().setHiddenSheet(sheetID);
+    // Where the pointer is now, not where the button went down.
+    m_sheetDragState = SheetDrag{sheetID, pad->padID(), ghost, m_cursor(), *rect, byCorner};
 }
 
 void DeskController::moveSheetDrag(const QPointF& point)
 {
-    if (m_sheetDrag.move)
-        m_sheetDrag.move(point);
+    if (!m_sheetDragState || !m_sheetDragState->ghost)
+        return;
+    const SheetDrag& drag = *m_sheetDragState;
+    const QPointF travel = point - drag.startCursor;
+    drag.ghost->setContentFrame(drag.startRect.translated(travel.toPoint()), false);
+    // Only sideways travel turns a sheet held by its corner.
+    if (drag.byCorner)
+        drag.ghost->ui().setTilt(std::clamp(travel.x() * tiltPerPoint, -maxTilt, maxTilt));
+    updateDropTarget(*drag.ghost, drag.padID, point);
 }
 
 void DeskController::endSheetDrag(bool moved, const QPointF& point)
 {
-    if (m_sheetDrag.end)
-        m_sheetDrag.end(moved, point);
+    if (!m_sheetDragState)
+        return;
+    const SheetDrag drag = *m_sheetDragState;
+    m_sheetDragState.reset();
+    PadWindow* source = m_padPanels.value(drag.padID);
+    if (source)
+        source->ui().setHiddenSheet(std::nullopt);
+    std::optional<DropTarget> target;
+    if (m_dropTarget) {
+        if (m_dropTarget->panel)
+            m_dropTarget->ui->setDropLabel(std::nullopt);
+        target = m_dropTarget;
+        m_dropTarget.reset();
+    }
+    StickyPanel* ghost = drag.ghost;
+    const auto dropGhost = [ghost] {
+        if (ghost) {
+            ghost->orderOut();
+            ghost->deleteLater();
+        }
+    };
+    Sticky* sticky = m_model.sticky(drag.id);
+    if (!moved || !sticky || !ghost) {
+        dropGhost();
+        return;
+    }
+    const QPointF travel = point - drag.startCursor;
+    const double distance = std::hypot(travel.x(), travel.y());
+    FloatingPanel* onto = target ? target->panel.data() : nullptr;
+    auto* onSticky = qobject_cast<StickyPanel*>(onto);
+    if (Sticky* below = onSticky ? m_model.sticky(onSticky->id()) : nullptr) {
+        dropGhost();
+        m_model.makePad({sticky, below}, QStringLiteral("Untitled pad"), toStored(onSticky->contentFrame()));
+        return;
+    }
+    auto* onPad = qobject_cast<PadWindow*>(onto);
+    if (Pad* pad = onPad ? m_model.pad(onPad->padID()) : nullptr) {
+        dropGhost();
+        m_model.addToPad(*sticky, *pad);
+        return;
+    }
+    if (distance < putBackDistance) {
+        dropGhost();
+        if (source)
+            source->ui().setPulse(source->ui().pulse() + 1);
+        return;
+    }
+    // The ghost stays on the desk as the sticky's own window; the refresh finds it there.
+    ghost->ui().setLifted(false);
+    ghost->ui().setTilt(0);
+    m_stickyPanels.insert(drag.id, ghost);
+    adopt(ghost);
+    m_stackDirty = true;
+    const std::optional<Screens::Screen> screen = screenOf(*ghost);
+    m_model.peelOffSheet(*sticky, screen, toStored(ghost->contentFrame()));
+    ghost->ui().setPulse(ghost->ui().pulse() + 1);
+}
+
+std::optional<DeskWindows::Place> DeskController::padPlace(const QUuid& padID) const
+{
+    PadWindow* panel = m_padPanels.value(padID);
+    if (!panel)
+        return std::nullopt;
+    return Place{toStored(panel->contentFrame()), screenOf(*panel)};
 }
 
 void DeskController::endStickyDrag(const QUuid& id, bool moved)
@@ -519,7 +601,7 @@ void DeskController::stickyResizeEnded(const QUuid& id)
 
 void DeskController::padMoved(const QUuid& id)
 {
-    FloatingPanel* panel = m_padPanels.value(id);
+    PadWindow* panel = m_padPanels.value(id);
     if (!panel)
         return;
     const StoredFrame frame = StoredFrame::from(toStored(panel->contentFrame()), displayOf(*panel));

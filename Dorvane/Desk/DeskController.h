@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ModelServices.h"
+#include "UI/DeskWindows.h"
 #include "PadLayout.h"
 #include "Screens.h"
 
@@ -25,7 +26,7 @@ class StickyPanel;
 // desk and one per visible pad with sheets, each at its place, level, stacking order and label.
 // Stored frames are in stored coordinates (origin bottom left, y upward); windows live in Qt's.
 // Main thread only.
-class DeskController : public QObject, public DeskService {
+class DeskController : public QObject, public DeskService, public DeskWindows {
     Q_OBJECT
 public:
     struct DropTarget {
@@ -33,14 +34,16 @@ public:
         PanelUI* ui = nullptr;
         bool operator==(const DropTarget&) const = default;
     };
-    // Dragging a sheet out of its pad, provided by the pad windows.
-    struct SheetDragHandlers {
-        std::function<void(const QUuid& sheetID, bool byCorner)> begin;
-        std::function<void(const QPointF& point)> move;
-        std::function<void(bool moved, const QPointF& point)> end;
+    // A sheet being dragged out of its pad: the ghost window that follows the pointer, where the
+    // pointer and the sheet were when the drag began (Qt's global coordinates).
+    struct SheetDrag {
+        QUuid id;
+        QUuid padID;
+        QPointer<StickyPanel> ghost;
+        QPointF startCursor;
+        QRect startRect;
+        bool byCorner = false;
     };
-    // Makes the window of a pad at a content rectangle in Qt's coordinates.
-    using PadPanelFactory = std::function<FloatingPanel*(Pad& pad, DeskController& desk, const QRect& contentRect)>;
 
     DeskController(AppModel& model, Screens& screens, QObject* parent = nullptr);
     ~DeskController() override;
@@ -49,13 +52,11 @@ public:
     Screens& screens() const { return m_screens; }
     // Qt's geometry of the primary screen, the anchor of stored coordinates; the real one by default.
     void setPrimaryGeometry(std::function<QRectF()> primaryGeometry);
-    void setPadPanelFactory(PadPanelFactory factory) { m_padPanelFactory = std::move(factory); }
-    void setSheetDragHandlers(SheetDragHandlers handlers) { m_sheetDrag = std::move(handlers); }
 
     const QHash<QUuid, StickyPanel*>& stickyPanels() const { return m_stickyPanels; }
-    const QHash<QUuid, FloatingPanel*>& padPanels() const { return m_padPanels; }
+    const QHash<QUuid, PadWindow*>& padPanels() const { return m_padPanels; }
     const std::optional<QUuid>& dragging() const { return m_dragging; }
-    void setDragging(const std::optional<QUuid>& id) { m_dragging = id; }
+    void setDragging(const std::optional<QUuid>& id) override { m_dragging = id; }
     const std::optional<DropTarget>& dropTarget() const { return m_dropTarget; }
 
     // The desk's windows.
@@ -77,26 +78,40 @@ public:
     QRectF stickyFrame(Sticky& sticky) override;
     QRectF padFrame(Pad& pad) override;
     PadGeometry padLayout(const Pad& pad) const;
+    PadGeometry padGeometry(const Pad& pad) const override { return padLayout(pad); }
+    PadWindow* padWindow(const QUuid& padID) const override { return m_padPanels.value(padID); }
+    std::optional<Place> padPlace(const QUuid& padID) const override;
     static PadGeometry padLayout(const Pad& pad, const QList<Sticky*>& sheets);
     void screensChanged();
     void refitToScreens() override { screensChanged(); }
     void saveFrames() override;
 
     // Moving and resizing by the bar and the grip.
-    void beginStickyDrag(const QUuid& id);
-    void stickyDragMoved(const QUuid& id, const QPointF& point);
-    void endStickyDrag(const QUuid& id, bool moved);
+    void beginStickyDrag(const QUuid& id) override;
+    void stickyDragMoved(const QUuid& id, const QPointF& point) override;
+    void endStickyDrag(const QUuid& id, bool moved) override;
     void endDrag(const QUuid& id);
-    void stickyResizeEnded(const QUuid& id);
+    void stickyResizeEnded(const QUuid& id) override;
     void padMoved(const QUuid& id);
+    void storePadFrame(const QUuid& padID) override { padMoved(padID); }
     // The window under the pointer below the dragged one, when it is a sticky's or a pad's and the
     // pointer is on its content; it then shows a drop hint.
     std::optional<DropTarget> findDropTarget(const FloatingPanel& dragged, const QPointF& point) const;
     void updateDropTarget(const FloatingPanel& dragged, const std::optional<QUuid>& excludedPad, const QPointF& point);
-    // Dragging a sheet out of its pad (points in Qt's global coordinates).
-    void beginSheetDrag(const QUuid& sheetID, bool byCorner);
-    void moveSheetDrag(const QPointF& point);
-    void endSheetDrag(bool moved, const QPointF& point);
+    // Dragging a sheet out of its pad (points in Qt's global coordinates): the sheet follows the
+    // pointer as a window of its own and lands on a sticky (a new pad), on a pad (its top sheet),
+    // back in its pad (a short drag) or on the desk as a free sticky.
+    void beginSheetDrag(const QUuid& sheetID, bool byCorner) override;
+    void moveSheetDrag(const QPointF& point) override;
+    void endSheetDrag(bool moved, const QPointF& point) override;
+    const std::optional<SheetDrag>& sheetDrag() const { return m_sheetDragState; }
+    // A drag released nearer than this to where it began puts the sheet back.
+    static constexpr double putBackDistance = 60;
+    // Degrees of tilt per point of sideways travel of a drag by the corner, and the most.
+    static constexpr double tiltPerPoint = 0.0625;
+    static constexpr double maxTilt = 9;
+    // Where the pointer is now; the real cursor by default.
+    void setCursorPosition(std::function<QPointF()> cursor) { m_cursor = std::move(cursor); }
     static inline const QString dropOnSticky = QStringLiteral("Drop to make a pad");
     static inline const QString dropOnPad = QStringLiteral("Add to pad");
     // How long a peel plays and how far the window's margin grows for it.
@@ -143,12 +158,12 @@ private:
     AppModel& m_model;
     Screens& m_screens;
     std::function<QRectF()> m_primaryGeometry;
-    PadPanelFactory m_padPanelFactory;
+    std::function<QPointF()> m_cursor;
     QHash<QUuid, StickyPanel*> m_stickyPanels;
-    QHash<QUuid, FloatingPanel*> m_padPanels;
+    QHash<QUuid, PadWindow*> m_padPanels;
     std::optional<QUuid> m_dragging;
     std::optional<DropTarget> m_dropTarget;
-    SheetDragHandlers m_sheetDrag;
+    std::optional<SheetDrag> m_sheetDragState;
     // Windows playing a peel, with what runs when it ends: a second peel of the same window joins
     // the first instead of widening the window again.
     QHash<FloatingPanel*, QList<std::function<void()>>> m_peels;

@@ -16,10 +16,11 @@
 #include "Capture/CapturePanel.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
+#include "Pads/PadPanel.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -196,6 +197,8 @@ int run(int argc, char** argv)
     services.alerts = &alerts;
     XcbWindowSystem windowSystem;
     FloatingPanel::setWindowSystem(&windowSystem);
+    PadPanelFactory padWindows;
+    PadWindowFactory::setShared(&padWindows);
     services.makeDesk = [&screens](AppModel& model) -> std::unique_ptr<DeskService> {
         return std::make_unique<DeskController>(model, screens);
     };
@@ -269,6 +272,7 @@ int run(int argc, char** argv)
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
     StickyBodyFactory::setShared(nullptr);
+    PadWindowFactory::setShared(nullptr);
     return code;
 }
 

@@ -6,7 +6,7 @@
 #include "Bodies/RichTextView.h"
 #include "Bodies/StickyBodies.h"
 #include "Desk/StickyPanel.h"
-#include "Desk/StickyView.h"
+#include "UI/StickyView.h"
 #include "FakeModelServices.h"
 #include "Model/HintBox.h"
 #include "Model/StickyText.h"

@@ -3,6 +3,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "Pads/PadPanel.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -41,10 +42,15 @@ protected:
     DeskControllerTest()
     {
         FloatingPanel::setWindowSystem(&windows);
+        PadWindowFactory::setShared(&padFactory);
         desk.setPrimaryGeometry([] { return QRectF(0, 0, 1440, 900); });
         model.setDesk(&desk);
     }
-    ~DeskControllerTest() override { FloatingPanel::setWindowSystem(nullptr); }
+    ~DeskControllerTest() override
+    {
+        PadWindowFactory::setShared(nullptr);
+        FloatingPanel::setWindowSystem(nullptr);
+    }
 
     Sticky* addSticky(const QString& text = {}, bool floats = false)
     {
@@ -85,6 +91,7 @@ protected:
     AppModel& model = harness.model;
     FakeScreens screens{{mainScreen, sideScreen}};
     FakeWindowSystem windows;
+    PadPanelFactory padFactory;
     DeskController desk{model, screens};
 };
 

@@ -9,6 +9,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "Pads/PadPanel.h"
 #include "UI/AccessibilityOptions.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -32,12 +33,14 @@ protected:
     DeskDropAndPeelTest()
     {
         FloatingPanel::setWindowSystem(&windows);
+        PadWindowFactory::setShared(&padFactory);
         desk.setPrimaryGeometry([] { return QRectF(0, 0, 1440, 900); });
         model.setDesk(&desk);
     }
     ~DeskDropAndPeelTest() override
     {
         model.setDesk(nullptr);
+        PadWindowFactory::setShared(nullptr);
         FloatingPanel::setWindowSystem(nullptr);
         AccessibilityOptions::shared().setReduceMotion(false);
     }
@@ -82,6 +85,7 @@ protected:
     AppModel& model = harness.model;
     FakeScreens screens{{mainScreen}};
     FakeWindowSystem windows;
+    PadPanelFactory padFactory;
     DeskController desk{model, screens};
 };
 

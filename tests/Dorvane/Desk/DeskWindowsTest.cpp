@@ -5,6 +5,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -132,6 +133,7 @@ protected:
         AppModel::setShared(model.get());
         model->setScreens(&screens);
         FloatingPanel::setWindowSystem(&windowSystem);
+        PadWindowFactory::setShared(&padFactory);
         ASSERT_TRUE(windowSystem.available());
         desk = std::make_unique<DeskController>(*model, screens);
         model->setDesk(desk.get());
@@ -139,6 +141,7 @@ protected:
     void TearDown() override
     {
         desk.reset();
+        PadWindowFactory::setShared(nullptr);
         FloatingPanel::setWindowSystem(nullptr);
         if (model) {
             model->setScreens(nullptr);
@@ -182,6 +185,7 @@ protected:
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
     QtScreens screens;
     XcbWindowSystem windowSystem;
+    PadPanelFactory padFactory;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DeskController> desk;
 };

@@ -7,9 +7,10 @@
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -156,6 +157,7 @@ protected:
         AppModel::setShared(model.get());
         model->setScreens(&screens);
         FloatingPanel::setWindowSystem(&windowSystem);
+        PadWindowFactory::setShared(&padFactory);
         desk = std::make_unique<DeskController>(*model, screens);
         model->setDesk(desk.get());
     }
@@ -164,6 +166,7 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         desk.reset();
+        PadWindowFactory::setShared(nullptr);
         FloatingPanel::setWindowSystem(nullptr);
         if (model) {
             model->setScreens(nullptr);
@@ -215,6 +218,7 @@ protected:
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
     QtScreens screens;
     XcbWindowSystem windowSystem;
+    PadPanelFactory padFactory;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DeskController> desk;
 };

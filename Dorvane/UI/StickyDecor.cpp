@@ -1,4 +1,4 @@
-#include "Desk/StickyDecor.h"
+#include "UI/StickyDecor.h"
 
 #include "UI/StickyShadow.h"
 #include "Store/Sticky.h"

@@ -1,9 +1,9 @@
-#include "Desk/StickyBar.h"
+#include "UI/StickyBar.h"
 
-#include "Desk/DeskController.h"
+#include "UI/DeskWindows.h"
 #include "UI/DragBar.h"
 #include "UI/PanelUI.h"
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
@@ -46,11 +46,6 @@ QColor dotColor(PaperColor color)
         return QColor(0x3B, 0x3B, 0x40);
     }
     return {};
-}
-
-DeskController* deskController()
-{
-    return dynamic_cast<DeskController*>(AppModel::shared().desk());
 }
 
 QColor withAlpha(QColor color, double alpha)
@@ -203,28 +198,28 @@ void StickyBar::wireDrag()
     bar.movesWindow = !m_inPad;
     if (m_inPad) {
         bar.onBegin = [id] {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->beginSheetDrag(id, false);
         };
         bar.onMove = [](QPointF point) {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->moveSheetDrag(point);
         };
         bar.onEnd = [](QPointF point, bool moved) {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->endSheetDrag(moved, point);
         };
     } else {
         bar.onBegin = [id] {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->beginStickyDrag(id);
         };
         bar.onMove = [id](QPointF point) {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->stickyDragMoved(id, point);
         };
         bar.onEnd = [id](QPointF, bool moved) {
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->endStickyDrag(id, moved);
         };
     }

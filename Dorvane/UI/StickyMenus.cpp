@@ -1,7 +1,7 @@
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 
 #include "AlertEngine.h"
-#include "Desk/DeskController.h"
+#include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
@@ -93,13 +93,12 @@ void startOrResetTimer(Sticky& sticky)
 void peelSheetOut(Sticky& sticky, Pad& pad)
 {
     AppModel& model = AppModel::shared();
-    auto* desk = dynamic_cast<DeskController*>(model.desk());
     QRectF padRect;
     std::optional<Screens::Screen> screen;
-    if (desk) {
-        if (FloatingPanel* panel = desk->padPanels().value(pad.uuid())) {
-            padRect = desk->toStored(panel->contentFrame());
-            screen = desk->screenOf(*panel);
+    if (DeskWindows* desk = DeskWindows::shared()) {
+        if (const std::optional<DeskWindows::Place> place = desk->padPlace(pad.uuid())) {
+            padRect = place->stored;
+            screen = place->screen;
         }
     }
     const double top = padRect.y() + padRect.height();

@@ -1,4 +1,4 @@
-#include "Desk/StickyMenus.h"
+#include "UI/StickyMenus.h"
 #include "FakeModelServices.h"
 #include "FakeStickyOperations.h"
 #include "Store/Clock.h"

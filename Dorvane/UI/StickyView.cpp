@@ -1,12 +1,12 @@
-#include "Desk/StickyView.h"
+#include "UI/StickyView.h"
 
-#include "Desk/DeskController.h"
+#include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
 #include "UI/PanelUI.h"
 #include "UI/ResizeGrip.h"
-#include "Desk/StickyBar.h"
-#include "Desk/StickyDecor.h"
-#include "Desk/StickyMenus.h"
+#include "UI/StickyBar.h"
+#include "UI/StickyDecor.h"
+#include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Store/Pad.h"
 #include "UI/StickyBodyHost.h"
@@ -20,11 +20,6 @@ namespace {
 constexpr int gripSize = 14;
 constexpr int gripPadding = 2;
 constexpr int bodyInset = 10;
-
-DeskController* deskController()
-{
-    return dynamic_cast<DeskController*>(AppModel::shared().desk());
-}
 
 // Stands in for the bodies until they are registered: the sticky's text, rows or title.
 class PlaceholderBody : public QWidget {
@@ -186,13 +181,13 @@ void StickyPaper::wireGrip(Grip grip)
                 panel->stopFrameAnimation();
                 panel->setInLiveResize(true);
             }
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->setDragging(id);
         };
         handlers.onEnd = [this, id] {
             if (auto* panel = qobject_cast<FloatingPanel*>(window()))
                 panel->setInLiveResize(false);
-            if (DeskController* desk = deskController())
+            if (DeskWindows* desk = DeskWindows::shared())
                 desk->stickyResizeEnded(id);
         };
     } else if (grip == Grip::sheet) {

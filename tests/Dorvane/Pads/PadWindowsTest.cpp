@@ -1,0 +1,333 @@
+// Pads on a real X server with an EWMH window manager, with and without a compositor. The program
+// runs itself again under xvfb-run (a private server, never the user's desktop) with openbox,
+// moves the real pointer with xdotool and reads the screen back. Skips when those tools are missing.
+
+#include "Desk/DeskController.h"
+#include "Desk/StickyPanel.h"
+#include "Model/AppModel.h"
+#include "Pads/PadCurl.h"
+#include "Pads/PadPanel.h"
+#include "Pads/PadView.h"
+#include "QtScreens.h"
+#include "Store/ModelContext.h"
+#include "Store/Pad.h"
+#include "Store/Sticky.h"
+#include "TestTime.h"
+#include "UI/FloatingPanel.h"
+#include "UI/HoverContainer.h"
+#include "UI/PanelUI.h"
+#include "WidgetTestApp.h"
+#include "XcbWindowSystem.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QStyleHints>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+constexpr int waitMs = 30000;
+const char* const rerunMarker = "DORVANE_PADS_UNDER_XVFB";
+const QColor backdrop(255, 255, 255);
+
+QString g_skipReason;
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+class WindowManager : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!g_skipReason.isEmpty())
+            return;
+        for (const char* tool : {"openbox", "wmctrl", "xdotool", "xcompmgr"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                g_skipReason = QStringLiteral("%1 is needed for the real-window pad test").arg(QLatin1String(tool));
+                return;
+            }
+        }
+        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_openbox.waitForStarted(5000) || !QTest::qWaitFor([] { return !output("wmctrl", {"-m"}).isEmpty(); }, waitMs))
+            g_skipReason = QStringLiteral("openbox did not start");
+    }
+    void TearDown() override
+    {
+        m_openbox.terminate();
+        m_openbox.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_openbox;
+};
+
+class PadWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_skipReason.isEmpty())
+            GTEST_SKIP() << g_skipReason.toStdString();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        model = std::make_unique<AppModel>(AppModel::Config{
+            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
+        AppModel::setShared(model.get());
+        model->setScreens(&screens);
+        FloatingPanel::setWindowSystem(&windowSystem);
+        PadWindowFactory::setShared(&padFactory);
+        desk = std::make_unique<DeskController>(*model, screens);
+        model->setDesk(desk.get());
+        // An ordinary white window behind the floating desk: whatever the pads do not cover shows white.
+        behind.setWindowTitle(QStringLiteral("Backdrop"));
+        QPalette palette;
+        palette.setColor(QPalette::Window, backdrop);
+        behind.setPalette(palette);
+        behind.setAutoFillBackground(true);
+        behind.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        const QPoint corner = behind.geometry().bottomRight() - QPoint(20, 20);
+        bool white = false;
+        // The first window a fresh window manager maps is now and then never drawn: map it again.
+        for (int attempt = 0; attempt < 5 && !white; ++attempt) {
+            behind.hide();
+            behind.show();
+            white = QTest::qWaitFor(
+                [&] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(corner) == backdrop; }, 6000);
+        }
+        if (!white)
+            saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("pads-xvfb-backdrop"));
+        ASSERT_TRUE(white) << "the backdrop never showed";
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        PadWindowFactory::setShared(nullptr);
+        FloatingPanel::setWindowSystem(nullptr);
+        if (model) {
+            model->setScreens(nullptr);
+            AppModel::setShared(nullptr);
+        }
+        model.reset();
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.terminate();
+            compositor.waitForFinished(5000);
+        }
+    }
+
+    Sticky* addSticky(const QRect& at, PaperColor color)
+    {
+        auto* sticky = model->context().insert(std::make_unique<Sticky>(StickyKind::text, color));
+        sticky->setFloat(true);
+        sticky->setSize(at.size());
+        sticky->setPlainText(QStringLiteral("Loose"));
+        model->reload();
+        model->recordFrame(sticky->uuid(), std::nullopt, desk->toStored(at));
+        return sticky;
+    }
+    Pad* addPad(const QString& name, QPoint at, PaperColor color)
+    {
+        auto* pad = model->context().insert(std::make_unique<Pad>(name));
+        pad->setFloat(true);
+        for (int i = 0; i < 3; ++i) {
+            auto* sheet = model->context().insert(std::make_unique<Sticky>(StickyKind::text, color));
+            sheet->setSize(QSizeF(236, 160));
+            sheet->setPlainText(QStringLiteral("%1 %2").arg(name).arg(i + 1));
+            sheet->setPadUUID(pad->uuid());
+            sheet->setPadOrder(i);
+        }
+        model->reload();
+        const QSizeF size = desk->padLayout(*pad).bounds.size();
+        model->recordFrame(pad->uuid(), std::nullopt, desk->toStored(QRect(at, size.toSize())));
+        return pad;
+    }
+    PadPanel* window(const Pad* pad) const { return qobject_cast<PadPanel*>(desk->padPanels().value(pad->uuid())); }
+
+    ::testing::AssertionResult showsOnScreen(FloatingPanel* panel)
+    {
+        if (!QTest::qWaitForWindowExposed(panel, waitMs))
+            return ::testing::AssertionFailure() << "not exposed";
+        // Mapped and drawn: give the server a moment by waiting on what it shows.
+        const QPoint probe = panel->contentFrame().center();
+        if (!QTest::qWaitFor([&] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(probe) != backdrop; }, waitMs))
+            return ::testing::AssertionFailure() << "never drawn";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Presses at `from`, drags through a few steps to `to` and lets go, with the real pointer.
+    void dragPointer(QPoint from, QPoint to)
+    {
+        const auto move = [](QPoint p) { return run("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())}); };
+        // Apart from the last press, so no two presses make a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        ASSERT_TRUE(move(from));
+        QTest::qWait(50);
+        ASSERT_TRUE(run("xdotool", {"mousedown", "1"}));
+        QTest::qWait(50);
+        for (int step = 1; step <= 8; ++step) {
+            ASSERT_TRUE(move(from + (to - from) * step / 8));
+            QTest::qWait(30);
+        }
+        ASSERT_TRUE(run("xdotool", {"mouseup", "1"}));
+    }
+    // The corner curl of a stacked pad's top sheet, on screen.
+    static QPoint curlOf(PadPanel* panel)
+    {
+        const QRect top = panel->contentFrame().adjusted(0, 34, 0, 0);
+        return QPoint(top.left() + 236 - 9, top.top() + 160 - 9);
+    }
+
+    // No black anywhere in the ring around a pad: what is not paper shows the white backdrop.
+    void expectNoBlackAround(PadPanel* panel, const char* state)
+    {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        saveGrab(QPixmap::fromImage(screen), QStringLiteral("pads-xvfb-%1-%2").arg(compositing ? "composited" : "plain", state));
+        const QRect window = panel->geometry();
+        int black = 0;
+        for (int x = window.left(); x <= window.right(); x += 2) {
+            for (int y = window.top(); y <= window.bottom(); y += 2) {
+                const QColor pixel = screen.pixelColor(x, y);
+                if (pixel.lightness() < 40 && !QRectF(panel->contentFrame()).contains(QPointF(x, y)))
+                    ++black;
+            }
+        }
+        EXPECT_EQ(black, 0) << state << ": dark pixels in the pad window's margin";
+        // The band between the tab and the top sheet is not paper either.
+        if (!state || QByteArray(state) == "stacked") {
+            const QPoint gap = panel->contentFrame().topLeft() + QPoint(100, 31);
+            EXPECT_EQ(screen.pixelColor(gap), backdrop) << state;
+        }
+    }
+
+    void runScenario()
+    {
+        Pad* errands = addPad(QStringLiteral("Errands"), QPoint(100, 100), PaperColor::mint);
+        Sticky* lone = addSticky(QRect(700, 120, 236, 160), PaperColor::peach);
+        Pad* work = addPad(QStringLiteral("Work"), QPoint(700, 420), PaperColor::sky);
+        desk->syncPanels(false);
+        PadPanel* source = window(errands);
+        PadPanel* other = window(work);
+        StickyPanel* target = desk->stickyPanels().value(lone->uuid());
+        ASSERT_TRUE(source && other && target);
+        for (FloatingPanel* panel : {static_cast<FloatingPanel*>(source), static_cast<FloatingPanel*>(other),
+                 static_cast<FloatingPanel*>(target)})
+            ASSERT_TRUE(showsOnScreen(panel));
+        EXPECT_EQ(source->isMasked(), !compositing);
+
+        expectNoBlackAround(source, "stacked");
+        model->setPadCollapsed(*errands, true);
+        QTest::qWaitFor([&] { return source->contentFrame().height() == 40; }, waitMs);
+        QTest::qWait(600);
+        expectNoBlackAround(source, "collapsed");
+        model->setPadSpread(*errands, true);
+        QTest::qWaitFor([&] { return source->contentFrame().width() > 700; }, waitMs);
+        QTest::qWait(600);
+        expectNoBlackAround(source, "spread");
+        model->setPadSpread(*errands, false);
+        QTest::qWaitFor([&] { return source->contentFrame().width() < 300; }, waitMs);
+        QTest::qWait(600);
+
+        // A short drag by the corner puts the sheet back with a pulse.
+        QList<Sticky*> sheets = model->sheets(*errands);
+        const int pulses = source->ui().pulse();
+        dragPointer(curlOf(source), curlOf(source) + QPoint(30, 10));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return source->ui().pulse() == pulses + 1; }, waitMs));
+        EXPECT_EQ(model->sheets(*errands), sheets);
+
+        // Onto the loose sticky: a new pad in its place.
+        dragPointer(curlOf(source), target->contentFrame().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->sticky(sheets.at(0)->uuid())->padUUID() != errands->uuid(); }, waitMs));
+        Pad* made = model->pad(model->sticky(sheets.at(0)->uuid())->padUUID());
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name(), "Untitled pad");
+        EXPECT_EQ(model->sheets(*made).size(), 2);
+        QTest::qWait(300);
+
+        // Onto the other pad: its new top sheet.
+        desk->syncPanels(false);
+        source = window(errands);
+        other = window(work);
+        ASSERT_TRUE(source && other);
+        dragPointer(curlOf(source), other->contentFrame().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->sheets(*work).first() == model->sticky(sheets.at(1)->uuid()); }, waitMs));
+
+        // Anywhere else: a sticky of its own where it was let go.
+        source = window(errands);
+        ASSERT_TRUE(source);
+        dragPointer(curlOf(source), QPoint(400, 600));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->sticky(sheets.at(2)->uuid())->padUUID(); }, waitMs));
+        EXPECT_TRUE(desk->stickyPanels().contains(sheets.at(2)->uuid()));
+        EXPECT_FALSE(model->pad(errands->uuid())) << "its last sheet gone, the pad went with it";
+    }
+
+    QTemporaryDir folder;
+    QtScreens screens;
+    XcbWindowSystem windowSystem;
+    PadPanelFactory padFactory;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<DeskController> desk;
+    QWidget behind;
+    QProcess compositor;
+    bool compositing = false;
+};
+
+TEST_F(PadWindowsTest, withoutACompositorPadsAreCutToTheirPaperAndSheetsTearOff)
+{
+    ASSERT_FALSE(windowSystem.compositing());
+    compositing = false;
+    runScenario();
+}
+
+TEST_F(PadWindowsTest, withACompositorPadsHaveClearMarginsAndSheetsTearOff)
+{
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
+    compositing = true;
+    runScenario();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet(rerunMarker)) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (!xvfbRun.isEmpty()) {
+            setenv(rerunMarker, "1", 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            const QByteArray from = QByteArray::number(100 + getpid() % 400);
+            std::vector<QByteArray> storage{
+                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
+            for (int i = 0; i < argc; ++i)
+                storage.emplace_back(argv[i]);
+            std::vector<char*> arguments;
+            for (QByteArray& argument : storage)
+                arguments.push_back(argument.data());
+            arguments.push_back(nullptr);
+            execv(arguments.front(), arguments.data());
+        }
+        g_skipReason = QStringLiteral("xvfb-run is needed for the real-window pad test");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WindowManager);
+    return RUN_ALL_TESTS();
+}
