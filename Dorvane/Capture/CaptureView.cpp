@@ -33,20 +33,6 @@ constexpr qreal kRadius = 20;
 constexpr qreal kScrim = 0.6;
 constexpr int kGlassPadding = 6;
 
-// The dot of the colour chip: one fixed colour per paper, the same in light and dark.
-QColor dotColor(PaperColor color)
-{
-    switch (color) {
-    case PaperColor::lemon: return Theme::rgb(0xFFEB94);
-    case PaperColor::peach: return Theme::rgb(0xFFD5B8);
-    case PaperColor::mint: return Theme::rgb(0xCCF1D9);
-    case PaperColor::sky: return Theme::rgb(0xD3E8FF);
-    case PaperColor::lilac: return Theme::rgb(0xE6DBFF);
-    case PaperColor::graphite: return Theme::rgb(0x3B3B40);
-    }
-    return Theme::rgb(0xFFEB94);
-}
-
 const QFont& chipFont()
 {
     static const QFont font = Theme::systemFont(12, QFont::Medium);
@@ -85,7 +71,7 @@ protected:
         qreal x = 9;
         if (m_chip.dot) {
             const QRectF dot(x, (box.height() - 10) / 2, 10, 10);
-            painter.setBrush(dotColor(*m_chip.dot));
+            painter.setBrush(swatchColor(*m_chip.dot));
             painter.setPen(QPen(QColor(0, 0, 0, 51), 0.5));
             painter.drawEllipse(dot.adjusted(0.25, 0.25, -0.25, -0.25));
             x += 10;

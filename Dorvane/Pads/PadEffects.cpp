@@ -120,23 +120,4 @@ QColor mixPerceptual(const QColor& from, const QColor& to, double amount)
     return fromOklab({mix(a.l, b.l), mix(a.a, b.a), mix(a.b, b.b)}, mix(from.alphaF(), to.alphaF()));
 }
 
-QColor swatchColor(PaperColor color)
-{
-    switch (color) {
-    case PaperColor::lemon:
-        return QColor(0xFF, 0xEB, 0x94);
-    case PaperColor::peach:
-        return QColor(0xFF, 0xD5, 0xB8);
-    case PaperColor::mint:
-        return QColor(0xCC, 0xF1, 0xD9);
-    case PaperColor::sky:
-        return QColor(0xD3, 0xE8, 0xFF);
-    case PaperColor::lilac:
-        return QColor(0xE6, 0xDB, 0xFF);
-    case PaperColor::graphite:
-        return QColor(0x3B, 0x3B, 0x40);
-    }
-    return QColor(0xFF, 0xEB, 0x94);
-}
-
 } // namespace PadEffects

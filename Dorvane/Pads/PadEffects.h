@@ -47,7 +47,4 @@ double curlSize(bool peeling, bool hovered);
 // Two colours mixed in a perceptual space (OKLab); `amount` 0 gives `from`, 1 gives `to`.
 QColor mixPerceptual(const QColor& from, const QColor& to, double amount);
 
-// The name tab's swatch colours, fixed whatever the appearance.
-QColor swatchColor(PaperColor color);
-
 } // namespace PadEffects

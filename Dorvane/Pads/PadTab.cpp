@@ -112,7 +112,7 @@ protected:
         painter.fillPath(Theme::continuousRoundedRect(box.translated(1.5, 1.5), 3),
             edgeColor(m_color).resolve(Theme::appearanceOf(this)));
         const QPainterPath shape = Theme::continuousRoundedRect(box, 3);
-        painter.fillPath(shape, PadEffects::swatchColor(m_color));
+        painter.fillPath(shape, swatchColor(m_color));
         painter.setPen(QPen(QColor(0, 0, 0, 64), 0.5));
         painter.drawPath(Theme::continuousRoundedRect(box.adjusted(0.25, 0.25, -0.25, -0.25), 2.75));
     }

@@ -28,26 +28,6 @@ constexpr int buttonSize = 20;
 constexpr int buttonSpacing = 2;
 constexpr int fadeMs = 150;
 
-// The dots look the same in every appearance.
-QColor dotColor(PaperColor color)
-{
-    switch (color) {
-    case PaperColor::lemon:
-        return QColor(0xFF, 0xEB, 0x94);
-    case PaperColor::peach:
-        return QColor(0xFF, 0xD5, 0xB8);
-    case PaperColor::mint:
-        return QColor(0xCC, 0xF1, 0xD9);
-    case PaperColor::sky:
-        return QColor(0xD3, 0xE8, 0xFF);
-    case PaperColor::lilac:
-        return QColor(0xE6, 0xDB, 0xFF);
-    case PaperColor::graphite:
-        return QColor(0x3B, 0x3B, 0x40);
-    }
-    return {};
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
@@ -99,7 +79,7 @@ protected:
         painter.setOpacity(m_opacity);
         const QRectF dot(dotHit, dotHit, dotSize, dotSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(dotColor(m_color));
+        painter.setBrush(swatchColor(m_color));
         painter.drawEllipse(dot);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0, 0, 0, 64), 0.5));

@@ -342,6 +342,11 @@ Theme::DynamicColor paperColor(PaperColor color)
     return paperTone(color, paperTones(color).paper);
 }
 
+QColor swatchColor(PaperColor color)
+{
+    return Theme::rgb(paperTones(color).paper);
+}
+
 Theme::DynamicColor edgeColor(PaperColor color)
 {
     return paperTone(color, paperTones(color).edge);

@@ -135,3 +135,5 @@ QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
 Theme::DynamicColor paperColor(PaperColor color);
 Theme::DynamicColor edgeColor(PaperColor color);
 Theme::DynamicColor inkColor(PaperColor color);
+// A colour's swatch (dots, chips, the pad tab): its light paper, the same in every appearance.
+QColor swatchColor(PaperColor color);
