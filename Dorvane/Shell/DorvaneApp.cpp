@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "DBusSystemNotifier.h"
 #include "DesktopEntry.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
@@ -170,7 +171,8 @@ int run(int argc, char** argv)
     LogindSleepWatcher sleep;
     LinuxClockWatcher clockWatcher;
     // The chime, the alert panel and the notification service join here as they are built.
-    AlertCenter alertCenter(AlertCenter::Services{nullptr, nullptr, &clockWatcher});
+    DBusSystemNotifier systemNotifier;
+    AlertCenter alertCenter(AlertCenter::Services{&systemNotifier, nullptr, &clockWatcher});
     AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
     services.app = &platform;
