@@ -80,7 +80,7 @@ public:
     static constexpr int rescheduleMilliseconds = 300;
 
 Q_SIGNALS:
-    // The notification rebuild ran (after its wait).
+    // A notification rebuild has finished adding, or stopped early (no service, no permission).
     void rescheduled();
 
 private:
