@@ -3,6 +3,7 @@
 // session bus is touched. Skips when dunst, Xvfb or dbus-daemon are missing.
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
+#include "PrivateSessionBus.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
@@ -30,9 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/prctl.h>
-
 namespace {
 
 // Generous: the machine may be loaded by many tests at once.
@@ -40,21 +38,6 @@ constexpr int bound = 30000;
 
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// A bus of the test's own: no activatable services, so nothing starts unless the test starts it.
-const char* const kBusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
 
 // Notifications stay until closed; the summary and body are shown as "%s\n%b", so the history's
 // "message" is the markup the server renders. The context menu is a script that records the
@@ -71,12 +54,6 @@ const char* const kDunstConfig = R"([global]
 [urgency_critical]
     timeout = 0
 )";
-
-void dieWithTest(QProcess& process)
-{
-    // A crashed test leaves no server behind.
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
 
 // The first line a process prints, within the bound.
 QString firstLine(QProcess& process)
@@ -104,13 +81,10 @@ public:
         if (!m_dir.isValid())
             return false;
 
-        write(QStringLiteral("bus.conf"), QString::fromUtf8(kBusConfig).arg(m_dir.path()));
-        dieWithTest(m_bus);
-        m_bus.start(daemon, {QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
-                                QStringLiteral("--nofork"), QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        address = firstLine(m_bus);
+        m_bus = std::make_unique<PrivateSessionBus>();
+        address = m_bus->address;
 
-        dieWithTest(m_x);
+        PrivateSessionBus::dieWithTest(m_x);
         m_x.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QString number = firstLine(m_x);
@@ -126,25 +100,22 @@ public:
         write(QStringLiteral("pick"), QStringLiteral("nothing to pick\n"));
         write(QStringLiteral("dunstrc"), QString::fromUtf8(kDunstConfig).arg(menu));
 
-        probe = QDBusConnection::connectToBus(address, QStringLiteral("probe-%1").arg(quintptr(this)));
+        probe = m_bus->connect(QStringLiteral("probe"));
         return probe.isConnected();
     }
 
     ~Servers()
     {
         stopDunst();
-        QDBusConnection::disconnectFromBus(probe.name());
-        for (QProcess* process : {&m_x, &m_bus}) {
-            process->terminate();
-            if (!process->waitForFinished(bound))
-                process->kill();
-        }
+        m_x.terminate();
+        if (!m_x.waitForFinished(bound))
+            m_x.kill();
     }
 
     bool startDunst()
     {
         m_dunstProcess = std::make_unique<QProcess>();
-        dieWithTest(*m_dunstProcess);
+        PrivateSessionBus::dieWithTest(*m_dunstProcess);
         m_dunstProcess->setProcessEnvironment(environment());
         m_dunstProcess->setProcessChannelMode(QProcess::MergedChannels);
         m_dunstProcess->start(m_dunst, {QStringLiteral("-config"), m_dir.filePath(QStringLiteral("dunstrc"))});
@@ -224,7 +195,7 @@ private:
     QTemporaryDir m_dir;
     QString m_dunst;
     QString m_dunstctl;
-    QProcess m_bus;
+    std::unique_ptr<PrivateSessionBus> m_bus;
     QProcess m_x;
     std::unique_ptr<QProcess> m_dunstProcess;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+// A D-Bus session daemon of the test's own, so nothing of the user's session bus is touched. Its
+// configuration names no activatable services: nothing starts on it unless the test starts it.
+class PrivateSessionBus {
+public:
+    static constexpr int bound = 30000;
+
+    PrivateSessionBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty() || !m_dir.isValid())
+            return;
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+                         .arg(m_dir.path())
+                         .toUtf8());
+        config.close();
+        dieWithTest(m_process);
+        m_process.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, bound);
+        address = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~PrivateSessionBus()
+    {
+        for (const QString& name : std::as_const(m_connections))
+            QDBusConnection::disconnectFromBus(name);
+        m_process.terminate();
+        if (!m_process.waitForFinished(bound))
+            m_process.kill();
+    }
+
+    bool running() const { return !address.isEmpty(); }
+
+    // A new connection to the bus, closed with it.
+    QDBusConnection connect(const QString& role)
+    {
+        const QString name = QStringLiteral("%1-%2-%3").arg(role).arg(quintptr(this)).arg(m_connections.size());
+        m_connections << name;
+        return QDBusConnection::connectToBus(address, name);
+    }
+
+    // A crashed test leaves no server behind.
+    static void dieWithTest(QProcess& process)
+    {
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QStringList m_connections;
+};
