@@ -37,10 +37,10 @@ public:
     virtual ~PlanOperations() = default;
     virtual void openMeetingLink(Sticky& sticky) = 0;
     virtual void moveUnfinishedToTomorrow(Sticky& sticky) = 0;
-    // The plan item with that id starts that many minutes later (one undo step "Move Later").
-    virtual void movePlanItemLater(Sticky& plan, const QUuid& item, int minutes) = 0;
-    // Ticks the plan item with that id unless it is done already.
-    virtual void markPlanItemDone(Sticky& plan, const QUuid& item) = 0;
+    // A plan item's alert card: start its timer, move it later, tick it. Nothing until plans answer.
+    virtual void startPlanItemTimer(Sticky&, const QUuid& /*item*/) {}
+    virtual void movePlanItemLater(Sticky&, const QUuid& /*item*/, int /*minutes*/) {}
+    virtual void markPlanItemDone(Sticky&, const QUuid& /*item*/) {}
 
     static PlanOperations* shared();
     static void setShared(PlanOperations* operations);
