@@ -215,8 +215,6 @@ void AlertCenter::handleResponse(const std::optional<QString>& stickyText, const
     Sticky* sticky = model.sticky(*stickyID);
     if (!sticky || sticky->isDeleted())
         return;
-    NotificationPanelService* panel = model.notificationPanel();
-
     if (const std::optional<QUuid> itemID = itemText ? AppModel::parseUUID(*itemText) : std::nullopt) {
         PlanOperations* plans = PlanOperations::shared();
         if (action == QLatin1String("SNOOZE_10") || action == QLatin1String("SNOOZE_60")) {
@@ -228,7 +226,7 @@ void AlertCenter::handleResponse(const std::optional<QString>& stickyText, const
         } else {
             revealSticky(*stickyID);
         }
-        if (panel)
+        if (NotificationPanelService* panel = model.notificationPanel())
             panel->remove(NotificationPanelService::planKey(*stickyID, *itemID));
         return;
     }
@@ -247,9 +245,8 @@ void AlertCenter::handleResponse(const std::optional<QString>& stickyText, const
         model.removeTimer(*sticky);
     else
         revealSticky(*stickyID);
-    // The operation may have replaced the panel; look it up again.
-    if (NotificationPanelService* now = model.notificationPanel()) {
-        now->remove(NotificationPanelService::reminderKey(*stickyID));
-        now->remove(NotificationPanelService::timerKey(*stickyID));
+    if (NotificationPanelService* panel = model.notificationPanel()) {
+        panel->remove(NotificationPanelService::reminderKey(*stickyID));
+        panel->remove(NotificationPanelService::timerKey(*stickyID));
     }
 }
