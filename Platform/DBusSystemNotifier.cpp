@@ -135,7 +135,8 @@ void DBusSystemNotifier::deliverDue()
 void DBusSystemNotifier::show(const Request& request)
 {
     // Asked each time: the service may have been replaced by one that offers other things.
-    call(QStringLiteral("GetCapabilities"), {}, [self = QPointer<DBusSystemNotifier>(this), request](const QDBusMessage& reply) {
+    const QPointer<DBusSystemNotifier> self(this);
+    call(QStringLiteral("GetCapabilities"), {}, [self, request](const QDBusMessage& reply) {
         if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return;
         self->notify(request, reply.arguments().constFirst().toStringList());
@@ -181,7 +182,8 @@ void DBusSystemNotifier::notify(const Request& request, const QStringList& capab
 
     const QVariantList arguments{QLatin1String(appName), replaces, QLatin1String(desktopEntry), request.title, body,
         actions, hints, -1};
-    call(QStringLiteral("Notify"), arguments, [self = QPointer<DBusSystemNotifier>(this), request, replaces](const QDBusMessage& reply) {
+    const QPointer<DBusSystemNotifier> self(this);
+    call(QStringLiteral("Notify"), arguments, [self, request, replaces](const QDBusMessage& reply) {
         if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return;
         const uint id = reply.arguments().constFirst().toUInt();

@@ -358,8 +358,8 @@ void AlertCenter::refreshAuthorization(std::function<void()> then)
         [self = QPointer<AlertCenter>(this), then = std::move(then)](SystemNotifier::Authorization status) {
             if (!self)
                 return;
-            self->m_authorized =
-                status == SystemNotifier::Authorization::authorized || status == SystemNotifier::Authorization::provisional;
+            self->m_authorized = status == SystemNotifier::Authorization::authorized
+                || status == SystemNotifier::Authorization::provisional;
             if (then)
                 then();
         });
