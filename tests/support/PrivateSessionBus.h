@@ -43,8 +43,9 @@ public:
         dieWithTest(m_process);
         m_process.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                                     QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, bound);
-        address = QString::fromUtf8(m_process.readLine()).trimmed();
+        // A daemon that printed nothing in time leaves the address empty: the test skips or fails.
+        if (QTest::qWaitFor([&] { return m_process.canReadLine(); }, bound))
+            address = QString::fromUtf8(m_process.readLine()).trimmed();
     }
     ~PrivateSessionBus()
     {

@@ -58,7 +58,8 @@ const char* const kDunstConfig = R"([global]
 // The first line a process prints, within the bound.
 QString firstLine(QProcess& process)
 {
-    QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, bound);
+    if (!QTest::qWaitFor([&] { return process.canReadLine(); }, bound))
+        return {};
     return QString::fromUtf8(process.readLine()).trimmed();
 }
 
@@ -94,7 +95,7 @@ public:
 
         const QString menu = m_dir.filePath(QStringLiteral("menu.sh"));
         write(QStringLiteral("menu.sh"),
-            QStringLiteral("#!/bin/sh\ncat > '%1'\ngrep -m1 -F -f '%2' '%1'\nexit 0\n")
+            QStringLiteral("#!/bin/sh\ncat > '%1.part'\nmv '%1.part' '%1'\ngrep -m1 -F -f '%2' '%1'\nexit 0\n")
                 .arg(m_dir.filePath(QStringLiteral("menu.txt")), m_dir.filePath(QStringLiteral("pick"))));
         QFile::setPermissions(menu, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write(QStringLiteral("pick"), QStringLiteral("nothing to pick\n"));
@@ -153,7 +154,7 @@ public:
         write(QStringLiteral("pick"), line + u'\n');
         ctl({QStringLiteral("context")});
         QStringList offered;
-        QTest::qWaitFor(
+        const bool read = QTest::qWaitFor(
             [&] {
                 QFile file(m_dir.filePath(QStringLiteral("menu.txt")));
                 if (!file.open(QIODevice::ReadOnly))
@@ -162,7 +163,7 @@ public:
                 return !offered.isEmpty();
             },
             bound);
-        return offered;
+        return read ? offered : QStringList{};
     }
 
     // The closed notifications, newest first, as the server keeps them.
@@ -291,8 +292,9 @@ TEST_F(SystemNotificationsServer, aDueReminderShowsItsButtonsAndOnlyTheServersDo
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier->pendingIdentifiers().size() == 1; }, bound));
     // Not shown before its time (only checked while the answer came in time to tell).
     const int early = servers.displayed();
-    if (QDateTime::currentDateTimeUtc() < due)
+    if (QDateTime::currentDateTimeUtc() < due) {
         EXPECT_EQ(early, 0);
+    }
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return servers.displayed() == 1; }, bound));
     EXPECT_GE(QDateTime::currentDateTimeUtc(), due);
