@@ -62,10 +62,41 @@ void DBusSystemNotifier::call(const QString& method, const QVariantList& argumen
         });
 }
 
+void DBusSystemNotifier::busCall(const QString& method, const QVariantList& arguments,
+    std::function<void(const QDBusMessage&)> done)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method);
+    message.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [done = std::move(done)](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            done(finished->reply());
+        });
+}
+
 void DBusSystemNotifier::authorizationStatus(std::function<void(Authorization)> done)
 {
-    call(QStringLiteral("GetCapabilities"), {}, [done = std::move(done)](const QDBusMessage& reply) {
-        done(reply.type() == QDBusMessage::ReplyMessage ? Authorization::authorized : Authorization::notDetermined);
+    // Asked of the bus, not of the service: reading the permission starts no server. One that
+    // runs, or that the bus starts on demand, counts; it is started when there is something to show.
+    auto answered = [](const QDBusMessage& reply) {
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+    };
+    const QPointer<DBusSystemNotifier> self(this);
+    busCall(QStringLiteral("NameHasOwner"), {kService}, [self, done = std::move(done), answered](const QDBusMessage& owner) {
+        if (answered(owner) && owner.arguments().constFirst().toBool()) {
+            done(Authorization::authorized);
+            return;
+        }
+        if (!self) {
+            done(Authorization::notDetermined);
+            return;
+        }
+        self->busCall(QStringLiteral("ListActivatableNames"), {}, [done, answered](const QDBusMessage& names) {
+            const bool startable = answered(names) && names.arguments().constFirst().toStringList().contains(kService);
+            done(startable ? Authorization::authorized : Authorization::notDetermined);
+        });
     });
 }
 

@@ -11,8 +11,8 @@ class QDBusMessage;
 class QDBusServiceWatcher;
 
 // The freedesktop notification service (org.freedesktop.Notifications) on the session bus.
-// The service has no permission model: notifications are authorised while it answers and not
-// determined while it cannot be reached. It has no scheduled notifications either: requests wait
+// The service has no permission model: notifications are authorised while it runs or the bus can
+// start it, and not determined otherwise; nothing starts it before there is something to show. It has no scheduled notifications either: requests wait
 // here and are shown by a timer at their time while the app runs; one more than a minute late
 // (after sleep) is dropped, as the rebuild after waking replaces them. Answers count only from
 // the connection that showed the notification and only for ids it gave this app. Bodies are
@@ -64,6 +64,8 @@ private:
     };
 
     void call(const QString& method, const QVariantList& arguments, std::function<void(const QDBusMessage&)> done);
+    // A call to the bus itself.
+    void busCall(const QString& method, const QVariantList& arguments, std::function<void(const QDBusMessage&)> done);
     void arm();
     void deliverDue();
     void show(const Request& request);

@@ -8,6 +8,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 
@@ -234,6 +235,24 @@ TEST_F(SystemNotifierTest, permissionFollowsTheService)
     ASSERT_TRUE(server.registerService(kInterface));
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 2; }, bound));
     EXPECT_EQ(status(), SystemNotifier::Authorization::authorized);
+}
+
+TEST(SystemNotifierStart, aServiceTheBusCanStartCountsAndIsNotStartedByTheQuestion)
+{
+    // The bus would start this one on demand; it would own the name once started.
+    PrivateSessionBus bus({{kInterface, QStringLiteral("/bin/sleep 60")}});
+    if (!bus.running())
+        GTEST_SKIP() << "dbus-daemon is needed";
+    QDBusConnection app = bus.connect(QStringLiteral("app"));
+    DBusSystemNotifier notifier(app);
+    std::optional<SystemNotifier::Authorization> answer;
+    notifier.authorizationStatus([&](SystemNotifier::Authorization a) { answer = a; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, bound));
+    EXPECT_EQ(*answer, SystemNotifier::Authorization::authorized);
+    QDBusConnection probe = bus.connect(QStringLiteral("probe"));
+    const QDBusReply<QStringList> names = probe.interface()->call(QStringLiteral("ListNames"));
+    ASSERT_TRUE(names.isValid());
+    EXPECT_FALSE(names.value().contains(kInterface));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,16 +12,23 @@
 #include <sys/prctl.h>
 
 // A D-Bus session daemon of the test's own, so nothing of the user's session bus is touched. Its
-// configuration names no activatable services: nothing starts on it unless the test starts it.
+// configuration names no activatable services but those the test gives (name, command): nothing
+// starts on it unless the test starts it.
 class PrivateSessionBus {
 public:
     static constexpr int bound = 30000;
 
-    PrivateSessionBus()
+    explicit PrivateSessionBus(const QList<std::pair<QString, QString>>& activatable = {})
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty() || !m_dir.isValid())
+        if (daemon.isEmpty() || !m_dir.isValid() || !QDir(m_dir.path()).mkdir(QStringLiteral("services")))
             return;
+        for (const auto& [name, command] : activatable) {
+            QFile service(m_dir.filePath(QStringLiteral("services/%1.service").arg(name)));
+            if (!service.open(QIODevice::WriteOnly))
+                return;
+            service.write(QStringLiteral("[D-BUS Service]\nName=%1\nExec=%2\n").arg(name, command).toUtf8());
+        }
         QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
         if (!config.open(QIODevice::WriteOnly))
             return;
@@ -30,6 +38,7 @@ public:
   <type>session</type>
   <listen>unix:dir=%1</listen>
   <auth>EXTERNAL</auth>
+  <servicedir>%2</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -37,7 +46,7 @@ public:
   </policy>
 </busconfig>
 )")
-                         .arg(m_dir.path())
+                         .arg(m_dir.path(), m_dir.filePath(QStringLiteral("services")))
                          .toUtf8());
         config.close();
         dieWithTest(m_process);
