@@ -53,6 +53,8 @@ void DBusSystemNotifier::call(const QString& method, const QVariantList& argumen
 {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     message.setArguments(arguments);
+    // The desktop runs its notification server; the app starts none on the bus's behalf.
+    message.setAutoStartService(false);
     // A call that cannot be sent finishes at once with an error, reported on the next turn.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -78,25 +80,11 @@ void DBusSystemNotifier::busCall(const QString& method, const QVariantList& argu
 
 void DBusSystemNotifier::authorizationStatus(std::function<void(Authorization)> done)
 {
-    // Asked of the bus, not of the service: reading the permission starts no server. One that
-    // runs, or that the bus starts on demand, counts; it is started when there is something to show.
-    auto answered = [](const QDBusMessage& reply) {
-        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
-    };
-    const QPointer<DBusSystemNotifier> self(this);
-    busCall(QStringLiteral("NameHasOwner"), {kService}, [self, done = std::move(done), answered](const QDBusMessage& owner) {
-        if (answered(owner) && owner.arguments().constFirst().toBool()) {
-            done(Authorization::authorized);
-            return;
-        }
-        if (!self) {
-            done(Authorization::notDetermined);
-            return;
-        }
-        self->busCall(QStringLiteral("ListActivatableNames"), {}, [done, answered](const QDBusMessage& names) {
-            const bool startable = answered(names) && names.arguments().constFirst().toStringList().contains(kService);
-            done(startable ? Authorization::authorized : Authorization::notDetermined);
-        });
+    // Asked of the bus: a server runs or it does not. The app never starts one itself.
+    busCall(QStringLiteral("NameHasOwner"), {kService}, [done = std::move(done)](const QDBusMessage& owner) {
+        const bool running = owner.type() == QDBusMessage::ReplyMessage && !owner.arguments().isEmpty()
+            && owner.arguments().constFirst().toBool();
+        done(running ? Authorization::authorized : Authorization::notDetermined);
     });
 }
 

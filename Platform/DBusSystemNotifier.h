@@ -11,8 +11,9 @@ class QDBusMessage;
 class QDBusServiceWatcher;
 
 // The freedesktop notification service (org.freedesktop.Notifications) on the session bus.
-// The service has no permission model: notifications are authorised while it runs or the bus can
-// start it, and not determined otherwise; nothing starts it before there is something to show. It has no scheduled notifications either: requests wait
+// The service has no permission model: notifications are authorised while a server runs and not
+// determined otherwise. The app never starts a server (no bus activation); it follows one that
+// starts, stops or restarts. It has no scheduled notifications either: requests wait
 // here and are shown by a timer at their time while the app runs; one more than a minute late
 // (after sleep) is dropped, as the rebuild after waking replaces them. Answers count only from
 // the connection that showed the notification and only for ids it gave this app. Bodies are

@@ -237,7 +237,7 @@ TEST_F(SystemNotifierTest, permissionFollowsTheService)
     EXPECT_EQ(status(), SystemNotifier::Authorization::authorized);
 }
 
-TEST(SystemNotifierStart, aServiceTheBusCanStartCountsAndIsNotStartedByTheQuestion)
+TEST(SystemNotifierStart, aServerTheBusCouldStartIsNeverStartedByTheApp)
 {
     // The bus would start this one on demand; it would own the name once started.
     PrivateSessionBus bus({{kInterface, QStringLiteral("/bin/sleep 60")}});
@@ -248,8 +248,17 @@ TEST(SystemNotifierStart, aServiceTheBusCanStartCountsAndIsNotStartedByTheQuesti
     std::optional<SystemNotifier::Authorization> answer;
     notifier.authorizationStatus([&](SystemNotifier::Authorization a) { answer = a; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, bound));
-    EXPECT_EQ(*answer, SystemNotifier::Authorization::authorized);
+    EXPECT_EQ(*answer, SystemNotifier::Authorization::notDetermined);
+    // Nor by showing something.
+    notifier.add(SystemNotifier::Request{QStringLiteral("now"), QStringLiteral("Now"), {}, {}, {}, false, {},
+                     QDateTime::currentDateTimeUtc()},
+        [](bool) {});
     QDBusConnection probe = bus.connect(QStringLiteral("probe"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pendingIdentifiers().isEmpty(); }, bound));
+    // The show's capabilities question has had its answer (an error) by the time a later call returns.
+    std::optional<SystemNotifier::Authorization> again;
+    notifier.authorizationStatus([&](SystemNotifier::Authorization a) { again = a; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.has_value(); }, bound));
     const QDBusReply<QStringList> names = probe.interface()->call(QStringLiteral("ListNames"));
     ASSERT_TRUE(names.isValid());
     EXPECT_FALSE(names.value().contains(kInterface));
