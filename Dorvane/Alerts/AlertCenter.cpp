@@ -7,7 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
 #include "Model/StatusItemService.h"
-#include "Notifier.h"
+#include "SystemNotifier.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -87,6 +87,16 @@ void AlertCenter::start(AppModel& model)
     m_model = &model;
     model.setAlerts(this);
     registerCategories();
+    if (SystemNotifier* notifier = m_services.notifier) {
+        connect(notifier, &SystemNotifier::responded, this, &AlertCenter::respond);
+        // The service came back or went away: read the permission again and rebuild.
+        connect(notifier, &SystemNotifier::authorizationChanged, this, [this] {
+            refreshAuthorization([self = QPointer<AlertCenter>(this)] {
+                if (self)
+                    self->scheduleReschedule();
+            });
+        });
+    }
     settle(Clock::now());
 
     refreshAuthorization([self = QPointer<AlertCenter>(this)] {
@@ -336,7 +346,7 @@ void AlertCenter::scheduleReschedule()
 
 void AlertCenter::refreshAuthorization(std::function<void()> then)
 {
-    Notifier* notifier = m_services.notifier;
+    SystemNotifier* notifier = m_services.notifier;
     if (!notifier) {
         // Nothing to ask counts as never decided.
         m_authorized = false;
@@ -345,11 +355,11 @@ void AlertCenter::refreshAuthorization(std::function<void()> then)
         return;
     }
     notifier->authorizationStatus(
-        [self = QPointer<AlertCenter>(this), then = std::move(then)](Notifier::Authorization status) {
+        [self = QPointer<AlertCenter>(this), then = std::move(then)](SystemNotifier::Authorization status) {
             if (!self)
                 return;
-            self->m_authorized =
-                status == Notifier::Authorization::authorized || status == Notifier::Authorization::provisional;
+            self->m_authorized = status == SystemNotifier::Authorization::authorized
+                || status == SystemNotifier::Authorization::provisional;
             if (then)
                 then();
         });
@@ -359,25 +369,25 @@ void AlertCenter::ensureAuthorization()
 {
     // Runs after the operation that asked for it has returned.
     QTimer::singleShot(0, this, [this] {
-        Notifier* notifier = m_services.notifier;
+        SystemNotifier* notifier = m_services.notifier;
         if (!notifier)
             return;
-        notifier->authorizationStatus([self = QPointer<AlertCenter>(this)](Notifier::Authorization status) {
+        notifier->authorizationStatus([self = QPointer<AlertCenter>(this)](SystemNotifier::Authorization status) {
             if (!self)
                 return;
             switch (status) {
-            case Notifier::Authorization::denied:
+            case SystemNotifier::Authorization::denied:
                 self->m_authorized = false;
                 return;
-            case Notifier::Authorization::authorized:
-            case Notifier::Authorization::provisional:
-            case Notifier::Authorization::ephemeral:
+            case SystemNotifier::Authorization::authorized:
+            case SystemNotifier::Authorization::provisional:
+            case SystemNotifier::Authorization::ephemeral:
                 self->m_authorized = true;
                 return;
-            case Notifier::Authorization::notDetermined:
+            case SystemNotifier::Authorization::notDetermined:
                 break;
             }
-            Notifier* asked = self->m_services.notifier;
+            SystemNotifier* asked = self->m_services.notifier;
             if (!asked)
                 return;
             asked->requestAuthorization([self](bool granted) {
@@ -395,17 +405,17 @@ void AlertCenter::ensureAuthorization()
 
 void AlertCenter::authorizationState(std::function<void(std::optional<bool>)> done)
 {
-    Notifier* notifier = m_services.notifier;
+    SystemNotifier* notifier = m_services.notifier;
     if (!notifier) {
         done(std::nullopt);
         return;
     }
-    notifier->authorizationStatus([done = std::move(done)](Notifier::Authorization status) {
+    notifier->authorizationStatus([done = std::move(done)](SystemNotifier::Authorization status) {
         switch (status) {
-        case Notifier::Authorization::notDetermined:
+        case SystemNotifier::Authorization::notDetermined:
             done(std::nullopt);
             return;
-        case Notifier::Authorization::denied:
+        case SystemNotifier::Authorization::denied:
             done(false);
             return;
         default:
@@ -419,14 +429,14 @@ void AlertCenter::clearDelivered(const QString& thread)
 {
     // Started before the change it belongs to, finished after it; nobody waits for it.
     QTimer::singleShot(0, this, [this, thread] {
-        Notifier* notifier = m_services.notifier;
+        SystemNotifier* notifier = m_services.notifier;
         if (!notifier)
             return;
-        notifier->deliveredNotifications([self = QPointer<AlertCenter>(this), thread](QList<Notifier::Delivered> all) {
+        notifier->deliveredNotifications([self = QPointer<AlertCenter>(this), thread](QList<SystemNotifier::Delivered> all) {
             if (!self || !self->m_services.notifier)
                 return;
             QStringList identifiers;
-            for (const Notifier::Delivered& delivered : std::as_const(all)) {
+            for (const SystemNotifier::Delivered& delivered : std::as_const(all)) {
                 if (delivered.thread == thread)
                     identifiers << delivered.identifier;
             }

@@ -2,6 +2,7 @@
 
 #include "AlertEngine.h"
 #include "Model/ModelServices.h"
+#include "SystemNotifier.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,7 +15,6 @@
 class AppModel;
 class Chime;
 class ClockWatcher;
-class Notifier;
 class Sticky;
 
 // The app's one clock for reminders, timers and timed day-plan items. Once per whole second it
@@ -27,7 +27,7 @@ class AlertCenter : public QObject, public AlertService {
 public:
     // What the centre works with besides the model; each may be null and is then skipped.
     struct Services {
-        Notifier* notifier = nullptr;
+        SystemNotifier* notifier = nullptr;
         Chime* chime = nullptr;
         ClockWatcher* clock = nullptr;
     };
@@ -61,6 +61,13 @@ public:
     void reschedule();
     // The notification categories and their buttons, registered once at start.
     void registerCategories();
+    static QList<SystemNotifier::Category> notificationCategories();
+    // Carries out the user's answer to a system notification: `sticky` and `item` are the
+    // notification's "sticky" and "item" values, `action` the button's identifier.
+    void handleResponse(const std::optional<QString>& sticky, const std::optional<QString>& item,
+        const QString& action);
+    // The most system notifications that wait for their time after a rebuild.
+    static constexpr int maxNotificationRequests = 60;
 
     // Milliseconds from `after` to just past the next whole second, never less than 50: the
     // millisecond clock reads at most one short, so waking after the full count never lands
@@ -73,7 +80,7 @@ public:
     static constexpr int rescheduleMilliseconds = 300;
 
 Q_SIGNALS:
-    // The notification rebuild ran (after its wait).
+    // A notification rebuild has finished adding, or stopped early (no service, no permission).
     void rescheduled();
 
 private:
@@ -83,6 +90,9 @@ private:
     QList<AlertState> planNextUpStates(const QDateTime& now) const;
     void shake(const QUuid& stickyID);
     void settle(const QDateTime& now);
+    void addNextRequest(quint64 rebuild);
+    QList<SystemNotifier::Request> planRequests(int budget) const;
+    void respond(const QString& action, const QVariantMap& userInfo);
 
     Services m_services;
     QPointer<AppModel> m_model;
@@ -90,4 +100,8 @@ private:
     QTimer m_rescheduleTimer;
     std::optional<bool> m_authorized;
     AlertEngine::NextUp m_nextUp;
+    // The running rebuild's number and what it has still to add.
+    quint64 m_rebuild = 0;
+    QList<SystemNotifier::Request> m_toAdd;
+    std::optional<int> m_planBudget;
 };

@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "DBusSystemNotifier.h"
 #include "DesktopEntry.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
@@ -181,13 +182,13 @@ int run(int argc, char** argv)
     XcbHotKeys hotKeys;
     LogindSleepWatcher sleep;
     LinuxClockWatcher clockWatcher;
-    // The chime, the alert panel and the notification service join here as they are built.
     // The chime reads the "chime" setting of the model made below at every call.
     AppModel* chimeSettings = nullptr;
     SynthChime chime(SynthChime::Services{
         [&chimeSettings] { return !chimeSettings || chimeSettings->prefs().boolValue(QStringLiteral("chime")); },
         [] { return makeAudioSinkOutput(); }, [] { QApplication::beep(); }});
-    AlertCenter alertCenter(AlertCenter::Services{nullptr, &chime, &clockWatcher});
+    DBusSystemNotifier systemNotifier;
+    AlertCenter alertCenter(AlertCenter::Services{&systemNotifier, &chime, &clockWatcher});
     AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
     services.app = &platform;

@@ -48,4 +48,12 @@ public:
     void ensureAuthorization() override { calls << QStringLiteral("authorization"); }
     void openMeetingLink(Sticky&) override { calls << QStringLiteral("meeting"); }
     void moveUnfinishedToTomorrow(Sticky&) override { calls << QStringLiteral("tomorrow"); }
+    void movePlanItemLater(Sticky&, const QUuid& item, int minutes) override
+    {
+        calls << QStringLiteral("later:%1:%2").arg(item.toString(QUuid::WithoutBraces).toUpper()).arg(minutes);
+    }
+    void markPlanItemDone(Sticky&, const QUuid& item) override
+    {
+        calls << QStringLiteral("done:") + item.toString(QUuid::WithoutBraces).toUpper();
+    }
 };

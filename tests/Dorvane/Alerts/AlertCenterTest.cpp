@@ -1,7 +1,7 @@
 #include "FakeAlertServices.h"
 #include "FakeClockWatcher.h"
 #include "FakeModelServices.h"
-#include "FakeNotifier.h"
+#include "FakeSystemNotifier.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -61,7 +61,7 @@ protected:
     Clock::Fixed clock{kTen};
     ModelHarness harness{folder.path(), TestTime::calendar("Europe/London")};
     AppModel& model = harness.model;
-    FakeNotifier notifier;
+    FakeSystemNotifier notifier;
     RecordingChime chime;
     FakeClockWatcher clockWatcher;
     RecordingNotificationPanel panel;
@@ -389,11 +389,11 @@ TEST_F(AlertCenterTest, permissionIsAskedOnlyWhileUndecided)
 
 TEST_F(AlertCenterTest, aGrantedRequestAuthorisesWithoutAToast)
 {
-    notifier.status = Notifier::Authorization::provisional;
+    notifier.status = SystemNotifier::Authorization::provisional;
     centre.start(model);
     EXPECT_EQ(centre.authorized(), true);
 
-    notifier.status = Notifier::Authorization::notDetermined;
+    notifier.status = SystemNotifier::Authorization::notDetermined;
     centre.ensureAuthorization();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.requests == 1; }, 5000));
     EXPECT_EQ(centre.authorized(), true);
