@@ -25,6 +25,16 @@ constexpr double placeholderAlpha = 0.45;
 constexpr int textInsetX = 14;
 constexpr int textInsetY = 2;
 
+// A straight quote typed after the line's start, a space or an opening bracket opens; anywhere
+// else (after a letter: "don't") it closes.
+QChar curlyQuote(QChar typed, QChar before)
+{
+    const bool opening = before.isNull() || before.isSpace() || QStringView(u"([{\u201C\u2018").contains(before);
+    if (typed == u'"')
+        return opening ? QChar(0x201C) : QChar(0x201D);
+    return opening ? QChar(0x2018) : QChar(0x2019);
+}
+
 enum class ViewKey { none, bold, italic, underline, undo, redo, cut, copy, paste, selectAll };
 
 // Ctrl with or without Shift; Alt and Meta change nothing. Shift passes every key on but undo.
@@ -280,6 +290,18 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (handleKey(event)) {
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!isReadOnly() && (typed == QLatin1String("\"") || typed == QLatin1String("'"))
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QTextCursor cursor = textCursor();
+        const int at = cursor.selectionStart();
+        const QTextBlock block = document()->findBlock(at);
+        const QChar before = at > block.position() ? document()->characterAt(at - 1) : QChar();
+        cursor.insertText(QString(curlyQuote(typed.front(), before)));
+        setTextCursor(cursor);
         event->accept();
         return;
     }

@@ -162,6 +162,18 @@ TEST_F(RichTextEditorTest, typingIsWrittenAfterAPauseAndAtOnceOnEscape)
     EXPECT_FALSE(runs.first().color);
 }
 
+TEST_F(RichTextEditorTest, typedQuotesCurlAndPastedOnesStayStraight)
+{
+    Sticky* sticky = addSticky();
+    RichTextEditor* editor = open(*sticky);
+    ASSERT_TRUE(editor);
+    type(*editor, QStringLiteral("\"don't\" ('x')\n'a"));
+    EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("\u201Cdon\u2019t\u201D (\u2018x\u2019)\n\u2018a"));
+    QApplication::clipboard()->setText(QStringLiteral("\"as is\""));
+    editor->textView()->paste();
+    EXPECT_TRUE(editor->textView()->toPlainText().endsWith(QStringLiteral("\"as is\"")));
+}
+
 TEST_F(RichTextEditorTest, ctrlBIAndUFormatTheSelectionOrTheNextCharacters)
 {
     Sticky* sticky = addSticky();
