@@ -68,13 +68,3 @@ void BM_KeystrokeFullFieldOfList(benchmark::State& state)
 BENCHMARK(BM_KeystrokeFullFieldOfList)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

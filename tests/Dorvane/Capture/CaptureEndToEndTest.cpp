@@ -7,6 +7,7 @@
 // or the window tools are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
+#include "RealDesk.h"
 
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -14,15 +15,9 @@
 #include "Store/Sticky.h"
 #include "Store/Store.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QScreen>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -40,31 +35,10 @@ namespace {
 const char* const kInside = "DORVANE_CAPTURE_END_TO_END_INSIDE";
 const char* const kGrabTo = "DORVANE_CAPTURE_END_TO_END_GRAB";
 
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-bool haveTools(const QStringList& tools)
-{
-    return std::all_of(tools.cbegin(), tools.cend(),
-                       [](const QString& tool) { return !QStandardPaths::findExecutable(tool).isEmpty(); });
-}
-
+// Every window title the window manager lists.
 QStringList windowTitles()
 {
-    QStringList titles;
-    static const QRegularExpression line(QStringLiteral(R"(^0x[0-9a-f]+\s+-?\d+\s+\S+\s?(.*)$)"));
-    for (const QString& text : output(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (match.hasMatch())
-            titles << match.captured(1);
-    }
-    return titles;
+    return RealDesk::windows({QString()}).values();
 }
 
 // A second client on the test's display: sends keys with XTest and watches the focus.
@@ -177,21 +151,12 @@ private:
     xcb_atom_t m_utf8 = XCB_ATOM_NONE;
 };
 
-void xdotool(const QStringList& arguments)
-{
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
-}
-
 void runScenario()
 {
-    QTemporaryDir home;
+    RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
-    const QString data = home.filePath(QStringLiteral("data"));
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    for (const QString& folder : QStringList{data, config + QStringLiteral("/dorvane"), runtime})
-        QDir().mkpath(folder);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString config = home.config();
+    QDir().mkpath(config + QStringLiteral("/dorvane"));
     // The capture hot key as the user recorded it.
     {
         QFile settings(config + QStringLiteral("/dorvane/dorvane.conf"));
@@ -199,30 +164,13 @@ void runScenario()
         settings.write("[General]\nhotkeysUserChosenV2=true\n\n[hotKeys]\ncapture=Ctrl+Alt+C\n");
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("HOME"), home.path());
+    RealDesk::WindowManager openbox;
+    ASSERT_TRUE(openbox.start());
 
-    QProcess openbox;
-    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    ASSERT_TRUE(openbox.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, 20000));
-
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QString log;
-    const auto read = [&] {
-        log += QString::fromUtf8(app.readAll());
-        return log;
-    };
-    app.start(QStringLiteral(DORVANE_EXECUTABLE), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read().contains(QStringLiteral("launched in")); }, 30000)) << log.toStdString();
+    RealDesk::App app;
+    const auto read = [&] { return app.read(); };
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
     // The sample desk is up.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -236,7 +184,7 @@ void runScenario()
 
     Display display;
     ASSERT_TRUE(display.ok());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("500")});
+    RealDesk::xdotool({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("500")});
 
     // Hot key to visible, focused panel, a few times over; the second press of each pair hides it.
     QList<qint64> latencies;
@@ -275,18 +223,12 @@ void runScenario()
         display.releaseModifiers();
         if (!QTest::qWaitFor([&] { return display.panelFocused(); }, 10000))
             return false;
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), line});
+        RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), line});
         if (!grab.isEmpty()) {
             // A look at the panel as the window manager shows it, without a compositor.
-            QProcess grabber;
-            QProcessEnvironment grabEnvironment = QProcessEnvironment::systemEnvironment();
-            grabEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            grabEnvironment.insert(QString::fromLatin1(kGrabTo), QDir::current().filePath(grab));
-            grabber.setProcessEnvironment(grabEnvironment);
-            grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CaptureEndToEndGrab.*")});
-            grabber.waitForFinished(20000);
+            RealDesk::grabScreen(kGrabTo, QStringLiteral("CaptureEndToEndGrab.*"), grab);
         }
-        xdotool({QStringLiteral("key"), commitKey});
+        RealDesk::xdotool({QStringLiteral("key"), commitKey});
         return QTest::qWaitFor([&] { return !display.panelFocused(); }, 10000);
     };
     ASSERT_TRUE(captureLine(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home"), QStringLiteral("Return"),
@@ -305,14 +247,11 @@ void runScenario()
     EXPECT_FALSE(hasTitle(QStringLiteral("Sticky: read later")));
     EXPECT_FALSE(hasTitle(QStringLiteral("Sticky: Trip")));
 
-    app.terminate();
-    ASSERT_TRUE(app.waitForFinished(15000)) << read().toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << read().toStdString();
-    openbox.terminate();
-    openbox.waitForFinished(5000);
+    ASSERT_TRUE(app.quit(15000));
+    openbox.stop();
 
     QString error;
-    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, data + QStringLiteral("/dorvane")},
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, home.store()},
                              modelList(), storeSchemaVersion, &error);
     ASSERT_TRUE(store) << error.toStdString();
     const QList<Sticky*> stickies = store->mainContext().fetch<Sticky>();
@@ -345,42 +284,12 @@ void runScenario()
 // Run by the scenario on its display: a picture of the whole screen.
 TEST(CaptureEndToEndGrab, screen)
 {
-    if (!qEnvironmentVariableIsSet(kGrabTo))
-        GTEST_SKIP() << "only inside the capture end-to-end scenario";
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(screen);
-    const QString path = qEnvironmentVariable(kGrabTo);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    EXPECT_TRUE(screen->grabWindow(0).save(path));
+    RealDesk::saveScreen(kGrabTo);
 }
 
 TEST(CaptureEndToEnd, theHotKeyOpensThePanelAndALineBecomesASticky)
 {
-    if (qEnvironmentVariableIsSet(kInside)) {
-        runScenario();
-        return;
-    }
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString dbusRun = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    if (xvfbRun.isEmpty() || dbusRun.isEmpty()
-        || !haveTools({QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool")}))
-        GTEST_SKIP() << "xvfb-run, dbus-run-session, openbox, wmctrl and xdotool are needed";
-
-    QProcess outer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kInside), QStringLiteral("1"));
-    outer.setProcessEnvironment(environment);
-    outer.setProcessChannelMode(QProcess::MergedChannels);
-    outer.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
-                          dbusRun, QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                          QStringLiteral("--gtest_filter=CaptureEndToEnd.*")});
-    ASSERT_TRUE(outer.waitForStarted(10000));
-    const bool finished = outer.waitForFinished(220000);
-    const std::string output = outer.readAll().toStdString();
-    std::printf("%s", output.c_str());
-    ASSERT_TRUE(finished) << output;
-    EXPECT_EQ(outer.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    RealDesk::endToEnd(kInside, runScenario, QStringLiteral("CaptureEndToEnd.*"), 220000, {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool")}, false, true});
 }
 
 } // namespace

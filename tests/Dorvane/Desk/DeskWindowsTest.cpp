@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
+#include "RealDeskTest.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -30,47 +31,12 @@
 
 namespace {
 
+using RealDesk::output;
+
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_DESK_UNDER_XVFB";
 
-QString g_skipReason;
-
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 // The window manager, started on the private display once the application is connected to it.
-class WindowManager : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!g_skipReason.isEmpty())
-            return;
-        for (const char* tool : {"openbox", "wmctrl", "xprop"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                g_skipReason = QStringLiteral("%1 is needed for the real-window desk test").arg(QLatin1String(tool));
-                return;
-            }
-        }
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_openbox.waitForStarted(5000)
-            || !QTest::qWaitFor([] { return !output("wmctrl", {"-m"}).isEmpty(); }, waitMs))
-            g_skipReason = QStringLiteral("openbox did not start");
-    }
-    void TearDown() override
-    {
-        m_openbox.terminate();
-        m_openbox.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_openbox;
-};
 
 // One window as the window manager lists it.
 struct Listed {
@@ -120,36 +86,8 @@ QStringList states(WId window)
     return result;
 }
 
-class DeskWindowsTest : public ::testing::Test {
+class DeskWindowsTest : public RealDeskTest {
 protected:
-    void SetUp() override
-    {
-        if (!g_skipReason.isEmpty())
-            GTEST_SKIP() << g_skipReason.toStdString();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        ASSERT_TRUE(folder.isValid());
-        model = std::make_unique<AppModel>(AppModel::Config{
-            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
-        AppModel::setShared(model.get());
-        model->setScreens(&screens);
-        FloatingPanel::setWindowSystem(&windowSystem);
-        PadWindowFactory::setShared(&padFactory);
-        ASSERT_TRUE(windowSystem.available());
-        desk = std::make_unique<DeskController>(*model, screens);
-        model->setDesk(desk.get());
-    }
-    void TearDown() override
-    {
-        desk.reset();
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-        if (model) {
-            model->setScreens(nullptr);
-            AppModel::setShared(nullptr);
-        }
-        model.reset();
-    }
-
     // The window frame the desk means a content rectangle (stored coordinates) to have.
     QRect expectedFrame(const QRectF& stored) const { return FloatingPanel::windowFrame(desk->toQt(stored)); }
 
@@ -181,13 +119,7 @@ protected:
         return failure;
     }
 
-    QTemporaryDir folder;
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
-    QtScreens screens;
-    XcbWindowSystem windowSystem;
-    PadPanelFactory padFactory;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<DeskController> desk;
 };
 
 TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
@@ -303,29 +235,5 @@ TEST_F(DeskWindowsTest, hidingTheDeskTakesItsWindowsAwayAndBringsThemBack)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet(rerunMarker)) {
-        // Always on a private server: never the user's desktop, whatever DISPLAY says.
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
-            setenv(rerunMarker, "1", 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            // Each run looks for a free display from its own number, so runs started together rarely collide.
-            const QByteArray from = QByteArray::number(100 + getpid() % 400);
-            std::vector<QByteArray> storage{
-                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
-            for (int i = 0; i < argc; ++i)
-                storage.emplace_back(argv[i]);
-            std::vector<char*> arguments;
-            for (QByteArray& argument : storage)
-                arguments.push_back(argument.data());
-            arguments.push_back(nullptr);
-            execv(arguments.front(), arguments.data());
-        }
-        g_skipReason = QStringLiteral("xvfb-run is needed for the real-window desk test");
-        // The widget environment below still needs a platform.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WindowManager);
-    return RUN_ALL_TESTS();
+    return RealDesk::runTestsUnderXvfb(argc, argv, rerunMarker, {"openbox", "wmctrl", "xprop"}, QStringLiteral("the real-window desk test"));
 }

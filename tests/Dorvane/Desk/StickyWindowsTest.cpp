@@ -4,6 +4,7 @@
 // openbox and moves the pointer with xdotool. Skips when those tools are missing.
 
 #include "Desk/DeskController.h"
+#include "RealDeskTest.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
@@ -40,28 +41,14 @@
 
 namespace {
 
+using RealDesk::run;
+using RealDesk::output;
+
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_STICKY_WINDOWS_UNDER_XVFB";
 const char* const dragSourceArgument = "--drag-source";
 
-QString g_skipReason;
 QString g_program;
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 // The pointer, as the user would move it: through the X server.
 void pointerTo(const QPoint& point)
@@ -82,32 +69,6 @@ void button(const char* action, int which = 1)
     run("xdotool", {QString::fromLatin1(action), QString::number(which)});
     QTest::qWait(30);
 }
-
-class WindowManager : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!g_skipReason.isEmpty())
-            return;
-        for (const char* tool : {"openbox", "wmctrl", "xdotool"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                g_skipReason = QStringLiteral("%1 is needed for the real-window sticky test").arg(QLatin1String(tool));
-                return;
-            }
-        }
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_openbox.waitForStarted(5000) || !QTest::qWaitFor([] { return !output("wmctrl", {"-m"}).isEmpty(); }, waitMs))
-            g_skipReason = QStringLiteral("openbox did not start");
-    }
-    void TearDown() override
-    {
-        m_openbox.terminate();
-        m_openbox.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_openbox;
-};
 
 // A drop target that takes note references only, as the notes window's folders do.
 class NoteDropTarget : public QWidget {
@@ -144,35 +105,13 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xDD, 0xEE, 0xFF)); }
 };
 
-class StickyWindowsTest : public ::testing::Test {
+class StickyWindowsTest : public RealDeskTest {
 protected:
-    void SetUp() override
-    {
-        if (!g_skipReason.isEmpty())
-            GTEST_SKIP() << g_skipReason.toStdString();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        ASSERT_TRUE(folder.isValid());
-        model = std::make_unique<AppModel>(AppModel::Config{
-            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
-        AppModel::setShared(model.get());
-        model->setScreens(&screens);
-        FloatingPanel::setWindowSystem(&windowSystem);
-        PadWindowFactory::setShared(&padFactory);
-        desk = std::make_unique<DeskController>(*model, screens);
-        model->setDesk(desk.get());
-    }
     void TearDown() override
     {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        desk.reset();
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-        if (model) {
-            model->setScreens(nullptr);
-            AppModel::setShared(nullptr);
-        }
-        model.reset();
+        RealDeskTest::TearDown();
     }
 
     Sticky* addSticky(const QRect& at, PaperColor color, const QString& text)
@@ -214,13 +153,7 @@ protected:
         dragTo(from, to);
     }
 
-    QTemporaryDir folder;
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
-    QtScreens screens;
-    XcbWindowSystem windowSystem;
-    PadPanelFactory padFactory;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<DeskController> desk;
 };
 
 TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
@@ -418,26 +351,5 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], dragSourceArgument) == 0)
         return dragSource(1, argv, QByteArray(argv[2]));
     g_program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    if (!qEnvironmentVariableIsSet(rerunMarker)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
-            setenv(rerunMarker, "1", 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            const QByteArray from = QByteArray::number(100 + getpid() % 400);
-            std::vector<QByteArray> storage{
-                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
-            for (int i = 0; i < argc; ++i)
-                storage.emplace_back(argv[i]);
-            std::vector<char*> arguments;
-            for (QByteArray& argument : storage)
-                arguments.push_back(argument.data());
-            arguments.push_back(nullptr);
-            execv(arguments.front(), arguments.data());
-        }
-        g_skipReason = QStringLiteral("xvfb-run is needed for the real-window sticky test");
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WindowManager);
-    return RUN_ALL_TESTS();
+    return RealDesk::runTestsUnderXvfb(argc, argv, rerunMarker, {"openbox", "wmctrl", "xdotool"}, QStringLiteral("the real-window sticky test"));
 }

@@ -9,6 +9,7 @@
 #include "Pads/PadPanel.h"
 #include "Pads/PadView.h"
 #include "QtScreens.h"
+#include "RealDeskTest.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
@@ -33,69 +34,19 @@
 
 namespace {
 
+using RealDesk::run;
+
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_PADS_UNDER_XVFB";
 const QColor backdrop(255, 255, 255);
 
-QString g_skipReason;
-
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-class WindowManager : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!g_skipReason.isEmpty())
-            return;
-        for (const char* tool : {"openbox", "wmctrl", "xdotool", "xcompmgr"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                g_skipReason = QStringLiteral("%1 is needed for the real-window pad test").arg(QLatin1String(tool));
-                return;
-            }
-        }
-        m_openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!m_openbox.waitForStarted(5000) || !QTest::qWaitFor([] { return !output("wmctrl", {"-m"}).isEmpty(); }, waitMs))
-            g_skipReason = QStringLiteral("openbox did not start");
-    }
-    void TearDown() override
-    {
-        m_openbox.terminate();
-        m_openbox.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_openbox;
-};
-
-class PadWindowsTest : public ::testing::Test {
+class PadWindowsTest : public RealDeskTest {
 protected:
     void SetUp() override
     {
-        if (!g_skipReason.isEmpty())
-            GTEST_SKIP() << g_skipReason.toStdString();
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        model = std::make_unique<AppModel>(AppModel::Config{
-            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
-        AppModel::setShared(model.get());
-        model->setScreens(&screens);
-        FloatingPanel::setWindowSystem(&windowSystem);
-        PadWindowFactory::setShared(&padFactory);
-        desk = std::make_unique<DeskController>(*model, screens);
-        model->setDesk(desk.get());
+        RealDeskTest::SetUp();
+        if (!setUpDone())
+            return;
         // An ordinary white window behind the floating desk: whatever the pads do not cover shows white.
         behind.setWindowTitle(QStringLiteral("Backdrop"));
         QPalette palette;
@@ -118,14 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        desk.reset();
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-        if (model) {
-            model->setScreens(nullptr);
-            AppModel::setShared(nullptr);
-        }
-        model.reset();
+        RealDeskTest::TearDown();
         if (compositor.state() != QProcess::NotRunning) {
             compositor.terminate();
             compositor.waitForFinished(5000);
@@ -277,12 +221,6 @@ protected:
         EXPECT_FALSE(model->pad(errands->uuid())) << "its last sheet gone, the pad went with it";
     }
 
-    QTemporaryDir folder;
-    QtScreens screens;
-    XcbWindowSystem windowSystem;
-    PadPanelFactory padFactory;
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<DeskController> desk;
     QWidget behind;
     QProcess compositor;
     bool compositing = false;
@@ -308,26 +246,5 @@ TEST_F(PadWindowsTest, withACompositorPadsHaveClearMarginsAndSheetsTearOff)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet(rerunMarker)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
-            setenv(rerunMarker, "1", 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            const QByteArray from = QByteArray::number(100 + getpid() % 400);
-            std::vector<QByteArray> storage{
-                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
-            for (int i = 0; i < argc; ++i)
-                storage.emplace_back(argv[i]);
-            std::vector<char*> arguments;
-            for (QByteArray& argument : storage)
-                arguments.push_back(argument.data());
-            arguments.push_back(nullptr);
-            execv(arguments.front(), arguments.data());
-        }
-        g_skipReason = QStringLiteral("xvfb-run is needed for the real-window pad test");
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WindowManager);
-    return RUN_ALL_TESTS();
+    return RealDesk::runTestsUnderXvfb(argc, argv, rerunMarker, {"openbox", "wmctrl", "xdotool", "xcompmgr"}, QStringLiteral("the real-window pad test"));
 }

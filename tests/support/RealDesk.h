@@ -1,0 +1,351 @@
+// Real windows for tests: a private X server (xvfb-run, never the user's desktop) with openbox and,
+// for end-to-end runs, a private session bus; the program under test in a temporary home; its
+// windows read and driven from outside with wmctrl, xwininfo, xprop and xdotool. Every wait has a
+// bound and waits on a condition.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace RealDesk {
+
+// What a tool prints; empty when it fails or outlasts the bound.
+inline QString output(const QString& program, const QStringList& arguments, int bound = 10000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(bound) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+inline bool run(const QString& program, const QStringList& arguments, int bound = 10000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(bound) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The tools of `tools` not on the path, joined for a skip message; empty when all are there.
+inline QString missingTools(const QStringList& tools)
+{
+    QStringList missing;
+    for (const QString& tool : tools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << tool;
+    }
+    return missing.isEmpty() ? QString() : missing.join(QStringLiteral(", ")) + QStringLiteral(" needed");
+}
+
+inline void xdotool(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+// Keys as xdotool names them, sent to whichever window has the keyboard.
+inline void key(const QString& keys)
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+// A window id as the tools print it ("0x1c00003" or decimal) as a number.
+inline qulonglong windowNumber(const QString& window)
+{
+    return window.trimmed().toULongLong(nullptr, 0);
+}
+
+inline qulonglong activeWindow()
+{
+    return windowNumber(output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}));
+}
+
+// The window manager may still be settling, or a loaded machine may move the focus: ask it to
+// activate `window` until it names it active.
+inline bool activate(const QString& window, int bound = 20000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            xdotool({QStringLiteral("windowactivate"), window});
+            return activeWindow() == windowNumber(window);
+        },
+        bound);
+}
+
+// The windows the window manager lists, by id, whose title starts with one of `prefixes`.
+inline QHash<QString, QString> windows(const QStringList& prefixes)
+{
+    QHash<QString, QString> found;
+    static const QRegularExpression line(QStringLiteral(R"(^(0x[0-9a-f]+)\s+-?\d+\s+\S+\s?(.*)$)"));
+    for (const QString& text : output(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            continue;
+        const QString title = match.captured(2);
+        if (std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString& prefix) { return title.startsWith(prefix); }))
+            found.insert(match.captured(1), title);
+    }
+    return found;
+}
+
+// The first window whose title matches `pattern`, as a number; 0 when there is none.
+inline qulonglong windowNamed(const QString& pattern)
+{
+    const QStringList ids = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), pattern})
+                                .split(u'\n', Qt::SkipEmptyParts);
+    return ids.isEmpty() ? 0 : windowNumber(ids.first());
+}
+
+inline bool viewable(const QString& window)
+{
+    return output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(QStringLiteral("Map State: IsViewable"));
+}
+
+// Mapped, viewable and not minimised.
+inline bool onScreen(const QString& window)
+{
+    return viewable(window)
+        && !output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
+                .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+// openbox on the current display, up once it answers as an EWMH window manager; gone with the object.
+class WindowManager {
+public:
+    ~WindowManager() { stop(); }
+    bool start(int bound = 20000)
+    {
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        return m_process.waitForStarted(10000)
+            && QTest::qWaitFor([] { return !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, bound);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A temporary home for the program: its own data, settings and private runtime folder, and an
+// environment that points it there and at the real X server rather than the tests' offscreen one.
+class Home {
+public:
+    Home()
+    {
+        for (const QString& folder : {data(), config(), runtime()})
+            QDir().mkpath(folder);
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("HOME"), m_dir.path());
+    }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    QString config() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    // Where the program keeps its store.
+    QString store() const { return data() + QStringLiteral("/dorvane"); }
+
+    QProcessEnvironment environment;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The program under test, its output gathered into one log.
+class App {
+public:
+    bool start(const QString& program, const QProcessEnvironment& environment, const QStringList& arguments = {})
+    {
+        log.clear();
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        return process.waitForStarted(10000);
+    }
+    const QString& read()
+    {
+        log += QString::fromUtf8(process.readAll());
+        return log;
+    }
+    std::string text() { return read().toStdString(); }
+    bool waitFor(const QString& line, int bound) { return QTest::qWaitFor([&] { return read().contains(line); }, bound); }
+    // Up once it logs its launch time.
+    bool waitForLaunch(int bound = 30000) { return waitFor(QStringLiteral("launched in"), bound); }
+    // SIGTERM, and a clean exit within the bound.
+    ::testing::AssertionResult quit(int bound = 20000)
+    {
+        process.terminate();
+        if (!process.waitForFinished(bound))
+            return ::testing::AssertionFailure() << "still running\n" << text();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return ::testing::AssertionFailure() << "exit " << process.exitCode() << "\n" << text();
+        return ::testing::AssertionSuccess();
+    }
+
+    QProcess process;
+    QString log;
+};
+
+// How the outer run of an end-to-end test goes: the tools it skips without (besides xvfb-run and
+// dbus-run-session), whether the inner run may skip its test, whether its output is printed.
+struct Outer {
+    QStringList tools;
+    bool maySkip = false;
+    bool echo = false;
+};
+
+// The outer run: this program again on a private display and bus with `marker` set, limited to
+// `filter`; it holds when the inner run passed its one test (or skipped it, where it may).
+inline ::testing::AssertionResult runInside(const char* marker, const QString& filter, int bound, const Outer& how)
+{
+    QProcess outer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    outer.setProcessEnvironment(environment);
+    outer.setProcessChannelMode(QProcess::MergedChannels);
+    outer.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
+                 QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")), QStringLiteral("--"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    if (!outer.waitForStarted(10000))
+        return ::testing::AssertionFailure() << "xvfb-run did not start";
+    const bool finished = outer.waitForFinished(bound);
+    const std::string text = outer.readAll().toStdString();
+    if (how.echo)
+        std::printf("%s", text.c_str());
+    if (!finished)
+        return ::testing::AssertionFailure() << "still running\n" << text;
+    const bool passed = text.find("[  PASSED  ] 1 test") != std::string::npos;
+    const bool skipped = how.maySkip && text.find("[  SKIPPED ] 1 test") != std::string::npos;
+    if (outer.exitCode() != 0 || !(passed || skipped))
+        return ::testing::AssertionFailure() << "exit " << outer.exitCode() << "\n" << text;
+    return ::testing::AssertionSuccess();
+}
+
+// The body of an end-to-end test: inside the private display and bus it runs `scenario`; outside
+// it runs itself again there, and skips where the tools are missing.
+inline void endToEnd(const char* marker, void (*scenario)(), const QString& filter, int bound, const Outer& how = {})
+{
+    if (qEnvironmentVariableIsSet(marker)) {
+        scenario();
+        return;
+    }
+    if (const QString missing = missingTools(QStringList{QStringLiteral("xvfb-run"), QStringLiteral("dbus-run-session")} + how.tools);
+        !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    EXPECT_TRUE(runInside(marker, filter, bound, how));
+}
+
+// A picture of the whole screen at `path`, taken by this program run again as a client of the
+// display with `filter`, which names a test calling saveScreen(marker).
+inline bool grabScreen(const char* marker, const QString& filter, const QString& path)
+{
+    QProcess grabber;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QString::fromLatin1(marker), QDir::current().filePath(path));
+    grabber.setProcessEnvironment(environment);
+    grabber.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    return grabber.waitForFinished(20000);
+}
+
+// The grabbing half: saves the screen where `marker` says; skips outside a grab.
+inline void saveScreen(const char* marker)
+{
+    if (!qEnvironmentVariableIsSet(marker))
+        GTEST_SKIP() << "only inside an end-to-end scenario";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QString path = qEnvironmentVariable(marker);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(screen->grabWindow(0).save(path));
+}
+
+// For programs with their own main whose tests make real windows themselves: why they skip
+// (empty while they can run).
+inline QString& skipReason()
+{
+    static QString reason;
+    return reason;
+}
+
+// openbox for the whole program, when `tools` are there.
+class WindowManagerEnvironment : public ::testing::Environment {
+public:
+    WindowManagerEnvironment(QStringList tools, QString what) : m_tools(std::move(tools)), m_what(std::move(what)) {}
+    void SetUp() override
+    {
+        if (!skipReason().isEmpty())
+            return;
+        if (const QString missing = missingTools(m_tools); !missing.isEmpty())
+            skipReason() = missing + QStringLiteral(" for ") + m_what;
+        else if (!m_manager.start(30000))
+            skipReason() = QStringLiteral("openbox did not start");
+    }
+    void TearDown() override { m_manager.stop(); }
+
+private:
+    QStringList m_tools;
+    QString m_what;
+    WindowManager m_manager;
+};
+
+// The main of such a program: runs itself again under xvfb-run on a private server (never the
+// user's desktop, whatever DISPLAY says) with `marker` set, then its tests with openbox up.
+inline int runTestsUnderXvfb(int argc, char** argv, const char* marker, const QStringList& tools, const QString& what)
+{
+    if (!qEnvironmentVariableIsSet(marker)) {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (!xvfbRun.isEmpty()) {
+            setenv(marker, "1", 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            // Each run looks for a free display from its own number, so runs started together rarely collide.
+            const QByteArray from = QByteArray::number(100 + getpid() % 400);
+            std::vector<QByteArray> storage{
+                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
+            for (int i = 0; i < argc; ++i)
+                storage.emplace_back(argv[i]);
+            std::vector<char*> arguments;
+            for (QByteArray& argument : storage)
+                arguments.push_back(argument.data());
+            arguments.push_back(nullptr);
+            execv(arguments.front(), arguments.data());
+        }
+        skipReason() = QStringLiteral("xvfb-run is needed for ") + what;
+        // The widget environment still needs a platform.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new WindowManagerEnvironment(tools, what));
+    return RUN_ALL_TESTS();
+}
+
+} // namespace RealDesk

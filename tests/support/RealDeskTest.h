@@ -1,0 +1,59 @@
+// In-process real-window tests: the app's desk on the private display that
+// RealDesk::runTestsUnderXvfb gives the program, with openbox managing its windows.
+#pragma once
+
+#include "Desk/DeskController.h"
+#include "Model/AppModel.h"
+#include "Pads/PadPanel.h"
+#include "QtScreens.h"
+#include "RealDesk.h"
+#include "TestTime.h"
+#include "UI/FloatingPanel.h"
+#include "XcbWindowSystem.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class RealDeskTest : public ::testing::Test {
+protected:
+    // A subclass's SetUp goes on only when this one neither skipped nor failed.
+    void SetUp() override
+    {
+        if (!RealDesk::skipReason().isEmpty())
+            GTEST_SKIP() << RealDesk::skipReason().toStdString();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ASSERT_TRUE(folder.isValid());
+        model = std::make_unique<AppModel>(AppModel::Config{
+            true, folder.path(), {}, TestTime::calendar(), folder.filePath(QStringLiteral("prefs.ini"))});
+        AppModel::setShared(model.get());
+        model->setScreens(&screens);
+        FloatingPanel::setWindowSystem(&windowSystem);
+        PadWindowFactory::setShared(&padFactory);
+        ASSERT_TRUE(windowSystem.available());
+        desk = std::make_unique<DeskController>(*model, screens);
+        model->setDesk(desk.get());
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        PadWindowFactory::setShared(nullptr);
+        FloatingPanel::setWindowSystem(nullptr);
+        if (model) {
+            model->setScreens(nullptr);
+            AppModel::setShared(nullptr);
+        }
+        model.reset();
+    }
+    bool setUpDone() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    QTemporaryDir folder;
+    QtScreens screens;
+    XcbWindowSystem windowSystem;
+    PadPanelFactory padFactory;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<DeskController> desk;
+};
