@@ -9,6 +9,7 @@
 #include "Store/Pad.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/AppIcon.h"
+#include "UI/Components.h"
 #include "UI/FlowLayout.h"
 #include "UI/GlassSurface.h"
 #include "UI/Icons.h"
@@ -89,19 +90,6 @@ protected:
 
 private:
     CapChip m_chip;
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(0.6);
-        painter.fillRect(rect(), Theme::hairline().resolve(Theme::appearanceOf(this)));
-    }
 };
 
 class IconView : public QWidget {
@@ -355,7 +343,7 @@ CaptureView::CaptureView(CapturePanelState& state, const AppModel& model, std::f
     m_middleLayout->addWidget(m_chipRow);
     outer->addLayout(m_middleLayout);
 
-    outer->addWidget(new Divider(this));
+    outer->addWidget(new HairlineDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 8, 12, 8);

@@ -162,19 +162,6 @@ private:
     std::function<void()> m_action;
 };
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(0.6);
-        painter.fillRect(rect(), Theme::hairline().resolve(Theme::appearanceOf(this)));
-    }
-};
-
 } // namespace
 
 CheatSheetView::CheatSheetView(std::function<void(const QString&)> token, std::function<void(const QString&)> example,
@@ -215,7 +202,7 @@ CheatSheetView::CheatSheetView(std::function<void(const QString&)> token, std::f
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    column->addWidget(new Divider(this));
+    column->addWidget(new HairlineDivider(this));
 
     auto* examples = new QHBoxLayout;
     examples->setSpacing(6);

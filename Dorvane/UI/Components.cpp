@@ -288,3 +288,15 @@ void PillButton::paintEvent(QPaintEvent*)
     painter.setPen(m_style.text.resolve(appearance));
     painter.drawText(QRectF(rect()).adjusted(kPillInset, 0, -kPillInset, 0), Qt::AlignCenter, text());
 }
+
+HairlineDivider::HairlineDivider(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+}
+
+void HairlineDivider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setOpacity(0.6);
+    painter.fillRect(rect(), Theme::hairline().resolve(Theme::appearanceOf(this)));
+}

@@ -11,6 +11,15 @@
 
 // A button that draws all of itself and knows whether the pointer is over it. Hover follows the
 // pointer without animation; the whole widget takes clicks unless a subclass narrows it.
+// A one-pixel rule between the sections of a panel, in the hairline colour.
+class HairlineDivider : public QWidget {
+public:
+    explicit HairlineDivider(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class HoverButton : public QAbstractButton {
     Q_OBJECT
 public:
