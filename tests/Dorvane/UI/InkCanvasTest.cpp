@@ -13,24 +13,14 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "MouseDrag.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void drag(QWidget* widget, const QList<QPointF>& points)
-{
-    send(widget, QEvent::MouseButtonPress, points.first(), Qt::LeftButton);
-    for (qsizetype i = 1; i < points.size(); ++i)
-        send(widget, QEvent::MouseMove, points[i], Qt::LeftButton);
-    send(widget, QEvent::MouseButtonRelease, points.last(), Qt::NoButton);
-}
+using MouseDrag::drag;
+using MouseDrag::send;
 
 class InkCanvasTest : public ::testing::Test {
 protected:
