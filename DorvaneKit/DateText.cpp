@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <unicode/dtptngen.h>
+#include <unicode/rbnf.h>
 #include <unicode/gregocal.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
@@ -123,3 +124,16 @@ QString format(const QDateTime& instant, const QString& skeleton, const Calendar
 }
 
 } // namespace DateText
+
+QString DateText::ordinal(int number, const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RuleBasedNumberFormat format(icu::URBNF_ORDINAL, icuLocale(locale), status);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString text;
+        format.format(int32_t(number), text);
+        if (text.length() > 0)
+            return fromIcu(text);
+    }
+    return QString::number(number);
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Calendar;
+class QLocale;
 class QDateTime;
 
 // Localized date and time texts built from skeleton templates ("jmm", "EEE", "MMMd"),
@@ -13,5 +14,9 @@ QString format(const QDateTime& instant, const QString& skeleton, const Calendar
 
 // The localized pattern a skeleton expands to, for tests and for callers that show it.
 QString pattern(const QString& skeleton, const Calendar& calendar);
+
+// The number as the locale writes an ordinal ("31st" in English); the plain digits when the
+// locale has no ordinal rules.
+QString ordinal(int number, const QLocale& locale);
 
 } // namespace DateText

@@ -12,9 +12,11 @@
 
 #include "Alerts/AlertCenter.h"
 #include "Alerts/NotificationPanel.h"
+#include "Alerts/ReminderPicker.h"
 #include "Alerts/SynthChime.h"
 #include "Bodies/StickyBodies.h"
 #include "Capture/CapturePanel.h"
+#include "Capture/CommandPalette.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
 #include "UI/StickyMenus.h"
@@ -25,11 +27,14 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
+#include "Shell/HelpWindow.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/QtAppPlatform.h"
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
+#include "Store/Clock.h"
+#include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
 #include "UI/AppIcon.h"
@@ -97,8 +102,12 @@ public:
         m_model.startTimer(sticky, int(std::clamp<qint64>(minutes, 1, std::numeric_limits<int>::max())));
     }
     void removeTimer(Sticky& sticky) override { m_model.removeTimer(sticky); }
-    // The reminder picker answers this once it is there.
-    void showReminderPicker(Sticky&) override {}
+    void showReminderPicker(Sticky& sticky) override
+    {
+        if (m_picker)
+            m_picker->show(sticky);
+    }
+    void setPicker(ReminderPicker* picker) { m_picker = picker; }
     void ensureAuthorization() override
     {
         if (AlertService* alerts = m_model.alerts())
@@ -107,6 +116,21 @@ public:
 
 private:
     AppModel& m_model;
+    ReminderPicker* m_picker = nullptr;
+};
+
+// The hot key's and the main menu's handle on the command palette.
+class PaletteLauncher : public CommandPaletteService {
+public:
+    PaletteLauncher(CommandPalette& palette, CapturePanel& capture) : m_palette(palette), m_capture(capture) {}
+    void show() override { m_palette.show(); }
+    bool isVisible() const override { return m_palette.isVisible(); }
+    void hide() override { m_palette.hide(); }
+    void pasteStickyFromClipboard() override { m_capture.pasteStickyFromClipboard(); }
+
+private:
+    CommandPalette& m_palette;
+    CapturePanel& m_capture;
 };
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
@@ -209,7 +233,52 @@ int run(int argc, char** argv)
     capture.setEventTime([&hotKeys] { return hotKeys.currentEventTime(); });
     services.capture = &capture;
 
+    // The command palette; what it runs above the model goes through the launch services.
+    AppDelegate* shell = nullptr;
+    CommandPalette::Services paletteServices;
+    paletteServices.hotKeys = &hotKeys;
+    paletteServices.openDayPlan = [&services] {
+        if (services.routines)
+            services.routines->openDayPlan(AppModel::shared().calendar().dateOf(Clock::now()));
+    };
+    paletteServices.showCanvas = [&services] {
+        if (services.notesWindow) {
+            services.notesWindow->setCanvasFilter();
+            services.notesWindow->show();
+        }
+    };
+    paletteServices.showAllNotes = [&services] {
+        if (services.notesWindow)
+            services.notesWindow->setAllNotesFilter();
+    };
+    paletteServices.makeMeetingSticky = [&services] {
+        if (services.routines)
+            services.routines->makeMeetingSticky();
+    };
+    paletteServices.eveningSweep = [&services] {
+        if (services.routines)
+            services.routines->eveningSweep(false);
+    };
+    paletteServices.applySet = [&services](const QUuid& id) {
+        if (!services.routines)
+            return;
+        for (DesktopSet* set : AppModel::shared().sets()) {
+            if (set->uuid() == id) {
+                services.routines->applySet(*set, false);
+                return;
+            }
+        }
+    };
+    paletteServices.showHelp = [&shell] {
+        if (shell)
+            shell->helpWindow().show();
+    };
+    CommandPalette palette(AppModel::shared(), paletteServices);
+    PaletteLauncher paletteLauncher(palette, capture);
+    services.palette = &paletteLauncher;
+
     AppDelegate delegate(options, services);
+    shell = &delegate;
     AppModel& model = delegate.model();
     model.setCapturePanel(&capture);
     ToastPanelPresenter toasts;
@@ -225,6 +294,8 @@ int run(int argc, char** argv)
     alerts.setPanel(&alertPanel);
     ModelReminderOperations reminderOperations(model);
     ReminderOperations::setShared(&reminderOperations);
+    ReminderPicker reminderPicker(model);
+    reminderOperations.setPicker(&reminderPicker);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.setWarningAlerts(&warnings);

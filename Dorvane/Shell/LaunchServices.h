@@ -118,6 +118,8 @@ public:
     virtual void saveCurrentSet() = 0;
     virtual void eveningSweep(bool automatic) = 0;
     virtual void openDayPlan(const QDate& day) = 0;
+    // A sticky for the next calendar event; the work runs on and reports in its own toasts.
+    virtual void makeMeetingSticky() {}
 };
 
 struct LaunchServices {

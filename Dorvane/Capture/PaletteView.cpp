@@ -1,0 +1,483 @@
+#include "PaletteView.h"
+
+#include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
+#include "UI/GlassSurface.h"
+#include "UI/Icons.h"
+#include "UI/KeyCaps.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kRadius = 18;
+constexpr qreal kScrim = 0.6;
+const char* const kRowProperty = "dorvanePaletteRow";
+
+const QFont& headerFont()
+{
+    static const QFont font = Theme::systemFont(11, QFont::DemiBold);
+    return font;
+}
+
+class SearchIcon : public QWidget {
+public:
+    explicit SearchIcon(QWidget* parent) : QWidget(parent) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(painter, QRectF(rect()), u"magnifyingglass", 15,
+                     Theme::textSecondary().resolve(Theme::appearanceOf(this)));
+    }
+};
+
+// A plain-text label in the secondary token colour, following the appearance.
+class SecondaryLabel : public QLabel {
+public:
+    explicit SecondaryLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, Theme::textSecondary().resolve(Theme::appearanceOf(this)));
+        if (colours != palette())
+            setPalette(colours);
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// ---- PaletteField ----
+
+PaletteField::PaletteField(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setFont(Theme::systemFont(16));
+    setPlaceholderText(QStringLiteral("Type a command or search notes…"));
+    applyColors();
+}
+
+void PaletteField::applyColors()
+{
+    // No background of its own: the glass shows through.
+    QPalette colours = palette();
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    const QColor tertiary = Theme::textTertiary().resolve(look);
+    const QColor text = Theme::text().resolve(look);
+    if (colours.color(QPalette::PlaceholderText) == tertiary && colours.color(QPalette::Text) == text
+        && colours.color(QPalette::Base).alpha() == 0)
+        return;
+    colours.setColor(QPalette::PlaceholderText, tertiary);
+    colours.setColor(QPalette::Text, text);
+    colours.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colours);
+}
+
+void PaletteField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColors();
+}
+
+void PaletteField::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Down:
+        event->accept();
+        Q_EMIT moveSelection(1);
+        return;
+    case Qt::Key_Up:
+        event->accept();
+        Q_EMIT moveSelection(-1);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        Q_EMIT submit();
+        return;
+    default:
+        QLineEdit::keyPressEvent(event);
+    }
+}
+
+// ---- PaletteList ----
+
+PaletteList::PaletteList(CommandPaletteState& state, std::function<void(int)> click, std::function<QPoint()> cursor,
+                         QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_state(state)
+    , m_click(std::move(click))
+    , m_cursor(std::move(cursor))
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    verticalScrollBar()->setSingleStep(rowHeight);
+    connect(&m_state, &CommandPaletteState::indexChanged, this, [this] {
+        for (const auto& [index, row] : std::as_const(m_rows))
+            row->setSelected(index == m_state.index());
+        scrollToRow(m_state.index());
+    });
+}
+
+int PaletteList::headerHeight(bool first) const
+{
+    return (first ? 2 : 10) + QFontMetrics(headerFont()).height() + 4;
+}
+
+QString PaletteList::headerBefore(int index) const
+{
+    if (!m_items || index < 0 || index >= m_items->size() || !m_headed.at(size_t(index)))
+        return QString();
+    return m_items->at(index).isNote ? QStringLiteral("Notes") : QStringLiteral("Commands");
+}
+
+void PaletteList::setItems(const QList<PaletteItem>* items)
+{
+    m_items = items;
+    relayout();
+}
+
+void PaletteList::relayout()
+{
+    const qsizetype count = m_items ? m_items->size() : 0;
+    m_tops.assign(size_t(count), 0);
+    m_headed.assign(size_t(count), 0);
+    int y = padding;
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool headed = i == 0 || m_items->at(i - 1).isNote != m_items->at(i).isNote;
+        if (headed)
+            y += headerHeight(i == 0);
+        m_headed[size_t(i)] = headed;
+        m_tops[size_t(i)] = y;
+        y += rowHeight;
+    }
+    m_contentHeight = count > 0 ? y + padding : 0;
+    // A new list starts at its top.
+    verticalScrollBar()->setValue(0);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    // Every row widget is made anew: the list may hold other items at the same positions.
+    for (const auto& [index, row] : std::as_const(m_rows))
+        delete row;
+    m_rows.clear();
+    placeRows();
+    viewport()->update();
+}
+
+void PaletteList::placeRows()
+{
+    const qsizetype count = m_items ? m_items->size() : 0;
+    const int scroll = verticalScrollBar()->value();
+    const int bottom = scroll + viewport()->height();
+    // The first row whose bottom lies below the top of the view.
+    const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), scroll - rowHeight);
+    int from = int(first - m_tops.begin());
+    int to = from;
+    while (to < count && m_tops[size_t(to)] < bottom)
+        ++to;
+
+    QList<QPair<int, MenuRow*>> kept;
+    for (const auto& [index, row] : std::as_const(m_rows)) {
+        if (index >= from && index < to)
+            kept.append({index, row});
+        else
+            delete row;
+    }
+    QList<QPair<int, MenuRow*>> rows;
+    const int width = viewport()->width() - 2 * padding;
+    for (int i = from; i < to; ++i) {
+        MenuRow* row = nullptr;
+        for (const auto& [index, existing] : std::as_const(kept)) {
+            if (index == i)
+                row = existing;
+        }
+        if (!row) {
+            const PaletteItem& item = m_items->at(i);
+            const auto click = m_click;
+            row = new MenuRow(item.symbol, item.title, std::nullopt,
+                              item.key.isEmpty() ? std::nullopt : std::optional<QString>(item.key), i == m_state.index(),
+                              rowHeight, [click, i] {
+                                  if (click)
+                                      click(i);
+                              },
+                              viewport());
+            row->setProperty(kRowProperty, i);
+            row->installEventFilter(this);
+            row->show();
+        }
+        row->setSelected(i == m_state.index());
+        row->setGeometry(padding, m_tops[size_t(i)] - scroll, width, rowHeight);
+        rows.append({i, row});
+    }
+    m_rows = std::move(rows);
+}
+
+QList<MenuRow*> PaletteList::shownRows() const
+{
+    QList<MenuRow*> rows;
+    for (const auto& [index, row] : m_rows)
+        rows << row;
+    return rows;
+}
+
+void PaletteList::scrollToRow(int index)
+{
+    if (index < 0 || size_t(index) >= m_tops.size())
+        return;
+    const int top = m_tops[size_t(index)];
+    const int bottom = top + rowHeight;
+    const int scroll = verticalScrollBar()->value();
+    // The list's own height: a hidden list sizes its viewport only when it is shown.
+    const int height = this->height() - 2 * frameWidth();
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - height));
+    if (top < scroll)
+        verticalScrollBar()->setValue(top);
+    else if (bottom > scroll + height)
+        verticalScrollBar()->setValue(bottom - height);
+}
+
+bool PaletteList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter) {
+        // Rows passing under a resting pointer do not take the highlight; only a moved pointer does.
+        const QPoint pointer = m_cursor ? m_cursor() : QCursor::pos();
+        if (pointer != m_state.pointer()) {
+            m_state.setPointer(pointer);
+            m_state.setIndex(watched->property(kRowProperty).toInt());
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void PaletteList::scrollContentsBy(int, int)
+{
+    placeRows();
+    viewport()->update();
+}
+
+void PaletteList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    placeRows();
+    scrollToRow(m_state.index());
+}
+
+void PaletteList::paintEvent(QPaintEvent*)
+{
+    if (!m_items)
+        return;
+    QPainter painter(viewport());
+    painter.setFont(headerFont());
+    painter.setPen(Theme::textSecondary().resolve(Theme::appearanceOf(this)));
+    const int scroll = verticalScrollBar()->value();
+    const int textHeight = QFontMetrics(headerFont()).height();
+    for (const auto& [index, row] : std::as_const(m_rows)) {
+        if (!m_headed[size_t(index)])
+            continue;
+        const int top = m_tops[size_t(index)] - 4 - textHeight - scroll;
+        painter.drawText(QRect(padding + 10, top, viewport()->width() - 2 * padding - 20, textHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, headerBefore(index));
+    }
+    // A header whose row is just above the view may still show.
+    const auto next = std::upper_bound(m_tops.begin(), m_tops.end(), scroll + viewport()->height());
+    const int after = int(next - m_tops.begin());
+    if (after < m_items->size() && m_headed[size_t(after)]) {
+        const int top = m_tops[size_t(after)] - 4 - textHeight - scroll;
+        painter.drawText(QRect(padding + 10, top, viewport()->width() - 2 * padding - 20, textHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, headerBefore(after));
+    }
+}
+
+// ---- PaletteView ----
+
+PaletteView::PaletteView(CommandPalette& palette, std::function<void(QSizeF)> fit, QWidget* parent)
+    : QWidget(parent)
+    , m_palette(palette)
+    , m_state(palette.state())
+    , m_fit(std::move(fit))
+{
+    setAccessibleName(QStringLiteral("Command palette"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(marginSide, marginTop, marginSide, marginBottom);
+    outer->setSpacing(0);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto* search = new QWidget(this);
+    search->setFixedHeight(searchHeight);
+    auto* row = new QHBoxLayout(search);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(10);
+    row->addWidget(new SearchIcon(search), 0, Qt::AlignVCenter);
+    m_field = new PaletteField(search);
+    m_field->setAccessibleName(QStringLiteral("Type a command or search notes…"));
+    row->addWidget(m_field, 1, Qt::AlignVCenter);
+    row->addWidget(new Kbd(QStringLiteral("esc"), search), 0, Qt::AlignVCenter);
+    outer->addWidget(search);
+    outer->addWidget(new HairlineDivider(this));
+
+    m_list = new PaletteList(
+        m_state,
+        [this](int index) {
+            if (index >= 0 && index < m_items.size()) {
+                const PaletteItem item = m_items.at(index);
+                m_palette.run(&item);
+            }
+        },
+        [this] { return m_palette.cursor(); }, this);
+    outer->addWidget(m_list);
+    m_empty = new SecondaryLabel(this);
+    m_empty->setFont(Theme::bodyFont());
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(16, 16, 16, 16);
+    m_empty->setWordWrap(true);
+    outer->addWidget(m_empty);
+    outer->addStretch(1);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_writing)
+            return;
+        m_state.setQuery(text);
+        m_state.setIndex(0);
+    });
+    connect(m_field, &PaletteField::moveSelection, this,
+            [this](int step) { m_palette.moveSelection(step, int(m_items.size())); });
+    connect(m_field, &PaletteField::submit, this, &PaletteView::submit);
+    connect(&m_state, &CommandPaletteState::queryChanged, this, [this] {
+        if (m_field->text() != m_state.query()) {
+            m_writing = true;
+            m_field->setText(m_state.query());
+            m_writing = false;
+        }
+        refresh();
+    });
+    connect(&m_state, &CommandPaletteState::focusChanged, this, [this] {
+        // After the show that asked for it has finished.
+        QTimer::singleShot(0, this, [this] { applyFocus(); });
+    });
+    resize(CommandPalette::width, CommandPalette::initialHeight);
+}
+
+QString PaletteView::emptyText() const
+{
+    return m_items.isEmpty() ? QStringLiteral("Press ↵ to capture “%1”").arg(m_state.query()) : QString();
+}
+
+void PaletteView::applyFocus()
+{
+    if (window() && isVisible())
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void PaletteView::submit()
+{
+    const int index = m_state.index();
+    if (index >= 0 && index < m_items.size()) {
+        const PaletteItem item = m_items.at(index);
+        m_palette.run(&item);
+    } else {
+        m_palette.run(nullptr);
+    }
+}
+
+void PaletteView::refresh()
+{
+    m_items = m_palette.items(m_state.query());
+    m_list->setItems(&m_items);
+    const bool empty = m_items.isEmpty();
+    m_empty->setText(emptyText());
+    if (empty) {
+        const QRect text = QFontMetrics(m_empty->font())
+                               .boundingRect(QRect(0, 0, columnWidth - 32, 100000), Qt::AlignCenter | Qt::TextWordWrap,
+                                             m_empty->text());
+        m_empty->setFixedHeight(16 + text.height() + 16);
+    }
+    m_empty->setVisible(empty);
+    m_list->setVisible(!empty);
+    m_list->setFixedHeight(std::min(m_list->contentHeight(), maxListHeight));
+    m_list->scrollToRow(m_state.index());
+    reportSize();
+}
+
+void PaletteView::reportSize()
+{
+    const int list = m_items.isEmpty() ? m_empty->height() : m_list->height();
+    const int height = marginTop + searchHeight + 1 + list + marginBottom;
+    if (height == m_reportedHeight)
+        return;
+    m_reportedHeight = height;
+    if (m_fit)
+        m_fit(QSizeF(CommandPalette::width, height));
+}
+
+QRect PaletteView::cardRect() const
+{
+    return rect().adjusted(marginSide, marginTop, -marginSide, -marginBottom);
+}
+
+void PaletteView::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    updateMask();
+    update();
+}
+
+void PaletteView::updateMask()
+{
+    // Without a compositor a clear margin would show black: the window is cut to the card.
+    QWidget* target = window();
+    if (target == this)
+        return;
+    if (m_translucent) {
+        if (!target->mask().isEmpty())
+            target->clearMask();
+        return;
+    }
+    const QRect card = cardRect().translated(mapTo(target, QPoint()));
+    target->setMask(QRegion(Theme::continuousRoundedRect(QRectF(card), kRadius).toFillPolygon().toPolygon()));
+}
+
+void PaletteView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void PaletteView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(cardRect());
+    if (m_translucent)
+        paintShadow(painter, card, kRadius, Shadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)});
+    const AccessibilityOptions& options = AccessibilityOptions::shared();
+    const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
+    GlassSurface::paint(painter, card, kRadius, kScrim, Theme::appearanceOf(this), look);
+}

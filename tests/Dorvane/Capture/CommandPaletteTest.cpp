@@ -1,0 +1,400 @@
+#include "FakeHotKeys.h"
+#include "FakeStickyServices.h"
+#include "QtPrint.h"
+#include "TestTime.h"
+#include "WidgetTestApp.h"
+
+#include "Capture/CommandPalette.h"
+#include "Capture/PaletteView.h"
+#include "Shell/LaunchServices.h"
+#include "Shell/MainMenu.h"
+#include "Store/Clock.h"
+#include "Store/DesktopSet.h"
+#include "Store/HotKeyName.h"
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+#include "Store/Sticky.h"
+#include "UI/Components.h"
+#include "UI/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandPaletteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        addNote(QStringLiteral("Sticky notes ideas"), QStringLiteral("Inbox"));
+        addNote(QString(), QStringLiteral("Work/Projects"));
+        addNote(QStringLiteral("Groceries"), QStringLiteral("Inbox"));
+        addNote(QStringLiteral("Old stickers"), QStringLiteral("Home"), true);
+        addNote(QStringLiteral("Roadmap"), QStringLiteral("Work/Stick figures"));
+        addSet(QStringLiteral("Focus"));
+        addSet(QStringLiteral("Evening"));
+        model.reload();
+    }
+
+    Note* addNote(const QString& title, const QString& space, bool archived = false)
+    {
+        Note* note = nullptr;
+        model.withoutUndo([&] {
+            note = model.context().insert(std::make_unique<Note>());
+            note->setTitle(title);
+            note->setSpace(space);
+            note->setArchived(archived);
+        });
+        return note;
+    }
+    DesktopSet* addSet(const QString& name)
+    {
+        DesktopSet* set = nullptr;
+        model.withoutUndo([&] {
+            set = model.context().insert(std::make_unique<DesktopSet>());
+            set->setName(name);
+            set->setOrder(model.context().fetch<DesktopSet>().size());
+        });
+        return set;
+    }
+    QStringList titles(const QString& query) const
+    {
+        QStringList list;
+        for (const PaletteItem& item : palette.items(query))
+            list << item.title;
+        return list;
+    }
+    QList<Sticky*> live() const { return model.context().fetch<Sticky>(); }
+    PaletteField* field() const { return palette.view()->field(); }
+
+    QTemporaryDir folder;
+    Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    StickyHarness harness{folder.path(), calendar};
+    AppModel& model = harness.model;
+    FakeHotKeys hotKeys;
+    QStringList calls;
+    QPoint pointer{400, 300};
+    CommandPalette palette{model, CommandPalette::Services{
+                                      &hotKeys,
+                                      [this] { calls << QStringLiteral("plan"); },
+                                      [this] { calls << QStringLiteral("canvas"); },
+                                      [this] { calls << QStringLiteral("meeting"); },
+                                      [this] { calls << QStringLiteral("sweep"); },
+                                      [this] { calls << QStringLiteral("help"); },
+                                      [this](const QUuid& id) { calls << QStringLiteral("set ") + id.toString(); },
+                                      [this] { calls << QStringLiteral("all notes"); },
+                                      [this] { return pointer; },
+                                  }};
+};
+
+const QStringList kCommands = {
+    "Quick Capture", "New Sticky", "New Note", "Plan My Day", "Pin Current Note to Desktop", "Tidy Up Stickies",
+    "Hide / Show All Stickies", "Open Canvas", "Toggle Dark Mode", "Next Meeting Sticky", "Evening Sweep",
+    "Presentation Mode", "Shortcuts & Shorthand", "Settings…",
+};
+
+TEST_F(CommandPaletteTest, theWholeListInItsOrder)
+{
+    ASSERT_TRUE(hotKeys.setShortcut(HotKeyName::capture, QKeySequence(QStringLiteral("Alt+Space"))));
+    ASSERT_TRUE(hotKeys.setShortcut(HotKeyName::sets().at(1), QKeySequence(QStringLiteral("Ctrl+Alt+2"))));
+    const QList<PaletteItem> all = palette.items(QString());
+    QStringList rows;
+    for (const PaletteItem& item : all)
+        rows << item.title + QLatin1Char('|') + item.key + (item.isNote ? QStringLiteral("|note") : QString());
+    const QStringList sets = {"Switch to “Focus” Set|", "Switch to “Evening” Set|Ctrl+Alt+2",
+                              "Restore Sample Notes…|"};
+    const QStringList notes = {"Sticky notes ideas|Drawer|note", "Untitled|Work › Projects|note",
+                               "Groceries|Drawer|note", "Roadmap|Work › Stick figures|note"};
+    QStringList commands = {"Quick Capture|Alt+Space", "New Sticky|Ctrl+Shift+N", "New Note|Ctrl+N",
+                            "Plan My Day|Ctrl+Shift+D", "Pin Current Note to Desktop|Ctrl+P", "Tidy Up Stickies|",
+                            "Hide / Show All Stickies|Ctrl+Alt+H", "Open Canvas|", "Toggle Dark Mode|",
+                            "Next Meeting Sticky|", "Evening Sweep|", "Presentation Mode|",
+                            "Shortcuts & Shorthand|", "Settings…|Ctrl+,"};
+    // Notes come in the model's order; compare the sets of notes, the rest in order.
+    ASSERT_EQ(rows.size(), commands.size() + sets.size() + notes.size());
+    EXPECT_EQ(rows.mid(0, commands.size() + sets.size()), commands + sets);
+    QStringList shownNotes = rows.mid(commands.size() + sets.size());
+    for (qsizetype i = 0; i < shownNotes.size(); ++i)
+        EXPECT_TRUE(notes.contains(shownNotes.at(i))) << qPrintable(shownNotes.at(i));
+    EXPECT_EQ(all.first().id, "capture");
+    EXPECT_TRUE(all.at(commands.size()).id.startsWith("set-"));
+    EXPECT_EQ(all.at(commands.size()).id.mid(4), all.at(commands.size()).id.mid(4).toUpper());
+    EXPECT_TRUE(all.last().id.startsWith("n-"));
+
+    // A tenth set has no key, whatever is assigned; presentation mode renames its row.
+    for (int i = 0; i < 8; ++i)
+        addSet(QStringLiteral("Set %1").arg(i + 3));
+    model.reload();
+    for (const QString& name : HotKeyName::sets())
+        hotKeys.setShortcut(name, QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(name.back())));
+    const QList<PaletteItem> many = palette.items(QStringLiteral("switch"));
+    ASSERT_EQ(many.size(), 10);
+    EXPECT_EQ(many.at(8).key, "Ctrl+Alt+9");
+    EXPECT_EQ(many.at(9).key, QString());
+    model.updateDevice([](DeviceState& device) { device.presentation = true; });
+    EXPECT_TRUE(titles(QStringLiteral("presentation")).contains("Turn Off Presentation Mode"));
+}
+
+TEST_F(CommandPaletteTest, filtersByTitleAndNotesByFolder)
+{
+    const QStringList stickies = {"New Sticky", "Tidy Up Stickies", "Hide / Show All Stickies", "Next Meeting Sticky"};
+    const struct {
+        const char* query;
+        QStringList titles;
+    } cases[] = {
+        // Notes match by title or folder, in any case; commands never by their key.
+        {"stick", stickies + QStringList{"Sticky notes ideas", "Roadmap"}},
+        {"  sTiCK\t", stickies + QStringList{"Sticky notes ideas", "Roadmap"}},
+        {"sticky", {"New Sticky", "Next Meeting Sticky", "Sticky notes ideas"}},
+        {"drawer", {"Sticky notes ideas", "Groceries"}},
+        {"›", {"Untitled", "Roadmap"}},
+        {"Ctrl+N", {}},
+        {"untitled", {"Untitled"}},
+        {"focus", {"Switch to “Focus” Set"}},
+        {"stickers", {}},
+        {"sample", {"Restore Sample Notes…"}},
+    };
+    for (const auto& c : cases) {
+        QStringList got = titles(QString::fromUtf8(c.query));
+        EXPECT_EQ(got, c.titles) << c.query;
+    }
+    // Only blanks: everything, starting with the fourteen commands.
+    EXPECT_EQ(titles(QStringLiteral("   ")), titles(QString()));
+    EXPECT_EQ(titles(QString()).mid(0, 14), kCommands);
+    // A line break is not trimmed away.
+    EXPECT_EQ(titles(QStringLiteral("stick\n")), QStringList());
+}
+
+TEST(CommandPaletteSelection, wrapsBothWaysAndIgnoresAnEmptyList)
+{
+    QTemporaryDir folder;
+    StickyHarness harness(folder.path(), TestTime::calendar());
+    CommandPalette palette(harness.model);
+    const struct {
+        int index, step, count, expected;
+    } cases[] = {
+        {0, 1, 3, 1}, {2, 1, 3, 0}, {0, -1, 3, 2}, {1, -1, 3, 0}, {0, 1, 1, 0}, {4, 1, 0, 4}, {2, -1, 0, 2},
+        // A position left outside a shrunken list comes back by the same rule.
+        {7, 1, 3, 2}, {5, -1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        palette.state().setIndex(c.index);
+        palette.moveSelection(c.step, c.count);
+        EXPECT_EQ(palette.state().index(), c.expected) << c.index << " " << c.step << " " << c.count;
+    }
+}
+
+TEST_F(CommandPaletteTest, arrowsWrapAndTypingHighlightsTheFirstRow)
+{
+    palette.show();
+    ASSERT_TRUE(palette.isVisible());
+    QTest::keyClicks(field(), QStringLiteral("sticky"));
+    ASSERT_EQ(palette.view()->shownItems().size(), 3);
+    QTest::keyClick(field(), Qt::Key_Up);
+    EXPECT_EQ(palette.state().index(), 2);
+    QTest::keyClick(field(), Qt::Key_Down);
+    EXPECT_EQ(palette.state().index(), 0);
+    QTest::keyClick(field(), Qt::Key_Down);
+    EXPECT_EQ(palette.state().index(), 1);
+    EXPECT_TRUE(palette.view()->list()->shownRows().at(1)->selected());
+    // The caret never moved: the arrows are the list's.
+    EXPECT_EQ(field()->cursorPosition(), 6);
+    QTest::keyClick(field(), Qt::Key_S);
+    EXPECT_EQ(palette.state().index(), 0);
+    ASSERT_TRUE(palette.view()->shownItems().isEmpty());
+    QTest::keyClick(field(), Qt::Key_Down);
+    EXPECT_EQ(palette.state().index(), 0);
+
+    // Return on a highlighted row runs that row and hides the palette.
+    field()->setText(QStringLiteral("evening"));
+    QTest::keyClick(field(), Qt::Key_Down);
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_FALSE(palette.isVisible());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls.first().startsWith("set ")) << qPrintable(calls.join(","));
+
+    // The next show starts empty, with the first row.
+    palette.show();
+    EXPECT_EQ(field()->text(), QString());
+    EXPECT_EQ(palette.state().index(), 0);
+}
+
+TEST_F(CommandPaletteTest, noMatchCapturesTheLineAsASticky)
+{
+    palette.show();
+    QTest::keyClicks(field(), QStringLiteral("  pay rent tomorrow 9am !! "));
+    EXPECT_EQ(palette.view()->emptyText(), "Press ↵ to capture “  pay rent tomorrow 9am !! ”");
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_FALSE(palette.isVisible());
+    ASSERT_EQ(live().size(), 1);
+    EXPECT_EQ(live().first()->plainText(), "pay rent");
+    EXPECT_EQ(live().first()->due(), calendar.make(2026, 3, 12, 9, 0));
+    EXPECT_EQ(live().first()->level(), AlertLevel::stays);
+    EXPECT_TRUE(model.toast()->text.startsWith(QStringLiteral("Stuck")));
+
+    // A plan line is captured as a sticky too; a highlight past the list with a blank line does nothing.
+    palette.show();
+    QTest::keyClicks(field(), QStringLiteral("today: 9 standup"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_EQ(live().size(), 2);
+    palette.show();
+    palette.state().setIndex(99);
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_EQ(live().size(), 2);
+}
+
+TEST_F(CommandPaletteTest, rowsRunWhatTheySay)
+{
+    Note* groceries = nullptr;
+    for (Note* note : model.notes())
+        groceries = note->title() == "Groceries" ? note : groceries;
+    ASSERT_TRUE(groceries);
+    const auto runFirst = [&](const char* query) {
+        const QList<PaletteItem> found = palette.items(QString::fromUtf8(query));
+        ASSERT_FALSE(found.isEmpty()) << query;
+        palette.run(&found.first());
+    };
+    for (const char* query : {"plan my", "canvas", "meeting", "sweep", "shortcuts"})
+        runFirst(query);
+    EXPECT_EQ(calls, QStringList({"plan", "canvas", "meeting", "sweep", "help"}));
+
+    runFirst("pin current");
+    EXPECT_EQ(model.toast()->text, "Open a note first");
+    runFirst("groceries");
+    EXPECT_EQ(calls.mid(5), QStringList({"all notes"}));
+    EXPECT_EQ(model.selectedNote(), groceries->uuid());
+
+    runFirst("presentation");
+    EXPECT_TRUE(model.device().presentation);
+    runFirst("turn off presentation");
+    EXPECT_FALSE(model.device().presentation);
+    runFirst("new sticky");
+    EXPECT_EQ(live().size(), 1);
+}
+
+TEST_F(CommandPaletteTest, aRestingPointerKeepsTheFirstRow)
+{
+    palette.show();
+    PaletteList* list = palette.view()->list();
+    ASSERT_GT(list->shownRows().size(), 3);
+    MenuRow* third = list->shownRows().at(2);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(third, &enter);
+    EXPECT_EQ(palette.state().index(), 0);
+    pointer += QPoint(0, 40);
+    QCoreApplication::sendEvent(third, &enter);
+    EXPECT_EQ(palette.state().index(), 2);
+    // A click runs the clicked row, whatever is highlighted.
+    QTest::mouseClick(list->shownRows().at(3), Qt::LeftButton);
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_EQ(calls, QStringList({"plan"}));
+}
+
+TEST_F(CommandPaletteTest, placesItselfAndFollowsItsList)
+{
+    EXPECT_EQ(CommandPalette::frameFor(QRect(0, 25, 1440, 875), QSize(640, 300)), QRect(400, 165, 640, 300));
+    EXPECT_EQ(CommandPalette::frameFor(QRect(1440, 0, 1920, 1080), QSize(640, 300)), QRect(2080, 173, 640, 300));
+
+    palette.show();
+    const QRect full = palette.panel()->geometry();
+    EXPECT_EQ(full.width(), 640);
+    // The list is at most 340 high; a shorter list shrinks the panel below a fixed top edge.
+    EXPECT_EQ(palette.view()->list()->height(), PaletteView::maxListHeight);
+    QTest::keyClicks(field(), QStringLiteral("groceries"));
+    const QRect one = palette.panel()->geometry();
+    EXPECT_EQ(one.topLeft(), full.topLeft());
+    EXPECT_LT(one.height(), full.height());
+    EXPECT_EQ(palette.view()->list()->headerBefore(0), "Notes");
+    field()->clear();
+    EXPECT_EQ(palette.view()->list()->headerBefore(0), "Commands");
+    EXPECT_EQ(palette.view()->list()->headerBefore(14 + 3), "Notes");
+    EXPECT_EQ(palette.view()->list()->rowTop(0), 8 + 2 + QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).height() + 4);
+}
+
+TEST_F(CommandPaletteTest, clickingElsewhereOrEscapeHidesIt)
+{
+    palette.show();
+    ASSERT_TRUE(palette.isVisible());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(palette.panel(), &deactivate);
+    EXPECT_FALSE(palette.isVisible());
+
+    palette.show();
+    QTest::keyClicks(field(), QStringLiteral("x"));
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_EQ(live().size(), 0);
+}
+
+// The main menu's handle on a real palette.
+class PaletteHandle : public CommandPaletteService {
+public:
+    explicit PaletteHandle(CommandPalette& palette) : palette(palette) {}
+    void show() override { palette.show(); }
+    bool isVisible() const override { return palette.isVisible(); }
+    void hide() override { palette.hide(); }
+    void pasteStickyFromClipboard() override {}
+    CommandPalette& palette;
+};
+
+TEST_F(CommandPaletteTest, ctrlKInTheMainMenuOpensIt)
+{
+    PaletteHandle handle(palette);
+    LaunchServices services;
+    services.palette = &handle;
+    std::unique_ptr<MainMenu> menu = MainMenu::build(model, services, MainMenu::Panels{});
+    QAction* item = menu->itemForKeys(QKeyCombination(Qt::ControlModifier, Qt::Key_K), nullptr);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(MainMenu::titleOf(item), "Command Palette");
+    item->trigger();
+    EXPECT_TRUE(palette.isVisible());
+}
+
+TEST_F(CommandPaletteTest, tenThousandNotesMakeOnlyTheRowsInView)
+{
+    model.withoutUndo([&] {
+        for (int i = 0; i < 10000; ++i) {
+            Note* note = model.context().insert(std::make_unique<Note>());
+            note->setTitle(QStringLiteral("Note %1").arg(i));
+            note->setSpace(QStringLiteral("Inbox"));
+        }
+    });
+    model.reload();
+    palette.show();
+    PaletteList* list = palette.view()->list();
+    EXPECT_EQ(palette.view()->shownItems().size(), 14 + 3 + 4 + 10000);
+    EXPECT_LT(list->shownRows().size(), 20);
+    // Walking up from the first row lands on the last note, scrolled into view.
+    QTest::keyClick(field(), Qt::Key_Up);
+    ASSERT_FALSE(list->shownRows().isEmpty());
+    EXPECT_TRUE(list->shownRows().last()->selected());
+    EXPECT_LT(list->shownRows().size(), 20);
+}
+
+TEST_F(CommandPaletteTest, looksInLightAndDark)
+{
+    palette.show();
+    for (bool dark : {false, true}) {
+        palette.panel()->setPalette(Theme::palette(dark));
+        ASSERT_EQ(Theme::isDark(Theme::appearanceOf(field())), dark);
+        palette.state().setQuery(QString());
+        palette.state().setIndex(2);
+        saveGrab(palette.view()->grab(), dark ? QStringLiteral("palette-all-dark") : QStringLiteral("palette-all-light"));
+        palette.state().setQuery(QStringLiteral("stick"));
+        saveGrab(palette.view()->grab(), dark ? QStringLiteral("palette-stick-dark") : QStringLiteral("palette-stick-light"));
+        palette.state().setQuery(QStringLiteral("buy milk tomorrow"));
+        saveGrab(palette.view()->grab(), dark ? QStringLiteral("palette-none-dark") : QStringLiteral("palette-none-light"));
+    }
+}
+
+} // namespace
