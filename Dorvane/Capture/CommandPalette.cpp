@@ -123,14 +123,28 @@ QString CommandPalette::trimmedQuery(const QString& query)
     return query.mid(from, to - from);
 }
 
+namespace {
+
+// Whether `text`, lower-cased, contains `lowered`. For ASCII on both sides a case-insensitive
+// search gives the same answer without making the lower-cased copy.
+bool containsLowered(const QString& text, const QString& lowered, bool asciiQuery)
+{
+    if (asciiQuery && QtPrivate::isAscii(QStringView(text)))
+        return text.contains(lowered, Qt::CaseInsensitive);
+    return text.toLower().contains(lowered);
+}
+
+} // namespace
+
 bool CommandPalette::matches(const Item& item, const QString& lowered)
 {
     if (lowered.isEmpty())
         return true;
-    if (item.title.toLower().contains(lowered))
+    const bool ascii = QtPrivate::isAscii(QStringView(lowered));
+    if (containsLowered(item.title, lowered, ascii))
         return true;
     // A note is found by its folder too; a command's key caption never counts.
-    return item.isNote && item.key.toLower().contains(lowered);
+    return item.isNote && containsLowered(item.key, lowered, ascii);
 }
 
 QString CommandPalette::folderDisplayName(const QString& path)
@@ -213,9 +227,16 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
          }});
 
     // Notes: the row is made only once it matches; the folder text is worked out once per folder.
-    QHash<QString, QString> folders;
-    const auto showAll = services.showAllNotes;
-    for (const Note* note : m_model.notes()) {
+    struct Folder {
+        QString shown;
+        bool matches = false;
+    };
+    QHash<QString, Folder> folders;
+    const bool asciiQuery = QtPrivate::isAscii(QStringView(q));
+    const QList<Note*>& notes = m_model.notes();
+    list.reserve(list.size() + notes.size());
+    const CommandPalette* self = this;
+    for (const Note* note : notes) {
         if (note->archived())
             continue;
         QString title = note->title();
@@ -223,16 +244,18 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
             title = QStringLiteral("Untitled");
         const QString space = note->space();
         auto folder = folders.constFind(space);
-        if (folder == folders.constEnd())
-            folder = folders.insert(space, folderDisplayName(space));
-        if (!q.isEmpty() && !title.toLower().contains(q) && !folder->toLower().contains(q))
+        if (folder == folders.constEnd()) {
+            const QString shown = folderDisplayName(space);
+            folder = folders.insert(space, Folder{shown, containsLowered(shown, q, asciiQuery)});
+        }
+        if (!q.isEmpty() && !folder->matches && !containsLowered(title, q, asciiQuery))
             continue;
         const QUuid id = note->uuid();
         list.append({QStringLiteral("n-") + id.toString(QUuid::WithoutBraces).toUpper(), QStringLiteral("doc.text"),
-                     title, *folder, true, [model, showAll, id] {
-                         if (showAll)
-                             showAll();
-                         model->showNote(id);
+                     title, folder->shown, true, [self, id] {
+                         if (self->m_services.showAllNotes)
+                             self->m_services.showAllNotes();
+                         self->m_model.showNote(id);
                      }});
     }
     return list;

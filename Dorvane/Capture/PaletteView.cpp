@@ -181,10 +181,18 @@ void PaletteList::relayout()
     verticalScrollBar()->setValue(0);
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
-    // Every row widget is made anew: the list may hold other items at the same positions.
-    for (const auto& [index, row] : std::as_const(m_rows))
-        delete row;
-    m_rows.clear();
+    // A row widget stays only while its position shows the same item; typing mostly keeps the top rows.
+    QList<QPair<int, MenuRow*>> kept;
+    for (const auto& [index, row] : std::as_const(m_rows)) {
+        const bool same = index < count && row->title() == m_items->at(index).title
+                          && row->symbol() == m_items->at(index).symbol
+                          && row->key().value_or(QString()) == m_items->at(index).key;
+        if (same)
+            kept.append({index, row});
+        else
+            delete row;
+    }
+    m_rows = std::move(kept);
     placeRows();
     viewport()->update();
 }
