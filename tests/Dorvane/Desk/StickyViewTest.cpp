@@ -214,6 +214,35 @@ TEST_F(StickyViewTest, aWindowWhoseStickyIsGoneShowsNothing)
     EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::white)) << "no blank paper";
 }
 
+TEST_F(StickyViewTest, aWindowBeingTornDownNoLongerHearsItsHintOrTheModel)
+{
+    // A child that clears the hint as it goes, as an editor losing the keyboard does, and notes
+    // whether the half-gone window still listened.
+    struct Leaving : QObject {
+        Leaving(StickyPanel* panel, HintBox* hint, AppModel* model, QList<bool>* listened)
+            : QObject(panel), panel(panel), hint(hint), model(model), listened(listened) {}
+        ~Leaving() override
+        {
+            *listened = {QObject::disconnect(hint, &HintBox::textChanged, panel, nullptr),
+                         QObject::disconnect(model, &AppModel::shakingChanged, panel, nullptr)};
+            hint->setText(std::nullopt);
+        }
+        StickyPanel* panel;
+        HintBox* hint;
+        AppModel* model;
+        QList<bool>* listened;
+    };
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    HintBox* hint = model.hintBox(sticky->uuid());
+    hint->setText(QStringLiteral("Fri 9:00 AM"));
+    QList<bool> listened;
+    new Leaving(panel.get(), hint, &model, &listened);
+    panel.reset();
+    EXPECT_EQ(listened, (QList<bool>{false, false}));
+    EXPECT_FALSE(hint->text());
+}
+
 TEST_F(StickyViewTest, increasedContrastBordersThePaperInItsInk)
 {
     Sticky* sticky = addSticky(PaperColor::sky);
