@@ -70,7 +70,7 @@ protected:
     }
     static void waitForEffects(const StickyPanel& panel)
     {
-        QTest::qWaitFor([&] { return !panel.effects().active(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.effects().active(); }, 3000)) << "the effects settle";
     }
 
     QTemporaryDir folder;
@@ -289,8 +289,9 @@ TEST_P(StickyRings, onlyFiredRemindersThatStayAndRungTimersRing)
         sticky->setDue(TestTime::worked(TestTime::calendar()));
     sticky->setTimerRang(c.timerRang);
     EXPECT_EQ(StickyDecor::isRinging(*sticky), c.rings) << c.name;
-    if (c.rings)
+    if (c.rings) {
         EXPECT_EQ(&StickyDecor::ringColor(*sticky), c.red ? &Theme::red() : &Theme::orange()) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StickyRings,
