@@ -81,9 +81,9 @@ private:
 };
 
 StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk)
-    : FloatingPanel(contentRect), m_id(sticky.uuid()), m_desk(desk), m_effects(ui())
+    : FloatingPanel(contentRect), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = *m_model;
     m_view = new StickyView(m_id, ui());
     setContent(m_view);
     setMinimumSize(minimumWindowSize);
@@ -124,7 +124,8 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
         if (ringing)
             startRipple();
     });
-    if (HintBox* hint = model.hintBox(m_id)) {
+    m_hintBox = model.hintBox(m_id);
+    if (HintBox* hint = m_hintBox) {
         connect(hint, &HintBox::textChanged, this, [this, hint] {
             follow(m_hint, hint->text());
             updateMargin();
@@ -140,6 +141,17 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     setAccessibilityLabel(QStringLiteral("Sticky: ") + model.displayTitle(sticky));
     if (m_view->paper()->ringing())
         startRipple();
+}
+
+StickyPanel::~StickyPanel()
+{
+    // The children go after this body has run, and one going (an editor losing the keyboard,
+    // clearing its hint) may still signal: nothing from outside reaches the half-gone window.
+    if (m_hintBox)
+        disconnect(m_hintBox, nullptr, this, nullptr);
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    disconnect(&AccessibilityOptions::shared(), nullptr, this, nullptr);
 }
 
 DragBarView* StickyPanel::dragBar() const

@@ -6,7 +6,9 @@
 #include <QPointer>
 
 class DeskController;
+class AppModel;
 class DragBarView;
+class HintBox;
 class QVariantAnimation;
 class ResizeGripView;
 class Sticky;
@@ -27,6 +29,7 @@ public:
     // `contentRect` in Qt's global coordinates. The desk, when given, receives the bar's and the
     // grip's reports.
     StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk = nullptr);
+    ~StickyPanel() override;
 
     const QUuid& id() const { return m_id; }
     std::optional<QUuid> objectID() const override { return m_id; }
@@ -67,6 +70,9 @@ private:
 
     QUuid m_id;
     QPointer<DeskController> m_desk;
+    // What the window listens to from outside, let go of before its children are torn down.
+    QPointer<AppModel> m_model;
+    QPointer<HintBox> m_hintBox;
     StickyView* m_view = nullptr;
     StickyEffects m_effects;
     QPointer<PaperEffect> m_effect;

@@ -4,6 +4,8 @@
 // bound and waits on a condition.
 #pragma once
 
+#include "PrivateSessionBus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -125,6 +127,37 @@ inline bool onScreen(const QString& window)
         && !output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
                 .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
 }
+
+// A bare X server of the test's own, for a program that needs a display but no window manager:
+// Xvfb picks a free display number itself and goes with the object (or with the test, if it dies).
+class Display {
+public:
+    ~Display()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    // The display's name (":7") once the server is up; empty when it did not start within the bound.
+    QString start(int bound = 30000)
+    {
+        PrivateSessionBus::dieWithTest(m_process);
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(10000) || !QTest::qWaitFor([&] { return m_process.canReadLine(); }, bound))
+            return {};
+        name = u':' + QString::fromUtf8(m_process.readLine()).trimmed();
+        return name;
+    }
+
+    QString name;
+
+private:
+    QProcess m_process;
+};
 
 // openbox on the current display, up once it answers as an EWMH window manager; gone with the object.
 class WindowManager {

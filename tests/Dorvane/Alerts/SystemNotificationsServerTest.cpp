@@ -1,10 +1,11 @@
-// System notifications against a real notification server: dunst on a private X server (Xvfb)
-// and a private D-Bus session that this test starts itself, so nothing of the user's desktop or
-// session bus is touched. Skips when dunst, Xvfb or dbus-daemon are missing.
+// System notifications against a real notification server: dunst on a private X server and a
+// private D-Bus session from the shared real-desk harness, fresh for each test, so nothing of the
+// user's desktop or session bus is touched. Skips when dunst, Xvfb or dbus-daemon are missing.
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
 #include "PrivateSessionBus.h"
 #include "QtPrint.h"
+#include "RealDesk.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -55,14 +56,6 @@ const char* const kDunstConfig = R"([global]
     timeout = 0
 )";
 
-// The first line a process prints, within the bound.
-QString firstLine(QProcess& process)
-{
-    if (!QTest::qWaitFor([&] { return process.canReadLine(); }, bound))
-        return {};
-    return QString::fromUtf8(process.readLine()).trimmed();
-}
-
 class Servers {
 public:
     QString skipReason;
@@ -71,27 +64,18 @@ public:
 
     bool start()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        skipReason = RealDesk::missingTools(
+            {QStringLiteral("dbus-daemon"), QStringLiteral("Xvfb"), QStringLiteral("dunst"), QStringLiteral("dunstctl")});
+        if (!skipReason.isEmpty() || !m_dir.isValid())
+            return false;
         m_dunst = QStandardPaths::findExecutable(QStringLiteral("dunst"));
         m_dunstctl = QStandardPaths::findExecutable(QStringLiteral("dunstctl"));
-        if (daemon.isEmpty() || xvfb.isEmpty() || m_dunst.isEmpty() || m_dunstctl.isEmpty()) {
-            skipReason = QStringLiteral("dbus-daemon, Xvfb, dunst and dunstctl are needed");
-            return false;
-        }
-        if (!m_dir.isValid())
-            return false;
 
         m_bus = std::make_unique<PrivateSessionBus>();
         address = m_bus->address;
-
-        PrivateSessionBus::dieWithTest(m_x);
-        m_x.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const QString number = firstLine(m_x);
-        if (address.isEmpty() || number.isEmpty())
+        display = m_x.start(bound);
+        if (address.isEmpty() || display.isEmpty())
             return false;
-        display = u':' + number;
 
         const QString menu = m_dir.filePath(QStringLiteral("menu.sh"));
         write(QStringLiteral("menu.sh"),
@@ -105,13 +89,7 @@ public:
         return probe.isConnected();
     }
 
-    ~Servers()
-    {
-        stopDunst();
-        m_x.terminate();
-        if (!m_x.waitForFinished(bound))
-            m_x.kill();
-    }
+    ~Servers() { stopDunst(); }
 
     bool startDunst()
     {
@@ -197,7 +175,7 @@ private:
     QString m_dunst;
     QString m_dunstctl;
     std::unique_ptr<PrivateSessionBus> m_bus;
-    QProcess m_x;
+    RealDesk::Display m_x;
     std::unique_ptr<QProcess> m_dunstProcess;
 };
 

@@ -70,7 +70,7 @@ protected:
     }
     static void waitForEffects(const StickyPanel& panel)
     {
-        QTest::qWaitFor([&] { return !panel.effects().active(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.effects().active(); }, 3000)) << "the effects settle";
     }
 
     QTemporaryDir folder;
@@ -214,6 +214,35 @@ TEST_F(StickyViewTest, aWindowWhoseStickyIsGoneShowsNothing)
     EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::white)) << "no blank paper";
 }
 
+TEST_F(StickyViewTest, aWindowBeingTornDownNoLongerHearsItsHintOrTheModel)
+{
+    // A child that clears the hint as it goes, as an editor losing the keyboard does, and notes
+    // whether the half-gone window still listened.
+    struct Leaving : QObject {
+        Leaving(StickyPanel* panel, HintBox* hint, AppModel* model, QList<bool>* listened)
+            : QObject(panel), panel(panel), hint(hint), model(model), listened(listened) {}
+        ~Leaving() override
+        {
+            *listened = {QObject::disconnect(hint, &HintBox::textChanged, panel, nullptr),
+                         QObject::disconnect(model, &AppModel::shakingChanged, panel, nullptr)};
+            hint->setText(std::nullopt);
+        }
+        StickyPanel* panel;
+        HintBox* hint;
+        AppModel* model;
+        QList<bool>* listened;
+    };
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    HintBox* hint = model.hintBox(sticky->uuid());
+    hint->setText(QStringLiteral("Fri 9:00 AM"));
+    QList<bool> listened;
+    new Leaving(panel.get(), hint, &model, &listened);
+    panel.reset();
+    EXPECT_EQ(listened, (QList<bool>{false, false}));
+    EXPECT_FALSE(hint->text());
+}
+
 TEST_F(StickyViewTest, increasedContrastBordersThePaperInItsInk)
 {
     Sticky* sticky = addSticky(PaperColor::sky);
@@ -260,8 +289,9 @@ TEST_P(StickyRings, onlyFiredRemindersThatStayAndRungTimersRing)
         sticky->setDue(TestTime::worked(TestTime::calendar()));
     sticky->setTimerRang(c.timerRang);
     EXPECT_EQ(StickyDecor::isRinging(*sticky), c.rings) << c.name;
-    if (c.rings)
+    if (c.rings) {
         EXPECT_EQ(&StickyDecor::ringColor(*sticky), c.red ? &Theme::red() : &Theme::orange()) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StickyRings,

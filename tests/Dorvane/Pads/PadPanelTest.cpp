@@ -515,7 +515,7 @@ TEST_F(PadPanelTest, withoutACompositorThePadIsCutToItsPaperAndTabInEveryState)
     // Flipping: the sheet's moving place is part of the cut while it moves.
     pad->setSpread(false);
     panel->view()->refresh();
-    QTest::qWaitFor([&] { return !panel->view()->animating(); }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->view()->animating(); }, 3000));
     panel->ui().setFlippingSheet(a->uuid());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->view()->sheetLook(a->uuid()).offset.x() == 26; }, 3000));
     EXPECT_TRUE(in(QPointF(252, 110))) << "the flipping sheet, moved to the right";

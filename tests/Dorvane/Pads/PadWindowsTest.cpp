@@ -177,15 +177,15 @@ protected:
 
         expectNoBlackAround(source, "stacked");
         model->setPadCollapsed(*errands, true);
-        QTest::qWaitFor([&] { return source->contentFrame().height() == 40; }, waitMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().height() == 40; }, waitMs));
         QTest::qWait(600);
         expectNoBlackAround(source, "collapsed");
         model->setPadSpread(*errands, true);
-        QTest::qWaitFor([&] { return source->contentFrame().width() > 700; }, waitMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().width() > 700; }, waitMs));
         QTest::qWait(600);
         expectNoBlackAround(source, "spread");
         model->setPadSpread(*errands, false);
-        QTest::qWaitFor([&] { return source->contentFrame().width() < 300; }, waitMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().width() < 300; }, waitMs));
         QTest::qWait(600);
 
         // A short drag by the corner puts the sheet back with a pulse.
