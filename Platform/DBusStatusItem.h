@@ -2,6 +2,7 @@
 
 #include "StatusItem.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QImage>
@@ -80,3 +81,7 @@ private:
 };
 
 Q_DECLARE_METATYPE(DBusStatusItem::Pixmap)
+
+// The protocol's (iiay): width, height, pixels.
+QDBusArgument& operator<<(QDBusArgument& argument, const DBusStatusItem::Pixmap& pixmap);
+const QDBusArgument& operator>>(const QDBusArgument& argument, DBusStatusItem::Pixmap& pixmap);

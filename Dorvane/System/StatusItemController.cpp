@@ -189,7 +189,8 @@ void StatusItemController::updateNext(const AlertEngine::NextUp& up)
         m_lastLabel = label;
         m_next->setLabel(label);
     }
-    if (m_lastRinging != ringing) {
+    if (m_lastSymbol != symbol || m_lastRinging != ringing) {
+        m_lastSymbol = symbol;
         m_lastRinging = ringing;
         // Red and drawn as is while ringing; otherwise a shape the tray tints.
         m_next->setIcon(symbolImage(symbol, ringing ? kRed : QColor(Qt::black)), !ringing);

@@ -151,6 +151,7 @@ private:
     std::optional<AlertEngine::NextUp> m_lastUp;
     std::optional<bool> m_lastMenuBarText;
     std::optional<bool> m_lastRinging;
+    QString m_lastSymbol;
     QString m_lastLabel;
     std::optional<qint64> m_closedByOutsideClickAt;
     bool m_opensUpward = false;

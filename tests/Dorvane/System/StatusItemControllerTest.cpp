@@ -67,6 +67,7 @@ struct NextStep {
     std::optional<int> target; // index into the ids; none when nothing is targeted
     bool ringingLook;
     bool textReplaced;     // the step set the text anew
+    bool iconReplaced;
 };
 
 TEST_F(StatusItemControllerTest, nextUpFollowsTheSummaryAndTheSetting)
@@ -75,25 +76,28 @@ TEST_F(StatusItemControllerTest, nextUpFollowsTheSummaryAndTheSetting)
     const QUuid b = QUuid::createUuid();
     const QList<QUuid> ids{a, b};
     const QList<NextStep> steps{
-        {"first none", NextUp::none(), true, false, "", std::nullopt, false, false},
-        {"upcoming", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), true, true, " Call mom · in 5m", 0, false, true},
-        {"same again", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), true, true, " Call mom · in 5m", 0, false, false},
-        {"setting off", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), false, false, " Call mom · in 5m", 0, false, false},
-        {"off, new summary", NextUp::upcoming(a, QStringLiteral("Call mom · in 4m")), false, false, " Call mom · in 5m", 0, false, false},
-        {"setting on", NextUp::upcoming(a, QStringLiteral("Call mom · in 4m")), true, true, " Call mom · in 4m", 0, false, true},
-        {"ringing", NextUp::ringing(a, QStringLiteral("Call mom · now")), true, true, " Call mom · now", 0, true, true},
-        {"timer", NextUp::timer(b, QStringLiteral("Tea 4:59")), true, true, " Tea 4:59", 1, false, true},
-        {"countdown", NextUp::timer(b, QStringLiteral("Tea 4:58")), true, true, " Tea 4:58", 1, false, true},
-        {"none", NextUp::none(), true, false, " Tea 4:58", std::nullopt, false, false},
+        {"first none", NextUp::none(), true, false, "", std::nullopt, false, false, false},
+        {"upcoming", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), true, true, " Call mom · in 5m", 0, false, true, true},
+        {"same again", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), true, true, " Call mom · in 5m", 0, false, false, false},
+        {"setting off", NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), false, false, " Call mom · in 5m", 0, false, false, false},
+        {"off, new summary", NextUp::upcoming(a, QStringLiteral("Call mom · in 4m")), false, false, " Call mom · in 5m", 0, false, false, false},
+        {"setting on", NextUp::upcoming(a, QStringLiteral("Call mom · in 4m")), true, true, " Call mom · in 4m", 0, false, true, false},
+        {"ringing", NextUp::ringing(a, QStringLiteral("Call mom · now")), true, true, " Call mom · now", 0, true, true, true},
+        {"timer", NextUp::timer(b, QStringLiteral("Tea 4:59")), true, true, " Tea 4:59", 1, false, true, true},
+        {"countdown", NextUp::timer(b, QStringLiteral("Tea 4:58")), true, true, " Tea 4:58", 1, false, true, false},
+        {"none", NextUp::none(), true, false, " Tea 4:58", std::nullopt, false, false, false},
+        {"upcoming again, after a timer", NextUp::upcoming(a, QStringLiteral("Call mom · 5:00 PM")), true, true, " Call mom · 5:00 PM", 0, false, true, true},
     };
     for (const NextStep& step : steps) {
         SCOPED_TRACE(step.what);
         model.prefs().setValue(QStringLiteral("menuBarText"), step.menuBarText);
         const int before = next().labelChanges;
+        const int iconsBefore = next().iconChanges;
         controller.updateNext(step.up);
         EXPECT_EQ(next().visible, step.visible);
         EXPECT_EQ(next().label, QString::fromUtf8(step.label));
         EXPECT_EQ(next().labelChanges - before, step.textReplaced ? 1 : 0);
+        EXPECT_EQ(next().iconChanges - iconsBefore, step.iconReplaced ? 1 : 0);
         EXPECT_EQ(controller.nextTarget(), step.target ? std::optional<QUuid>(ids.at(*step.target)) : std::nullopt);
         if (step.visible) {
             EXPECT_EQ(next().iconIsTemplate, !step.ringingLook);
