@@ -216,6 +216,36 @@ void runScenario()
     bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
 }
 
+// No watcher and no X11 tray: the app says so once, and starting it again opens the popover.
+void runWithoutTray()
+{
+    RealDesk::Home home;
+    ASSERT_TRUE(home.isValid());
+    RealDesk::WindowManager openbox;
+    ASSERT_TRUE(openbox.start());
+    RealDesk::App app;
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+    EXPECT_EQ(app.read().count(QStringLiteral("tray: this desktop shows no tray items")), 1) << app.text();
+    EXPECT_TRUE(popoverWindow().isEmpty());
+
+    RealDesk::App again;
+    ASSERT_TRUE(again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(again.process.waitForFinished(20000)) << again.text();
+    EXPECT_EQ(again.process.exitCode(), 0) << again.text();
+    QString popover;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            popover = popoverWindow();
+            return !popover.isEmpty();
+        },
+        20000))
+        << app.text();
+    // With no click it hangs at the primary screen's top right.
+    EXPECT_EQ(geometryOf(popover).topLeft(), QPoint(1280 - 364, 2));
+    ASSERT_TRUE(app.quit(15000));
+}
+
 // Run by the scenario on its display: a picture of the whole screen.
 TEST(TrayEndToEndGrab, screen)
 {
@@ -229,6 +259,15 @@ TEST(TrayEndToEnd, theTrayItemOpensThePopoverAndItsMenuBringsTheDeskBack)
                          QStringLiteral("xwininfo")},
                         false,
                         true});
+}
+
+TEST(TrayWithoutHost, saysSoOnceAndASecondLaunchOpensThePopover)
+{
+    RealDesk::endToEnd("DORVANE_TRAY_WITHOUT_HOST_INSIDE", runWithoutTray, QStringLiteral("TrayWithoutHost.*"), 200000,
+                       {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool"),
+                         QStringLiteral("xwininfo")},
+                        false,
+                        false});
 }
 
 } // namespace
