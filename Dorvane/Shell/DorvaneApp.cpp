@@ -2,6 +2,7 @@
 
 #include "DBusSystemNotifier.h"
 #include "DesktopEntry.h"
+#include "DesktopStatusItems.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
@@ -37,6 +38,7 @@
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
+#include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
 #include "UI/FloatingPanel.h"
 #include "UI/ThemeAppearance.h"
@@ -277,10 +279,40 @@ int run(int argc, char** argv)
     PaletteLauncher paletteLauncher(palette, capture);
     services.palette = &paletteLauncher;
 
+    // The tray items and their popover; the commands of other parts are looked up when they run.
+    StatusCommands trayCommands;
+    trayCommands.showNotesWindow = [&services] {
+        if (services.notesWindow)
+            services.notesWindow->show();
+    };
+    trayCommands.quit = [&platform] { platform.terminate(); };
+    trayCommands.saveCurrentSet = [&services] {
+        if (services.routines)
+            services.routines->saveCurrentSet();
+    };
+    trayCommands.eveningSweep = [&services] {
+        if (services.routines)
+            services.routines->eveningSweep(false);
+    };
+    trayCommands.openDayPlan = [&services](const QDate& day) {
+        if (services.routines)
+            services.routines->openDayPlan(day);
+    };
+    trayCommands.applySet = [&services](DesktopSet& set) {
+        if (services.routines)
+            services.routines->applySet(set, false);
+    };
+    trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
+    StatusItemController statusItems(StatusItemController::Services{
+        [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
+        [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); }});
+    services.statusItems = &statusItems;
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
     model.setCapturePanel(&capture);
+    model.setStatusItems(&statusItems);
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
@@ -308,9 +340,13 @@ int run(int argc, char** argv)
     StickyBodyFactory::setShared(&bodies);
 
     delegate.installTerminationHandlers();
-    QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate](const QByteArray& message) {
-        if (message == kReopen)
+    QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate, &statusItems](const QByteArray& message) {
+        if (message == kReopen) {
             delegate.shouldHandleReopen();
+            // Without a tray, starting the app again is the way to its menu.
+            if (!statusItems.hosted())
+                statusItems.showPopover();
+        }
         else if (message.startsWith(kURL))
             delegate.receiveURLEvent(QString::fromUtf8(message.mid(kURL.size())));
     });
@@ -333,6 +369,7 @@ int run(int argc, char** argv)
 
     model.setAppearance(nullptr);
     model.setCapturePanel(nullptr);
+    model.setStatusItems(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.setWarningAlerts(nullptr);

@@ -58,10 +58,12 @@ constexpr Entry kTable[] = {
     {"eraser", 0xf0ff, ""},                                             // cleaning_services
     {"exclamationmark.2", 0xe645, ""},                                  // priority_high
     {"exclamationmark.triangle", 0xf083, "dialog-warning"},             // warning_amber
+    {"eye", 0xe8f4, ""},                                                // visibility
     {"eye.slash", 0xe8f5, ""},                                          // visibility_off
     {"eye.slash.fill", 0xe8f5, ""},                                     // visibility_off
     {"flag", 0xe153, ""},                                               // flag
     {"folder.badge.plus", 0xe2cc, "folder-new"},                        // create_new_folder
+    {"gearshape", 0xe8b8, "preferences-system"},                       // settings
     {"highlighter", 0xe3ae, ""},                                        // brush
     {"hourglass", 0xe88b, ""},                                          // hourglass_empty
     {"internaldrive", 0xe1db, "drive-harddisk"},                        // storage
@@ -88,6 +90,7 @@ constexpr Entry kTable[] = {
     {"pin.slash", 0xe0c7, ""},                                          // location_off
     {"plus", 0xe145, "list-add"},                                       // add
     {"plus.square.on.square", 0xe39d, "edit-copy"},                     // add_to_photos
+    {"power", 0xe8ac, "system-shutdown"},                               // power_settings_new
     {"questionmark.circle", 0xe8fd, "help-contents"},                   // help_outline
     {"rectangle.3.group", 0xe871, ""},                                  // dashboard
     {"rectangle.on.rectangle.slash", 0xe53c, ""},                       // layers_clear

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "StatusItem.h"
+
+#include <QDBusConnection>
+
+class QSystemTrayIcon;
+
+// A tray item in the older X11 system tray, through Qt's tray icon. That tray shows no text
+// beside the icon and reports no click point: the label lives in the tool tip only, and clicks
+// come at the pointer.
+class QtTrayStatusItem : public StatusItem {
+    Q_OBJECT
+public:
+    explicit QtTrayStatusItem(QObject* parent = nullptr);
+    ~QtTrayStatusItem() override;
+
+    Host host() const override { return Host::legacy; }
+    void setIcon(const QImage& image, bool isTemplate) override;
+    void setLabel(const QString&) override {}
+    void setToolTip(const QString& text) override;
+    void setAccessibleName(const QString&) override {}
+    void setVisible(bool visible) override;
+    bool isVisible() const override;
+
+private:
+    QSystemTrayIcon* m_icon;
+};
+
+// The desktop's tray items: a StatusNotifierItem when a watcher runs on the session bus, else
+// the X11 system tray when one is there, else a StatusNotifierItem that waits for a watcher to
+// appear (and says `Host::none` until then). Each item gets its own bus connection.
+namespace DesktopStatusItems {
+
+std::unique_ptr<StatusItem> make(const QString& autosaveName);
+
+} // namespace DesktopStatusItems
