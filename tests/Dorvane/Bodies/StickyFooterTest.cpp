@@ -87,7 +87,9 @@ TEST_F(StickyFooterTest, showsOnlyWhenSomethingApplies)
     }
     Sticky& flagged = add(StickyKind::text, [](Sticky& s) { s.setLevelRaw(rawValue(AlertLevel::stays)); });
     StickyFooter footer(flagged.uuid());
-    EXPECT_EQ(names(footer), QStringList{"Flagged"});
+    EXPECT_EQ(names(footer), QStringList{"reminder"});
+    EXPECT_TRUE(footer.reminderChip()->current().levelOnly);
+    EXPECT_EQ(footer.reminderChip()->current().chip.text, ReminderChip::flaggedText);
     Sticky& empty = add(StickyKind::list, [](Sticky& s) { s.setItems({}); });
     StickyFooter list(empty.uuid());
     EXPECT_EQ(list.progressChip()->look().text, QStringLiteral("0/0"));
@@ -193,7 +195,8 @@ TEST_F(StickyFooterTest, theFooterMakesRoomOnThePaperAndWrapsALongTag)
     model.withoutUndo([&] { s.setTag(std::nullopt); });
     QApplication::processEvents();
     EXPECT_FALSE(footer->shows());
-    EXPECT_EQ(footer->height(), 0);
+    // The paper lays itself out again when the event loop comes round.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return footer->height() == 0; }, 2000));
     EXPECT_EQ(paper->body()->geometry().bottom() + 1, paper->height()) << "the body takes the room back";
     AccessibilityOptions::shared().setReduceMotion(false);
 }

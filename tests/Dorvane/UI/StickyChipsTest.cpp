@@ -266,6 +266,7 @@ TEST_F(StickyChipsTest, grabsOfEveryLookInLightAndDark)
         timer->refresh(now);
         row->addWidget(timer);
         row->addWidget(new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, {}));
+        strip.resize(strip.sizeHint().expandedTo(QSize(760, 0)));
         strip.show();
         saveGrab(strip.grab(), dark ? QStringLiteral("sticky-chips-dark") : QStringLiteral("sticky-chips-light"));
     }
