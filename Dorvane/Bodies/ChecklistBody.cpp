@@ -101,6 +101,8 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
     stack->addLayout(m_rowStack);
     stack->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its content by default; the paper shows through.
+    content->setAutoFillBackground(false);
 
     AppModel& model = AppModel::shared();
     const QUuid id = stickyID;

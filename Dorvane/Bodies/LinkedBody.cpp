@@ -138,6 +138,8 @@ LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
     indented(m_add, 4, 0);
     stack->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its content by default; the paper shows through.
+    content->setAutoFillBackground(false);
 
     AppModel& model = AppModel::shared();
     connect(m_unlock, &QAbstractButton::clicked, this, [this] {

@@ -209,15 +209,21 @@ void StickyFooter::chips(const QDateTime& now)
         m_tag->setLook({std::nullopt, QStringLiteral("#") + *tag, StickyChip::Style::plain});
     show(m_tag, sticky->tag().has_value());
     if (m_progress) {
-        const QList<CheckItem> rows = sticky->items();
-        const auto done = std::count_if(rows.begin(), rows.end(), [](const CheckItem& row) { return row.done; });
+        // The rows are read again only when they changed; the time alone never changes the count.
+        const std::optional<QByteArray> data = sticky->itemsData();
+        if (!m_rowsRead || data != m_rowsData) {
+            m_rowsRead = true;
+            m_rowsData = data;
+            m_rows = sticky->items();
+        }
+        const auto done = std::count_if(m_rows.begin(), m_rows.end(), [](const CheckItem& row) { return row.done; });
         m_progress->setLook({QStringLiteral("checkmark.circle"),
-                             QString::number(done) + QStringLiteral("/") + QString::number(rows.size()),
+                             QString::number(done) + QStringLiteral("/") + QString::number(m_rows.size()),
                              StickyChip::Style::plain});
         show(m_progress, sticky->kind() == StickyKind::list);
         int left = 0;
         if (sticky->kind() == StickyKind::list && sticky->planDay())
-            left = DayPlan::summary(rows, now).minutesLeft;
+            left = DayPlan::summary(m_rows, now).minutesLeft;
         if (left >= 1) {
             m_hourglass->setLook({QStringLiteral("hourglass"), DayPlan::duration(left) + QStringLiteral(" left"),
                                   StickyChip::Style::plain});

@@ -83,4 +83,8 @@ private:
     StickyChip* m_hourglass = nullptr;
     ChipButton* m_open = nullptr;
     SketchInkDots* m_ink = nullptr;
+    // The list's rows as last read, and the stored bytes they were read from.
+    bool m_rowsRead = false;
+    std::optional<QByteArray> m_rowsData;
+    QList<CheckItem> m_rows;
 };

@@ -185,6 +185,14 @@ void RowTextField::focusOutEvent(QFocusEvent* event)
         Q_EMIT focusLeft();
 }
 
+void RowTextField::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    // The struck copy is laid out in the field's font.
+    if (event->type() == QEvent::FontChange)
+        m_strikeCopy.reset();
+}
+
 void RowTextField::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);

@@ -38,7 +38,6 @@ TodoRow::TodoRow(PaperColor color, QWidget* parent)
     m_progress->setTextFormat(Qt::PlainText);
     m_progress->hide();
     m_check->setAccessibleName(checkLabel(false, QString()));
-    connect(m_field, &RowTextField::focusEntered, this, [this] { m_field->setDone(m_done); });
     applyColours();
 }
 
@@ -76,14 +75,13 @@ void TodoRow::setDone(bool done)
 
 void TodoRow::setProgress(const std::optional<QString>& text)
 {
-    const bool was = m_progress->isVisibleTo(this);
-    if (text) {
-        if (m_progress->text() != *text)
-            m_progress->setText(*text);
-        m_progress->adjustSize();
-    }
+    const bool was = !m_progress->isHidden();
+    const int wide = m_progress->sizeHint().width();
+    if (text && m_progress->text() != *text)
+        m_progress->setText(*text);
     m_progress->setVisible(text.has_value());
-    if (was != text.has_value() || text) {
+    // Only a count that comes, goes or changes its width moves the text.
+    if (was != text.has_value() || (text && m_progress->sizeHint().width() != wide)) {
         updateGeometry();
         place(width(), true);
     }
