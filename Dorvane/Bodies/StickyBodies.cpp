@@ -1,8 +1,10 @@
 #include "Bodies/StickyBodies.h"
 
 #include "Bodies/RichTextEditor.h"
+#include "Bodies/ChecklistBody.h"
+#include "Bodies/LinkedBody.h"
 #include "Bodies/SketchBody.h"
-#include "Bodies/SketchFooter.h"
+#include "Bodies/StickyFooter.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 
@@ -19,16 +21,22 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
     case StickyKind::draw:
         return new SketchBody(stickyID, parent);
     case StickyKind::list:
+        if (sticky->planDay()) {
+            if (PlanBodyFactory* plans = PlanBodyFactory::shared()) {
+                if (QWidget* plan = plans->createPlanBody(stickyID, ui, parent))
+                    return plan;
+            }
+        }
+        return new ChecklistBody(stickyID, ui, parent);
     case StickyKind::linked:
-        return nullptr;
+        return new LinkedBody(stickyID, parent);
     }
     return nullptr;
 }
 
 QWidget* StickyBodies::createFooter(const QUuid& stickyID, QWidget* parent)
 {
-    const Sticky* sticky = AppModel::shared().sticky(stickyID);
-    if (sticky && sticky->kind() == StickyKind::draw)
-        return new SketchInkDots(stickyID, parent);
-    return nullptr;
+    if (!AppModel::shared().sticky(stickyID))
+        return nullptr;
+    return new StickyFooter(stickyID, parent);
 }

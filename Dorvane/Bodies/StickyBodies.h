@@ -3,8 +3,8 @@
 #include "Bodies/RichTextView.h"
 #include "UI/StickyBodyHost.h"
 
-// The bodies of stickies by kind, as the sticky view asks for them. A kind without a body here
-// yet gets none, and the view shows its placeholder.
+// The bodies of stickies by kind, as the sticky view asks for them, and the footer every sticky has.
+// A day plan gets the planning feature's body when one is registered, else its checklist.
 class StickyBodies : public StickyBodyFactory {
 public:
     // `actionsMenu` builds a sticky's actions menu for the end of a text's context menu.

@@ -2,6 +2,7 @@
 
 namespace {
 StickyBodyFactory* g_factory = nullptr;
+PlanBodyFactory* g_planFactory = nullptr;
 } // namespace
 
 StickyBodyFactory* StickyBodyFactory::shared()
@@ -12,4 +13,14 @@ StickyBodyFactory* StickyBodyFactory::shared()
 void StickyBodyFactory::setShared(StickyBodyFactory* factory)
 {
     g_factory = factory;
+}
+
+PlanBodyFactory* PlanBodyFactory::shared()
+{
+    return g_planFactory;
+}
+
+void PlanBodyFactory::setShared(PlanBodyFactory* factory)
+{
+    g_planFactory = factory;
 }

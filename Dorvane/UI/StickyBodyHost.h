@@ -24,3 +24,15 @@ public:
     // The owner clears it (null) before it goes.
     static void setShared(StickyBodyFactory* factory);
 };
+
+// The body of a day-plan sticky, which the planning feature provides. Until one is registered a
+// day plan shows as the checklist it also is. Main thread only.
+class PlanBodyFactory {
+public:
+    virtual ~PlanBodyFactory() = default;
+    virtual QWidget* createPlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent) = 0;
+
+    static PlanBodyFactory* shared();
+    // The owner clears it (null) before it goes.
+    static void setShared(PlanBodyFactory* factory);
+};

@@ -230,6 +230,14 @@ void StickyPaper::resizeEvent(QResizeEvent*)
     layoutChildren();
 }
 
+bool StickyPaper::event(QEvent* event)
+{
+    // The footer's chips wrapped onto another row, or it came or went: the body gives it room.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutChildren();
+    return QWidget::event(event);
+}
+
 void StickyPaper::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

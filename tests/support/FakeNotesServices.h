@@ -25,7 +25,9 @@ public:
 class FakeNoteLock : public NoteLockService {
 public:
     QSet<QUuid> unlocked;
+    QList<QUuid> unlockRequests;
     bool isUnlocked(const QUuid& id) const override { return unlocked.contains(id); }
+    void unlock(const QUuid& id, const QString&) override { unlockRequests << id; }
 };
 
 class RecordingOnboarding : public OnboardingService {

@@ -1,0 +1,294 @@
+#include "Bodies/StickyFooter.h"
+
+#include "Bodies/SketchFooter.h"
+#include "DayPlan.h"
+#include "Model/AppModel.h"
+#include "Model/StickyOperations.h"
+#include "Store/Clock.h"
+#include "Store/Sticky.h"
+#include "UI/FlowRow.h"
+#include "UI/StickyChips.h"
+#include "UI/StickyWatch.h"
+
+#include <QEvent>
+#include <QLayout>
+
+#include <cmath>
+
+namespace {
+
+// Within this many seconds of the due time, before or after, the time shown moves every second.
+constexpr qint64 nearDueSeconds = 3600;
+
+bool readsAttribute(int attribute)
+{
+    switch (attribute) {
+    case Sticky::Attr::due:
+    case Sticky::Attr::levelRaw:
+    case Sticky::Attr::early:
+    case Sticky::Attr::repeatData:
+    case Sticky::Attr::timerTotal:
+    case Sticky::Attr::timerEnd:
+    case Sticky::Attr::timerLeft:
+    case Sticky::Attr::timerRang:
+    case Sticky::Attr::tag:
+    case Sticky::Attr::meetURL:
+    case Sticky::Attr::planDay:
+    case Sticky::Attr::noteUUID:
+    case Sticky::Attr::kindRaw:
+    case Sticky::Attr::itemsData:
+    case Sticky::Attr::colorRaw:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_flow = new FlowRow(spacing, this);
+    m_flow->setContentsMargins(sideInset, 0, sideInset, bottomInset);
+
+    AppModel& model = AppModel::shared();
+    const Sticky* sticky = model.sticky(stickyID);
+    m_kind = sticky ? sticky->kind() : StickyKind::text;
+    // The ink tools are the sketch's footer from the start; the chips come when first needed.
+    if (m_kind == StickyKind::draw) {
+        m_ink = new SketchInkDots(stickyID, this);
+        m_ink->layout()->setContentsMargins(0, 0, 0, 0);
+        m_flow->addWidget(m_ink);
+    }
+
+    m_timeline.setTimerType(Qt::CoarseTimer);
+    connect(&m_timeline, &QTimer::timeout, this, [this] { chips(Clock::now()); });
+    StickyWatch::watch(model, stickyID, this, [this](int attribute) {
+        if (readsAttribute(attribute))
+            scheduleRebuild();
+    });
+    rebuild();
+}
+
+bool StickyFooter::hasChips(const Sticky& sticky)
+{
+    if (sticky.due())
+        return true;
+    if (const std::optional<AlertLevel> level = sticky.level(); level == AlertLevel::stays || level == AlertLevel::alarm)
+        return true;
+    return sticky.timerTotal() || sticky.meetURL() || sticky.tag() || sticky.kind() != StickyKind::text;
+}
+
+bool StickyFooter::fastRefresh(const Sticky& sticky, const QDateTime& now)
+{
+    if (sticky.timerEnd())
+        return true;
+    if (const std::optional<QDateTime> due = sticky.due())
+        return std::abs(now.msecsTo(*due)) < nearDueSeconds * 1000;
+    return false;
+}
+
+bool StickyFooter::dependsOnTime(const Sticky& sticky)
+{
+    return sticky.due() || sticky.timerEnd() || (sticky.kind() == StickyKind::list && sticky.planDay());
+}
+
+void StickyFooter::scheduleRebuild()
+{
+    // One rebuild for all the fields one change writes.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_rebuildPending)
+            rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void StickyFooter::rebuild()
+{
+    m_rebuildPending = false;
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const bool shows = sticky && hasChips(*sticky);
+    if (shows != m_shows) {
+        m_shows = shows;
+        updateGeometry();
+    }
+    const QDateTime now = Clock::now();
+    if (!shows || !dependsOnTime(*sticky)) {
+        m_timeline.stop();
+    } else {
+        const int interval = fastRefresh(*sticky, now) ? fastMs : slowMs;
+        if (!m_timeline.isActive() || m_timeline.interval() != interval)
+            m_timeline.start(interval);
+    }
+    applyInk();
+    chips(now);
+}
+
+void StickyFooter::ensureChips(const Sticky& sticky)
+{
+    const Theme::DynamicColor ink = inkColor(sticky.color());
+    const QUuid id = m_id;
+    bool made = false;
+    if (!m_reminder && (sticky.due() || sticky.level())) {
+        m_reminder = new ReminderChip(id, ink, this);
+        made = true;
+    }
+    if (!m_timer && sticky.timerTotal()) {
+        m_timer = new TimerChip(id, ink, this);
+        made = true;
+    }
+    if (!m_join && sticky.meetURL()) {
+        m_join = new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, [id] {
+            Sticky* sticky = AppModel::shared().sticky(id);
+            PlanOperations* plans = PlanOperations::shared();
+            if (sticky && plans)
+                plans->openMeetingLink(*sticky);
+        }, this);
+        m_join->setToolTip(QStringLiteral("Join the meeting"));
+        made = true;
+    }
+    if (!m_tag && sticky.tag()) {
+        m_tag = new StickyChip({}, ink, this);
+        made = true;
+    }
+    if (!m_progress && sticky.kind() == StickyKind::list) {
+        m_progress = new StickyChip({}, ink, this);
+        m_hourglass = new StickyChip({}, ink, this);
+        m_hourglass->hide();
+        made = true;
+    }
+    if (!m_open && sticky.kind() == StickyKind::linked) {
+        m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [id] {
+            AppModel& model = AppModel::shared();
+            const Sticky* sticky = model.sticky(id);
+            model.showNote(sticky ? sticky->noteUUID() : std::nullopt);
+        }, this);
+        made = true;
+    }
+    if (!made)
+        return;
+    // The chips in their order, whichever came first.
+    while (m_flow->count() > 0)
+        delete m_flow->takeAt(0);
+    for (QWidget* chip : std::initializer_list<QWidget*>{m_reminder, m_timer, m_join, m_tag, m_progress, m_hourglass,
+                                                          m_open, m_ink}) {
+        if (chip)
+            m_flow->addWidget(chip);
+    }
+}
+
+void StickyFooter::chips(const QDateTime& now)
+{
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    if (!sticky || !m_shows) {
+        for (QWidget* chip : shownChips()) {
+            if (chip != m_ink)
+                chip->hide();
+        }
+        return;
+    }
+    ensureChips(*sticky);
+    const auto show = [](QWidget* chip, bool visible) {
+        if (chip && chip->isHidden() == visible)
+            chip->setVisible(visible);
+    };
+    if (m_reminder)
+        show(m_reminder, m_reminder->refresh(now));
+    const bool timer = sticky->timerTotal().has_value();
+    if (timer)
+        m_timer->refresh(now);
+    show(m_timer, timer);
+    show(m_join, sticky->meetURL().has_value());
+    if (const std::optional<QString> tag = sticky->tag())
+        m_tag->setLook({std::nullopt, QStringLiteral("#") + *tag, StickyChip::Style::plain});
+    show(m_tag, sticky->tag().has_value());
+    if (m_progress) {
+        // The rows are read again only when they changed; the time alone never changes the count.
+        const std::optional<QByteArray> data = sticky->itemsData();
+        if (!m_rowsRead || data != m_rowsData) {
+            m_rowsRead = true;
+            m_rowsData = data;
+            m_rows = sticky->items();
+        }
+        const auto done = std::count_if(m_rows.begin(), m_rows.end(), [](const CheckItem& row) { return row.done; });
+        m_progress->setLook({QStringLiteral("checkmark.circle"),
+                             QString::number(done) + QStringLiteral("/") + QString::number(m_rows.size()),
+                             StickyChip::Style::plain});
+        show(m_progress, sticky->kind() == StickyKind::list);
+        int left = 0;
+        if (sticky->kind() == StickyKind::list && sticky->planDay())
+            left = DayPlan::summary(m_rows, now).minutesLeft;
+        if (left >= 1) {
+            m_hourglass->setLook({QStringLiteral("hourglass"), DayPlan::duration(left) + QStringLiteral(" left"),
+                                  StickyChip::Style::plain});
+            m_hourglass->setAccessibleName(DayPlan::spokenDuration(left) + QStringLiteral(" planned still to do"));
+        }
+        show(m_hourglass, left >= 1);
+    }
+    show(m_open, sticky->kind() == StickyKind::linked);
+}
+
+QList<QWidget*> StickyFooter::shownChips() const
+{
+    QList<QWidget*> shown;
+    for (int i = 0; i < m_flow->count(); ++i) {
+        QWidget* chip = m_flow->itemAt(i)->widget();
+        if (chip && !chip->isHidden())
+            shown << chip;
+    }
+    return shown;
+}
+
+void StickyFooter::applyInk()
+{
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    if (!sticky)
+        return;
+    const Theme::DynamicColor ink = inkColor(sticky->color());
+    if (m_reminder)
+        m_reminder->setInk(ink);
+    if (m_timer)
+        m_timer->setInk(ink);
+    if (m_join)
+        m_join->setInk(ink);
+    if (m_tag)
+        m_tag->setInk(ink);
+    if (m_progress) {
+        m_progress->setInk(ink);
+        m_hourglass->setInk(ink);
+    }
+    if (m_open)
+        m_open->setInk(ink);
+}
+
+int StickyFooter::heightForWidth(int width) const
+{
+    return m_shows ? m_flow->heightForWidth(width) : 0;
+}
+
+QSize StickyFooter::sizeHint() const
+{
+    return m_shows ? m_flow->sizeHint() : QSize(0, 0);
+}
+
+void StickyFooter::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        update();
+}
+
+bool StickyFooter::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A chip came, went or changed its width: the paper asks again how tall the footer is.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return handled;
+}

@@ -1,0 +1,235 @@
+#include "UI/RowTextField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar& c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
+RowTextField::RowTextField(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    setContentsMargins(0, 0, 0, 0);
+    setViewportMargins(0, 0, 0, 0);
+    document()->setDocumentMargin(0);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    applyColours();
+    connect(document(), &QTextDocument::contentsChanged, this, &RowTextField::contentsChanged);
+}
+
+RowTextField::~RowTextField() = default;
+
+void RowTextField::setText(const QString& text)
+{
+    if (text == toPlainText())
+        return;
+    m_quiet = true;
+    const int position = textCursor().position();
+    setPlainText(text);
+    if (hasFocus()) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min<int>(position, int(text.size())));
+        setTextCursor(cursor);
+    }
+    m_quiet = false;
+}
+
+void RowTextField::contentsChanged()
+{
+    m_strikeCopy.reset();
+    // Only a change of the wrapped height moves the rows below.
+    const int height = heightFor(viewport()->width() > 0 ? viewport()->width() : width());
+    if (height != m_lastHeight) {
+        m_lastHeight = height;
+        updateGeometry();
+    }
+    if (!m_quiet)
+        Q_EMIT edited(toPlainText());
+}
+
+void RowTextField::setInk(const QColor& ink, qreal opacity)
+{
+    if (ink == m_ink && opacity == m_opacity)
+        return;
+    m_ink = ink;
+    m_opacity = opacity;
+    applyColours();
+}
+
+void RowTextField::setDone(bool done)
+{
+    if (done == m_done)
+        return;
+    m_done = done;
+    applyColours();
+}
+
+void RowTextField::applyColours()
+{
+    QColor text = m_ink;
+    text.setAlphaF(float(m_ink.alphaF() * m_opacity * (struck() ? StrikeWhenDone::fieldOpacity : 1.0)));
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    setPalette(palette);
+    viewport()->update();
+}
+
+int RowTextField::heightFor(int width)
+{
+    QTextDocument* doc = document();
+    const int minimum = fontMetrics().height();
+    if (width <= 0 || doc->textWidth() == width)
+        return std::max(int(std::ceil(doc->size().height())), minimum);
+    doc->setTextWidth(width);
+    const int lines = int(std::ceil(doc->size().height()));
+    // A layout asking about another width leaves the text laid out for the width it shows at.
+    const int shown = viewport()->width();
+    if (shown > 0 && shown != width)
+        doc->setTextWidth(shown);
+    return std::max(lines, minimum);
+}
+
+int RowTextField::firstBaseline() const
+{
+    return int(std::lround(document()->documentMargin())) + fontMetrics().ascent();
+}
+
+QSize RowTextField::sizeHint() const
+{
+    const int w = std::max(width(), 40);
+    return {w, const_cast<RowTextField*>(this)->heightFor(viewport()->width() > 0 ? viewport()->width() : w)};
+}
+
+QSize RowTextField::minimumSizeHint() const
+{
+    return {20, fontMetrics().height()};
+}
+
+bool RowTextField::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool others = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!others && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            Q_EMIT indentRequested(back ? -1 : 1);
+            key->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Undo and Redo belong to the app's history, not to the row.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return false;
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void RowTextField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        Q_EMIT submitted();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RowTextField::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    applyColours();
+    Q_EMIT focusEntered();
+}
+
+void RowTextField::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    applyColours();
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        Q_EMIT focusLeft();
+}
+
+void RowTextField::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    // The struck copy is laid out in the field's font.
+    if (event->type() == QEvent::FontChange)
+        m_strikeCopy.reset();
+}
+
+void RowTextField::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    m_strikeCopy.reset();
+    verticalScrollBar()->setValue(0);
+}
+
+void RowTextField::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    if (!struck())
+        return;
+    if (!m_strikeCopy) {
+        m_strikeCopy = std::make_unique<QTextDocument>();
+        m_strikeCopy->setDocumentMargin(document()->documentMargin());
+        QFont struckFont = font();
+        struckFont.setStrikeOut(true);
+        m_strikeCopy->setDefaultFont(struckFont);
+        m_strikeCopy->setDefaultTextOption(document()->defaultTextOption());
+        m_strikeCopy->setPlainText(toPlainText());
+        m_strikeCopy->setTextWidth(viewport()->width());
+    }
+    QPainter painter(viewport());
+    QAbstractTextDocumentLayout::PaintContext context;
+    QColor ink = m_ink;
+    ink.setAlphaF(float(m_ink.alphaF() * m_opacity));
+    context.palette.setColor(QPalette::Text, ink);
+    m_strikeCopy->documentLayout()->draw(&painter, context);
+}
+
+bool RowTextField::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText();
+}
+
+void RowTextField::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasText())
+        textCursor().insertText(oneLine(source->text()));
+}

@@ -1,0 +1,121 @@
+// A checklist sticky of 500 rows in its window. One keystroke in a row in the middle: the key, the
+// whole list written back, the hint for the row, the footer's count and the repaint. One tick of a
+// row: an undo step, the list written, the rows and counts brought up to date. And the footer's
+// refresh, which a sticky near its due time pays every second.
+
+#include "Bodies/ChecklistBody.h"
+#include "Bodies/StickyBodies.h"
+#include "Bodies/StickyFooter.h"
+#include "Desk/StickyPanel.h"
+#include "Model/AppModel.h"
+#include "Store/ModelContext.h"
+#include "Store/Sticky.h"
+#include "Store/UndoManager.h"
+#include "UI/InkCheck.h"
+#include "UI/RowTextField.h"
+#include "UI/StickyView.h"
+#include "UI/TodoRow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int rowCount = 500;
+
+struct LongList {
+    LongList() : model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")})
+    {
+        AppModel::setShared(&model);
+        StickyBodyFactory::setShared(&bodies);
+        sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::list, PaperColor::mint));
+        QList<CheckItem> items;
+        for (int i = 0; i < rowCount; ++i) {
+            CheckItem row;
+            row.id = QUuid::createUuid();
+            row.text = QStringLiteral("Row %1: pick up the parcel and call the bank").arg(i);
+            row.indent = i % 3 == 0 ? 0 : 1;
+            row.done = i % 4 == 0;
+            items << row;
+        }
+        sticky->setItems(items);
+        sticky->setDue(QDateTime::currentDateTime().addSecs(1800));
+        model.reload();
+        panel = std::make_unique<StickyPanel>(*sticky, QRect(200, 200, 236, 420));
+        panel->show();
+        body = qobject_cast<ChecklistBody*>(panel->view()->paper()->body());
+        footer = qobject_cast<StickyFooter*>(panel->view()->paper()->footer());
+        middle = body->rows()[rowCount / 2];
+        body->focusRow(items[rowCount / 2].id);
+        QApplication::processEvents();
+    }
+    ~LongList()
+    {
+        panel.reset();
+        StickyBodyFactory::setShared(nullptr);
+        AppModel::setShared(nullptr);
+    }
+    void press(Qt::Key key, const QString& text)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(middle->field(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(middle->field(), &up);
+        // The footer's count and the repaint the key asked for.
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    AppModel model;
+    StickyBodies bodies;
+    Sticky* sticky = nullptr;
+    std::unique_ptr<StickyPanel> panel;
+    ChecklistBody* body = nullptr;
+    StickyFooter* footer = nullptr;
+    TodoRow* middle = nullptr;
+};
+
+// Types a letter and takes it back in turn, so the row keeps its length.
+void rowKeystroke(benchmark::State& state)
+{
+    LongList list;
+    bool letter = true;
+    for (auto _ : state) {
+        if (letter)
+            list.press(Qt::Key_A, QStringLiteral("a"));
+        else
+            list.press(Qt::Key_Backspace, QString());
+        letter = !letter;
+    }
+}
+BENCHMARK(rowKeystroke)->Unit(benchmark::kMillisecond);
+
+// Ticks and unticks a row in the middle: an undo step each, the rows and the counts updated.
+void rowTick(benchmark::State& state)
+{
+    LongList list;
+    for (auto _ : state) {
+        list.middle->check()->click();
+        QApplication::processEvents();
+    }
+    list.model.undoManager()->removeAllActions();
+}
+BENCHMARK(rowTick)->Unit(benchmark::kMillisecond);
+
+// The footer's refresh: what a sticky near its due time costs every second.
+void footerRefresh(benchmark::State& state)
+{
+    LongList list;
+    QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        now = now.addSecs(1);
+        list.footer->chips(now);
+    }
+}
+BENCHMARK(footerRefresh)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,187 @@
+// A linked sticky shows its note's to-dos live: ticks, edits and additions land in the note and the
+// note's changes show at once; folded, locked and deleted notes show what they should.
+
+#include "Bodies/LinkedBody.h"
+#include "Bodies/StickyBodies.h"
+#include "Desk/StickyPanel.h"
+#include "Model/NoteLockService.h"
+#include "NotesHarness.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/InkCheck.h"
+#include "UI/RowTextField.h"
+#include "UI/StickyView.h"
+#include "UI/Theme.h"
+#include "UI/TodoRow.h"
+#include "WidgetTestApp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinkedBodyTest : public ::testing::Test {
+protected:
+    LinkedBodyTest()
+    {
+        StickyBodyFactory::setShared(&bodies);
+        NoteLockService::setShared(&harness.lock);
+        AccessibilityOptions::shared().setReduceMotion(true);
+    }
+    ~LinkedBodyTest() override
+    {
+        panel.reset();
+        NoteLockService::setShared(nullptr);
+        StickyBodyFactory::setShared(nullptr);
+        AccessibilityOptions::shared().setReduceMotion(false);
+        QApplication::setPalette(QPalette());
+    }
+
+    LinkedBody* pin(Note& note)
+    {
+        model.pinNoteToDesktop(note);
+        for (Sticky* s : model.stickies()) {
+            if (s->noteUUID() == note.uuid())
+                sticky = s;
+        }
+        if (!sticky)
+            return nullptr;
+        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 248, 236));
+        panel->show();
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel.get()))
+            return nullptr;
+        return qobject_cast<LinkedBody*>(panel->view()->paper()->body());
+    }
+    static QStringList texts(LinkedBody& body)
+    {
+        QStringList out;
+        for (TodoRow* row : body.rows())
+            out << row->field()->text() + (row->done() ? QStringLiteral(" x") : QString());
+        return out;
+    }
+
+    QTemporaryDir folder;
+    Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
+    NotesHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    StickyBodies bodies;
+    std::unique_ptr<StickyPanel> panel;
+    Sticky* sticky = nullptr;
+};
+
+TEST_F(LinkedBodyTest, ticksEditsAndAdditionsGoToTheNoteAndShowThere)
+{
+    Note* plan = model.newNote(QStringLiteral("Trip"), std::nullopt,
+        {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1),
+            paragraph(QStringLiteral("between")), todo(QStringLiteral("Book **the** [[Hotel]]"))},
+        false);
+    LinkedBody* body = pin(*plan);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->state(), LinkedBody::State::live);
+    EXPECT_EQ(body->titleLabel()->text(), QStringLiteral("Trip"));
+    EXPECT_EQ(texts(*body), (QStringList{"Pack", "Socks", "Shoes", "Book the Hotel"}));
+    EXPECT_EQ(body->rows()[0]->progressLabel()->text(), QStringLiteral("0/2"));
+    EXPECT_EQ(body->rows()[1]->indent(), 1);
+
+    // The last open subtask ticks its parent too, in one step, with the toast naming the parent.
+    body->rows()[1]->check()->click();
+    body->rows()[2]->check()->click();
+    EXPECT_EQ(describe(plan->blocks()).first(), "todo:Pack:x:0");
+    EXPECT_EQ(model.toast()->text, "“Pack” done — all subtasks finished");
+    EXPECT_EQ(texts(*body).first(), "Pack x") << "the sticky shows the note's state";
+    EXPECT_EQ(body->rows()[0]->check()->accessibleName(), QStringLiteral("Mark not done: Pack"));
+
+    // Looking at a row with markers and leaving it changes nothing; an edit stores the plain text.
+    RowTextField* hotel = body->rows()[3]->field();
+    hotel->setFocus();
+    body->rows()[0]->field()->setFocus();
+    EXPECT_EQ(plan->blocks()[4].text, QStringLiteral("Book **the** [[Hotel]]"));
+    hotel->setFocus();
+    hotel->moveCursor(QTextCursor::End);
+    QTest::keyClicks(hotel, QStringLiteral("!"));
+    QTest::keyClick(hotel, Qt::Key_Return);
+    EXPECT_EQ(describe(plan->blocks()).mid(4),
+              (QStringList{"todo:Book the Hotel!: :0", "todo:: :0"})) << "commit, then a new to-do behind it";
+    model.undo();
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Edit To-do") << "two steps";
+
+    // A change made in the note shows at once, but never over what is being typed.
+    QList<BlockData> blocks = plan->blocks();
+    blocks[1].text = QStringLiteral("Wool socks");
+    model.setBlocks(*plan, blocks, QStringLiteral("Typing"));
+    EXPECT_EQ(texts(*body)[1], QStringLiteral("Wool socks x"));
+}
+
+TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
+{
+    BlockData parent = todo(QStringLiteral("Garden"));
+    parent.folded = true;
+    Note* note = model.newNote(QStringLiteral("Weekend"), std::nullopt,
+        {parent, todo(QStringLiteral("Mow"), true, 1), todo(QStringLiteral("Weed"), false, 1), todo(QStringLiteral("Bins"))},
+        false);
+    LinkedBody* body = pin(*note);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(texts(*body), (QStringList{"Garden", "Bins"}));
+    EXPECT_EQ(body->rows()[0]->progressLabel()->text(), QStringLiteral("▸ 1/2"));
+    EXPECT_FALSE(body->rows()[1]->progressLabel()->isVisibleTo(body->rows()[1]));
+
+    QList<BlockData> unfolded = note->blocks();
+    unfolded[0].folded = false;
+    model.setBlocks(*note, unfolded, QStringLiteral("Unfold"));
+    EXPECT_EQ(texts(*body), (QStringList{"Garden", "Mow x", "Weed", "Bins"}));
+
+    body->addButton()->click();
+    EXPECT_EQ(describe(note->blocks()).last(), "todo:: :0");
+    EXPECT_EQ(body->rows().size(), 5);
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Add To-do");
+}
+
+TEST_F(LinkedBodyTest, lockedAndDeletedNotesShowNoToDos)
+{
+    Note* secret = model.newNote(QStringLiteral("Diary"), std::nullopt, {todo(QStringLiteral("Hide the key"))}, false);
+    model.withoutUndo([&] { secret->setLocked(true); });
+    LinkedBody* body = pin(*secret);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->state(), LinkedBody::State::locked);
+    EXPECT_TRUE(body->rows().isEmpty());
+    EXPECT_TRUE(body->unlockButton()->isVisibleTo(body));
+    EXPECT_EQ(body->unlockButton()->accessibleName(), QStringLiteral("Locked — click to unlock"));
+    body->unlockButton()->click();
+    EXPECT_EQ(harness.lock.unlockRequests, QList<QUuid>{secret->uuid()});
+
+    harness.lock.unlocked.insert(secret->uuid());
+    Q_EMIT NoteLockNotices::shared().unlockedChanged();
+    EXPECT_EQ(body->state(), LinkedBody::State::live);
+    EXPECT_EQ(texts(*body), QStringList{"Hide the key"});
+    harness.lock.unlocked.clear(); // the computer slept
+    Q_EMIT NoteLockNotices::shared().unlockedChanged();
+    EXPECT_EQ(body->state(), LinkedBody::State::locked);
+
+    model.withoutUndo([&] { sticky->setNoteUUID(std::nullopt); });
+    EXPECT_EQ(body->state(), LinkedBody::State::deleted);
+    EXPECT_TRUE(body->deletedLabel()->isVisibleTo(body));
+    EXPECT_EQ(body->deletedLabel()->text(), QStringLiteral("This note was deleted."));
+}
+
+TEST_F(LinkedBodyTest, grabsInLightAndDark)
+{
+    BlockData folded = todo(QStringLiteral("Errands"));
+    folded.folded = true;
+    Note* note = model.newNote(QStringLiteral("This week"), std::nullopt,
+        {todo(QStringLiteral("Ship the release")), todo(QStringLiteral("Write notes"), true, 1),
+            todo(QStringLiteral("Tag the build"), false, 1), paragraph(QStringLiteral("Later")), folded,
+            todo(QStringLiteral("Post"), false, 1)},
+        false);
+    LinkedBody* body = pin(*note);
+    ASSERT_TRUE(body);
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(Theme::palette(dark));
+        QApplication::processEvents();
+        saveGrab(panel->view()->grab(), dark ? QStringLiteral("linked-dark") : QStringLiteral("linked-light"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The chips along a sticky's bottom edge: when the footer shows at all, how often it refreshes,
+// which chips show in which order, and the chips it hands the time to.
+
+#include "Bodies/SketchFooter.h"
+#include "Bodies/StickyBodies.h"
+#include "Bodies/StickyFooter.h"
+#include "Desk/StickyPanel.h"
+#include "NotesHarness.h"
+#include "UI/AccessibilityOptions.h"
+#include "UI/StickyChips.h"
+#include "UI/StickyView.h"
+#include "UI/Theme.h"
+#include "WidgetTestApp.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StickyFooterTest : public ::testing::Test {
+protected:
+    StickyFooterTest() { StickyBodyFactory::setShared(&bodies); }
+    ~StickyFooterTest() override { StickyBodyFactory::setShared(nullptr); }
+
+    Sticky& add(StickyKind kind, const std::function<void(Sticky&)>& fill = {})
+    {
+        auto* sticky = model.context().insert(std::make_unique<Sticky>(kind, PaperColor::peach));
+        if (fill)
+            fill(*sticky);
+        model.context().processPendingChanges();
+        model.reload();
+        return *sticky;
+    }
+    static QStringList names(const StickyFooter& footer)
+    {
+        QStringList out;
+        for (QWidget* chip : footer.shownChips()) {
+            if (qobject_cast<const SketchInkDots*>(chip))
+                out << QStringLiteral("ink");
+            else if (qobject_cast<const ReminderChip*>(chip))
+                out << QStringLiteral("reminder");
+            else if (qobject_cast<const TimerChip*>(chip))
+                out << QStringLiteral("timer");
+            else
+                out << chip->accessibleName();
+        }
+        return out;
+    }
+
+    QTemporaryDir folder;
+    QDateTime now = QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC);
+    Clock::Fixed clock{now};
+    NotesHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    StickyBodies bodies;
+};
+
+TEST_F(StickyFooterTest, showsOnlyWhenSomethingApplies)
+{
+    struct Case {
+        const char* name;
+        StickyKind kind;
+        std::function<void(Sticky&)> fill;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"a plain text sticky", StickyKind::text, {}, false},
+        {"a banner level alone", StickyKind::text, [](Sticky& s) { s.setLevelRaw(rawValue(AlertLevel::banner)); }, false},
+        {"a level that stays", StickyKind::text, [](Sticky& s) { s.setLevelRaw(rawValue(AlertLevel::stays)); }, true},
+        {"a due time", StickyKind::text, [&](Sticky& s) { s.setDue(now.addDays(3)); }, true},
+        {"a timer", StickyKind::text, [](Sticky& s) { s.setTimerTotal(300); }, true},
+        {"a meeting link", StickyKind::text, [](Sticky& s) { s.setMeetURL(QStringLiteral("https://meet.example")); }, true},
+        {"a tag", StickyKind::text, [](Sticky& s) { s.setTag(QStringLiteral("work")); }, true},
+        {"any list", StickyKind::list, {}, true},
+        {"any sketch", StickyKind::draw, {}, true},
+        {"any linked sticky", StickyKind::linked, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sticky& s = add(c.kind, c.fill);
+        EXPECT_EQ(StickyFooter::hasChips(s), c.shows);
+        StickyFooter footer(s.uuid());
+        EXPECT_EQ(footer.shows(), c.shows);
+        EXPECT_EQ(footer.heightForWidth(236) > 0, c.shows) << "no empty strip";
+    }
+    Sticky& flagged = add(StickyKind::text, [](Sticky& s) { s.setLevelRaw(rawValue(AlertLevel::stays)); });
+    StickyFooter footer(flagged.uuid());
+    EXPECT_EQ(names(footer), QStringList{"reminder"});
+    EXPECT_TRUE(footer.reminderChip()->current().levelOnly);
+    EXPECT_EQ(footer.reminderChip()->current().chip.text, ReminderChip::flaggedText);
+    Sticky& empty = add(StickyKind::list, [](Sticky& s) { s.setItems({}); });
+    StickyFooter list(empty.uuid());
+    EXPECT_EQ(list.progressChip()->look().text, QStringLiteral("0/0"));
+}
+
+TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Sticky&)> fill;
+        int interval;
+    };
+    const Case cases[] = {
+        {"due in 59 minutes", [&](Sticky& s) { s.setDue(now.addSecs(59 * 60)); }, StickyFooter::fastMs},
+        {"due in 61 minutes", [&](Sticky& s) { s.setDue(now.addSecs(61 * 60)); }, StickyFooter::slowMs},
+        {"30 minutes overdue", [&](Sticky& s) { s.setDue(now.addSecs(-30 * 60)); }, StickyFooter::fastMs},
+        {"2 hours overdue", [&](Sticky& s) { s.setDue(now.addSecs(-2 * 3600)); }, StickyFooter::slowMs},
+        {"a running timer", [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addSecs(600)); },
+         StickyFooter::fastMs},
+        // Nothing shown moves with the time: no refresh at all.
+        {"a paused timer", [](Sticky& s) { s.setTimerTotal(600); s.setTimerLeft(300); }, 0},
+        {"a tag", [](Sticky& s) { s.setTag(QStringLiteral("home")); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sticky& s = add(StickyKind::text, c.fill);
+        StickyFooter footer(s.uuid());
+        EXPECT_EQ(footer.refreshInterval(), c.interval);
+    }
+
+    // The schedule follows a change of the sticky, not the passing of time.
+    Sticky& s = add(StickyKind::text, [&](Sticky& s) { s.setDue(now.addSecs(61 * 60)); });
+    StickyFooter footer(s.uuid());
+    clock.set(now.addSecs(5 * 60));
+    footer.chips(Clock::now());
+    EXPECT_EQ(footer.refreshInterval(), StickyFooter::slowMs);
+    model.startTimer(s, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(footer.refreshInterval(), StickyFooter::fastMs);
+    EXPECT_EQ(names(footer), (QStringList{"reminder", "timer"}));
+}
+
+TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
+{
+    Sticky& sketch = add(StickyKind::draw, [&](Sticky& s) {
+        s.setTag(QStringLiteral("ideas"));
+        s.setMeetURL(QStringLiteral("https://meet.example/abc"));
+        s.setTimerTotal(1500);
+        s.setDue(now.addDays(1));
+    });
+    StickyFooter footer(sketch.uuid());
+    EXPECT_EQ(names(footer), (QStringList{"reminder", "timer", "Join", "#ideas", "ink"}));
+    EXPECT_EQ(footer.joinChip()->toolTip(), QStringLiteral("Join the meeting"));
+
+    Note* note = model.newNote(QStringLiteral("Plan"), std::nullopt, {todo(QStringLiteral("a"))}, false);
+    Sticky& linked = add(StickyKind::linked, [&](Sticky& s) { s.setNoteUUID(note->uuid()); });
+    StickyFooter open(linked.uuid());
+    EXPECT_EQ(names(open), QStringList{"Open"});
+    open.openChip()->click();
+    EXPECT_EQ(model.selectedNote(), note->uuid());
+
+    // A day plan shows the planned time still to do beside its progress.
+    CheckItem timed;
+    timed.id = QUuid::createUuid();
+    timed.text = QStringLiteral("Write");
+    timed.at = now.addSecs(3600);
+    timed.minutes = 90;
+    Sticky& plan = add(StickyKind::list, [&](Sticky& s) {
+        s.setItems({timed});
+        s.setPlanDay(now);
+    });
+    StickyFooter planned(plan.uuid());
+    EXPECT_EQ(names(planned), (QStringList{"0/1", "1 hour 30 minutes planned still to do"}));
+    EXPECT_EQ(planned.hourglassChip()->look().text, QStringLiteral("1h 30m left"));
+    EXPECT_EQ(planned.refreshInterval(), StickyFooter::slowMs);
+}
+
+TEST_F(StickyFooterTest, theFooterMakesRoomOnThePaperAndWrapsALongTag)
+{
+    AccessibilityOptions::shared().setReduceMotion(true);
+    Sticky& s = add(StickyKind::text, [&](Sticky& s) {
+        s.setFloat(false);
+        s.setDue(now.addSecs(20 * 60));
+        s.setTimerTotal(600);
+        s.setTimerEnd(now.addSecs(125));
+        s.setTag(QStringLiteral("a-very-long-tag-that-will-never-fit-on-one-footer-row"));
+    });
+    StickyPanel panel(s, QRect(100, 100, 236, 160));
+    panel.show();
+    StickyPaper* paper = panel.view()->paper();
+    auto* footer = qobject_cast<StickyFooter*>(paper->footer());
+    ASSERT_TRUE(footer);
+    QApplication::processEvents();
+    EXPECT_EQ(footer->height(), footer->heightForWidth(paper->width()));
+    EXPECT_EQ(paper->body()->geometry().bottom() + 1, footer->y());
+    EXPECT_LE(footer->tagChip()->width(), paper->width() - 2 * StickyFooter::sideInset) << "shortened to the row";
+    EXPECT_GT(footer->tagChip()->y(), footer->timerChip()->y()) << "on a row of its own";
+    EXPECT_EQ(footer->timerChip()->current().text, QStringLiteral("2:05"));
+    saveGrab(paper->grab(), QStringLiteral("footer-light"));
+
+    model.removeReminder(s);
+    model.removeTimer(s);
+    model.withoutUndo([&] { s.setTag(std::nullopt); });
+    QApplication::processEvents();
+    EXPECT_FALSE(footer->shows());
+    // The paper lays itself out again when the event loop comes round.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return footer->height() == 0; }, 2000));
+    EXPECT_EQ(paper->body()->geometry().bottom() + 1, paper->height()) << "the body takes the room back";
+    AccessibilityOptions::shared().setReduceMotion(false);
+}
+
+} // namespace
