@@ -13,7 +13,9 @@ if ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneIn
 fi
 export CCACHE_BASEDIR="$root"
 # Only the libraries the targets need are built, never the widget layers or the tests.
+# Line tables are all a sanitizer report needs; full debug info slows every compile and link.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DDORVANE_BUILD_FUZZ=ON -DDORVANE_BUILD_TESTS=OFF -DDORVANE_BUILD_BENCH=OFF \
   -DDORVANE_FUZZ_SECONDS="$seconds" >/dev/null

@@ -30,7 +30,7 @@ const char* const kSymbolProperty = "dorvaneSymbol";
 const char* const kResponderProperty = "dorvaneResponder";
 const char* const kTagProperty = "dorvaneResponderTag";
 
-QIcon symbolIcon(const QString& symbol)
+QIcon menuBarIcon(const QString& symbol)
 {
     QIcon icon;
     for (int side : {16, 32}) {
@@ -128,7 +128,7 @@ QAction* MainMenu::addItem(QList<QAction*>& items, const QString& title, const Q
     }
     if (!symbol.isEmpty()) {
         action->setProperty(kSymbolProperty, symbol);
-        action->setIcon(symbolIcon(symbol));
+        action->setIcon(menuBarIcon(symbol));
     }
     items << action;
     return action;

@@ -46,7 +46,7 @@ QPointF pointerInStoredCoordinates()
     return toStoredCoordinates(QRectF(QPointF(QCursor::pos()), QSizeF(0, 0)), QtScreens::primaryGeometry()).topLeft();
 }
 
-bool holds(const QRectF& frame, const QPointF& point)
+bool frameHolds(const QRectF& frame, const QPointF& point)
 {
     return point.x() >= frame.left() && point.x() < frame.right() && point.y() >= frame.top() &&
            point.y() < frame.bottom();
@@ -404,7 +404,7 @@ std::optional<QRectF> ToastPanel::frameFor(const QList<Screens::Screen>& screens
 {
     std::optional<Screens::Screen> chosen;
     for (const Screens::Screen& screen : screens) {
-        if (holds(screen.frame, pointer)) {
+        if (frameHolds(screen.frame, pointer)) {
             chosen = screen;
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "Calendar.h"
 #include "CheckItem.h"
+#include "QtPrint.h"
 
 #include <QStringList>
 #include <QTime>
@@ -11,12 +12,6 @@
 #include <initializer_list>
 #include <optional>
 #include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace DayPlanRows {
 

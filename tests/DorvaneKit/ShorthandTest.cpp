@@ -19,7 +19,7 @@ QDateTime nowFor(const Calendar& cal, const char* text)
     return cal.make(local.date(), local.time());
 }
 
-struct ParseCase {
+struct ShorthandCase {
     const char* text;
     const char* rest;
     const char* due;  // local wall clock, or nullptr for none
@@ -30,16 +30,16 @@ struct ParseCase {
     const char* now = nullptr; // local wall clock; the worked Wednesday by default
 };
 
-std::ostream& operator<<(std::ostream& out, const ParseCase& c)
+std::ostream& operator<<(std::ostream& out, const ShorthandCase& c)
 {
     return out << '"' << c.text << '"';
 }
 
-class ParseWhen : public ::testing::TestWithParam<ParseCase> {};
+class ParseWhen : public ::testing::TestWithParam<ShorthandCase> {};
 
 TEST_P(ParseWhen, readsTokens)
 {
-    const ParseCase& c = GetParam();
+    const ShorthandCase& c = GetParam();
     const Calendar cal = TestTime::calendar();
     const When when = Shorthand::parseWhen(QString::fromUtf8(c.text), nowFor(cal, c.now), cal);
     EXPECT_EQ(when.rest, QString::fromUtf8(c.rest));
@@ -52,7 +52,7 @@ TEST_P(ParseWhen, readsTokens)
 }
 
 // now = Wednesday 11 March 2026 14:00 unless a case says otherwise.
-const ParseCase kWorked[] = {
+const ShorthandCase kWorked[] = {
     {"call mom tomorrow 9am !! -15 ~25m", "call mom", "2026-03-12 09:00", 2, nullptr, 15, 25},
     {"standup daily 9:30", "standup", "2026-03-12 09:30", 1, "Daily", {}, {}},
     {"gym mon", "gym", "2026-03-16 09:00", 1, nullptr, {}, {}},
@@ -84,7 +84,7 @@ const ParseCase kWorked[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Worked, ParseWhen, ::testing::ValuesIn(kWorked));
 
-const ParseCase kVocabulary[] = {
+const ShorthandCase kVocabulary[] = {
     // Units by first letter; the number is capped by the patterns' digit counts.
     {"a ~2h", "a", nullptr, 0, nullptr, {}, 120},
     {"a ~1 hr", "a", nullptr, 0, nullptr, {}, 60},
@@ -137,7 +137,7 @@ const ParseCase kVocabulary[] = {
 INSTANTIATE_TEST_SUITE_P(Vocabulary, ParseWhen, ::testing::ValuesIn(kVocabulary));
 
 // A day the month lacks is removed and records nothing; an earlier valid date stands.
-const ParseCase kMissingDays[] = {
+const ShorthandCase kMissingDays[] = {
     {"x feb 30", "x", nullptr, 0, nullptr, {}, {}},
     {"x 2/30", "x", nullptr, 0, nullptr, {}, {}},
     {"x feb 29", "x", nullptr, 0, nullptr, {}, {}},

@@ -22,14 +22,14 @@
 
 namespace {
 
-const QDateTime kTen = QDateTime(QDate(2026, 3, 11), QTime(10, 0), Qt::UTC);
+const QDateTime kAtTen = QDateTime(QDate(2026, 3, 11), QTime(10, 0), Qt::UTC);
 
 QDateTime at(int hour, int minute, int second = 0, int ms = 0)
 {
     return QDateTime(QDate(2026, 3, 11), QTime(hour, minute, second, ms), Qt::UTC);
 }
 
-QString text(const QUuid& id)
+QString idText(const QUuid& id)
 {
     return NotificationPanelService::uuidText(id);
 }
@@ -58,7 +58,7 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
 class AlertCenterTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    Clock::Fixed clock{kTen};
+    Clock::Fixed clock{kAtTen};
     ModelHarness harness{folder.path(), TestTime::calendar("Europe/London")};
     AppModel& model = harness.model;
     FakeSystemNotifier notifier;
@@ -132,32 +132,32 @@ TEST(AlertCenterDelay, wakesJustAfterTheNextWholeSecondAndNeverWithin50ms)
     for (int ms = 0; ms < 1000; ++ms) {
         const QDateTime before = at(9, 59, 59, ms);
         const QDateTime wake = before.addMSecs(AlertCenter::tickDelay(before));
-        EXPECT_GE(wake, kTen) << ms;
-        EXPECT_LE(wake, kTen.addMSecs(50)) << ms;
+        EXPECT_GE(wake, kAtTen) << ms;
+        EXPECT_LE(wake, kAtTen.addMSecs(50)) << ms;
     }
 }
 
 TEST_F(AlertCenterTest, aReminderFiresOnTheFirstTickAtItsDueTimeNeverBefore)
 {
     clock.set(at(9, 59));
-    Sticky* sticky = add(QStringLiteral("Call dentist"), kTen);
+    Sticky* sticky = add(QStringLiteral("Call dentist"), kAtTen);
     centre.start(model);
 
     tickAt(at(9, 59, 59, 999));
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_TRUE(chime.played.isEmpty());
 
-    tickAt(kTen);
-    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + text(sticky->uuid())});
+    tickAt(kAtTen);
+    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + idText(sticky->uuid())});
     EXPECT_EQ(chime.played, QList<int>{1});
     EXPECT_EQ(sticky->stage(), AlertState::Stage::fired);
-    EXPECT_EQ(sticky->lastRing(), kTen);
-    EXPECT_EQ(logged(QStringLiteral("alert due(") + text(sticky->uuid()) + u')'), 1);
-    EXPECT_EQ(model.now(), kTen);
+    EXPECT_EQ(sticky->lastRing(), kAtTen);
+    EXPECT_EQ(logged(QStringLiteral("alert due(") + idText(sticky->uuid()) + u')'), 1);
+    EXPECT_EQ(model.now(), kAtTen);
     EXPECT_TRUE(model.savePending());
 
     // The next second does not ring again.
-    tickAt(kTen.addSecs(1));
+    tickAt(kAtTen.addSecs(1));
     EXPECT_EQ(chime.played, QList<int>{1});
 }
 
@@ -208,8 +208,8 @@ TEST_F(AlertCenterTest, firingTableByEventAndLevel)
             sticky->setTimerEnd(at(9, 59, 59));
             break;
         }
-        tickAt(kTen);
-        const QStringList cards = row.card ? QStringList{QLatin1String(row.card) + text(sticky->uuid())} : QStringList{};
+        tickAt(kAtTen);
+        const QStringList cards = row.card ? QStringList{QLatin1String(row.card) + idText(sticky->uuid())} : QStringList{};
         EXPECT_EQ(panel.calls, cards) << row.name;
         EXPECT_EQ(chime.played, row.chimes) << row.name;
         EXPECT_EQ(model.shaking().contains(sticky->uuid()), row.shakes) << row.name;
@@ -227,7 +227,7 @@ TEST_F(AlertCenterTest, launchSettlesLongOverdueRemindersSilentlyAndRingsRecentO
     centre.start(model);
 
     EXPECT_EQ(twoMinutes->stage(), AlertState::Stage::fired);
-    EXPECT_EQ(twoMinutes->lastRing(), kTen);
+    EXPECT_EQ(twoMinutes->lastRing(), kAtTen);
     EXPECT_EQ(thirtySeconds->stage(), AlertState::Stage::pending);
     EXPECT_TRUE(panel.calls.isEmpty());
     EXPECT_TRUE(chime.played.isEmpty());
@@ -235,8 +235,8 @@ TEST_F(AlertCenterTest, launchSettlesLongOverdueRemindersSilentlyAndRingsRecentO
     // Settling is bookkeeping: nothing to undo.
     EXPECT_FALSE(model.undoManager()->canUndo());
 
-    tickAt(kTen);
-    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + text(thirtySeconds->uuid())});
+    tickAt(kAtTen);
+    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + idText(thirtySeconds->uuid())});
     EXPECT_EQ(chime.played, QList<int>{1});
 }
 
@@ -252,20 +252,20 @@ TEST_F(AlertCenterTest, planItemsDueTogetherGiveOneCardForTheLatest)
         CheckItem{tieSecond, QStringLiteral("B"), false, 0, at(9, 30), {}, false}});
     centre.start(model);
 
-    tickAt(kTen);
+    tickAt(kAtTen);
     EXPECT_EQ(panel.calls,
-        (QStringList{QStringLiteral("plan:") + text(plan->uuid()) + u':' + text(nineThirty),
-            QStringLiteral("plan:") + text(tie->uuid()) + u':' + text(tieFirst)}));
+        (QStringList{QStringLiteral("plan:") + idText(plan->uuid()) + u':' + idText(nineThirty),
+            QStringLiteral("plan:") + idText(tie->uuid()) + u':' + idText(tieFirst)}));
     EXPECT_EQ(chime.played, (QList<int>{1, 1}));
     EXPECT_TRUE(model.shaking().contains(plan->uuid()));
-    EXPECT_EQ(logged(QStringLiteral("alert plan ") + text(nineThirty)), 1);
+    EXPECT_EQ(logged(QStringLiteral("alert plan ") + idText(nineThirty)), 1);
     const QList<CheckItem> items = plan->items();
     EXPECT_EQ(items.at(0).rang, true);
     EXPECT_EQ(items.at(1).rang, true);
     EXPECT_NE(items.at(2).rang, true);
     EXPECT_TRUE(model.savePending());
 
-    tickAt(kTen.addSecs(1));
+    tickAt(kAtTen.addSecs(1));
     EXPECT_EQ(panel.calls.size(), 2);
 }
 
@@ -277,11 +277,11 @@ TEST_F(AlertCenterTest, aQuietSecondWritesNothing)
     timer->setTimerEnd(at(10, 5));
     model.context().processPendingChanges();
     centre.start(model);
-    tickAt(kTen);
+    tickAt(kAtTen);
     model.saveNow();
     const int publishes = harness.publisher.publishes;
 
-    tickAt(kTen.addSecs(1));
+    tickAt(kAtTen.addSecs(1));
     EXPECT_FALSE(model.context().hasChanges());
     EXPECT_FALSE(model.savePending());
     EXPECT_EQ(harness.publisher.publishes, publishes);
@@ -303,7 +303,7 @@ TEST_F(AlertCenterTest, watchedStickiesAndNextUp)
     EXPECT_TRUE(AlertCenter::isWatched(*dentist));
 
     centre.start(model);
-    tickAt(kTen);
+    tickAt(kAtTen);
     ASSERT_FALSE(next.nexts.isEmpty());
     EXPECT_EQ(next.nexts.last(), AlertEngine::NextUp::upcoming(dentist->uuid(), QStringLiteral("Call dentist · in 10m")));
     EXPECT_EQ(centre.nextUp(), next.nexts.last());
@@ -469,7 +469,7 @@ TEST_F(AlertCenterTest, aShakeEndsAfterItsTime)
     centre.start(model);
     QElapsedTimer shaking;
     shaking.start();
-    tickAt(kTen);
+    tickAt(kAtTen);
     ASSERT_TRUE(model.shaking().contains(alarm->uuid()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.shaking().contains(alarm->uuid()); }, 10000));
     EXPECT_GE(shaking.elapsed(), AlertCenter::shakeMilliseconds - 5);

@@ -26,7 +26,7 @@
 namespace {
 
 using Screen = Screens::Screen;
-const Screen mainScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
+const Screen peelScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
 
 class DeskDropAndPeelTest : public ::testing::Test {
 protected:
@@ -83,7 +83,7 @@ protected:
     QTemporaryDir folder;
     ModelHarness harness{folder.path()};
     AppModel& model = harness.model;
-    FakeScreens screens{{mainScreen}};
+    FakeScreens screens{{peelScreen}};
     FakeWindowSystem windows;
     PadPanelFactory padFactory;
     DeskController desk{model, screens};

@@ -25,7 +25,7 @@
 namespace {
 
 using Screen = Screens::Screen;
-const Screen mainScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
+const Screen dragScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
 
 class SheetDragTest : public ::testing::Test {
 protected:
@@ -101,7 +101,7 @@ protected:
     QTemporaryDir folder;
     ModelHarness harness{folder.path()};
     AppModel& model = harness.model;
-    FakeScreens screens{{mainScreen}};
+    FakeScreens screens{{dragScreen}};
     FakeWindowSystem windows;
     PadPanelFactory padFactory;
     DeskController desk{model, screens};
