@@ -31,7 +31,7 @@ struct WindowState {
     QSize size;         // last known native size, to notice resizes
     int levelRepairs = 0; // consecutive requests to restore a level someone removed
     xcb_window_t id = XCB_WINDOW_NONE; // the native window, as last seen
-    bool managed = false; // the manager holds it (ICCCM WM_STATE Normal or Iconic), as last reported
+    bool managed = false; // the manager holds it, as last read
     xcb_window_t frame = XCB_WINDOW_NONE; // the manager's frame around it, from its re-parenting
     // The native input shape last set on the window itself, so an unchanged one is not sent again.
     std::optional<std::optional<QRegion>> shaped;
@@ -67,8 +67,7 @@ struct XcbWindowSystem::Private {
     // Answers the server owes for many windows are asked together once per turn of the event
     // loop, so a desk of many windows costs one round trip where it would cost one per window.
     QTimer batch;
-    QSet<QWindow*> stateChecks; // WM_STATE changed: managed or not
-    QSet<QWindow*> levelChecks; // _NET_WM_STATE changed: is the level still there
+    QSet<QWindow*> levelChecks; // WM_STATE or _NET_WM_STATE changed: is the level still there
     QSet<QWindow*> frameShapes; // the frame needs the input shape again
     bool clientListChanged = false;
 
@@ -145,18 +144,39 @@ struct XcbWindowSystem::Private {
         }
     }
 
-    // Hints for a window about to be mapped go into its properties; a hidden one gets them when
-    // it is shown; a mapped one asks the manager (or, not yet taken in, still writes them).
+    // Whether the manager holds the window (ICCCM WM_STATE Normal or Iconic), from an asked WM_STATE.
+    bool readManaged(xcb_get_property_cookie_t cookie) const
+    {
+        const QList<quint32> value = Xcb::property32(c, cookie, wmState);
+        return !value.isEmpty() && (value.first() == 1 || value.first() == 3);
+    }
+
+    // A change on a shown window asks the manager (or, not yet taken in, still writes the
+    // properties); a hidden one gets its hints when it is shown. Whether the manager holds it is
+    // asked here, once per change: changes on live windows are rare, unlike windows coming up.
     void applyHints(QWindow* window)
     {
         if (!window->handle() || !window->isVisible())
             return; // applied when the window is shown
         noteId(window);
-        const WindowState& state = windows[window];
+        WindowState& state = windows[window];
+        state.managed = readManaged(Xcb::askProperty(c, state.id, wmState, wmState));
         if (state.managed)
             requestFromManager(state.id, state);
         else
             writeProperties(state.id, state);
+        xcb_flush(c);
+    }
+
+    // About to be mapped: the properties, without asking anything.
+    void applyHintsBeforeMapping(QWindow* window)
+    {
+        if (!window->handle())
+            return;
+        noteId(window);
+        WindowState& state = windows[window];
+        state.managed = false;
+        writeProperties(state.id, state);
         xcb_flush(c);
     }
 
@@ -242,26 +262,26 @@ struct XcbWindowSystem::Private {
         }
     }
 
-    // Whether the manager holds each window, then whether it still keeps each one's level;
-    // something (Qt itself, whenever its window flags change) may have told it to drop it.
-    void checkStates(const QList<QWindow*>& states, const QList<QWindow*>& levels)
+    // Whether the manager holds each window and still keeps its level; something (Qt itself,
+    // whenever its window flags change) may have told it to drop the level.
+    void checkLevels(const QList<QWindow*>& levels)
     {
-        QList<std::pair<QWindow*, xcb_get_property_cookie_t>> stateAsks, levelAsks;
-        for (QWindow* window : states)
-            stateAsks.append({window, Xcb::askProperty(c, windows[window].id, wmState, wmState)});
+        struct Ask {
+            QWindow* window;
+            xcb_get_property_cookie_t managed, atoms;
+        };
+        QList<Ask> asks;
         for (QWindow* window : levels) {
             const WindowState& state = windows[window];
             if (state.level && *state.level != Level::Normal)
-                levelAsks.append({window, Xcb::askProperty(c, state.id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM)});
+                asks.append({window, Xcb::askProperty(c, state.id, wmState, wmState),
+                             Xcb::askProperty(c, state.id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM)});
         }
-        for (const auto& [window, cookie] : std::as_const(stateAsks)) {
-            const QList<quint32> value = Xcb::property32(c, cookie, wmState);
-            windows[window].managed = !value.isEmpty() && (value.first() == 1 || value.first() == 3);
-        }
-        for (const auto& [window, cookie] : std::as_const(levelAsks)) {
-            const QList<quint32> atoms = Xcb::property32(c, cookie, XCB_ATOM_ATOM);
-            WindowState& state = windows[window];
-            if (!state.managed || !state.level || *state.level == Level::Normal)
+        for (const Ask& ask : std::as_const(asks)) {
+            WindowState& state = windows[ask.window];
+            state.managed = readManaged(ask.managed);
+            const QList<quint32> atoms = Xcb::property32(c, ask.atoms, XCB_ATOM_ATOM);
+            if (!state.managed)
                 continue;
             const xcb_atom_t wanted =
                 *state.level == Level::Floating ? ewmh._NET_WM_STATE_ABOVE : ewmh._NET_WM_STATE_BELOW;
@@ -291,11 +311,10 @@ struct XcbWindowSystem::Private {
             set.clear();
             return list;
         };
-        const QList<QWindow*> states = live(stateChecks);
         const QList<QWindow*> levels = live(levelChecks);
         const QList<QWindow*> frames = live(frameShapes);
-        if (!states.isEmpty() || !levels.isEmpty())
-            checkStates(states, levels);
+        if (!levels.isEmpty())
+            checkLevels(levels);
         if (!frames.isEmpty())
             shapeFrames(frames);
         if (clientListChanged) {
@@ -416,11 +435,6 @@ void XcbWindowSystem::track(QWindow* window)
     }
     d->windows.insert(window, {});
     d->noteId(window);
-    // Taken over while already on screen: whether the manager holds it is asked once, here.
-    if (window->isVisible() && window->handle()) {
-        const QList<quint32> value = Xcb::property32(d->c, d->windows[window].id, d->wmState, d->wmState);
-        d->windows[window].managed = !value.isEmpty() && (value.first() == 1 || value.first() == 3);
-    }
     // The level is ours alone: Qt adds its own above/below hints at every show and re-creates the
     // native window on the next show once they change, which would lose the hints set here.
     const Qt::WindowFlags levelHints = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
@@ -431,7 +445,6 @@ void XcbWindowSystem::track(QWindow* window)
         if (const auto it = d->windows.constFind(window); it != d->windows.cend() && d->byId.value(it->id) == window)
             d->byId.remove(it->id);
         d->windows.remove(window);
-        d->stateChecks.remove(window);
         d->levelChecks.remove(window);
         d->frameShapes.remove(window);
     });
@@ -475,9 +488,7 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
         return false;
     // Qt sends Show just before it maps the window; the manager dropped the hints when it was hidden.
     if (event->type() == QEvent::Show) {
-        d->noteId(window);
-        d->windows[window].managed = false;
-        d->applyHints(window);
+        d->applyHintsBeforeMapping(window);
         // Again once Qt has mapped it, should Qt have replaced the native window while showing it.
         QMetaObject::invokeMethod(
             this,
@@ -621,12 +632,8 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         QWindow* window = nullptr;
         if (notify->atom == d->wmState || notify->atom == d->ewmh._NET_WM_STATE)
             window = d->tracked(notify->window);
-        if (window && notify->atom == d->wmState) {
-            d->stateChecks.insert(window);
-            // Taken in, it may have lost the level on the way.
-            d->levelChecks.insert(window);
-            d->schedule();
-        } else if (window) {
+        // Taken in or changed, it may have lost the level on the way.
+        if (window) {
             d->levelChecks.insert(window);
             d->schedule();
         }
