@@ -98,10 +98,10 @@ fi
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-12s %8s %8s %8s %8s %8s %s\n" case mapped-s app-cpu x-cpu wm-cpu rss-MB "idle-%"
-for spec in "${cases[@]}"; do
-    stickies="${spec%%+*}"
+for wanted in "${cases[@]}"; do
+    stickies="${wanted%%+*}"
     notes=0
-    [ "$spec" != "$stickies" ] && notes="${spec#*+}"
+    [ "$wanted" != "$stickies" ] && notes="${wanted#*+}"
     results=()
     for run in $(seq 1 "$repeats"); do
         line=$(one "$stickies" "$notes")
@@ -109,7 +109,7 @@ for spec in "${cases[@]}"; do
         echo "  run $run: $line" >&2
     done
     # Medians of each column over the runs.
-    printf "%s\n" "${results[@]}" | awk -v name="$spec" '
+    printf "%s\n" "${results[@]}" | awk -v name="$wanted" '
         { for (i = 3; i <= NF; ++i) v[i, NR] = $i; n = NR; if (NF > cols) cols = NF }
         function median(c,   k, m, a, tmp, j) {
             m = 0; for (k = 1; k <= n; ++k) if ((c, k) in v) a[++m] = v[c, k]
