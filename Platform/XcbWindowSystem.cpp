@@ -10,6 +10,8 @@
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
+#include <QTimer>
 #include <QWindow>
 #include <QtMath>
 
@@ -28,6 +30,11 @@ struct WindowState {
     std::optional<QRegion> input;
     QSize size;         // last known native size, to notice resizes
     int levelRepairs = 0; // consecutive requests to restore a level someone removed
+    xcb_window_t id = XCB_WINDOW_NONE; // the native window, as last seen
+    bool managed = false; // the manager holds it, as last read
+    xcb_window_t frame = XCB_WINDOW_NONE; // the manager's frame around it, from its re-parenting
+    // The native input shape last set on the window itself, so an unchanged one is not sent again.
+    std::optional<std::optional<QRegion>> shaped;
 };
 
 // Qt's global coordinates are logical; X11 works in device pixels.
@@ -54,7 +61,15 @@ struct XcbWindowSystem::Private {
     bool shape = false;
     xcb_atom_t wmState = XCB_ATOM_NONE;
     QHash<QWindow*, WindowState> windows;
+    QHash<xcb_window_t, QWindow*> byId;
     xcb_window_t lastActive = XCB_WINDOW_NONE;
+
+    // Answers the server owes for many windows are asked together once per turn of the event
+    // loop, so a desk of many windows costs one round trip where it would cost one per window.
+    QTimer batch;
+    QSet<QWindow*> levelChecks; // WM_STATE or _NET_WM_STATE changed: is the level still there
+    QSet<QWindow*> frameShapes; // the frame needs the input shape again
+    bool clientListChanged = false;
 
     ~Private()
     {
@@ -62,30 +77,36 @@ struct XcbWindowSystem::Private {
             xcb_ewmh_connection_wipe(&ewmh);
     }
 
-    // Whether the window manager holds the window now (ICCCM WM_STATE Normal or Iconic).
-    bool managed(xcb_window_t window) const
+    void schedule() { batch.start(); }
+
+    void noteId(QWindow* window)
     {
-        const QList<quint32> state = Xcb::property32(c, window, wmState, wmState);
-        return !state.isEmpty() && (state.first() == 1 || state.first() == 3);
+        WindowState& state = windows[window];
+        const auto id = window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
+        if (id == state.id)
+            return;
+        if (state.id != XCB_WINDOW_NONE && byId.value(state.id) == window)
+            byId.remove(state.id);
+        // A new native window: nothing of the old one's state holds for it.
+        state.id = id;
+        state.managed = false;
+        state.frame = XCB_WINDOW_NONE;
+        state.shaped.reset();
+        state.size = {};
+        if (id != XCB_WINDOW_NONE)
+            byId.insert(id, window);
     }
 
     // Before mapping the hints go into the window's own properties, which the manager reads once.
+    // The manager dropped what was there when the window was last withdrawn, and Qt adds its own
+    // states after these as it maps the window, so the list is written whole, without reading it.
     void writeProperties(xcb_window_t window, const WindowState& state)
     {
-        QList<quint32> atoms = Xcb::property32(c, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
-        auto set = [&](xcb_atom_t atom, bool on) {
-            atoms.removeAll(atom);
-            if (on)
-                atoms.append(atom);
-        };
-        if (state.level) {
-            set(ewmh._NET_WM_STATE_ABOVE, *state.level == Level::Floating);
-            set(ewmh._NET_WM_STATE_BELOW, *state.level == Level::Desktop);
-        }
+        QList<quint32> atoms;
+        if (state.level && *state.level != Level::Normal)
+            atoms.append(*state.level == Level::Floating ? ewmh._NET_WM_STATE_ABOVE : ewmh._NET_WM_STATE_BELOW);
         if (state.desk) {
-            set(ewmh._NET_WM_STATE_STICKY, true);
-            set(ewmh._NET_WM_STATE_SKIP_TASKBAR, true);
-            set(ewmh._NET_WM_STATE_SKIP_PAGER, true);
+            atoms << ewmh._NET_WM_STATE_STICKY << ewmh._NET_WM_STATE_SKIP_TASKBAR << ewmh._NET_WM_STATE_SKIP_PAGER;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 32, 1,
                                 &allDesktops);
         }
@@ -123,20 +144,39 @@ struct XcbWindowSystem::Private {
         }
     }
 
+    // Whether the manager holds the window (ICCCM WM_STATE Normal or Iconic), from an asked WM_STATE.
+    bool readManaged(xcb_get_property_cookie_t cookie) const
+    {
+        const QList<quint32> value = Xcb::property32(c, cookie, wmState);
+        return !value.isEmpty() && (value.first() == 1 || value.first() == 3);
+    }
+
+    // A change on a shown window asks the manager (or, not yet taken in, still writes the
+    // properties); a hidden one gets its hints when it is shown. Whether the manager holds it is
+    // asked here, once per change: changes on live windows are rare, unlike windows coming up.
     void applyHints(QWindow* window)
     {
-        if (!window->handle())
+        if (!window->handle() || !window->isVisible())
             return; // applied when the window is shown
-        const auto id = xcb_window_t(window->winId());
-        const WindowState& state = windows[window];
-        if (window->isVisible()) {
-            requestFromManager(id, state);
-            // Shown but not yet taken in by the manager, which may still read the properties.
-            if (!managed(id))
-                writeProperties(id, state);
-        } else {
-            writeProperties(id, state);
-        }
+        noteId(window);
+        WindowState& state = windows[window];
+        state.managed = readManaged(Xcb::askProperty(c, state.id, wmState, wmState));
+        if (state.managed)
+            requestFromManager(state.id, state);
+        else
+            writeProperties(state.id, state);
+        xcb_flush(c);
+    }
+
+    // About to be mapped: the properties, without asking anything.
+    void applyHintsBeforeMapping(QWindow* window)
+    {
+        if (!window->handle())
+            return;
+        noteId(window);
+        WindowState& state = windows[window];
+        state.managed = false;
+        writeProperties(state.id, state);
         xcb_flush(c);
     }
 
@@ -159,11 +199,13 @@ struct XcbWindowSystem::Private {
                              uint32_t(rects.size()), rects.constData());
     }
 
+    // The input shape on the window at once where it changed, and on the manager's frame with the
+    // next batch.
     void applyInput(QWindow* window)
     {
         if (!window->handle() || !shape)
             return;
-        const auto id = xcb_window_t(window->winId());
+        noteId(window);
         WindowState& state = windows[window];
         std::optional<QRegion> native;
         if (state.input) {
@@ -172,66 +214,118 @@ struct XcbWindowSystem::Private {
             for (const QRect& rect : *state.input)
                 *native += toNative(rect, scale);
         }
-        setInputShape(id, native);
-        shapeFrame(id, native);
+        if (state.shaped && *state.shaped == native)
+            return;
+        state.shaped = native;
+        setInputShape(state.id, native);
         xcb_flush(c);
+        if (state.frame != XCB_WINDOW_NONE) {
+            frameShapes.insert(window);
+            schedule();
+        }
     }
 
     // A reparenting manager that copies the client's input shape to its frame late or never
     // (openbox 3.6 misses a shape set before it took the window in) would still catch the
-    // margin's clicks: shape the frame alike, keeping any decorations around the client clickable.
-    void shapeFrame(xcb_window_t client, const std::optional<QRegion>& region)
+    // margin's clicks: shape the frames alike, keeping any decorations around the clients
+    // clickable. All the frames' geometry is asked first and read after, in one round trip.
+    void shapeFrames(const QList<QWindow*>& pending)
     {
-        Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, client), nullptr));
-        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            return;
-        const xcb_window_t frame = tree->parent;
-        if (!region) {
-            setInputShape(frame, std::nullopt);
-            return;
+        struct Ask {
+            xcb_window_t client, frame;
+            std::optional<QRegion> region;
+            xcb_translate_coordinates_cookie_t position;
+            xcb_get_geometry_cookie_t clientGeometry, frameGeometry;
+        };
+        QList<Ask> asks;
+        for (QWindow* window : pending) {
+            const WindowState& state = windows[window];
+            if (state.frame == XCB_WINDOW_NONE || !state.shaped)
+                continue;
+            if (!*state.shaped) {
+                setInputShape(state.frame, std::nullopt);
+                continue;
+            }
+            asks.append({state.id, state.frame, *state.shaped, xcb_translate_coordinates(c, state.id, state.frame, 0, 0),
+                         xcb_get_geometry(c, state.id), xcb_get_geometry(c, state.frame)});
         }
-        const auto positionCookie = xcb_translate_coordinates(c, client, frame, 0, 0);
-        const auto clientCookie = xcb_get_geometry(c, client);
-        const auto frameCookie = xcb_get_geometry(c, frame);
-        Xcb::Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, positionCookie, nullptr));
-        Xcb::Reply<xcb_get_geometry_reply_t> clientGeometry(xcb_get_geometry_reply(c, clientCookie, nullptr));
-        Xcb::Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(c, frameCookie, nullptr));
-        if (!position || !clientGeometry || !frameGeometry)
-            return;
-        const QPoint offset(position->dst_x, position->dst_y);
-        const QRect inFrame(offset, QSize(clientGeometry->width, clientGeometry->height));
-        setInputShape(frame, (QRegion(0, 0, frameGeometry->width, frameGeometry->height) - inFrame)
-                                 + region->translated(offset));
+        for (const Ask& ask : std::as_const(asks)) {
+            Xcb::Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, ask.position, nullptr));
+            Xcb::Reply<xcb_get_geometry_reply_t> clientGeometry(xcb_get_geometry_reply(c, ask.clientGeometry, nullptr));
+            Xcb::Reply<xcb_get_geometry_reply_t> frameGeometry(xcb_get_geometry_reply(c, ask.frameGeometry, nullptr));
+            if (!position || !clientGeometry || !frameGeometry)
+                continue;
+            const QPoint offset(position->dst_x, position->dst_y);
+            const QRect inFrame(offset, QSize(clientGeometry->width, clientGeometry->height));
+            setInputShape(ask.frame, (QRegion(0, 0, frameGeometry->width, frameGeometry->height) - inFrame)
+                                         + ask.region->translated(offset));
+        }
     }
 
-    QWindow* tracked(xcb_window_t id) const
+    // Whether the manager holds each window and still keeps its level; something (Qt itself,
+    // whenever its window flags change) may have told it to drop the level.
+    void checkLevels(const QList<QWindow*>& levels)
     {
-        for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
-            if (it.key()->handle() && it.key()->winId() == id)
-                return it.key();
+        struct Ask {
+            QWindow* window;
+            xcb_get_property_cookie_t managed, atoms;
+        };
+        QList<Ask> asks;
+        for (QWindow* window : levels) {
+            const WindowState& state = windows[window];
+            if (state.level && *state.level != Level::Normal)
+                asks.append({window, Xcb::askProperty(c, state.id, wmState, wmState),
+                             Xcb::askProperty(c, state.id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM)});
         }
-        return nullptr;
+        for (const Ask& ask : std::as_const(asks)) {
+            WindowState& state = windows[ask.window];
+            state.managed = readManaged(ask.managed);
+            const QList<quint32> atoms = Xcb::property32(c, ask.atoms, XCB_ATOM_ATOM);
+            if (!state.managed)
+                continue;
+            const xcb_atom_t wanted =
+                *state.level == Level::Floating ? ewmh._NET_WM_STATE_ABOVE : ewmh._NET_WM_STATE_BELOW;
+            if (atoms.contains(wanted)) {
+                state.levelRepairs = 0;
+                continue;
+            }
+            // Bounded, in case the manager refuses the level outright.
+            if (state.levelRepairs++ >= 3)
+                continue;
+            WindowState levelOnly;
+            levelOnly.level = state.level;
+            requestFromManager(state.id, levelOnly);
+        }
     }
 
-    // Something (Qt itself, whenever its window flags change) told the manager to drop the level.
-    void repairLevel(QWindow* window)
+    // Everything asked for since the last turn, in one go.
+    void runBatch(XcbWindowSystem& system)
     {
-        WindowState& state = windows[window];
-        const auto id = xcb_window_t(window->winId());
-        if (!state.level || *state.level == Level::Normal || !managed(id))
-            return;
-        const xcb_atom_t wanted =
-            *state.level == Level::Floating ? ewmh._NET_WM_STATE_ABOVE : ewmh._NET_WM_STATE_BELOW;
-        if (Xcb::property32(c, id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM).contains(wanted)) {
-            state.levelRepairs = 0;
-            return;
+        // Windows gone meanwhile are dropped from every list.
+        const auto live = [&](QSet<QWindow*>& set) {
+            QList<QWindow*> list;
+            for (QWindow* window : std::as_const(set)) {
+                if (windows.contains(window) && windows[window].id != XCB_WINDOW_NONE)
+                    list.append(window);
+            }
+            set.clear();
+            return list;
+        };
+        const QList<QWindow*> levels = live(levelChecks);
+        const QList<QWindow*> frames = live(frameShapes);
+        if (!levels.isEmpty())
+            checkLevels(levels);
+        if (!frames.isEmpty())
+            shapeFrames(frames);
+        if (clientListChanged) {
+            clientListChanged = false;
+            const QList<quint32> clients = Xcb::property32(c, root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+            system.keepOnly(QList<WId>(clients.begin(), clients.end()));
         }
-        // Bounded, in case the manager refuses the level outright.
-        if (state.levelRepairs++ >= 3)
-            return;
-        requestFromManager(id, WindowState{state.level, false, std::nullopt, {}, 0});
         xcb_flush(c);
     }
+
+    QWindow* tracked(xcb_window_t id) const { return byId.value(id); }
 
     WindowInfo describe(xcb_window_t window) const
     {
@@ -312,6 +406,9 @@ XcbWindowSystem::XcbWindowSystem(QObject* parent) : WindowSystem(parent), d(std:
     xcb_change_window_attributes(c, d->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
     QCoreApplication::instance()->installNativeEventFilter(this);
+    d->batch.setSingleShot(true);
+    d->batch.setInterval(0);
+    connect(&d->batch, &QTimer::timeout, this, [this] { d->runBatch(*this); });
 
     if (const xcb_window_t active = d->active()) {
         d->lastActive = active;
@@ -332,16 +429,25 @@ bool XcbWindowSystem::available() const
 
 void XcbWindowSystem::track(QWindow* window)
 {
-    if (d->windows.contains(window))
+    if (d->windows.contains(window)) {
+        d->noteId(window);
         return;
+    }
     d->windows.insert(window, {});
+    d->noteId(window);
     // The level is ours alone: Qt adds its own above/below hints at every show and re-creates the
     // native window on the next show once they change, which would lose the hints set here.
     const Qt::WindowFlags levelHints = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
     if (window->flags() & levelHints)
         window->setFlags(window->flags() & ~levelHints);
     window->installEventFilter(this);
-    connect(window, &QObject::destroyed, this, [this, window] { d->windows.remove(window); });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (const auto it = d->windows.constFind(window); it != d->windows.cend() && d->byId.value(it->id) == window)
+            d->byId.remove(it->id);
+        d->windows.remove(window);
+        d->levelChecks.remove(window);
+        d->frameShapes.remove(window);
+    });
 }
 
 void XcbWindowSystem::setDeskWindow(QWindow* window)
@@ -358,7 +464,11 @@ void XcbWindowSystem::setLevel(QWindow* window, Level level)
     if (!window || !d->c)
         return;
     track(window);
-    d->windows[window].level = level;
+    WindowState& state = d->windows[window];
+    if (state.level == level)
+        return;
+    state.level = level;
+    state.levelRepairs = 0;
     d->applyHints(window);
 }
 
@@ -378,12 +488,12 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
         return false;
     // Qt sends Show just before it maps the window; the manager dropped the hints when it was hidden.
     if (event->type() == QEvent::Show) {
-        d->applyHints(window);
-        // Again once Qt has mapped it, in case Qt replaced the native window while showing it.
+        d->applyHintsBeforeMapping(window);
+        // Again once Qt has mapped it, should Qt have replaced the native window while showing it.
         QMetaObject::invokeMethod(
             this,
-            [this, window = QPointer<QWindow>(window)] {
-                if (window && d->windows.contains(window)) {
+            [this, window = QPointer<QWindow>(window), id = d->windows[window].id] {
+                if (window && window->handle() && d->windows.contains(window) && xcb_window_t(window->winId()) != id) {
                     d->applyHints(window);
                     d->applyInput(window);
                 }
@@ -393,6 +503,7 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
                && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
                       == QPlatformSurfaceEvent::SurfaceCreated) {
         // A re-created native window starts without the shape.
+        d->noteId(window);
         d->applyInput(window);
     }
     return false;
@@ -487,8 +598,14 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     if (type == XCB_REPARENT_NOTIFY) {
         // A new frame from the manager needs the input shape too.
         const auto* reparent = static_cast<const xcb_reparent_notify_event_t*>(message);
-        if (QWindow* window = d->tracked(reparent->window); window && d->windows[window].input)
-            d->applyInput(window);
+        if (QWindow* window = d->tracked(reparent->window)) {
+            WindowState& state = d->windows[window];
+            state.frame = reparent->parent == d->root ? xcb_window_t(XCB_WINDOW_NONE) : reparent->parent;
+            if (state.frame != XCB_WINDOW_NONE && state.input) {
+                d->frameShapes.insert(window);
+                d->schedule();
+            }
+        }
         return false;
     }
     if (type == XCB_CONFIGURE_NOTIFY && !(event->response_type & 0x80)) {
@@ -501,8 +618,10 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         const QSize size(configure->width, configure->height);
         if (size != state.size) {
             state.size = size;
-            if (state.input)
-                d->applyInput(window);
+            if (state.input && state.frame != XCB_WINDOW_NONE) {
+                d->frameShapes.insert(window);
+                d->schedule();
+            }
         }
         return false;
     }
@@ -510,9 +629,13 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
     if (notify->window != d->root) {
-        if (notify->atom == d->ewmh._NET_WM_STATE) {
-            if (QWindow* window = d->tracked(notify->window))
-                d->repairLevel(window);
+        QWindow* window = nullptr;
+        if (notify->atom == d->wmState || notify->atom == d->ewmh._NET_WM_STATE)
+            window = d->tracked(notify->window);
+        // Taken in or changed, it may have lost the level on the way.
+        if (window) {
+            d->levelChecks.insert(window);
+            d->schedule();
         }
         return false;
     }
@@ -526,8 +649,8 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         else
             noteActivated(d->describe(active));
     } else if (notify->atom == d->ewmh._NET_CLIENT_LIST) {
-        const QList<quint32> clients = Xcb::property32(d->c, d->root, d->ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW);
-        keepOnly(QList<WId>(clients.begin(), clients.end()));
+        d->clientListChanged = true;
+        d->schedule();
     }
     return false;
 }

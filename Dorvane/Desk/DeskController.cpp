@@ -114,15 +114,20 @@ void DeskController::closePanel(FloatingPanel* panel)
     if (m_dropTarget && m_dropTarget->panel == panel)
         m_dropTarget.reset();
     panel->orderOut();
-    m_stackDirty = true;
+    // The others keep their order.
+    m_stackOrder.removeAll(panel);
     // The window may be handling the very event that led here.
     panel->deleteLater();
 }
 
 void DeskController::adopt(FloatingPanel* panel)
 {
-    // Shown, raised or clicked by anyone else, the windows may no longer be in the order restack left.
-    connect(panel, &FloatingPanel::orderedFront, this, [this] { m_stackDirty = true; });
+    // Brought to the front by the app, a window is on top of the others; clicked, the window
+    // manager may have raised it or not, so the order is no longer known.
+    connect(panel, &FloatingPanel::orderedFront, this, [this, panel] {
+        m_stackOrder.removeAll(panel);
+        m_stackOrder.append(panel);
+    });
     connect(panel, &FloatingPanel::activated, this, [this] { m_stackDirty = true; });
 }
 
@@ -131,6 +136,8 @@ void DeskController::syncPanels(bool animated)
     const DeskFilter filter = deskFilter();
     const ScreenSet screens = screenSet();
     FloatingPanel::refreshCompositing();
+    const DeviceState& device = m_model.device();
+    QList<std::pair<qint64, FloatingPanel*>> fresh;
 
     QList<Sticky*> loose;
     QSet<QUuid> looseIDs;
@@ -165,7 +172,7 @@ void DeskController::syncPanels(bool animated)
             auto* created = new StickyPanel(*sticky, target, this);
             m_stickyPanels.insert(id, created);
             adopt(created);
-            created->orderFrontRegardless();
+            fresh.append({device.z.value(id, 0), created});
         }
     }
 
@@ -202,10 +209,15 @@ void DeskController::syncPanels(bool animated)
         } else if (PadWindow* created = PadWindowFactory::shared() ? PadWindowFactory::shared()->createPadWindow(*pad, target) : nullptr) {
             m_padPanels.insert(id, created);
             adopt(created);
-            created->orderFrontRegardless();
+            fresh.append({device.z.value(id, 0), created});
         }
     }
 
+    // New windows come up in stacking order, each on top of the last, so the restack finds
+    // them in place and raises none of them again. Equal ranks keep the restack's order.
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [z, panel] : std::as_const(fresh))
+        panel->orderFrontRegardless();
     restack();
 }
 
@@ -230,11 +242,18 @@ void DeskController::restack()
         if (panel->isVisible())
             visible.append(panel);
     }
-    // Windows already in order at the bottom stay put: raising the rest in turn gives the same stack.
+    // The longest run of wanted windows from the bottom that already lie in that order (others may
+    // lie between them) stays put; raising the rest in turn gives the wanted stack.
     qsizetype first = 0;
     if (!m_stackDirty) {
-        while (first < visible.size() && first < m_stackOrder.size() && visible.at(first) == m_stackOrder.at(first))
-            ++first;
+        qsizetype at = 0;
+        for (; first < visible.size(); ++first) {
+            while (at < m_stackOrder.size() && m_stackOrder.at(at) != visible.at(first))
+                ++at;
+            if (at == m_stackOrder.size())
+                break;
+            ++at;
+        }
     }
     for (qsizetype i = first; i < visible.size(); ++i)
         visible.at(i)->orderFrontRegardless();

@@ -169,8 +169,8 @@ private:
     QHash<FloatingPanel*, QList<std::function<void()>>> m_peels;
     // Several screen notices of one change make one refit.
     QTimer m_screensTimer;
-    // The windows in the order the last restack left them; dirty once anything else may have
-    // reordered them (a window shown, raised or clicked, or one closed).
+    // The windows from the bottom up as the desk last ordered them (each one brought to the front
+    // goes last); dirty once something else may have reordered them (a window clicked).
     QList<FloatingPanel*> m_stackOrder;
-    bool m_stackDirty = true;
+    bool m_stackDirty = false;
 };

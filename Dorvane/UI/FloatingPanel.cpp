@@ -386,8 +386,11 @@ void FloatingPanel::updateShape()
     if (!g_compositing)
         refreshCompositing();
     const bool masked = !*g_compositing;
-    if (masked || masked != m_masked)
-        windowHandle()->setMask(masked ? paperRegion() : QRegion());
+    // Each new shape makes the server work out again what every window around shows: only a
+    // changed one is sent.
+    const QRegion mask = masked ? paperRegion() : QRegion();
+    if (windowHandle()->mask() != mask)
+        windowHandle()->setMask(mask);
     m_masked = masked;
     windows->setInputRegion(windowHandle(), QRegion(m_container->clickableArea()));
 }

@@ -335,24 +335,78 @@ TEST_F(DeskControllerTest, restackOrdersByRankStickiesBeforePadsAtEqualRanks)
     watch(desk.padPanels().value(pad->uuid()), pad->uuid());
     const QList<QUuid> ranked{unranked->uuid(), pad->uuid(), low->uuid(), high->uuid()};
 
-    // Someone else raised a window: everything is ordered again.
-    desk.stickyPanels().value(unranked->uuid())->orderFrontRegardless();
+    // Clicked, a window may have been raised by the window manager: everything is ordered again.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(desk.stickyPanels().value(high->uuid()), &activate);
     fronted.clear();
     desk.restack();
     EXPECT_EQ(fronted, ranked);
+    EXPECT_EQ(stack, ranked);
+
+    // Brought to the front by the desk itself, only the windows that must go above it move.
+    desk.stickyPanels().value(unranked->uuid())->orderFrontRegardless();
+    fronted.clear();
+    desk.restack();
+    EXPECT_EQ(fronted, (QList<QUuid>{pad->uuid(), low->uuid(), high->uuid()}));
     EXPECT_EQ(stack, ranked);
 
     fronted.clear();
     desk.restack();
     EXPECT_TRUE(fronted.isEmpty()) << "windows already in order are left alone";
 
-    // Raising one leaves the windows below it where they are.
+    // Raising one leaves every other window where it is.
     fronted.clear();
     model.bringToFront(low->uuid());
-    EXPECT_EQ(fronted, (QList<QUuid>{high->uuid(), low->uuid()}));
+    EXPECT_EQ(fronted, (QList<QUuid>{low->uuid()}));
     EXPECT_EQ(stack, (QList<QUuid>{unranked->uuid(), pad->uuid(), high->uuid(), low->uuid()}));
     EXPECT_EQ(model.device().z.value(low->uuid()), 13);
     EXPECT_TRUE(QFile::exists(DeviceState::filePath(folder.path())));
+}
+
+// Raises of desk windows, in order, as QWidget::raise announces them.
+class RaiseLog : public QObject {
+public:
+    RaiseLog() { qApp->installEventFilter(this); }
+    ~RaiseLog() override { qApp->removeEventFilter(this); }
+    QList<QUuid> raised;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange) {
+            if (auto* panel = qobject_cast<FloatingPanel*>(watched))
+                raised << (qobject_cast<PadWindow*>(panel) ? static_cast<PadWindow*>(panel)->padID() : *panel->objectID());
+        }
+        return false;
+    }
+};
+
+TEST_F(DeskControllerTest, aSyncBringsUpNewWindowsInRankOrderRaisingEachOnce)
+{
+    Sticky* middle = addSticky();
+    Sticky* top = addSticky();
+    Sticky* bottom = addSticky();
+    Sticky* sheet = addSticky();
+    Pad* pad = addPad("Pad", {sheet});
+    model.updateDevice([&](DeviceState& d) {
+        d.z.insert(top->uuid(), 40);
+        d.z.insert(middle->uuid(), 20);
+        d.z.insert(pad->uuid(), 30);
+        d.z.insert(bottom->uuid(), 10);
+        d.zCounter = 40;
+    });
+
+    RaiseLog log;
+    desk.syncPanels(false);
+    EXPECT_EQ(log.raised, (QList<QUuid>{bottom->uuid(), middle->uuid(), pad->uuid(), top->uuid()}))
+        << "each new window comes up once, in stacking order, and the restack leaves them be";
+
+    // A later sync with a new sticky on top raises only that one.
+    log.raised.clear();
+    Sticky* added = addSticky();
+    model.updateDevice([&](DeviceState& d) { d.z.insert(added->uuid(), ++d.zCounter); });
+    desk.syncPanels(false);
+    EXPECT_EQ(log.raised, QList<QUuid>{added->uuid()});
 }
 
 TEST_F(DeskControllerTest, frontFocusAndStateReachThePadOfASheet)

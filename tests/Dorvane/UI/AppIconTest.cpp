@@ -26,6 +26,8 @@ TEST(AppIcon, isAScalableIconCompiledIntoTheProgram)
         }
         EXPECT_GT(opaque, side * side / 2) << side;
     }
+    // Window managers are offered two small sizes only: every window carries them to the server.
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
     saveGrab(icon.pixmap(256, 256), QStringLiteral("app-icon"));
 }
 
