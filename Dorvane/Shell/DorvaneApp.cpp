@@ -3,6 +3,7 @@
 #include "DBusSystemNotifier.h"
 #include "DesktopEntry.h"
 #include "DesktopStatusItems.h"
+#include "IcsCalendarStore.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
@@ -22,6 +23,8 @@
 #include "Desk/DeskController.h"
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
+#include "Model/CalendarFeed.h"
+#include "Model/CapturePanelService.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
 #include "Pads/PadPanel.h"
@@ -45,6 +48,8 @@
 
 #include <QApplication>
 #include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -134,6 +139,59 @@ private:
     CommandPalette& m_palette;
     CapturePanel& m_capture;
 };
+
+// Day plans as the sticky menus, the alert cards, the capture panel and the launch sequence ask for them.
+class ModelPlanOperations : public PlanOperations, public PlanCaptureService, public RoutinesService {
+public:
+    explicit ModelPlanOperations(AppModel& model) : m_model(model) {}
+    // Meeting stickies answer this once they are there.
+    void openMeetingLink(Sticky&) override {}
+    void moveUnfinishedToTomorrow(Sticky& sticky) override { m_model.movePlanToTomorrow(sticky); }
+    void startPlanItemTimer(Sticky& sticky, const QUuid& item) override { m_model.startPlanTimer(sticky, item); }
+    void movePlanItemLater(Sticky& sticky, const QUuid& item, int minutes) override
+    {
+        m_model.movePlanItemLater(sticky, item, minutes);
+    }
+    void markPlanItemDone(Sticky& sticky, const QUuid& item) override { m_model.markPlanItemDone(sticky, item); }
+    void addPlanItems(const QDateTime& day, const QList<CheckItem>& items) override { m_model.capturePlan(day, items); }
+
+    void settlePlanItems() override { m_model.settlePlanItems(); }
+    void openDayPlan(const QDate& day) override { m_model.openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
+    // Maintenance, desktop sets and the sweep answer these once they are there.
+    void runMaintenance(const QDateTime&) override {}
+    void applySet(DesktopSet&, bool) override {}
+    void saveCurrentSet() override {}
+    void eveningSweep(bool) override {}
+
+private:
+    AppModel& m_model;
+};
+
+// The app's own question before it reads the user's calendar files; the answer is kept in the settings.
+IcsCalendarStore::Consent calendarConsent(const QString& folder)
+{
+    const QString key = QStringLiteral("calendarAccess");
+    return IcsCalendarStore::Consent{
+        [key]() -> std::optional<bool> {
+            const Prefs& prefs = AppModel::shared().prefs();
+            return prefs.isStored(key) ? std::optional<bool>(prefs.boolValue(key)) : std::nullopt;
+        },
+        [key](bool granted) { AppModel::shared().prefs().setValue(key, granted); },
+        [folder](std::function<void(bool)> answer) {
+            auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Show meetings in your day plans?"),
+                QStringLiteral("Dorvane reads the calendar files (.ics) in %1 so meetings show in your plan. "
+                               "It only reads them, and everything stays on this computer.")
+                    .arg(folder));
+            box->setTextFormat(Qt::PlainText);
+            box->addButton(QStringLiteral("Don’t Allow"), QMessageBox::RejectRole);
+            QPushButton* allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
+            box->setDefaultButton(allow);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(box, &QMessageBox::finished, box,
+                [box, allow, answer] { answer(box->clickedButton() == allow); });
+            box->open();
+        }};
+}
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
 const QByteArray kURL = QByteArrayLiteral("url\n");
@@ -234,6 +292,28 @@ int run(int argc, char** argv)
     CapturePanel capture(AppModel::shared());
     capture.setEventTime([&hotKeys] { return hotKeys.currentEventTime(); });
     services.capture = &capture;
+    ModelPlanOperations planOperations(AppModel::shared());
+    capture.setPlanCapture(&planOperations);
+    services.routines = &planOperations;
+    PlanOperations::setShared(&planOperations);
+
+    // Calendar events for day plans, from the user's calendar files; fixed ones in a UI test run.
+    const QString calendarFolder = IcsCalendarStore::defaultFolder();
+    IcsCalendarStore calendars(calendarConsent(calendarFolder), calendarFolder);
+    {
+        QStringList own = AppModel::shared().prefs().value(QStringLiteral("calendarAddresses")).toStringList();
+        own << qEnvironmentVariable("EMAIL");
+        calendars.setOwnAddresses(own);
+    }
+    CalendarFeed calendarFeed(CalendarFeed::Services{&calendars,
+        [] { return AppModel::shared().prefs().boolValue(QStringLiteral("planCalendar")); }, {},
+        [] { return AppModel::shared().calendar(); }, [](const QString& text) { AppModel::shared().showToast(text); },
+        options.uiTesting});
+    CalendarFeed::setShared(&calendarFeed);
+    // The day may change while the computer sleeps or when the clock or zone is set.
+    QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);
+    QObject::connect(&clockWatcher, &ClockWatcher::timeZoneChanged, &calendarFeed, &CalendarFeed::checkDay);
+    QObject::connect(&sleep, &SleepWatcher::woke, &calendarFeed, &CalendarFeed::checkDay);
 
     // The command palette; what it runs above the model goes through the launch services.
     AppDelegate* shell = nullptr;
@@ -380,6 +460,9 @@ int run(int argc, char** argv)
     alerts.setPanel(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
     ReminderOperations::setShared(nullptr);
+    PlanOperations::setShared(nullptr);
+    CalendarFeed::setShared(nullptr);
+    capture.setPlanCapture(nullptr);
     StickyBodyFactory::setShared(nullptr);
     PadWindowFactory::setShared(nullptr);
     return code;

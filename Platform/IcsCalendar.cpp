@@ -1,0 +1,363 @@
+#include "IcsCalendar.h"
+
+#include <libical/ical.h>
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+struct IcsCalendar::Root {
+    icalcomponent* component = nullptr;
+    ~Root()
+    {
+        if (component)
+            icalcomponent_free(component);
+    }
+};
+
+struct IcsCalendar::Entry {
+    icalcomponent* event = nullptr;
+    icalcomponent* calendar = nullptr; // the VCALENDAR holding the event's time zones
+    QString identifier;
+    bool isOverride = false;
+    bool repeats = false;
+};
+
+namespace {
+
+void quietLibical()
+{
+    // libical's default aborts on the first error in some builds; bad files must never do that.
+    static const bool once = [] {
+        icalerror_set_errors_are_fatal(0);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+QString text(const char* value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+QDate dateOf(const icaltimetype& t)
+{
+    return QDate(t.year, t.month, t.day);
+}
+
+// A time as an instant. Dates become the start of that day in `zone`; times with a zone libical
+// knows (the file's own VTIMEZONE or the system's) use it; a zone only Qt knows comes next; the
+// rest are floating and read in `zone`.
+QDateTime instant(const icaltimetype& t, icalproperty* property, icalcomponent* calendar, const QTimeZone& zone)
+{
+    if (icaltime_is_null_time(t))
+        return {};
+    const QDate date = dateOf(t);
+    if (!date.isValid())
+        return {};
+    if (t.is_date)
+        return date.startOfDay(zone);
+    const QTime time(t.hour, t.minute, std::min(t.second, 59));
+    if (!time.isValid())
+        return {};
+    if (icaltime_is_utc(t))
+        return QDateTime(date, time, QTimeZone::utc());
+    const icaltimezone* known = t.zone;
+    const char* tzid = nullptr;
+    if (!known && property) {
+        if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+            tzid = icalparameter_get_tzid(parameter);
+            if (tzid && calendar)
+                known = icalcomponent_get_timezone(calendar, tzid);
+            if (!known && tzid)
+                known = icaltimezone_get_builtin_timezone(tzid);
+        }
+    }
+    if (known) {
+        icaltimetype zoned = t;
+        zoned.zone = known;
+        const time_t seconds = icaltime_as_timet_with_zone(zoned, const_cast<icaltimezone*>(known));
+        return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc());
+    }
+    if (tzid) {
+        const QTimeZone named{QByteArray(tzid)};
+        if (named.isValid())
+            return QDateTime(date, time, named);
+    }
+    return QDateTime(date, time, zone);
+}
+
+bool declinedBy(icalcomponent* event, const QStringList& ownAddresses)
+{
+    if (ownAddresses.isEmpty())
+        return false;
+    for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee;
+         attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
+        QString address = text(icalproperty_get_attendee(attendee)).trimmed().toLower();
+        if (address.startsWith(QLatin1String("mailto:")))
+            address = address.mid(7);
+        if (!ownAddresses.contains(address))
+            continue;
+        icalparameter* status = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+        if (status && icalparameter_get_partstat(status) == ICAL_PARTSTAT_DECLINED)
+            return true;
+    }
+    return false;
+}
+
+// libical drops a SUMMARY without a value and notes it; an empty title is still a title, not none.
+bool hasEmptySummary(icalcomponent* event)
+{
+    for (icalproperty* error = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY); error;
+         error = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
+        if (text(icalproperty_get_xlicerror(error)).startsWith(QLatin1String("No value for SUMMARY property")))
+            return true;
+    }
+    return false;
+}
+
+bool overlaps(const QDateTime& start, const QDateTime& end, const QDateTime& from, const QDateTime& to)
+{
+    if (start >= to)
+        return false;
+    return end > from || (end == start && start >= from);
+}
+
+// The event's own span: its start and end, an all-day flag, and how long each occurrence lasts.
+struct Span {
+    QDateTime start;
+    QDateTime end;
+    bool allDay = false;
+    qint64 seconds = 0; // timed events
+    qint64 days = 0;    // all-day events
+};
+
+std::optional<Span> spanOf(icalcomponent* event, icalcomponent* calendar, const QTimeZone& zone)
+{
+    const icaltimetype dtstart = icalcomponent_get_dtstart(event);
+    Span span;
+    span.start = instant(dtstart, icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY), calendar, zone);
+    if (!span.start.isValid())
+        return std::nullopt;
+    span.allDay = dtstart.is_date;
+    const icaltimetype dtend = icalcomponent_get_dtend(event);
+    QDateTime end;
+    if (!icaltime_is_null_time(dtend))
+        end = instant(dtend, icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), calendar, zone);
+    if (span.allDay) {
+        const QDate first = dateOf(dtstart);
+        const QDate last = (!icaltime_is_null_time(dtend) && dtend.is_date) ? dateOf(dtend) : QDate();
+        span.days = last.isValid() ? std::max<qint64>(1, first.daysTo(last)) : 1;
+        span.end = first.addDays(span.days).startOfDay(zone);
+    } else {
+        span.end = end.isValid() && end > span.start ? end : span.start;
+        span.seconds = span.start.secsTo(span.end);
+    }
+    if (!span.end.isValid())
+        return std::nullopt;
+    return span;
+}
+
+icaltimetype toIcal(const QDateTime& at, const icaltimetype& like, const QTimeZone& zone)
+{
+    // The iterator's start in the frame of DTSTART: wall-clock fields there.
+    QDateTime local = at;
+    if (icaltime_is_utc(like))
+        local = at.toUTC();
+    else if (like.zone)
+        return icaltime_from_timet_with_zone(time_t(at.toSecsSinceEpoch()), like.is_date,
+                                             const_cast<icaltimezone*>(like.zone));
+    else
+        local = at.toTimeZone(zone);
+    icaltimetype t = like;
+    const QDate date = local.date();
+    const QTime time = local.time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    if (!like.is_date) {
+        t.hour = time.hour();
+        t.minute = time.minute();
+        t.second = time.second();
+    }
+    return t;
+}
+
+} // namespace
+
+std::optional<IcsCalendar> IcsCalendar::parse(const QByteArray& text, const QString& name)
+{
+    quietLibical();
+    icalcomponent* parsed = icalparser_parse_string(text.constData());
+    if (!parsed)
+        return std::nullopt;
+    auto root = std::make_shared<Root>();
+    root->component = parsed;
+
+    QList<icalcomponent*> calendars;
+    if (icalcomponent_isa(parsed) == ICAL_VCALENDAR_COMPONENT) {
+        calendars << parsed;
+    } else if (icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent* c = icalcomponent_get_first_component(parsed, ICAL_VCALENDAR_COMPONENT); c;
+             c = icalcomponent_get_next_component(parsed, ICAL_VCALENDAR_COMPONENT))
+            calendars << c;
+    }
+    if (calendars.isEmpty())
+        return std::nullopt;
+
+    IcsCalendar calendar;
+    calendar.m_root = root;
+    calendar.m_name = name;
+    for (icalcomponent* vcalendar : std::as_const(calendars)) {
+        if (!calendar.m_color) {
+            if (icalproperty* color = icalcomponent_get_first_property(vcalendar, ICAL_COLOR_PROPERTY)) {
+                const QColor parsedColor(QString::fromUtf8(icalproperty_get_color(color)).trimmed());
+                if (parsedColor.isValid())
+                    calendar.m_color = parsedColor;
+            }
+        }
+        int index = 0;
+        for (icalcomponent* event = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT); event;
+             event = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT), ++index) {
+            if (icaltime_is_null_time(icalcomponent_get_dtstart(event)))
+                continue;
+            auto entry = std::make_shared<Entry>();
+            entry->event = event;
+            entry->calendar = vcalendar;
+            const QString uid = ::text(icalcomponent_get_uid(event));
+            entry->identifier = name + QLatin1Char('/') + (uid.isEmpty() ? QStringLiteral("#%1").arg(index) : uid);
+            entry->isOverride = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+            entry->repeats = !entry->isOverride
+                && (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)
+                    || icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY));
+            calendar.m_entries.push_back(std::move(entry));
+        }
+    }
+    return calendar;
+}
+
+QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDateTime& to, const QTimeZone& zone,
+                                                const QStringList& ownAddresses) const
+{
+    QList<CalendarStore::Event> found;
+    if (!from.isValid() || !to.isValid() || from >= to)
+        return found;
+
+    // Which occurrences of repeating events their overrides replace, as instants.
+    QHash<QString, QSet<qint64>> replaced;
+    for (const auto& entry : m_entries) {
+        if (!entry->isOverride)
+            continue;
+        icalproperty* property = icalcomponent_get_first_property(entry->event, ICAL_RECURRENCEID_PROPERTY);
+        const QDateTime at = instant(icalproperty_get_recurrenceid(property), property, entry->calendar, zone);
+        if (at.isValid())
+            replaced[entry->identifier].insert(at.toSecsSinceEpoch());
+    }
+
+    // Shared by every repeating event of the file, so a file of many long rules stays cheap.
+    int budget = maxFileRecurrenceSteps;
+    for (const auto& entry : m_entries) {
+        icalcomponent* event = entry->event;
+        const std::optional<Span> span = spanOf(event, entry->calendar, zone);
+        if (!span)
+            continue;
+        CalendarStore::Event record;
+        record.identifier = entry->identifier;
+        if (icalcomponent_get_first_property(event, ICAL_SUMMARY_PROPERTY))
+            record.title = ::text(icalcomponent_get_summary(event));
+        else if (hasEmptySummary(event))
+            record.title = QString();
+        record.allDay = span->allDay;
+        record.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
+        record.declinedByUser = declinedBy(event, ownAddresses);
+        record.calendarColor = m_color;
+
+        const auto add = [&](const QDateTime& start) {
+            CalendarStore::Event occurrence = record;
+            occurrence.start = start;
+            occurrence.end = span->allDay ? start.date().addDays(span->days).startOfDay(zone)
+                                          : start.addSecs(span->seconds);
+            if (occurrence.end.isValid() && overlaps(occurrence.start, occurrence.end, from, to))
+                found << occurrence;
+        };
+
+        if (!entry->repeats) {
+            if (overlaps(span->start, span->end, from, to)) {
+                record.start = span->start;
+                record.end = span->end;
+                found << record;
+            }
+            continue;
+        }
+
+        const QSet<qint64> skipped = replaced.value(entry->identifier);
+        QSet<qint64> excluded;
+        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+            const QDateTime at = instant(icalproperty_get_exdate(p), p, entry->calendar, zone);
+            if (at.isValid())
+                excluded.insert(at.toSecsSinceEpoch());
+        }
+        QSet<qint64> seen;
+        const auto offer = [&](const QDateTime& start) {
+            if (!start.isValid())
+                return;
+            const qint64 key = start.toSecsSinceEpoch();
+            if (excluded.contains(key) || skipped.contains(key) || seen.contains(key))
+                return;
+            seen.insert(key);
+            add(start);
+        };
+
+        // The occurrence that can still reach into the span starts no earlier than this.
+        const QDateTime earliest = span->allDay ? from.addDays(-span->days - 1) : from.addSecs(-span->seconds);
+        icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+        const icaltimetype dtstart = icalcomponent_get_dtstart(event);
+        QList<QDateTime> starts;
+        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(p);
+            if (rule.freq == ICAL_NO_RECURRENCE)
+                continue;
+            icalrecur_iterator* iterator = icalrecur_iterator_new(rule, dtstart);
+            if (!iterator)
+                continue;
+            // Without a count the iterator can jump close to the span instead of walking there.
+            if (rule.count == 0 && earliest > span->start)
+                icalrecur_iterator_set_start(iterator, toIcal(earliest, dtstart, zone));
+            // Steps are compared in DTSTART's own frame first, with a day to spare either side, and
+            // only those near the span are turned into instants.
+            const icaltimetype low = toIcal(earliest.addDays(-1), dtstart, zone);
+            const icaltimetype high = toIcal(to.addDays(1), dtstart, zone);
+            for (int step = 0; step < maxRecurrenceSteps && budget > 0; ++step, --budget) {
+                const icaltimetype next = icalrecur_iterator_next(iterator);
+                if (icaltime_is_null_time(next) || icaltime_compare(next, high) >= 0)
+                    break;
+                if (icaltime_compare(next, low) < 0)
+                    continue;
+                const QDateTime start = instant(next, startProperty, entry->calendar, zone);
+                if (!start.isValid() || start >= to)
+                    break;
+                if (start >= earliest)
+                    starts << start;
+            }
+            icalrecur_iterator_free(iterator);
+        }
+        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+             p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
+            const icaltimetype at = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+            const QDateTime start = instant(at, p, entry->calendar, zone);
+            if (start.isValid() && start >= earliest && start < to)
+                starts << start;
+        }
+        // DTSTART is always the first occurrence, whether or not a rule yields it.
+        if (span->start >= earliest && span->start < to)
+            starts.prepend(span->start);
+        std::stable_sort(starts.begin(), starts.end());
+        for (const QDateTime& start : std::as_const(starts))
+            offer(start);
+    }
+    return found;
+}
