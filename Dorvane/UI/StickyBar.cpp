@@ -28,12 +28,6 @@ constexpr int buttonSize = 20;
 constexpr int buttonSpacing = 2;
 constexpr int fadeMs = 150;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
 // One colour dot: a filled circle, its outline, and a ring around the sticky's current colour.
 class ColorDot : public QAbstractButton {
 public:
@@ -137,8 +131,8 @@ StickyBar::StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* pa
     m_more->paint = [this](QPainter& painter, const QRect& box, bool hovering) {
         const QColor ink = inkColor(m_color).resolve(Theme::appearanceOf(this));
         if (hovering)
-            painter.fillPath(Theme::continuousRoundedRect(QRectF(box), 5), withAlpha(ink, 0.12));
-        Icons::paint(painter, QRectF(box), QStringLiteral("ellipsis"), 12, withAlpha(ink, hovering ? 1.0 : 0.7));
+            painter.fillPath(Theme::continuousRoundedRect(QRectF(box), 5), Theme::withAlpha(ink, 0.12));
+        Icons::paint(painter, QRectF(box), QStringLiteral("ellipsis"), 12, Theme::withAlpha(ink, hovering ? 1.0 : 0.7));
     };
 
     m_fade = new QVariantAnimation(this);
@@ -320,7 +314,7 @@ void StickyBar::paintEvent(QPaintEvent*)
             cut.addRect(box);
             path = path.intersected(cut);
         }
-        painter.fillPath(path, withAlpha(edgeColor(m_color).resolve(look), m_active));
+        painter.fillPath(path, Theme::withAlpha(edgeColor(m_color).resolve(look), m_active));
     }
     if (!m_title.isEmpty()) {
         painter.setFont(Theme::stickyTitleFont());

@@ -24,12 +24,6 @@ constexpr qreal repeatOpacity = 0.6;
 constexpr qreal ringSide = 12;
 constexpr qreal dimRing = 0.45;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
 // Linear-light sRGB and back.
 double toLinear(double c)
 {
@@ -135,16 +129,16 @@ StickyChip::Colours StickyChip::colours(Style style, const QColor& ink, Theme::A
     const QColor red = Theme::red().resolve(appearance);
     switch (style) {
     case Style::plain:
-        return {ink, withAlpha(ink, 0.08), std::nullopt};
+        return {ink, Theme::withAlpha(ink, 0.08), std::nullopt};
     case Style::outlined:
-        return {ink, withAlpha(ink, 0.08), withAlpha(ink, 0.35)};
+        return {ink, Theme::withAlpha(ink, 0.08), Theme::withAlpha(ink, 0.35)};
     case Style::alarm:
     case Style::rang:
         return {Qt::white, red, std::nullopt};
     case Style::late:
-        return {lateText(ink, appearance), withAlpha(red, 0.18), std::nullopt};
+        return {lateText(ink, appearance), Theme::withAlpha(red, 0.18), std::nullopt};
     }
-    return {ink, withAlpha(ink, 0.08), std::nullopt};
+    return {ink, Theme::withAlpha(ink, 0.08), std::nullopt};
 }
 
 QSizeF StickyChip::idealSize(const Look& look)
@@ -277,7 +271,7 @@ void ConicRing::paint(QPainter& painter, const QRectF& frame, double progress, c
     clip.addEllipse(frame);
     painter.setClipPath(clip);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(foreground, 0.22));
+    painter.setBrush(Theme::withAlpha(foreground, 0.22));
     painter.drawEllipse(frame);
     if (p > 0) {
         // A 6-point stroke along a circle inset by 3 covers the disc from its centre to its rim.
@@ -350,7 +344,7 @@ ReminderChip::ReminderChip(const QUuid& stickyID, const Theme::DynamicColor& ink
         if (m_look.repeats) {
             const qreal side = std::ceil(QFontMetricsF(Theme::systemFont(repeatSize, QFont::Bold)).height());
             Icons::paint(painter, QRectF(box.left() + chip.width() + repeatGap, box.center().y() - side / 2, side, side),
-                         u"repeat", repeatSize, withAlpha(ink, repeatOpacity));
+                         u"repeat", repeatSize, Theme::withAlpha(ink, repeatOpacity));
         }
     };
     const QUuid id = stickyID;
@@ -490,7 +484,7 @@ void TimerChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
     painter.fillPath(Theme::continuousRoundedRect(box, box.height() / 2),
-                     m_look.rang ? Theme::red().resolve(appearance) : withAlpha(ink, 0.08));
+                     m_look.rang ? Theme::red().resolve(appearance) : Theme::withAlpha(ink, 0.08));
     const QRectF ring(box.left() + StickyChip::sideInset, box.center().y() - ringSide / 2, ringSide, ringSide);
     painter.setOpacity(m_look.dim ? dimRing : 1.0);
     ConicRing::paint(painter, ring, m_look.progress, foreground);

@@ -220,6 +220,12 @@ const Motion& sheetCurve()
     return motion;
 }
 
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
 QColor darkened(const QColor& color, qreal factor)
 {
     if (!color.isValid())

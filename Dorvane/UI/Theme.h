@@ -110,6 +110,9 @@ struct Motion {
 // The pad view's sheet motion.
 const Motion& sheetCurve();
 
+// The colour with its alpha scaled by alpha.
+QColor withAlpha(QColor color, qreal alpha);
+
 // Same hue and alpha, saturation × 0.95, brightness × factor; an invalid colour comes back as it is.
 QColor darkened(const QColor& color, qreal factor);
 

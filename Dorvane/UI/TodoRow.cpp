@@ -17,12 +17,6 @@ constexpr qreal ruleOpacity = 0.18;
 constexpr qreal progressOpacity = 0.6;
 constexpr qreal doneOpacity = 0.5;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
 } // namespace
 
 TodoRow::TodoRow(PaperColor color, QWidget* parent)
@@ -111,7 +105,7 @@ void TodoRow::applyColours()
     const QColor ink = inkColor(m_color).resolve(Theme::appearanceOf(this));
     m_field->setInk(ink, m_done ? doneOpacity : 1.0);
     QPalette palette = m_progress->palette();
-    palette.setColor(QPalette::WindowText, withAlpha(ink, progressOpacity));
+    palette.setColor(QPalette::WindowText, Theme::withAlpha(ink, progressOpacity));
     m_progress->setPalette(palette);
 }
 
@@ -198,7 +192,7 @@ void TodoRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = inkColor(m_color).resolve(Theme::appearanceOf(this));
-    painter.fillRect(QRectF(*x, 0, ruleWidth, height()), withAlpha(ink, ruleOpacity));
+    painter.fillRect(QRectF(*x, 0, ruleWidth, height()), Theme::withAlpha(ink, ruleOpacity));
 }
 
 void TodoRow::changeEvent(QEvent* event)

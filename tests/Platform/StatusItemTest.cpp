@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int bound = PrivateSessionBus::bound;
-
 class Watcher : public QDBusVirtualObject {
 public:
     QStringList items;
@@ -58,8 +56,8 @@ protected:
         message.setArguments(arguments);
         QDBusMessage reply;
         // Answered on the item's connection, which this thread runs: wait without blocking it.
-        QDBusPendingCall pending = host.asyncCall(message, bound);
-        QTest::qWaitFor([&] { return pending.isFinished(); }, bound);
+        QDBusPendingCall pending = host.asyncCall(message, PrivateSessionBus::bound);
+        QTest::qWaitFor([&] { return pending.isFinished(); }, PrivateSessionBus::bound);
         return pending.reply();
     }
     QDBusMessage itemCall(const QString& service, const QString& method, const QVariantList& arguments)
@@ -91,7 +89,7 @@ TEST_F(StatusItemTest, registersWhenShownAndLeavesTheBusWhenHidden)
     item.setLabel(QStringLiteral(" Tea 4:59"));
     item.setToolTip(QStringLiteral("Next up: Tea 4:59"));
     item.setVisible(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items == QStringList{name}; }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items == QStringList{name}; }, PrivateSessionBus::bound));
     EXPECT_TRUE(onBus(name));
     EXPECT_EQ(property(name, QStringLiteral("Id")).toString(), QStringLiteral("DorvaneMain"));
     EXPECT_EQ(property(name, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
@@ -113,9 +111,9 @@ TEST_F(StatusItemTest, registersWhenShownAndLeavesTheBusWhenHidden)
     EXPECT_EQ(title, QStringLiteral("Next up: Tea 4:59"));
 
     item.setVisible(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !onBus(name); }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onBus(name); }, PrivateSessionBus::bound));
     item.setVisible(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && onBus(name); }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && onBus(name); }, PrivateSessionBus::bound));
 }
 
 TEST_F(StatusItemTest, hostCallsReachTheAppOnlyWithTheirOwnArguments)
@@ -124,7 +122,7 @@ TEST_F(StatusItemTest, hostCallsReachTheAppOnlyWithTheirOwnArguments)
     DBusStatusItem item(bus.connect(QStringLiteral("item")), QStringLiteral("DorvaneMain"), 2);
     item.setVisible(true);
     const QString name = item.serviceName();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onBus(name); }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onBus(name); }, PrivateSessionBus::bound));
     QSignalSpy clicks(&item, &StatusItem::activated);
     QSignalSpy menus(&item, &StatusItem::contextRequested);
 
@@ -162,7 +160,7 @@ TEST_F(StatusItemTest, hostCallsReachTheAppOnlyWithTheirOwnArguments)
     // Any point of the right types is handed on as it came; the receiver keeps it on the screen.
     EXPECT_EQ(itemCall(name, QStringLiteral("Activate"), {-2147483647 - 1, 2147483647}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(itemCall(name, QStringLiteral("ContextMenu"), {600, 10}).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1 && menus.count() == 1; }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1 && menus.count() == 1; }, PrivateSessionBus::bound));
     EXPECT_EQ(clicks.first().first().toPoint(), QPoint(-2147483647 - 1, 2147483647));
     EXPECT_EQ(menus.first().first().toPoint(), QPoint(600, 10));
 }
@@ -174,12 +172,12 @@ TEST_F(StatusItemTest, followsAWatcherThatStartsLateOrRestarts)
     QSignalSpy changes(&item, &StatusItem::hostChanged);
     item.setVisible(true);
     startWatcher();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 1; }, bound));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item.host() == StatusItem::Host::statusNotifier; }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 1; }, PrivateSessionBus::bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.host() == StatusItem::Host::statusNotifier; }, PrivateSessionBus::bound));
     stopWatcher();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item.host() == StatusItem::Host::none; }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item.host() == StatusItem::Host::none; }, PrivateSessionBus::bound));
     startWatcher();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && item.host() == StatusItem::Host::statusNotifier; }, bound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && item.host() == StatusItem::Host::statusNotifier; }, PrivateSessionBus::bound));
     EXPECT_EQ(changes.count(), 3);
 }
 
