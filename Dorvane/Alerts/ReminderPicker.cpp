@@ -8,6 +8,7 @@
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
 #include "UI/AccessibilityOptions.h"
+#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
@@ -330,17 +331,7 @@ void ReminderPickerView::setTranslucent(bool translucent)
 
 void ReminderPickerView::updateMask()
 {
-    // Without a compositor a clear margin would show black: the window is cut to the card.
-    QWidget* target = window();
-    if (target == this)
-        return;
-    if (m_translucent) {
-        if (!target->mask().isEmpty())
-            target->clearMask();
-        return;
-    }
-    const QRect card = cardRect().translated(mapTo(target, QPoint()));
-    target->setMask(QRegion(Theme::continuousRoundedRect(QRectF(card), kRadius).toFillPolygon().toPolygon()));
+    CardMask::apply(this, cardRect(), kRadius, m_translucent);
 }
 
 void ReminderPickerView::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include "Store/Pad.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/AppIcon.h"
+#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/FlowLayout.h"
 #include "UI/GlassSurface.h"
@@ -472,17 +473,7 @@ void CaptureView::setTranslucent(bool translucent)
 
 void CaptureView::updateMask()
 {
-    // Without a compositor a clear margin would show black: the window is cut to the card.
-    QWidget* target = window();
-    if (target == this)
-        return;
-    if (m_translucent) {
-        if (!target->mask().isEmpty())
-            target->clearMask();
-        return;
-    }
-    const QRect card = cardRect().translated(mapTo(target, QPoint()));
-    target->setMask(QRegion(Theme::continuousRoundedRect(QRectF(card), kRadius).toFillPolygon().toPolygon()));
+    CardMask::apply(this, cardRect(), kRadius, m_translucent);
 }
 
 void CaptureView::changeEvent(QEvent* event)

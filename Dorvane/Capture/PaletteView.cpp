@@ -1,6 +1,7 @@
 #include "PaletteView.h"
 
 #include "UI/AccessibilityOptions.h"
+#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
 #include "UI/Icons.h"
@@ -459,17 +460,7 @@ void PaletteView::setTranslucent(bool translucent)
 
 void PaletteView::updateMask()
 {
-    // Without a compositor a clear margin would show black: the window is cut to the card.
-    QWidget* target = window();
-    if (target == this)
-        return;
-    if (m_translucent) {
-        if (!target->mask().isEmpty())
-            target->clearMask();
-        return;
-    }
-    const QRect card = cardRect().translated(mapTo(target, QPoint()));
-    target->setMask(QRegion(Theme::continuousRoundedRect(QRectF(card), kRadius).toFillPolygon().toPolygon()));
+    CardMask::apply(this, cardRect(), kRadius, m_translucent);
 }
 
 void PaletteView::resizeEvent(QResizeEvent* event)

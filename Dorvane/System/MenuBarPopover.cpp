@@ -12,6 +12,7 @@
 #include "Store/TodayItem.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/AppIcon.h"
+#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
 #include "UI/Icons.h"
@@ -520,17 +521,7 @@ void MenuBarPopover::setTranslucent(bool translucent)
 
 void MenuBarPopover::updateMask()
 {
-    // Without a compositor a clear margin would show black: the window is cut to the card.
-    QWidget* target = window();
-    if (target == this)
-        return;
-    if (m_translucent) {
-        if (!target->mask().isEmpty())
-            target->clearMask();
-        return;
-    }
-    const QRect card = cardRect().translated(mapTo(target, QPoint()));
-    target->setMask(QRegion(Theme::continuousRoundedRect(QRectF(card), radius).toFillPolygon().toPolygon()));
+    CardMask::apply(this, cardRect(), radius, m_translucent);
 }
 
 void MenuBarPopover::paintEvent(QPaintEvent*)
