@@ -231,8 +231,9 @@ TEST_F(IcsCalendarStoreTest, readsNothingWithoutTheUsersConsentAndAsksOnce)
 
     // A folder that cannot be listed is out of reach whatever the user said.
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::WriteOwner));
-    if (::access(QFile::encodeName(folder).constData(), R_OK) != 0)
+    if (::access(QFile::encodeName(folder).constData(), R_OK) != 0) {
         EXPECT_EQ(store.status(), CalendarStore::Status::restricted);
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     IcsCalendarStore nobodyToAsk(IcsCalendarStore::Consent{[] { return std::nullopt; }, [](bool) {}, {}}, folder);

@@ -106,8 +106,9 @@ TEST(ReminderPickerRules, fromTheChoiceAndBack)
     for (const auto& c : cases) {
         const std::optional<Repeat> rule = ReminderPickerView::ruleFor(c.kind, c.date, calendar);
         EXPECT_EQ(rule, c.rule) << c.kind << " " << qPrintable(c.date.toString(Qt::ISODate));
-        if (c.rule && c.kind >= 0 && c.kind <= 4)
+        if (c.rule && c.kind >= 0 && c.kind <= 4) {
             EXPECT_EQ(ReminderPickerView::kindFor(rule), c.kind);
+        }
     }
     EXPECT_EQ(ReminderPickerView::kindFor(std::nullopt), 0);
 

@@ -85,8 +85,9 @@ TEST_F(CalendarFeedTest, accessAnswersSetAccessToastOnRefusalAndInvalidate)
         QSignalSpy accessChanges(feed.get(), &CalendarFeed::accessChanged);
         // Until the user answers there are no events.
         feed->requestAccess();
-        if (row.status == Status::notDetermined)
+        if (row.status == Status::notDetermined) {
             EXPECT_TRUE(feed->events(day).isEmpty());
+        }
         store.releaseAnswers();
         EXPECT_EQ(feed->access(), row.access);
         EXPECT_EQ(store.requests, row.requests);

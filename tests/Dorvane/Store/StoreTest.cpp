@@ -434,8 +434,9 @@ TEST(StoreChild, staleLock)
     if (!qEnvironmentVariableIsSet("DORVANE_TEST_STALE_LOCK"))
         GTEST_SKIP() << "runs as a child process only";
     // Permissions do not bind the superuser: the child gives that up first.
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_TRUE(::setgid(65534) == 0 && ::setuid(65534) == 0);
+    }
     QString error;
     auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, qEnvironmentVariable("DORVANE_TEST_STALE_LOCK")},
         modelList(), storeSchemaVersion, &error);

@@ -34,8 +34,9 @@ TEST_P(DecodePayload, acceptsOnlyOneUuidInItsPlainForm)
     const DecodeCase& c = GetParam();
     const std::optional<QUuid> decoded = DragPayloads::decode(c.data);
     EXPECT_EQ(decoded.has_value(), c.decodes) << c.name;
-    if (c.decodes)
+    if (c.decodes) {
         EXPECT_EQ(*decoded, id) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodePayload,
