@@ -169,6 +169,21 @@ void CalendarFeed::requestAccess()
     });
 }
 
+void CalendarFeed::askAgain()
+{
+    if (!enabled() || m_stub || !m_services.store)
+        return;
+    startObserving();
+    m_services.store->requestFullAccess([feed = QPointer<CalendarFeed>(this)](bool granted, std::optional<QString> error) {
+        if (!feed)
+            return;
+        // A folder that cannot be read stays off whatever the answer.
+        const bool readable = feed->m_services.store->status() == CalendarStore::Status::fullAccess;
+        feed->setAccess(granted && !error && readable ? Access::granted : Access::denied);
+        feed->invalidate();
+    });
+}
+
 QList<DayPlan::Event> CalendarFeed::events(const QDateTime& day)
 {
     if (!enabled() || m_access != Access::granted)

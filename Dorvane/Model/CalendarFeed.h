@@ -49,6 +49,9 @@ public:
     // Brings access up to date and asks the user when they were never asked; returns at once,
     // the answer arrives later (as accessChanged and an invalidation).
     void requestAccess();
+    // Puts the app's question again after the user refused (a plan's "Calendar off"): the answer
+    // is the app's own, so this is the way back. Nothing while calendars are off or in a UI test run.
+    void askAgain();
     // The events of the calendar day starting at `day`, by start time; none while calendars are
     // off or access is not granted.
     QList<DayPlan::Event> events(const QDateTime& day);

@@ -28,6 +28,7 @@
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
 #include "Pads/PadPanel.h"
+#include "Planning/PlanBody.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -418,6 +419,9 @@ int run(int argc, char** argv)
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
     StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
     StickyBodyFactory::setShared(&bodies);
+    // Day plans show as their timeline, not as the checklist they also are.
+    PlanBodies planBodies;
+    PlanBodyFactory::setShared(&planBodies);
 
     delegate.installTerminationHandlers();
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate, [&delegate, &statusItems](const QByteArray& message) {
@@ -464,6 +468,7 @@ int run(int argc, char** argv)
     CalendarFeed::setShared(nullptr);
     capture.setPlanCapture(nullptr);
     StickyBodyFactory::setShared(nullptr);
+    PlanBodyFactory::setShared(nullptr);
     PadWindowFactory::setShared(nullptr);
     return code;
 }

@@ -1,0 +1,225 @@
+#include "Planning/PlanItemEditor.h"
+
+#include "Checklist.h"
+#include "DayPlan.h"
+#include "Model/AppModel.h"
+#include "Model/ChecklistOperations.h"
+#include "Store/Sticky.h"
+
+#include <QPointer>
+#include <QTimer>
+
+PlanItemEditor::PlanItemEditor(AppModel& model, const QUuid& stickyID, QObject* parent)
+    : QObject(parent), m_model(model), m_id(stickyID)
+{
+}
+
+Sticky* PlanItemEditor::sticky() const
+{
+    return m_model.sticky(m_id);
+}
+
+std::optional<CheckItem> PlanItemEditor::stored(const QUuid& id) const
+{
+    const Sticky* s = sticky();
+    if (!s)
+        return std::nullopt;
+    const QList<CheckItem> items = s->items();
+    const std::optional<qsizetype> index = ChecklistOperations::indexOf(items, id);
+    if (!index)
+        return std::nullopt;
+    return items[*index];
+}
+
+QString PlanItemEditor::text(const QUuid& id) const
+{
+    const auto draft = m_drafts.constFind(id);
+    if (draft != m_drafts.constEnd())
+        return *draft;
+    const std::optional<CheckItem> item = stored(id);
+    return item ? item->text : QString();
+}
+
+void PlanItemEditor::setText(const QUuid& id, const QString& text)
+{
+    auto draft = m_drafts.find(id);
+    if (draft != m_drafts.end()) {
+        *draft = text;
+        return;
+    }
+    const std::optional<CheckItem> item = stored(id);
+    if (item && item->text == text)
+        return;
+    m_drafts.insert(id, text);
+}
+
+void PlanItemEditor::seed(const QUuid& id)
+{
+    if (m_drafts.contains(id))
+        return;
+    const std::optional<CheckItem> item = stored(id);
+    if (!item)
+        return;
+    m_drafts.insert(id, DayPlan::raw(*item, m_model.calendar()));
+    Q_EMIT draftChanged(id);
+}
+
+void PlanItemEditor::setFocused(const std::optional<QUuid>& id)
+{
+    if (id == m_focused)
+        return;
+    const std::optional<QUuid> old = std::exchange(m_focused, id);
+    if (old && m_asking != old)
+        commit(*old);
+    if (id)
+        seed(*id);
+}
+
+void PlanItemEditor::commit(const QUuid& id)
+{
+    const auto draft = m_drafts.constFind(id);
+    if (draft == m_drafts.constEnd())
+        return;
+    const QString text = *draft;
+    m_drafts.erase(draft);
+    if (Sticky* s = sticky())
+        m_model.editPlanItem(*s, id, text);
+    // Unchanged, the sticky stays as it was: the field shows its stored words again all the same.
+    Q_EMIT draftChanged(id);
+}
+
+void PlanItemEditor::commitAllDrafts()
+{
+    const QList<QUuid> ids = m_drafts.keys();
+    for (const QUuid& id : ids)
+        commit(id);
+}
+
+void PlanItemEditor::focusLater(const QUuid& id)
+{
+    QTimer::singleShot(0, this, [this, id] {
+        if (!stored(id))
+            return;
+        // A row that kept the keyboard through the write shows its editable line again, so the
+        // next keystroke never drops its time.
+        seed(id);
+        Q_EMIT focusWanted(id);
+    });
+}
+
+void PlanItemEditor::submit(const QUuid& id)
+{
+    commit(id);
+    Sticky* s = sticky();
+    if (!s)
+        return;
+    QList<CheckItem> items = s->items();
+    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
+    if (!found)
+        return;
+    const int i = int(*found);
+    CheckItem fresh;
+    fresh.id = QUuid::createUuid();
+    fresh.indent = items[i].indent;
+    int at = i + 1;
+    if (items[i].indent == 0) {
+        const QList<int> below = Checklist::descendants(items, i);
+        if (!below.isEmpty())
+            at = below.last() + 1;
+    }
+    items.insert(at, fresh);
+    m_model.setItems(*s, items, QStringLiteral("Add Item"));
+    focusLater(fresh.id);
+}
+
+void PlanItemEditor::indent(const QUuid& id, int delta)
+{
+    commit(id);
+    Sticky* s = sticky();
+    if (!s)
+        return;
+    QList<CheckItem> items = s->items();
+    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
+    if (!found)
+        return;
+    Checklist::indent(items, int(*found), delta, ChecklistOperations::maxIndent);
+    items = DayPlan::sorted(items);
+    m_model.setItems(*s, items, delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
+    focusLater(id);
+}
+
+void PlanItemEditor::backspaceOnEmptyRow()
+{
+    if (!m_focused)
+        return;
+    const QUuid id = *m_focused;
+    const Sticky* s = sticky();
+    if (!s)
+        return;
+    const QList<CheckItem> items = s->items();
+    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
+    // A plan keeps at least one row.
+    if (items.size() < 2 || !found)
+        return;
+    if (!text(id).isEmpty())
+        return;
+    m_asking = id;
+    QPointer<PlanItemEditor> self(this);
+    m_model.confirmDeleteTimedItem(
+        items[*found],
+        [self, id] {
+            if (self)
+                self->keep(id);
+        },
+        [self, id] {
+            if (self)
+                self->remove(id);
+        });
+}
+
+void PlanItemEditor::keep(const QUuid& id)
+{
+    m_asking.reset();
+    const std::optional<CheckItem> item = stored(id);
+    if (!item)
+        return;
+    m_drafts.insert(id, DayPlan::raw(*item, m_model.calendar()));
+    Q_EMIT draftChanged(id);
+    Q_EMIT focusWanted(id);
+}
+
+void PlanItemEditor::remove(const QUuid& id)
+{
+    m_asking.reset();
+    Sticky* s = sticky();
+    if (!s)
+        return;
+    QList<CheckItem> items = s->items();
+    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
+    if (!found || items.size() < 2)
+        return;
+    m_drafts.remove(id);
+    const int i = int(*found);
+    items.removeAt(i);
+    // The first row is always at the top level, also when it was a sub-item of the one removed.
+    items.first().indent = 0;
+    m_model.setItems(*s, items, QStringLiteral("Delete Item"));
+    const QUuid next = items[std::max(i - 1, 0)].id;
+    setFocused(next);
+    Q_EMIT focusWanted(next);
+}
+
+void PlanItemEditor::focusLast()
+{
+    const Sticky* s = sticky();
+    if (!s)
+        return;
+    const QList<CheckItem> items = s->items();
+    if (items.isEmpty()) {
+        setFocused(std::nullopt);
+        return;
+    }
+    const QUuid last = items.last().id;
+    setFocused(last);
+    Q_EMIT focusWanted(last);
+}
