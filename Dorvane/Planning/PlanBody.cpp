@@ -507,9 +507,6 @@ void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Even
             state.current = summary.current == i;
             state.label = PlanRows::itemLabel(it, calendar);
             itemRow->setState(state);
-            // A row that kept the keyboard through a write shows its editable line again.
-            if (itemRow->editing() && !m_editor->drafts().contains(it.id) && m_editor->focused() == it.id)
-                m_editor->setText(it.id, DayPlan::raw(it, calendar));
             const QString text = m_editor->text(it.id);
             if (itemRow->field()->text() != text)
                 itemRow->field()->setText(text);
@@ -645,8 +642,12 @@ void PlanBody::hideEvent(QHideEvent* event)
     if (event->spontaneous())
         return;
     m_timer.stop();
-    // Leaving the screen writes what was typed.
+    // Leaving the screen writes what was typed, and the row lets go of the keyboard with it: back on
+    // screen, no row is left in the middle of an edit without its line.
     m_editor->commitAllDrafts();
+    if (QWidget* focused = window()->focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    m_editor->setFocused(std::nullopt);
 }
 
 void PlanBody::changeEvent(QEvent* event)

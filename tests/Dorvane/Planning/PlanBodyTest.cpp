@@ -24,7 +24,7 @@ QList<CheckItem> busyDay(PlanHarness& h)
         PlanHarness::row(QStringLiteral("draft"), std::nullopt, 25, 1, true),
         PlanHarness::row(QStringLiteral("review PR"), h.at(15), 45),
         PlanHarness::row(QStringLiteral("gym"), h.at(17), 60),
-        PlanHarness::row(QStringLiteral("call the plumber"), std::nullopt, 120),
+        PlanHarness::row(QStringLiteral("call the plumber about the kitchen tap"), std::nullopt, 120),
     };
 }
 
@@ -157,6 +157,12 @@ TEST_F(PlanBodyTest, grabsInLightAndDark)
         QApplication::processEvents();
         saveGrab(panel->view()->grab(), dark ? QStringLiteral("plan-dark") : QStringLiteral("plan-light"));
     }
+    // The report's line being edited: no time, chip or highlight beside it.
+    PlanBody* body = open();
+    ASSERT_TRUE(body);
+    focus(*body, 1);
+    QApplication::processEvents();
+    saveGrab(panel->view()->grab(), QStringLiteral("plan-editing-dark"));
 }
 
 } // namespace

@@ -164,6 +164,10 @@ TEST_F(PlanItemEditorTest, theTypedLineIsWrittenWhenTheBodyLeavesTheScreen)
     EXPECT_EQ(sticky->items()[0].minutes, 45);
     EXPECT_EQ(newest(), "Edit Plan");
     EXPECT_TRUE(body->editor()->drafts().isEmpty());
+    panel->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(body->editor()->focused()) << "back on screen, no row is half edited";
+    EXPECT_EQ(rowAt(*body, 0)->field()->text(), "write");
 }
 
 } // namespace
