@@ -153,21 +153,32 @@ TEST_F(PlanItemEditorTest, backspaceInAnEmptyRowDeletesItAskingFirstWhenTimed)
     EXPECT_EQ(model.undoManager()->undoSerial(), steps);
 }
 
-TEST_F(PlanItemEditorTest, theTypedLineIsWrittenWhenTheBodyLeavesTheScreen)
+TEST_F(PlanItemEditorTest, theTypedLineIsWrittenWhenTheStickyLosesTheKeyboardOrLeavesTheScreen)
 {
     addPlan({row(QStringLiteral("write"), at(9))});
     PlanBody* body = open();
     ASSERT_TRUE(body);
     focus(*body, 0);
     type(QStringLiteral(" 45m"));
-    panel->hide();
+    // A click outside the sticky: another window takes the keyboard.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(sticky->items()[0].minutes, 45);
     EXPECT_EQ(newest(), "Edit Plan");
+
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    focus(*body, 0);
+    type(QStringLiteral(" today"));
+    panel->hide();
+    EXPECT_EQ(sticky->items()[0].text, "write today");
     EXPECT_TRUE(body->editor()->drafts().isEmpty());
     panel->show();
     QApplication::processEvents();
     EXPECT_FALSE(body->editor()->focused()) << "back on screen, no row is half edited";
-    EXPECT_EQ(rowAt(*body, 0)->field()->text(), "write");
+    EXPECT_EQ(rowAt(*body, 0)->field()->text(), "write today");
 }
 
 } // namespace
