@@ -32,6 +32,10 @@ public:
         bool cancelled = false;
         bool declinedByUser = false;     // the user is an attendee who declined
         std::optional<QColor> calendarColor;
+        // The event's own text fields, absent when the event has none; meeting links are looked for in them.
+        std::optional<QString> url;
+        std::optional<QString> location;
+        std::optional<QString> notes;
         bool operator==(const Event&) const = default;
     };
 

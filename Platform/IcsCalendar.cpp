@@ -272,6 +272,12 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
         record.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
         record.declinedByUser = declinedBy(event, ownAddresses);
         record.calendarColor = m_color;
+        if (icalproperty* url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY))
+            record.url = ::text(icalproperty_get_url(url));
+        if (icalcomponent_get_first_property(event, ICAL_LOCATION_PROPERTY))
+            record.location = ::text(icalcomponent_get_location(event));
+        if (icalcomponent_get_first_property(event, ICAL_DESCRIPTION_PROPERTY))
+            record.notes = ::text(icalcomponent_get_description(event));
 
         const auto add = [&](const QDateTime& start) {
             CalendarStore::Event occurrence = record;

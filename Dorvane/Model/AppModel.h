@@ -35,6 +35,8 @@ class NoteVersion;
 class OnboardingService;
 class DesktopSet;
 class HintBox;
+class CalendarStore;
+class UrlOpener;
 class Prefs;
 class ModelContext;
 class Note;
@@ -459,6 +461,48 @@ public:
     QDateTime workdayEnd(const QDateTime& day) const;
     // (end of section)
 
+    // ---- Routines: maintenance, the evening sweep, desktop sets, meeting stickies ----
+    // The evening sweep from 18:00 and the Monday reset from 06:00, each when switched on and not
+    // yet run; opens no undo step of its own.
+    void runMaintenance(const QDateTime& now);
+    // Takes the finished checklists off the desk one after another and reports the overdue reminders.
+    void eveningSweep(bool automatic);
+    // One swept list into the archive, as its own "Evening Sweep" step; a list already archived is left.
+    void archiveSweptSticky(Sticky& sticky);
+    // The archive entry and the flag, inside the caller's step.
+    void archiveList(Sticky& sticky);
+    // Those still due move to tomorrow at the same time and ring again; the others are left alone.
+    void moveOverdueToTomorrow(const QList<QUuid>& stickyIDs);
+    // Runs the sweep's peel of one list after that many milliseconds; tests hold the peels.
+    using SweepScheduler = std::function<void(int msecs, std::function<void()> peel)>;
+    void setSweepScheduler(SweepScheduler scheduler) { m_sweepScheduler = std::move(scheduler); }
+
+    // Switches the desk to the set; by hand it also brings a hidden desk back. None: nothing.
+    void applySet(const std::optional<QUuid>& id, bool fromFocus);
+    // The set at that place in `sets()`; nothing past the end.
+    void applySetNumber(int position);
+    // What is on the desk now becomes a new set, the active one.
+    void saveCurrentSet();
+    // The set standing for the whole desk stays.
+    void deleteSet(DesktopSet& set);
+    // The shown shortcut of a named hot key, empty when it has none.
+    void setHotKeyText(std::function<QString(const QString& name)> text) { m_hotKeyText = std::move(text); }
+
+    void setCalendarStore(CalendarStore* store) { m_calendarStore = store; }
+    void setUrlOpener(UrlOpener* opener) { m_urlOpener = opener; }
+    // Makes the meeting sticky on the next turn of the event loop.
+    void startMeetingSticky();
+    // A sticky from the next meeting in the coming day, or a toast saying why not; when access must
+    // be asked for, the rest follows the answer.
+    void makeMeetingSticky();
+    // A link to a known meeting service anywhere in the text, else the first https link; none else.
+    static std::optional<QUrl> findMeetingLink(const QString& text);
+    // "Zoom", "Google Meet", "Teams", "Webex", "FaceTime" by the link's host, else "Link".
+    static QString meetingServiceLabel(const QUrl& link);
+    // Opens the stored link when it is https; anything else is refused with a toast.
+    void openMeetingLink(const Sticky& sticky);
+    // (end of section)
+
     // ---- URL router ----
     // Links longer than this are refused before they are parsed.
     static constexpr qsizetype maxURLLength = 64 * 1024;
@@ -586,6 +630,19 @@ private:
         const QList<CheckItem>& moved);
     // Asks for notification permission on the next turn of the event loop, without waiting.
     void askForNotificationsLater();
+    // (end of section)
+
+    // ---- Routines: maintenance, the evening sweep, desktop sets, meeting stickies (private) ----
+    // The sweep's peel of one list, and what stays true while it runs: the list is not handed over again.
+    void peelSweptList(const QUuid& id);
+    void buildMeetingSticky(CalendarStore& store);
+    // Loose stickies, then pads, that are on the desk now.
+    QList<QUuid> shownOnDesk() const;
+    SweepScheduler m_sweepScheduler;
+    QSet<QUuid> m_sweeping;
+    std::function<QString(const QString&)> m_hotKeyText;
+    CalendarStore* m_calendarStore = nullptr;
+    UrlOpener* m_urlOpener = nullptr;
     // (end of section)
 
     // ---- URL router (private) ----

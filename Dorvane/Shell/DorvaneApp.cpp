@@ -9,6 +9,7 @@
 #include "LogindSleepWatcher.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
+#include "UrlOpener.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
 
@@ -145,8 +146,7 @@ private:
 class ModelPlanOperations : public PlanOperations, public PlanCaptureService, public RoutinesService {
 public:
     explicit ModelPlanOperations(AppModel& model) : m_model(model) {}
-    // Meeting stickies answer this once they are there.
-    void openMeetingLink(Sticky&) override {}
+    void openMeetingLink(Sticky& sticky) override { m_model.openMeetingLink(sticky); }
     void moveUnfinishedToTomorrow(Sticky& sticky) override { m_model.movePlanToTomorrow(sticky); }
     void startPlanItemTimer(Sticky& sticky, const QUuid& item) override { m_model.startPlanTimer(sticky, item); }
     void movePlanItemLater(Sticky& sticky, const QUuid& item, int minutes) override
@@ -158,11 +158,11 @@ public:
 
     void settlePlanItems() override { m_model.settlePlanItems(); }
     void openDayPlan(const QDate& day) override { m_model.openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
-    // Maintenance, desktop sets and the sweep answer these once they are there.
-    void runMaintenance(const QDateTime&) override {}
-    void applySet(DesktopSet&, bool) override {}
-    void saveCurrentSet() override {}
-    void eveningSweep(bool) override {}
+    void runMaintenance(const QDateTime& now) override { m_model.runMaintenance(now); }
+    void applySet(DesktopSet& set, bool automatic) override { m_model.applySet(set.uuid(), automatic); }
+    void saveCurrentSet() override { m_model.saveCurrentSet(); }
+    void eveningSweep(bool automatic) override { m_model.eveningSweep(automatic); }
+    void makeMeetingSticky() override { m_model.startMeetingSticky(); }
 
 private:
     AppModel& m_model;
@@ -311,6 +311,10 @@ int run(int argc, char** argv)
         [] { return AppModel::shared().calendar(); }, [](const QString& text) { AppModel::shared().showToast(text); },
         options.uiTesting});
     CalendarFeed::setShared(&calendarFeed);
+    // Meeting stickies ask the calendars themselves; their links open in the user's browser.
+    DesktopUrlOpener urlOpener;
+    AppModel::shared().setCalendarStore(&calendars);
+    AppModel::shared().setUrlOpener(&urlOpener);
     // The day may change while the computer sleeps or when the clock or zone is set.
     QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&clockWatcher, &ClockWatcher::timeZoneChanged, &calendarFeed, &CalendarFeed::checkDay);
@@ -384,6 +388,7 @@ int run(int argc, char** argv)
             services.routines->applySet(set, false);
     };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
+    AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
     StatusItemController statusItems(StatusItemController::Services{
         [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
         [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); }});

@@ -81,6 +81,18 @@ TEST(IcsCalendar, readsTheEventsOfOneDayWithTheirFlags)
     EXPECT_EQ(events.first().calendarColor, QColor(Qt::red));
     // The markup in a location or title stays text: nothing is interpreted here.
     EXPECT_EQ(dayOf("day.ics", 3, 12), QStringList{QStringLiteral("12 09:00-12 10:00 Tomorrow's planning")});
+
+    // The link, place and notes, for meeting stickies; absent where the event has none.
+    EXPECT_EQ(events.first().location, std::nullopt);
+    EXPECT_EQ(events.first().notes, std::nullopt);
+    const auto review = std::find_if(events.begin(), events.end(),
+        [](const CalendarStore::Event& event) { return event.title == QStringLiteral("Design review"); });
+    ASSERT_NE(review, events.end());
+    EXPECT_EQ(review->location, QStringLiteral("Room <b>4</b>"));
+    const QList<CalendarStore::Event> next = calendar->events(londonDay(3, 12), londonDay(3, 13), london, {});
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_EQ(next.first().url, QStringLiteral("https://zoom.us/j/123"));
+    EXPECT_EQ(next.first().notes, QStringLiteral("Join https://zoom.us/j/123\nBudget, roadmap"));
 }
 
 TEST(IcsCalendar, floatingTimesAndDatesAreReadInTheUsersZone)
