@@ -59,6 +59,10 @@ TEST_F(AppCatalogueTest, readsApplicationsFromTheirEntriesTheUsersFirst)
     for (const char* missing : {"gone", "link", "huge", "fifo", "editor", "org.example.Call.desktop", ""})
         EXPECT_FALSE(catalogue.application(QString::fromLatin1(missing))) << missing;
 
+    // An application installed later is found at the next look.
+    write(home.filePath(QStringLiteral("applications/later/new.desktop")), "[Desktop Entry]\nType=Application\nName=New\n");
+    EXPECT_EQ(catalogue.application("later-new"), (App{"later-new", "New", ""}));
+
     const QLocale before;
     QLocale::setDefault(QLocale(QStringLiteral("de_AT")));
     EXPECT_EQ(DesktopAppCatalogue(&windows, {home.path()}).application("org.example.Call")->name, "Anruf");
