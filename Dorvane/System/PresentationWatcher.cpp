@@ -1,6 +1,7 @@
 #include "System/PresentationWatcher.h"
 
 #include "AppCatalogue.h"
+#include "Log.h"
 #include "WindowSystem.h"
 
 #include "Model/AppModel.h"
@@ -20,6 +21,8 @@ void PresentationWatcher::start(AppModel& model)
     m_presenting = model.device().presentation;
     connect(&model, &AppModel::deviceChanged, this, &PresentationWatcher::deviceChanged);
     connect(&m_windows, &WindowSystem::activeApplicationChanged, this, &PresentationWatcher::activeApplicationChanged);
+    if (!m_windows.available())
+        qCInfo(logApp, "presentation: this display does not say which application is in front; call apps are not followed");
 }
 
 void PresentationWatcher::activeApplicationChanged()
