@@ -44,6 +44,25 @@ void WindowSystem::noteActivated(const WindowInfo& window)
     if (m_history.size() > historyLimit)
         m_history.resize(historyLimit);
     Q_EMIT activeWindowChanged();
+    noteActiveApplication(window);
+}
+
+void WindowSystem::noteNoActiveWindow()
+{
+    Q_EMIT activeWindowChanged();
+    noteActiveApplication(std::nullopt);
+}
+
+void WindowSystem::noteActiveApplication(const std::optional<WindowInfo>& window)
+{
+    const auto sameApplication = [](const WindowInfo& a, const WindowInfo& b) {
+        return a.application == b.application && a.instance == b.instance && a.ownWindow == b.ownWindow;
+    };
+    const bool same = window && m_activeApplication ? sameApplication(*window, *m_activeApplication)
+                                                    : !window && !m_activeApplication;
+    m_activeApplication = window;
+    if (!same)
+        Q_EMIT activeApplicationChanged();
 }
 
 void WindowSystem::keepOnly(const QList<WId>& existing)

@@ -28,6 +28,7 @@ public:
         WId id = 0;
         QString application; // the class part of WM_CLASS; empty when the window names none
         bool ownWindow = false; // one of this process's windows
+        QString instance = {}; // the instance part of WM_CLASS
         bool operator==(const WindowInfo&) const = default;
     };
 
@@ -59,6 +60,12 @@ public:
     virtual std::optional<WId> windowBelow(const QPoint& globalPoint, WId below) const = 0;
 
     virtual std::optional<WindowInfo> activeWindow() const = 0;
+    // The active window as last reported, without asking the server; absent when no window is
+    // active. activeApplicationChanged() follows it.
+    std::optional<WindowInfo> activeApplicationWindow() const { return m_activeApplication; }
+    // The ordinary windows of every application on the desk (the manager's client list without
+    // docks, panels, desktops, menus and windows kept out of task bars), oldest first; empty off X11.
+    virtual QList<WindowInfo> applicationWindows() const = 0;
     // Asks the window manager to activate a window, as a pager would; false when the window is gone.
     virtual bool activate(WId window) = 0;
 
@@ -75,12 +82,20 @@ public:
 
 Q_SIGNALS:
     void activeWindowChanged();
+    // The active window now belongs to another application (another WM_CLASS, this app's own
+    // windows, or no window at all), not merely another window of the same one.
+    void activeApplicationChanged();
 
 protected:
-    // Backends report each newly active window and the windows that still exist.
+    // Backends report each newly active window, the loss of an active window and the windows
+    // that still exist.
     void noteActivated(const WindowInfo& window);
+    void noteNoActiveWindow();
     void keepOnly(const QList<WId>& existing);
 
 private:
+    void noteActiveApplication(const std::optional<WindowInfo>& window);
+
     QList<WindowInfo> m_history;
+    std::optional<WindowInfo> m_activeApplication;
 };

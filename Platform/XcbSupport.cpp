@@ -73,4 +73,13 @@ QList<quint32> property32(xcb_connection_t* connection, xcb_get_property_cookie_
     return QList<quint32>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+QByteArray property(xcb_connection_t* connection, xcb_get_property_cookie_t cookie, xcb_atom_t type)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->type != type)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
 } // namespace Xcb

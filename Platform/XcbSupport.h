@@ -33,5 +33,6 @@ QList<quint32> property32(xcb_connection_t* connection, xcb_window_t window, xcb
 // The same in two halves, so that many windows' properties cost one round trip: ask for all, then read.
 xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 QList<quint32> property32(xcb_connection_t* connection, xcb_get_property_cookie_t cookie, xcb_atom_t type);
+QByteArray property(xcb_connection_t* connection, xcb_get_property_cookie_t cookie, xcb_atom_t type);
 
 } // namespace Xcb

@@ -19,6 +19,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -329,14 +330,21 @@ struct XcbWindowSystem::Private {
 
     WindowInfo describe(xcb_window_t window) const
     {
+        return describe(window, Xcb::property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING));
+    }
+
+    static WindowInfo describe(xcb_window_t window, const QByteArray& wmClass)
+    {
         WindowInfo info;
         info.id = window;
         // WM_CLASS is "instance\0class\0"; the class names the application.
-        const QList<QByteArray> parts = Xcb::property(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).split('\0');
+        const QList<QByteArray> parts = wmClass.split('\0');
         if (parts.size() >= 2 && !parts.at(1).isEmpty())
             info.application = QString::fromLocal8Bit(parts.at(1));
         else if (!parts.isEmpty())
             info.application = QString::fromLocal8Bit(parts.at(0));
+        if (!parts.isEmpty())
+            info.instance = QString::fromLocal8Bit(parts.at(0));
         for (QWindow* own : QGuiApplication::allWindows()) {
             if (own->handle() && own->winId() == window)
                 info.ownWindow = true;
@@ -574,6 +582,40 @@ std::optional<WindowSystem::WindowInfo> XcbWindowSystem::activeWindow() const
     return d->describe(active);
 }
 
+QList<WindowSystem::WindowInfo> XcbWindowSystem::applicationWindows() const
+{
+    if (!d->c)
+        return {};
+    xcb_connection_t* c = d->c;
+    const xcb_ewmh_connection_t& ewmh = d->ewmh;
+    const QList<quint32> clients = Xcb::property32(c, d->root, ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+    // Every window's properties asked at once, then read: one round trip for the whole desk.
+    struct Asked {
+        xcb_window_t window;
+        xcb_get_property_cookie_t type, state, wmClass;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(size_t(clients.size()));
+    for (const quint32 window : clients) {
+        asked.push_back({window, Xcb::askProperty(c, window, ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM),
+                         Xcb::askProperty(c, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM),
+                         Xcb::askProperty(c, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)});
+    }
+    QList<WindowInfo> windows;
+    for (const Asked& window : asked) {
+        const QList<quint32> types = Xcb::property32(c, window.type, XCB_ATOM_ATOM);
+        const QList<quint32> states = Xcb::property32(c, window.state, XCB_ATOM_ATOM);
+        const QByteArray wmClass = Xcb::property(c, window.wmClass, XCB_ATOM_STRING);
+        // A window without a type is a normal one.
+        if (!types.isEmpty() && !types.contains(ewmh._NET_WM_WINDOW_TYPE_NORMAL))
+            continue;
+        if (states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR))
+            continue;
+        windows.append(Private::describe(window.window, wmClass));
+    }
+    return windows;
+}
+
 bool XcbWindowSystem::activate(WId window)
 {
     if (!d->c || window == 0)
@@ -645,7 +687,7 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
             return false;
         d->lastActive = active;
         if (active == XCB_WINDOW_NONE)
-            Q_EMIT activeWindowChanged();
+            noteNoActiveWindow();
         else
             noteActivated(d->describe(active));
     } else if (notify->atom == d->ewmh._NET_CLIENT_LIST) {

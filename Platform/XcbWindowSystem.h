@@ -22,6 +22,7 @@ public:
     std::optional<WId> windowBelow(const QPoint& globalPoint, WId below) const override;
     std::optional<WindowInfo> activeWindow() const override;
     bool activate(WId window) override;
+    QList<WindowInfo> applicationWindows() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

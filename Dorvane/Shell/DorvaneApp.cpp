@@ -1,6 +1,7 @@
 #include "DorvaneApp.h"
 
 #include "DBusSystemNotifier.h"
+#include "DesktopAppCatalogue.h"
 #include "DesktopEntry.h"
 #include "DesktopStatusItems.h"
 #include "IcsCalendarStore.h"
@@ -43,6 +44,7 @@
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
+#include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
 #include "UI/FloatingPanel.h"
@@ -193,6 +195,16 @@ IcsCalendarStore::Consent calendarConsent(const QString& folder)
             box->open();
         }};
 }
+
+// The launch sequence's handle on the presentation watcher.
+class PresentationWatcherLauncher : public PresentationWatcherService {
+public:
+    explicit PresentationWatcherLauncher(PresentationWatcher& watcher) : m_watcher(watcher) {}
+    void start(AppModel& model) override { m_watcher.start(model); }
+
+private:
+    PresentationWatcher& m_watcher;
+};
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
 const QByteArray kURL = QByteArrayLiteral("url\n");
@@ -393,6 +405,12 @@ int run(int argc, char** argv)
         [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
         [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); }});
     services.statusItems = &statusItems;
+
+    // Call apps in front hide the desk; applications are known by their desktop entries.
+    DesktopAppCatalogue appCatalogue(&windowSystem);
+    PresentationWatcher presentationWatcher(windowSystem, appCatalogue);
+    PresentationWatcherLauncher presentationLauncher(presentationWatcher);
+    services.presentation = &presentationLauncher;
 
     AppDelegate delegate(options, services);
     shell = &delegate;

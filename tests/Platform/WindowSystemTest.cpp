@@ -2,6 +2,7 @@
 #include "XcbWindowSystem.h"
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,27 @@ TEST(WindowSystem, activationHistoryKeepsEachWindowOnceNewestFirstAndForgetsClos
     EXPECT_EQ(system.activationHistory(), QList<WindowSystem::WindowInfo>({sticky, browser, editor}));
     system.setExisting({10, 20});
     EXPECT_EQ(system.activationHistory(), QList<WindowSystem::WindowInfo>({sticky, editor}));
+}
+
+TEST(WindowSystem, theActiveApplicationChangesOnlyWithAnotherApplication)
+{
+    FakeWindowSystem system;
+    QSignalSpy changed(&system, &WindowSystem::activeApplicationChanged);
+    const WindowSystem::WindowInfo call{10, "zoom", false, "zoom"}, callAgain{11, "zoom", false, "zoom"},
+        ownSticky{20, "dorvane", true, "dorvane"}, otherDorvane{21, "dorvane", false, "dorvane"},
+        sameClassOtherInstance{12, "zoom", false, "zoom-share"};
+    system.setActive(call);
+    system.setActive(callAgain);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(system.activeApplicationWindow(), callAgain);
+    system.setActive(sameClassOtherInstance);
+    system.setActive(ownSticky);
+    system.setActive(otherDorvane);
+    EXPECT_EQ(changed.count(), 4) << "another instance, this app's own windows and another process's are each another";
+    system.clearActive();
+    system.clearActive();
+    EXPECT_EQ(changed.count(), 5);
+    EXPECT_FALSE(system.activeApplicationWindow());
 }
 
 TEST(WindowSystem, paperShapeCutsTheWindowOnlyWithoutACompositor)

@@ -20,6 +20,7 @@ public:
     std::optional<WindowInfo> active;
     QList<WId> activations; // every window activate() was asked for
     QSet<WId> closed;        // windows activate() fails for
+    QList<WindowInfo> clients; // the ordinary windows on the desk, oldest first
 
     bool available() const override { return isAvailable; }
     void setDeskWindow(QWindow* window) override { deskWindows.insert(window); }
@@ -34,6 +35,7 @@ public:
         return topmostAt(stack, point, below);
     }
     std::optional<WindowInfo> activeWindow() const override { return active; }
+    QList<WindowInfo> applicationWindows() const override { return clients; }
     bool activate(WId window) override
     {
         activations.append(window);
@@ -45,6 +47,12 @@ public:
     {
         active = window;
         noteActivated(window);
+    }
+    // No window is active any more (the desktop was clicked, the last window closed).
+    void clearActive()
+    {
+        active.reset();
+        noteNoActiveWindow();
     }
     // Only these windows still exist.
     void setExisting(const QList<WId>& windows) { keepOnly(windows); }

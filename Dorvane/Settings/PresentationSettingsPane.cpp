@@ -1,0 +1,202 @@
+#include "Settings/PresentationSettingsPane.h"
+
+#include "Settings/FormSection.h"
+
+#include "Model/PresentationApps.h"
+#include "Store/Prefs.h"
+#include "UI/Icons.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int iconSize = 18;
+constexpr qint64 maxIconFile = 4 * 1024 * 1024;
+
+// An application's icon at 18 × 18; a plain window symbol where the desktop has none for it.
+class AppIconView : public QLabel {
+public:
+    AppIconView(const QIcon& icon, QWidget* parent) : QLabel(parent), m_icon(icon)
+    {
+        setFixedSize(iconSize, iconSize);
+        if (!m_icon.isNull())
+            setPixmap(m_icon.pixmap(iconSize, iconSize));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_icon.isNull()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(painter, QRectF(rect()), u"macwindow", 13, Theme::textSecondary().resolve(Theme::appearanceOf(this)));
+    }
+
+private:
+    QIcon m_icon;
+};
+
+} // namespace
+
+PresentationSettingsPane::PresentationSettingsPane(Prefs& prefs, const AppCatalogue& apps, QWidget* parent)
+    : QWidget(parent), m_prefs(prefs), m_catalogue(apps), m_apps(PresentationApps::stored(prefs))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(10);
+
+    auto* general = new FormSection({}, content);
+    QWidget* switchRow = FormSection::makeRow();
+    m_auto = new QCheckBox(QStringLiteral("Turn on Presentation Mode when a call app is in front"), switchRow);
+    m_auto->setChecked(m_prefs.boolValue(PresentationApps::enabledKey));
+    connect(m_auto, &QCheckBox::toggled, this, [this](bool on) { m_prefs.setValue(PresentationApps::enabledKey, on); });
+    switchRow->layout()->addWidget(m_auto);
+    general->addRow(switchRow);
+    general->setFooter(QStringLiteral("Presentation Mode hides every sticky, pad and widget until you turn it off. "
+                                      "The desktop has no public way to keep a window out of a screen share, so "
+                                      "Dorvane hides them instead."));
+    layout->addWidget(general);
+    layout->addSpacing(8);
+
+    m_list = new FormSection(QStringLiteral("Call apps"), content);
+    layout->addWidget(m_list);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_add = new QPushButton(QStringLiteral("Add Running App"), content);
+    m_menu = new QMenu(m_add);
+    m_add->setMenu(m_menu);
+    // The running applications change all the time: the menu is made as it opens.
+    connect(m_menu, &QMenu::aboutToShow, this, &PresentationSettingsPane::buildMenu);
+    buttons->addWidget(m_add);
+    m_restore = new QPushButton(QStringLiteral("Restore Defaults"), content);
+    connect(m_restore, &QPushButton::clicked, this, &PresentationSettingsPane::restoreDefaults);
+    buttons->addWidget(m_restore);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    buildRows();
+}
+
+void PresentationSettingsPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const QSignalBlocker quiet(m_auto);
+    m_auto->setChecked(m_prefs.boolValue(PresentationApps::enabledKey));
+}
+
+QIcon PresentationSettingsPane::appIcon(const QString& icon)
+{
+    if (icon.isEmpty())
+        return {};
+    if (QFileInfo(icon).isAbsolute()) {
+        // Another program's file: only a regular one of a sane size is read, never a FIFO or a device.
+        const QFileInfo file(icon);
+        return file.isFile() && file.size() <= maxIconFile ? QIcon(icon) : QIcon();
+    }
+    return QIcon::fromTheme(icon);
+}
+
+void PresentationSettingsPane::buildRows()
+{
+    QList<QWidget*> old = m_list->rows();
+    m_rows.clear();
+    QList<QWidget*> rows;
+    for (const QString& id : std::as_const(m_apps)) {
+        QWidget* widget = FormSection::makeRow();
+        auto* layout = static_cast<QHBoxLayout*>(widget->layout());
+        Row row;
+        row.id = id;
+        if (const std::optional<AppCatalogue::App> app = m_catalogue.application(id)) {
+            row.icon = new AppIconView(appIcon(app->icon), widget);
+            layout->addWidget(row.icon);
+            row.title = new QLabel(widget);
+            row.title->setTextFormat(Qt::PlainText);
+            row.title->setText(app->name.isEmpty() ? id : app->name);
+        } else {
+            row.title = FormSection::caption(id, widget);
+            row.title->setWordWrap(false);
+            row.title->setFont(font());
+        }
+        layout->addWidget(row.title, 1);
+        row.remove = new SymbolButton(QStringLiteral("minus.circle"), Theme::textSecondary(), QStringLiteral("Remove"),
+                                      [this, id] { remove(id); }, widget);
+        row.remove->setAccessibleName(QStringLiteral("Remove ") + id);
+        layout->addWidget(row.remove);
+        m_rows << row;
+        rows << widget;
+    }
+    m_list->setRows(rows);
+    for (QWidget* widget : old)
+        widget->deleteLater();
+}
+
+QList<AppCatalogue::App> PresentationSettingsPane::candidates() const
+{
+    QList<AppCatalogue::App> offered;
+    for (const AppCatalogue::App& app : m_catalogue.running()) {
+        if (!app.id.isEmpty() && !m_apps.contains(app.id))
+            offered << app;
+    }
+    return offered;
+}
+
+void PresentationSettingsPane::buildMenu()
+{
+    m_menu->clear();
+    for (const AppCatalogue::App& app : candidates()) {
+        // Another program's name, shown as it is: an "&" is not a shortcut mark.
+        QString title = app.name.isEmpty() ? app.id : app.name;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = m_menu->addAction(appIcon(app.icon), title);
+        const QString id = app.id;
+        connect(action, &QAction::triggered, this, [this, id] { add(id); });
+    }
+}
+
+void PresentationSettingsPane::setApps(const QStringList& apps)
+{
+    m_apps = apps;
+    PresentationApps::store(m_prefs, m_apps);
+    buildRows();
+}
+
+void PresentationSettingsPane::remove(const QString& id)
+{
+    QStringList apps = m_apps;
+    apps.removeAll(id);
+    setApps(apps);
+}
+
+void PresentationSettingsPane::add(const QString& id)
+{
+    setApps(m_apps + QStringList{id});
+}
+
+void PresentationSettingsPane::restoreDefaults()
+{
+    setApps(PresentationApps::defaults());
+}
