@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,26 +56,33 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     Prefs& prefs = m_model.prefs();
 
     SettingsSection* alerts = form->addSection();
-    m_chime = new SettingsSwitch;
-    alerts->addRow(tr("Play the chime"), m_chime);
-    auto* testRow = new QWidget;
-    auto* testLine = new QHBoxLayout(testRow);
-    testLine->setContentsMargins(12, 6, 12, 6);
-    m_testChime = new QPushButton(tr("Test Chime"), testRow);
-    testLine->addWidget(m_testChime, 0, Qt::AlignVCenter);
-    testLine->addStretch(1);
-    alerts->addWidgetRow(testRow);
-    m_status = new QStackedWidget;
+    // The test button sits in the chime's row, beside its switch.
+    auto* chimeControls = new QWidget;
+    auto* chimeLine = new QHBoxLayout(chimeControls);
+    chimeLine->setContentsMargins(0, 0, 0, 0);
+    chimeLine->setSpacing(12);
+    m_testChime = new QPushButton(tr("Test Chime"), chimeControls);
+    m_chime = new SettingsSwitch(chimeControls);
+    chimeLine->addWidget(m_testChime, 0, Qt::AlignVCenter);
+    chimeLine->addWidget(m_chime, 0, Qt::AlignVCenter);
+    alerts->addRow(tr("Play the chime"), chimeControls);
+    chimeControls->setAccessibleName(QString());
+    m_chime->setAccessibleName(tr("Play the chime"));
+    m_status = new QWidget;
+    m_status->setObjectName(QStringLiteral("notificationStatus"));
+    auto* statusLine = new QHBoxLayout(m_status);
+    statusLine->setContentsMargins(0, 0, 0, 0);
     m_asked = new ThemedLabel(statusText(std::nullopt), Theme::systemFont(13), &Theme::textSecondary(), m_status);
     m_asked->setWordWrap(false);
+    m_asked->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_on = new ThemedLabel(statusText(true), Theme::systemFont(13), &Theme::green(), m_status);
     m_on->setWordWrap(false);
+    m_on->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_openSettings = new QPushButton(statusText(false), m_status);
     m_openSettings->setEnabled(bool(m_services.openNotificationSettings));
-    m_status->addWidget(m_asked);
-    m_status->addWidget(m_on);
-    m_status->addWidget(m_openSettings);
-    m_status->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    statusLine->addWidget(m_asked);
+    statusLine->addWidget(m_on);
+    statusLine->addWidget(m_openSettings);
     alerts->addRow(tr("System notifications"), m_status);
     m_confirm = new SettingsSwitch;
     alerts->addRow(tr("Ask before deleting anything with a reminder, timer or time"), m_confirm);
@@ -148,9 +154,9 @@ void AlertSettings::readSettings()
 
 void AlertSettings::showStatus()
 {
-    m_status->setCurrentWidget(!m_authorized ? static_cast<QWidget*>(m_asked)
-                               : *m_authorized ? static_cast<QWidget*>(m_on)
-                                               : static_cast<QWidget*>(m_openSettings));
+    m_asked->setVisible(!m_authorized);
+    m_on->setVisible(m_authorized == true);
+    m_openSettings->setVisible(m_authorized == false);
 }
 
 void AlertSettings::showEvent(QShowEvent* event)

@@ -12,7 +12,6 @@ class AppModel;
 class Calendar;
 class QComboBox;
 class QPushButton;
-class QStackedWidget;
 class SettingsSwitch;
 class ThemedLabel;
 
@@ -65,7 +64,7 @@ private:
     int m_showing = 0;
     SettingsSwitch* m_chime = nullptr;
     QPushButton* m_testChime = nullptr;
-    QStackedWidget* m_status = nullptr;
+    QWidget* m_status = nullptr;
     ThemedLabel* m_asked = nullptr;
     ThemedLabel* m_on = nullptr;
     QPushButton* m_openSettings = nullptr;

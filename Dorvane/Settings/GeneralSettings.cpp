@@ -97,7 +97,7 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
     SettingsSection* data = form->addSection(tr("Data"));
     auto* actions = new QWidget;
     auto* row = new QHBoxLayout(actions);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(12, 4, 12, 4);
     auto* import = new QPushButton(tr("Import Notes…"), actions);
     auto* exportAll = new QPushButton(tr("Export All as Markdown…"), actions);
     auto* restore = new QPushButton(tr("Restore Sample Notes…"), actions);

@@ -106,7 +106,7 @@ QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
 {
     auto* row = new QWidget(m_box);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 7, 12, 7);
+    layout->setContentsMargins(12, 5, 12, 5);
     layout->setSpacing(12);
     auto* label = new ThemedLabel(title, Theme::systemFont(13), &Theme::text(), row);
     label->setWordWrap(false);
@@ -117,7 +117,7 @@ QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
         control->setAccessibleName(title);
         layout->addWidget(control, 0, Qt::AlignVCenter);
     }
-    row->setMinimumHeight(36);
+    row->setMinimumHeight(32);
     m_box->add(row, false);
     return row;
 }
@@ -125,7 +125,7 @@ QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
 QWidget* SettingsSection::addWidgetRow(QWidget* row)
 {
     row->setParent(m_box);
-    row->setMinimumHeight(36);
+    row->setMinimumHeight(32);
     m_box->add(row, false);
     return row;
 }
@@ -133,7 +133,7 @@ QWidget* SettingsSection::addWidgetRow(QWidget* row)
 ThemedLabel* SettingsSection::addCaption(const QString& text, const Theme::DynamicColor* color)
 {
     auto* caption = new ThemedLabel(text, captionFont(), color, m_box);
-    caption->setContentsMargins(12, 0, 12, 7);
+    caption->setContentsMargins(12, 0, 12, 6);
     m_box->add(caption, true);
     return caption;
 }
@@ -147,8 +147,8 @@ SettingsForm::SettingsForm(QWidget* parent)
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("settingsFormContent"));
     m_layout = new QVBoxLayout(content);
-    m_layout->setContentsMargins(24, 16, 24, 16);
-    m_layout->setSpacing(16);
+    m_layout->setContentsMargins(24, 14, 24, 12);
+    m_layout->setSpacing(12);
     m_layout->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(false);

@@ -50,7 +50,7 @@ QWidget* ShortcutSettings::addRecorderRow(SettingsSection* section, const QStrin
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 12, 6);
+    line->setContentsMargins(12, 4, 12, 4);
     line->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
