@@ -18,12 +18,12 @@
 
 namespace {
 
-const QString kChime = QStringLiteral("chime");
-const QString kConfirm = QStringLiteral("confirmTimedDelete");
-const QString kSweep = QStringLiteral("autoSweep");
-const QString kWeekly = QStringLiteral("weeklyReset");
-const QString kWorkdayEnd = QStringLiteral("workdayEnd");
-const QString kCalendar = QStringLiteral("planCalendar");
+const QString kAlertsChime = QStringLiteral("chime");
+const QString kAlertsConfirm = QStringLiteral("confirmTimedDelete");
+const QString kAlertsSweep = QStringLiteral("autoSweep");
+const QString kAlertsWeekly = QStringLiteral("weeklyReset");
+const QString kAlertsWorkdayEnd = QStringLiteral("workdayEnd");
+const QString kAlertsCalendar = QStringLiteral("planCalendar");
 
 } // namespace
 
@@ -112,7 +112,7 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     showStatus();
 
     connect(m_chime, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kChime, on);
+        prefs.setValue(kAlertsChime, on);
         m_testChime->setEnabled(on);
     });
     connect(m_testChime, &QPushButton::clicked, this, [this] {
@@ -123,15 +123,15 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
         if (m_services.openNotificationSettings)
             m_services.openNotificationSettings();
     });
-    connect(m_confirm, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kConfirm, on); });
-    connect(m_sweep, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kSweep, on); });
-    connect(m_weekly, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kWeekly, on); });
+    connect(m_confirm, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kAlertsConfirm, on); });
+    connect(m_sweep, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kAlertsSweep, on); });
+    connect(m_weekly, &QAbstractButton::toggled, this, [&prefs](bool on) { prefs.setValue(kAlertsWeekly, on); });
     connect(m_workdayEnd, &QComboBox::currentIndexChanged, this, [this, &prefs](int index) {
         if (index >= 0)
-            prefs.setValue(kWorkdayEnd, m_workdayEnd->itemData(index).toInt());
+            prefs.setValue(kAlertsWorkdayEnd, m_workdayEnd->itemData(index).toInt());
     });
     connect(m_calendar, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kCalendar, on);
+        prefs.setValue(kAlertsCalendar, on);
         if (m_services.invalidateCalendar)
             m_services.invalidateCalendar();
     });
@@ -140,16 +140,16 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
 void AlertSettings::readSettings()
 {
     const Prefs& prefs = m_model.prefs();
-    for (const auto& [control, key] : {std::pair{m_chime, kChime}, std::pair{m_confirm, kConfirm},
-                                       std::pair{m_sweep, kSweep}, std::pair{m_weekly, kWeekly},
-                                       std::pair{m_calendar, kCalendar}}) {
+    for (const auto& [control, key] : {std::pair{m_chime, kAlertsChime}, std::pair{m_confirm, kAlertsConfirm},
+                                       std::pair{m_sweep, kAlertsSweep}, std::pair{m_weekly, kAlertsWeekly},
+                                       std::pair{m_calendar, kAlertsCalendar}}) {
         const QSignalBlocker quiet(control);
         control->setChecked(prefs.boolValue(key));
     }
     m_testChime->setEnabled(m_chime->isChecked());
     const QSignalBlocker quiet(m_workdayEnd);
     // An hour outside the list (written elsewhere) leaves the picker without a selection.
-    m_workdayEnd->setCurrentIndex(m_workdayEnd->findData(prefs.intValue(kWorkdayEnd)));
+    m_workdayEnd->setCurrentIndex(m_workdayEnd->findData(prefs.intValue(kAlertsWorkdayEnd)));
 }
 
 void AlertSettings::showStatus()

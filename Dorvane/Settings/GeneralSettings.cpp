@@ -16,15 +16,15 @@
 
 namespace {
 
-const QString kShowInDock = QStringLiteral("showInDock");
-const QString kAppearance = QStringLiteral("appearance");
-const QString kDefaultColor = QStringLiteral("defaultColor");
-const QString kDefaultFloat = QStringLiteral("defaultFloat");
-const QString kShowWidgets = QStringLiteral("showWidgets");
-const QString kMenuBarText = QStringLiteral("menuBarText");
-const QString kShowHints = QStringLiteral("showHints");
+const QString kGeneralShowInDock = QStringLiteral("showInDock");
+const QString kGeneralAppearance = QStringLiteral("appearance");
+const QString kGeneralDefaultColor = QStringLiteral("defaultColor");
+const QString kGeneralDefaultFloat = QStringLiteral("defaultFloat");
+const QString kGeneralShowWidgets = QStringLiteral("showWidgets");
+const QString kGeneralMenuBarText = QStringLiteral("menuBarText");
+const QString kGeneralShowHints = QStringLiteral("showHints");
 
-QString capitalised(const QString& raw)
+QString generalPaneTitle(const QString& raw)
 {
     return raw.isEmpty() ? raw : raw.left(1).toUpper() + raw.mid(1);
 }
@@ -43,7 +43,7 @@ QIcon swatchIcon(PaperColor color)
     return QIcon(pixmap);
 }
 
-void run(const std::function<void()>& work)
+void runIfSet(const std::function<void()>& work)
 {
     if (work)
         work();
@@ -78,12 +78,12 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
     m_appearance = new QComboBox;
     for (Prefs::Appearance option : Prefs::allAppearances) {
         const QString raw = Prefs::rawValue(option);
-        m_appearance->addItem(capitalised(raw), raw);
+        m_appearance->addItem(generalPaneTitle(raw), raw);
     }
     look->addRow(tr("Appearance"), m_appearance);
     m_color = new QComboBox;
     for (PaperColor color : allPaperColors)
-        m_color->addItem(swatchIcon(color), capitalised(rawValue(color)), rawValue(color));
+        m_color->addItem(swatchIcon(color), generalPaneTitle(rawValue(color)), rawValue(color));
     look->addRow(tr("New sticky colour"), m_color);
     m_float = new QComboBox;
     m_float->addItem(tr("Float above windows"), true);
@@ -113,32 +113,32 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
 
     connect(m_login, &QAbstractButton::toggled, this, [this](bool on) { setLoginItem(on); });
     connect(m_dock, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kShowInDock, on);
+        prefs.setValue(kGeneralShowInDock, on);
         applyDockSetting();
     });
     connect(m_menuBarText, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kMenuBarText, on);
-        run(m_services.tickAlerts);
+        prefs.setValue(kGeneralMenuBarText, on);
+        runIfSet(m_services.tickAlerts);
     });
     connect(m_appearance, &QComboBox::currentIndexChanged, this, [this, &prefs] {
-        prefs.setValue(kAppearance, m_appearance->currentData());
-        run(m_services.applyAppearance);
+        prefs.setValue(kGeneralAppearance, m_appearance->currentData());
+        runIfSet(m_services.applyAppearance);
     });
     connect(m_color, &QComboBox::currentIndexChanged, this,
-            [this, &prefs] { prefs.setValue(kDefaultColor, m_color->currentData()); });
+            [this, &prefs] { prefs.setValue(kGeneralDefaultColor, m_color->currentData()); });
     connect(m_float, &QComboBox::currentIndexChanged, this,
-            [this, &prefs] { prefs.setValue(kDefaultFloat, m_float->currentData()); });
+            [this, &prefs] { prefs.setValue(kGeneralDefaultFloat, m_float->currentData()); });
     connect(m_widgets, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kShowWidgets, on);
-        run(m_services.refreshWidgets);
+        prefs.setValue(kGeneralShowWidgets, on);
+        runIfSet(m_services.refreshWidgets);
     });
     connect(m_hints, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
-        prefs.setValue(kShowHints, on);
+        prefs.setValue(kGeneralShowHints, on);
         applyShortcutsCard();
     });
     connect(import, &QPushButton::clicked, this, [this] { m_model.importNotes(); });
     connect(exportAll, &QPushButton::clicked, this, [this] { m_model.exportNotesAsMarkdown(m_model.notes()); });
-    connect(restore, &QPushButton::clicked, this, [this] { run(m_services.restoreSampleNotes); });
+    connect(restore, &QPushButton::clicked, this, [this] { runIfSet(m_services.restoreSampleNotes); });
 }
 
 bool GeneralSettings::loginItem() const
@@ -158,13 +158,13 @@ void GeneralSettings::readSettings()
         // A stored value that is none of the options leaves the picker without a selection.
         control->setCurrentIndex(control->findData(value));
     };
-    setSwitch(m_dock, prefs.boolValue(kShowInDock));
-    setSwitch(m_menuBarText, prefs.boolValue(kMenuBarText));
-    setSwitch(m_widgets, prefs.boolValue(kShowWidgets));
-    setSwitch(m_hints, prefs.boolValue(kShowHints));
-    setChoice(m_appearance, prefs.stringValue(kAppearance));
-    setChoice(m_color, prefs.stringValue(kDefaultColor));
-    setChoice(m_float, prefs.boolValue(kDefaultFloat));
+    setSwitch(m_dock, prefs.boolValue(kGeneralShowInDock));
+    setSwitch(m_menuBarText, prefs.boolValue(kGeneralMenuBarText));
+    setSwitch(m_widgets, prefs.boolValue(kGeneralShowWidgets));
+    setSwitch(m_hints, prefs.boolValue(kGeneralShowHints));
+    setChoice(m_appearance, prefs.stringValue(kGeneralAppearance));
+    setChoice(m_color, prefs.stringValue(kGeneralDefaultColor));
+    setChoice(m_float, prefs.boolValue(kGeneralDefaultFloat));
     showLoginState();
 }
 
@@ -223,15 +223,15 @@ void GeneralSettings::applyDockSetting()
     if (m_services.notesWindowVisible && m_services.notesWindowVisible())
         return;
     if (m_services.setShowInDock)
-        m_services.setShowInDock(m_model.prefs().boolValue(kShowInDock));
+        m_services.setShowInDock(m_model.prefs().boolValue(kGeneralShowInDock));
 }
 
 void GeneralSettings::applyShortcutsCard()
 {
-    if (m_model.prefs().boolValue(kShowHints)) {
-        run(m_services.showShortcutsCard);
+    if (m_model.prefs().boolValue(kGeneralShowHints)) {
+        runIfSet(m_services.showShortcutsCard);
     } else {
-        run(m_services.hideShortcutsCard);
-        m_model.prefs().setValue(kShowHints, false);
+        runIfSet(m_services.hideShortcutsCard);
+        m_model.prefs().setValue(kGeneralShowHints, false);
     }
 }

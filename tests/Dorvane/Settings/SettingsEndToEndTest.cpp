@@ -20,13 +20,13 @@
 
 namespace {
 
-const char* const kInside = "DORVANE_SETTINGS_END_TO_END_INSIDE";
-const char* const kGrabTo = "DORVANE_SETTINGS_END_TO_END_GRAB";
+const char* const kSettingsInside = "DORVANE_SETTINGS_END_TO_END_INSIDE";
+const char* const kSettingsGrabTo = "DORVANE_SETTINGS_END_TO_END_GRAB";
 
 // A second client on the test's display: another program's window, keys through XTest, grabs.
-class OtherProgram {
+class OtherProgramWindow {
 public:
-    OtherProgram()
+    OtherProgramWindow()
     {
         m_c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_c))
@@ -47,7 +47,7 @@ public:
         xcb_map_window(m_c, m_window);
         xcb_flush(m_c);
     }
-    ~OtherProgram()
+    ~OtherProgramWindow()
     {
         if (m_symbols)
             xcb_key_symbols_free(m_symbols);
@@ -117,7 +117,7 @@ bool capturePanelShown()
                 .isEmpty();
 }
 
-QString fileText(const QString& path)
+QString settingsFileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -147,7 +147,7 @@ void runScenario()
 
     RealDesk::WindowManager openbox;
     ASSERT_TRUE(openbox.start());
-    OtherProgram other;
+    OtherProgramWindow other;
     ASSERT_TRUE(other.ok());
 
     RealDesk::App app;
@@ -181,9 +181,9 @@ void runScenario()
         << app.text();
     ASSERT_FALSE(capturePanelShown());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return fileText(settingsFile).contains(QStringLiteral("capture=Ctrl+Shift+Space")); }, 10000))
-        << fileText(settingsFile).toStdString();
-    RealDesk::grabScreen(kGrabTo, QStringLiteral("SettingsEndToEndGrab.*"), QStringLiteral("grabs/settings-end-to-end.png"));
+        [&] { return settingsFileText(settingsFile).contains(QStringLiteral("capture=Ctrl+Shift+Space")); }, 10000))
+        << settingsFileText(settingsFile).toStdString();
+    RealDesk::grabScreen(kSettingsGrabTo, QStringLiteral("SettingsEndToEndGrab.*"), QStringLiteral("grabs/settings-end-to-end.png"));
 
     // Another program in front: the key opens the capture panel. The app's own line says so: the
     // panel may lose the focus at once to an activation the window manager still had queued.
@@ -198,8 +198,8 @@ void runScenario()
     RealDesk::key(QStringLiteral("BackSpace"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.ctrlShiftSpaceFree(); }, 10000)) << app.text();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !fileText(settingsFile).contains(QStringLiteral("capture=")); }, 10000))
-        << fileText(settingsFile).toStdString();
+        [&] { return !settingsFileText(settingsFile).contains(QStringLiteral("capture=")); }, 10000))
+        << settingsFileText(settingsFile).toStdString();
     ASSERT_TRUE(RealDesk::activate(other.window()));
     other.pressCtrlShiftSpace();
     EXPECT_FALSE(QTest::qWaitFor([&] { return shownCount() > 1 || capturePanelShown(); }, 2000)) << app.text();
@@ -210,12 +210,12 @@ void runScenario()
 // Run by the scenario on its display: a picture of the whole screen.
 TEST(SettingsEndToEndGrab, screen)
 {
-    RealDesk::saveScreen(kGrabTo);
+    RealDesk::saveScreen(kSettingsGrabTo);
 }
 
 TEST(SettingsEndToEnd, aRecordedShortcutWorksAtOnceAndStopsWhenCleared)
 {
-    RealDesk::endToEnd(kInside, runScenario, QStringLiteral("SettingsEndToEnd.*"), 220000,
+    RealDesk::endToEnd(kSettingsInside, runScenario, QStringLiteral("SettingsEndToEnd.*"), 220000,
                        {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool"),
                          QStringLiteral("xwininfo")},
                         false, true});
