@@ -3,6 +3,7 @@
 #include "DBusSystemNotifier.h"
 #include "DesktopAppCatalogue.h"
 #include "DesktopEntry.h"
+#include "DesktopSettings.h"
 #include "DesktopStatusItems.h"
 #include "IcsCalendarStore.h"
 #include "LinuxClockWatcher.h"
@@ -13,6 +14,7 @@
 #include "UrlOpener.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
+#include "XdgAutostart.h"
 
 #include "Alerts/AlertCenter.h"
 #include "Alerts/NotificationPanel.h"
@@ -31,6 +33,7 @@
 #include "Model/StoreLifetime.h"
 #include "Pads/PadPanel.h"
 #include "Planning/PlanBody.h"
+#include "Settings/SettingsWindow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -412,11 +415,43 @@ int run(int argc, char** argv)
     PresentationWatcherLauncher presentationLauncher(presentationWatcher);
     services.presentation = &presentationLauncher;
 
+    // The settings window, made at its first opening; its panes reach the other parts through these.
+    XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
+    SettingsWindow::Services settingsServices;
+    settingsServices.model = &AppModel::shared();
+    settingsServices.hotKeys = &hotKeys;
+    settingsServices.settings = &AppModel::shared().prefs().settings();
+    settingsServices.general.loginItem = &loginItem;
+    settingsServices.general.setShowInDock = [&platform](bool show) {
+        platform.setActivationPolicy(show ? AppPlatform::ActivationPolicy::regular : AppPlatform::ActivationPolicy::accessory);
+    };
+    settingsServices.general.applyAppearance = [&platform] { platform.applyAppearance(); };
+    settingsServices.general.tickAlerts = [&alertCenter] { alertCenter.tick(Clock::now()); };
+    settingsServices.general.refreshWidgets = [&services] {
+        if (services.widgets)
+            services.widgets->refresh();
+    };
+    settingsServices.general.showShortcutsCard = [&services] {
+        if (services.onboarding)
+            services.onboarding->showShortcutsCard();
+    };
+    settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().restoreSampleNotes(screens); };
+    settingsServices.alerts.playChime = [&chime](int count) { chime.playChime(count); };
+    settingsServices.alerts.authorizationState = [&alertCenter](std::function<void(std::optional<bool>)> done) {
+        alertCenter.authorizationState(std::move(done));
+    };
+    if (!DesktopSettings::notificationsCommand().isEmpty())
+        settingsServices.alerts.openNotificationSettings = [] { DesktopSettings::openNotifications(); };
+    settingsServices.alerts.invalidateCalendar = [&calendarFeed] { calendarFeed.invalidate(); };
+    SettingsWindowOpener settingsOpener(settingsServices, [&platform] { platform.activate(); });
+    services.settings = &settingsOpener;
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
     model.setCapturePanel(&capture);
     model.setStatusItems(&statusItems);
+    model.setSettingsOpener(&settingsOpener);
     ToastPanelPresenter toasts;
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
@@ -438,6 +473,7 @@ int run(int argc, char** argv)
     model.setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
+
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
     StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
@@ -475,6 +511,7 @@ int run(int argc, char** argv)
     StoreLifetime::closeStore(model);
 
     model.setAppearance(nullptr);
+    model.setSettingsOpener(nullptr);
     model.setCapturePanel(nullptr);
     model.setStatusItems(nullptr);
     model.setToastPresenter(nullptr);

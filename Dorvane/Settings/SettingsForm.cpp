@@ -1,0 +1,171 @@
+#include "Settings/SettingsForm.h"
+
+#include "UI/ThemedLabel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+SettingsSwitch::SettingsSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent*)
+{
+    const Theme::Appearance look = Theme::appearanceOf(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QColor off = Theme::isDark(look) ? Theme::rgb(0xFFFFFF, 0.16) : Theme::rgb(0x000000, 0.12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? Theme::accent().resolve(look) : off);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(Theme::rgb(0x000000, 0.08), 0.5));
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Theme::withAlpha(Theme::accent().resolve(look), 0.5), 2));
+        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    }
+}
+
+// The rounded box behind a section's rows, with a hairline between rows.
+class SettingsSection::Box : public QWidget {
+public:
+    explicit Box(QWidget* parent) : QWidget(parent)
+    {
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 2, 0, 2);
+        m_layout->setSpacing(0);
+    }
+    void add(QWidget* row, bool attached)
+    {
+        row->setProperty("attachedCaption", attached);
+        m_layout->addWidget(row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::hairline().resolve(look), 1));
+        painter.setBrush(Theme::isDark(look) ? Theme::rgb(0x2A2A2D) : Theme::rgb(0xFFFFFF));
+        painter.drawPath(Theme::continuousRoundedRect(box, 8));
+        bool first = true;
+        for (int i = 0; i < m_layout->count(); ++i) {
+            QWidget* row = m_layout->itemAt(i)->widget();
+            if (!row || row->isHidden())
+                continue;
+            if (!first && !row->property("attachedCaption").toBool()) {
+                const qreal y = row->geometry().top() + 0.5;
+                painter.drawLine(QPointF(12, y), QPointF(width() - 12, y));
+            }
+            first = false;
+        }
+    }
+
+private:
+    QVBoxLayout* m_layout;
+};
+
+SettingsSection::SettingsSection(const QString& header, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = new ThemedLabel(header, Theme::systemFont(13, QFont::DemiBold), &Theme::text(), this);
+        title->setContentsMargins(4, 0, 0, 0);
+        layout->addWidget(title);
+    }
+    m_box = new Box(this);
+    layout->addWidget(m_box);
+}
+
+QFont SettingsSection::captionFont()
+{
+    return Theme::systemFont(11);
+}
+
+QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
+{
+    auto* row = new QWidget(m_box);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 5, 12, 5);
+    layout->setSpacing(12);
+    auto* label = new ThemedLabel(title, Theme::systemFont(13), &Theme::text(), row);
+    label->setWordWrap(false);
+    label->setObjectName(QStringLiteral("rowTitle"));
+    layout->addWidget(label, 1);
+    if (control) {
+        control->setParent(row);
+        control->setAccessibleName(title);
+        layout->addWidget(control, 0, Qt::AlignVCenter);
+    }
+    row->setMinimumHeight(32);
+    m_box->add(row, false);
+    return row;
+}
+
+QWidget* SettingsSection::addWidgetRow(QWidget* row)
+{
+    row->setParent(m_box);
+    row->setMinimumHeight(32);
+    m_box->add(row, false);
+    return row;
+}
+
+ThemedLabel* SettingsSection::addCaption(const QString& text, const Theme::DynamicColor* color)
+{
+    auto* caption = new ThemedLabel(text, captionFont(), color, m_box);
+    caption->setContentsMargins(12, 0, 12, 6);
+    m_box->add(caption, true);
+    return caption;
+}
+
+SettingsForm::SettingsForm(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("settingsFormContent"));
+    m_layout = new QVBoxLayout(content);
+    m_layout->setContentsMargins(24, 14, 24, 12);
+    m_layout->setSpacing(12);
+    m_layout->addStretch(1);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+}
+
+SettingsSection* SettingsForm::addSection(const QString& header)
+{
+    auto* section = new SettingsSection(header, widget());
+    m_layout->insertWidget(m_layout->count() - 1, section);
+    return section;
+}
+
+ThemedLabel* SettingsForm::addFootnote(const QString& text)
+{
+    auto* note = new ThemedLabel(text, SettingsSection::captionFont(), &Theme::textSecondary(), widget());
+    note->setContentsMargins(4, 0, 4, 0);
+    m_layout->insertWidget(m_layout->count() - 1, note);
+    return note;
+}

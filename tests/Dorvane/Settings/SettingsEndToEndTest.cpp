@@ -1,0 +1,224 @@
+// The real program on a private X server and session bus, opened on the Shortcuts tab: Ctrl+Shift+Space
+// recorded in the Quick Capture box opens the capture panel at once while another program's window
+// is in front; cleared, the app lets the key go and the key opens nothing. Keys go in through XTest
+// from a second client, which also owns the other window. The test runs itself again inside
+// xvfb-run and dbus-run-session; it skips where they or the window tools are missing.
+#include "RealDesk.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kSettingsInside = "DORVANE_SETTINGS_END_TO_END_INSIDE";
+const char* const kSettingsGrabTo = "DORVANE_SETTINGS_END_TO_END_GRAB";
+
+// A second client on the test's display: another program's window, keys through XTest, grabs.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_root = screen->root;
+        m_symbols = xcb_key_symbols_alloc(m_c);
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 40, 500, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const char title[] = "Other Program";
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof title - 1, title);
+        const char wmClass[] = "other\0Other";
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        xcb_map_window(m_c, m_window);
+        xcb_flush(m_c);
+    }
+    ~OtherProgramWindow()
+    {
+        if (m_symbols)
+            xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_c);
+    }
+    bool ok() const { return m_symbols != nullptr; }
+    QString window() const { return QString::number(m_window); }
+
+    // Ctrl+Shift+Space pressed and let go, the way a hand does it.
+    void pressCtrlShiftSpace()
+    {
+        key(XK_Control_L, true);
+        key(XK_Shift_L, true);
+        key(XK_space, true);
+        key(XK_space, false);
+        key(XK_Shift_L, false);
+        key(XK_Control_L, false);
+        xcb_flush(m_c);
+        sync();
+    }
+
+    // Whether this client can grab Ctrl+Shift+Space on the root, that is, no other program holds
+    // it; a grab that works is let go at once.
+    bool ctrlShiftSpaceFree()
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, XK_space);
+        if (!codes)
+            return false;
+        const xcb_keycode_t code = codes[0];
+        free(codes);
+        const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_c, xcb_grab_key_checked(m_c, 0, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (error) {
+            free(error);
+            return false;
+        }
+        xcb_ungrab_key(m_c, code, m_root, modifiers);
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    void key(xcb_keysym_t sym, bool down)
+    {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
+        if (!codes)
+            return;
+        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_WINDOW_NONE,
+                            0, 0, 0);
+        free(codes);
+    }
+    void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_key_symbols_t* m_symbols = nullptr;
+};
+
+// The capture panel is on the screen.
+bool capturePanelShown()
+{
+    return !RealDesk::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--name"), QStringLiteral("^Quick Capture")})
+                .trimmed()
+                .isEmpty();
+}
+
+QString settingsFileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Where the Quick Capture box sits in the window: the first row under the tab bar and the
+// section header, at the row's trailing edge.
+const QPoint kCaptureBox(430, 119);
+
+void clickInWindow(const QString& window, QPoint at)
+{
+    RealDesk::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void runScenario()
+{
+    RealDesk::Home home;
+    ASSERT_TRUE(home.isValid());
+    const QString settingsFile = home.config() + QStringLiteral("/dorvane/dorvane.conf");
+    QDir().mkpath(home.config() + QStringLiteral("/dorvane"));
+    {
+        QFile settings(settingsFile);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nhotkeysUserChosenV2=true\n");
+    }
+
+    RealDesk::WindowManager openbox;
+    ASSERT_TRUE(openbox.start());
+    OtherProgramWindow other;
+    ASSERT_TRUE(other.ok());
+
+    RealDesk::App app;
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment,
+                          {QStringLiteral("-openSettings"), QStringLiteral("shortcuts")}));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+    qulonglong settingsWindow = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settingsWindow = RealDesk::windowNamed(QStringLiteral("^Shortcuts$"));
+            return settingsWindow && RealDesk::viewable(QString::number(settingsWindow));
+        },
+        30000))
+        << app.text();
+    const QString settings = QString::number(settingsWindow);
+    ASSERT_TRUE(other.ctrlShiftSpaceFree());
+
+    // Record the key in the Quick Capture box; the app grabs it at once and keeps it in its settings.
+    ASSERT_TRUE(RealDesk::activate(settings));
+    // A click that comes before the window takes input, or a key that comes before the click, is
+    // made again; never once the app holds the key, where a press would open the panel.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!other.ctrlShiftSpaceFree())
+                return true;
+            clickInWindow(settings, kCaptureBox);
+            other.pressCtrlShiftSpace();
+            return QTest::qWaitFor([&] { return !other.ctrlShiftSpaceFree(); }, 5000);
+        },
+        30000))
+        << app.text();
+    ASSERT_FALSE(capturePanelShown());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return settingsFileText(settingsFile).contains(QStringLiteral("capture=Ctrl+Shift+Space")); }, 10000))
+        << settingsFileText(settingsFile).toStdString();
+    RealDesk::grabScreen(kSettingsGrabTo, QStringLiteral("SettingsEndToEndGrab.*"), QStringLiteral("grabs/settings-end-to-end.png"));
+
+    // Another program in front: the key opens the capture panel. The app's own line says so: the
+    // panel may lose the focus at once to an activation the window manager still had queued.
+    const auto shownCount = [&] { return app.read().count(QStringLiteral("capture shown")); };
+    ASSERT_TRUE(RealDesk::activate(other.window()));
+    other.pressCtrlShiftSpace();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownCount() == 1; }, 10000)) << app.text();
+
+    // Cleared, the app lets the key go and forgets it.
+    ASSERT_TRUE(RealDesk::activate(settings));
+    // The box kept the keyboard focus; Backspace there clears it.
+    RealDesk::key(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.ctrlShiftSpaceFree(); }, 10000)) << app.text();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !settingsFileText(settingsFile).contains(QStringLiteral("capture=")); }, 10000))
+        << settingsFileText(settingsFile).toStdString();
+    ASSERT_TRUE(RealDesk::activate(other.window()));
+    other.pressCtrlShiftSpace();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return shownCount() > 1 || capturePanelShown(); }, 2000)) << app.text();
+
+    ASSERT_TRUE(app.quit(15000));
+}
+
+// Run by the scenario on its display: a picture of the whole screen.
+TEST(SettingsEndToEndGrab, screen)
+{
+    RealDesk::saveScreen(kSettingsGrabTo);
+}
+
+TEST(SettingsEndToEnd, aRecordedShortcutWorksAtOnceAndStopsWhenCleared)
+{
+    RealDesk::endToEnd(kSettingsInside, runScenario, QStringLiteral("SettingsEndToEnd.*"), 220000,
+                       {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool"),
+                         QStringLiteral("xwininfo")},
+                        false, true});
+}
+
+} // namespace
