@@ -2,6 +2,8 @@
 
 #include "HotKeys.h"
 #include "Model/AppModel.h"
+#include "Settings/PresentationSettingsPane.h"
+#include "Settings/SetSettingsPane.h"
 #include "Settings/ShortcutSettings.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
@@ -188,16 +190,15 @@ QWidget* SettingsWindow::makeAlertsPane()
 
 QWidget* SettingsWindow::makeSetsPane()
 {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("setsPanePlaceholder"));
-    return pane;
+    AppModel* model = m_services.model;
+    return new SetSettingsPane(*model, {[model] { model->saveCurrentSet(); }, [model](DesktopSet& set) { model->deleteSet(set); }});
 }
 
 QWidget* SettingsWindow::makePresentationPane()
 {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("presentationPanePlaceholder"));
-    return pane;
+    if (!m_services.appCatalogue)
+        return new QWidget;
+    return new PresentationSettingsPane(m_services.model->prefs(), *m_services.appCatalogue);
 }
 
 void SettingsWindow::placeOnScreen()

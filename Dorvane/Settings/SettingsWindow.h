@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class AppCatalogue;
 class AppModel;
 class HotKeys;
 class QAbstractButton;
@@ -47,6 +48,7 @@ public:
         QSettings* settings = nullptr;   // where recorded shortcuts and the window's place are kept
         GeneralSettings::Services general;
         AlertSettings::Services alerts;
+        const AppCatalogue* appCatalogue = nullptr; // the Presentation pane's installed and running apps
     };
 
     static QString title(SettingsOpener::Tab tab);

@@ -422,6 +422,7 @@ int run(int argc, char** argv)
     settingsServices.hotKeys = &hotKeys;
     settingsServices.settings = &AppModel::shared().prefs().settings();
     settingsServices.general.loginItem = &loginItem;
+    settingsServices.appCatalogue = &appCatalogue;
     settingsServices.general.setShowInDock = [&platform](bool show) {
         platform.setActivationPolicy(show ? AppPlatform::ActivationPolicy::regular : AppPlatform::ActivationPolicy::accessory);
     };

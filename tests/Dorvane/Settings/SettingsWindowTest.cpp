@@ -1,7 +1,10 @@
+#include "FakeAppCatalogue.h"
 #include "FakeStickyServices.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
+#include "Settings/PresentationSettingsPane.h"
+#include "Settings/SetSettingsPane.h"
 #include "Settings/SettingsWindow.h"
 #include "Store/Clock.h"
 
@@ -21,9 +24,11 @@ protected:
         made.model = &harness.model;
         made.settings = &harness.model.prefs().settings();
         made.alerts.locale = QLocale(QStringLiteral("en_US"));
+        made.appCatalogue = &apps;
         return made;
     }
 
+    FakeAppCatalogue apps;
     QTemporaryDir folder;
     Calendar calendar = TestTime::calendar();
     Clock::Fixed clock{TestTime::worked(calendar)};
@@ -93,9 +98,8 @@ TEST_F(SettingsWindowTest, everyPaneIsTheSameFixedSizeAndTheWindowCannotBeResize
         EXPECT_EQ(window->pane(tab)->size(), QSize(600, 460)) << SettingsOpener::rawValue(tab).toStdString();
         EXPECT_EQ(window->size(), size);
     }
-    // The Sets and Presentation panes come from their own widgets, made in one place each.
-    EXPECT_EQ(window->pane(SettingsOpener::Tab::sets)->objectName(), "setsPanePlaceholder");
-    EXPECT_EQ(window->pane(SettingsOpener::Tab::presentation)->objectName(), "presentationPanePlaceholder");
+    EXPECT_NE(qobject_cast<SetSettingsPane*>(window->pane(SettingsOpener::Tab::sets)), nullptr);
+    EXPECT_NE(qobject_cast<PresentationSettingsPane*>(window->pane(SettingsOpener::Tab::presentation)), nullptr);
 }
 
 TEST_F(SettingsWindowTest, aWindowMovedByTheUserComesBackThereInTheNextRun)
