@@ -21,13 +21,16 @@
 #include "Capture/CommandPalette.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
+#include "Desk/DeskHooks.h"
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Model/CalendarFeed.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskChromeService.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
 #include "Pads/PadPanel.h"
+#include "Planning/WidgetsController.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
@@ -41,6 +44,7 @@
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
+#include "Store/TodayItem.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
 #include "UI/FloatingPanel.h"
@@ -165,6 +169,25 @@ public:
 
 private:
     AppModel& m_model;
+};
+
+// The desktop Today and Resurfaced cards as the launch sequence and the desk's switches reach them.
+class WidgetsLauncher : public DesktopWidgetsService, public DeskChromeService {
+public:
+    WidgetsLauncher(WidgetsController& widgets, StatusItemController& statusItems)
+        : m_widgets(widgets), m_statusItems(statusItems)
+    {
+    }
+    void setModel(AppModel* model) override { m_widgets.setModel(model); }
+    void refresh() override { m_widgets.refresh(); }
+    void refreshWidgets() override { m_widgets.refresh(); }
+    void updatePresenting() override { m_statusItems.updatePresenting(); }
+    // Nothing turns presentation mode on by itself yet.
+    void clearAutoPresentation() override {}
+
+private:
+    WidgetsController& m_widgets;
+    StatusItemController& m_statusItems;
 };
 
 // The app's own question before it reads the user's calendar files; the answer is kept in the settings.
@@ -382,11 +405,24 @@ int run(int argc, char** argv)
         if (services.routines)
             services.routines->applySet(set, false);
     };
+    trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     StatusItemController statusItems(StatusItemController::Services{
         [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
         [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); }});
     services.statusItems = &statusItems;
+
+    // The desktop cards; the launch sequence hands them the model.
+    WidgetsController::Services widgetServices;
+    widgetServices.screens = &screens;
+    widgetServices.showAllNotes = [&services] {
+        if (services.notesWindow)
+            services.notesWindow->setAllNotesFilter();
+    };
+    WidgetsController desktopWidgets(widgetServices);
+    WidgetsLauncher widgetsLauncher(desktopWidgets, statusItems);
+    services.widgets = &widgetsLauncher;
+    DeskHooks::shared().keepWidgetsOnScreen = [&desktopWidgets] { desktopWidgets.keepOnScreen(); };
 
     AppDelegate delegate(options, services);
     shell = &delegate;
@@ -414,6 +450,7 @@ int run(int argc, char** argv)
     model.setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
+    model.setDeskChrome(&widgetsLauncher);
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
     StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
@@ -456,6 +493,8 @@ int run(int argc, char** argv)
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
+    model.setDeskChrome(nullptr);
+    DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);
     alerts.setPanel(nullptr);
     FloatingPanel::setWindowSystem(nullptr);
