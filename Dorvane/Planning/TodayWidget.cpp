@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Planning/WidgetChrome.h"
+#include "Store/ModelContext.h"
 #include "Store/TodayItem.h"
 #include "UI/ActionItem.h"
 #include "UI/FloatingPanel.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -96,6 +98,16 @@ TodayWidget::TodayWidget(AppModel& model, QWidget* parent) : QWidget(parent), m_
     m_fieldBox->hide();
 
     connect(&m_model, &AppModel::todayChanged, this, &TodayWidget::rebuild);
+    // Lines ticked elsewhere (the widget extension, the weekly reset) change without a new list.
+    connect(&m_model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int) {
+        if (&object->entity() != &TodayItem::entity() || m_rebuildPending)
+            return;
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuild();
+        });
+    });
     rebuild();
 }
 

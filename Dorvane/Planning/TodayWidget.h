@@ -59,4 +59,5 @@ private:
     QWidget* m_fieldBox = nullptr;
     QLineEdit* m_field = nullptr;
     bool m_adding = false;
+    bool m_rebuildPending = false;
 };

@@ -33,6 +33,7 @@ WidgetChrome::WidgetChrome(QWidget* content, std::function<void(int)> fit, std::
     m_layout->setSpacing(0);
     m_layout->addWidget(content, 0, Qt::AlignTop);
     movesWindow = true;
+    connect(&AccessibilityOptions::shared(), &AccessibilityOptions::changed, this, qOverload<>(&QWidget::update));
     onEnd = [this](QPointF, bool wasMoved) {
         if (wasMoved && m_moved)
             m_moved();

@@ -104,9 +104,16 @@ TEST_F(WidgetCardsTest, todayShowsItsCountRingAndStruckDoneLines)
     EXPECT_EQ(today->countText(), "3 of 3");
     EXPECT_EQ(model.toast()->text, "Today’s list cleared. Nice.");
 
+    // A line unticked elsewhere (the weekly reset, the widget extension) shows too.
+    model.withoutUndo([&] { model.today().first()->setDone(false); });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(today->circle(done)->on());
+    EXPECT_FALSE(today->rowText(done)->struck());
+
     today->removeLine(done);
     EXPECT_EQ(model.today().size(), 2);
     EXPECT_EQ(today->countText(), "2 of 2");
+    EXPECT_EQ(today->row(done), nullptr);
 }
 
 TEST_F(WidgetCardsTest, theAddFieldCommitsOnReturnAndDropsTheDraftOnEscape)
