@@ -38,8 +38,15 @@ QString AppModel::defaultFolder() const
 void AppModel::showNote(const std::optional<QUuid>& id)
 {
     setSelectedNote(id);
-    if (Note* shown = note(id))
-        withoutUndo([&] { shown->setOpened(Clock::now()); });
+    if (Note* shown = note(id)) {
+        withoutUndo([&] {
+            const QDateTime now = Clock::now();
+            shown->setOpened(now);
+            // Seen again: a "Later" date that has come no longer brings it back.
+            if (shown->resurfaceAt() && *shown->resurfaceAt() <= now)
+                shown->setResurfaceAt(std::nullopt);
+        });
+    }
     if (m_notesWindow)
         m_notesWindow->show();
 }

@@ -25,14 +25,17 @@
 #include "Capture/CommandPalette.h"
 #include "Compositing.h"
 #include "Desk/DeskController.h"
+#include "Desk/DeskHooks.h"
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "Model/CalendarFeed.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskChromeService.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
 #include "Pads/PadPanel.h"
 #include "Planning/PlanBody.h"
+#include "Planning/WidgetsController.h"
 #include "Settings/SettingsWindow.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
@@ -47,6 +50,7 @@
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
+#include "Store/TodayItem.h"
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
@@ -171,6 +175,25 @@ public:
 
 private:
     AppModel& m_model;
+};
+
+// The desktop Today and Resurfaced cards as the launch sequence and the desk's switches reach them.
+class WidgetsLauncher : public DesktopWidgetsService, public DeskChromeService {
+public:
+    WidgetsLauncher(WidgetsController& widgets, StatusItemController& statusItems, PresentationWatcher& watcher)
+        : m_widgets(widgets), m_statusItems(statusItems), m_watcher(watcher)
+    {
+    }
+    void setModel(AppModel* model) override { m_widgets.setModel(model); }
+    void refresh() override { m_widgets.refresh(); }
+    void refreshWidgets() override { m_widgets.refresh(); }
+    void updatePresenting() override { m_statusItems.updatePresenting(); }
+    void clearAutoPresentation() override { m_watcher.clearAutoOn(); }
+
+private:
+    WidgetsController& m_widgets;
+    StatusItemController& m_statusItems;
+    PresentationWatcher& m_watcher;
 };
 
 // The app's own question before it reads the user's calendar files; the answer is kept in the settings.
@@ -402,6 +425,7 @@ int run(int argc, char** argv)
         if (services.routines)
             services.routines->applySet(set, false);
     };
+    trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
     StatusItemController statusItems(StatusItemController::Services{
@@ -447,6 +471,18 @@ int run(int argc, char** argv)
     SettingsWindowOpener settingsOpener(settingsServices, [&platform] { platform.activate(); });
     services.settings = &settingsOpener;
 
+    // The desktop cards; the launch sequence hands them the model.
+    WidgetsController::Services widgetServices;
+    widgetServices.screens = &screens;
+    widgetServices.showAllNotes = [&services] {
+        if (services.notesWindow)
+            services.notesWindow->setAllNotesFilter();
+    };
+    WidgetsController desktopWidgets(widgetServices);
+    WidgetsLauncher widgetsLauncher(desktopWidgets, statusItems, presentationWatcher);
+    services.widgets = &widgetsLauncher;
+    DeskHooks::shared().keepWidgetsOnScreen = [&desktopWidgets] { desktopWidgets.keepOnScreen(); };
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
@@ -474,6 +510,7 @@ int run(int argc, char** argv)
     model.setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
+    model.setDeskChrome(&widgetsLauncher);
 
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
@@ -521,6 +558,8 @@ int run(int argc, char** argv)
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
+    model.setDeskChrome(nullptr);
+    DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);
     alerts.setPanel(nullptr);
     FloatingPanel::setWindowSystem(nullptr);

@@ -22,6 +22,7 @@ struct Entry {
 // clang-format off
 constexpr Entry kTable[] = {
     {"alarm", 0xe855, "appointment-soon"},                              // alarm
+    {"archivebox", 0xe149, ""},                                         // archive
     {"arrow.counterclockwise", 0xe042, "view-refresh"},                 // replay
     {"arrow.down", 0xe5db, "go-down"},                                  // arrow_downward
     {"arrow.triangle.2.circlepath", 0xe627, "view-refresh"},            // sync

@@ -1,0 +1,123 @@
+#include "Model/AppModel.h"
+
+#include "Resurface.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+#include "Store/TodayItem.h"
+
+#include <algorithm>
+
+namespace {
+
+QString trimmedOfSpacesAndTabs(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+void AppModel::toggleTodayItem(TodayItem& item)
+{
+    withoutUndo([&] { item.setDone(!item.done()); });
+    scheduleSave();
+    // The list holds the same objects: its views are told of the flip here.
+    Q_EMIT todayChanged();
+    if (item.done() && !m_today.isEmpty()
+        && std::all_of(m_today.cbegin(), m_today.cend(), [](const TodayItem* line) { return line->done(); }))
+        showToast(QStringLiteral("Today’s list cleared. Nice."));
+}
+
+void AppModel::addTodayItem(const QString& text)
+{
+    const QString trimmed = trimmedOfSpacesAndTabs(text);
+    if (trimmed.isEmpty())
+        return;
+    qint64 order = 1;
+    if (!m_today.isEmpty()) {
+        const auto largest = std::max_element(m_today.cbegin(), m_today.cend(),
+            [](const TodayItem* a, const TodayItem* b) { return a->order() < b->order(); });
+        order = (*largest)->order() + 1;
+    }
+    withoutUndo([&] { context().insert(std::make_unique<TodayItem>(trimmed, false, order)); });
+    deskChanged();
+}
+
+void AppModel::removeTodayItem(TodayItem& item)
+{
+    withoutUndo([&] { context().remove(&item); });
+    deskChanged();
+}
+
+Note* AppModel::resurfaceCandidate() const
+{
+    const QDateTime now = Clock::now();
+    const QDateTime cutoff = m_calendar.addDays(now, -resurfaceAfterDays);
+    Note* best = nullptr;
+    for (Note* note : m_notes) {
+        if (note->locked() || note->isDeleted())
+            continue;
+        const std::optional<QDateTime> at = note->resurfaceAt();
+        const bool due = at ? *at <= now : note->opened() < cutoff;
+        if (!due || note->snippet().isEmpty())
+            continue;
+        // Strictly earlier: of equal dates the first in the list stays.
+        if (!best || note->opened() < best->opened())
+            best = note;
+    }
+    return best;
+}
+
+void AppModel::stickResurfaced(Note& note)
+{
+    NewSticky request;
+    request.kind = StickyKind::text;
+    request.color = PaperColor::lilac;
+    request.text = note.title() + u'\n' + note.snippet();
+    request.size = QSizeF(236, 130);
+    request.quiet = true;
+    if (m_screens) {
+        if (const std::optional<Screens::Screen> main = m_screens->mainScreen()) {
+            request.at = QPointF(330, 300);
+            request.screen = main;
+        }
+    }
+    const QString title = note.title();
+    addSticky(request);
+    withoutUndo([&] {
+        note.setOpened(Clock::now());
+        note.setResurfaceStep(0);
+        note.setResurfaceAt(std::nullopt);
+    });
+    scheduleSave();
+    showToast(QStringLiteral("Stuck “%1” to your desktop").arg(title));
+}
+
+void AppModel::resurfaceLater(Note& note)
+{
+    const QDateTime now = Clock::now();
+    withoutUndo([&] {
+        note.setResurfaceAt(Resurface::later(now, m_calendar));
+        note.setOpened(now);
+    });
+    deskChanged();
+    showToast(QStringLiteral("Will resurface in 2 weeks"));
+}
+
+void AppModel::archiveNote(Note& note)
+{
+    const quint64 step = undoStep(QStringLiteral("Archive Note"), [&] {
+        note.setArchived(true);
+        // Answered: a passed "Later" date no longer asks for it.
+        if (note.resurfaceAt() && *note.resurfaceAt() <= Clock::now())
+            note.setResurfaceAt(std::nullopt);
+    });
+    deskChanged();
+    showToast(QStringLiteral("Archived. You can always search for it."), QStringLiteral("Undo"), undoStepAction(step));
+}
