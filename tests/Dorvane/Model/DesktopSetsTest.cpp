@@ -206,8 +206,9 @@ TEST_P(DeleteSet, deletesAndKeepsAnActiveSetThatExists)
     EXPECT_EQ(sets.at(c.deleted)->isDeleted(), c.goes);
     EXPECT_EQ(model.device().activeSet, c.activeAfter ? std::optional<QUuid>(ids.at(*c.activeAfter)) : std::nullopt);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
-    if (c.goes)
+    if (c.goes) {
         EXPECT_EQ(model.undoManager()->undoActionName(), QStringLiteral("Delete Set"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, DeleteSet, ::testing::ValuesIn(kDeleteCases),

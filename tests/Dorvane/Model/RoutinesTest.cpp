@@ -250,8 +250,9 @@ TEST_P(SweepToast, countsFinishedListsAndOverdueReminders)
     if (!harness.toasts.shown.isEmpty()) {
         const ToastMessage& toast = harness.toasts.shown.last();
         EXPECT_EQ(toast.hasButton(), c.offersMove);
-        if (c.offersMove)
+        if (c.offersMove) {
             EXPECT_EQ(toast.actionTitle, QStringLiteral("Move to tomorrow"));
+        }
     }
     QList<int> delays;
     for (int i = 0; i < c.finished; ++i)
