@@ -7,7 +7,6 @@
 #include <QAtomicInteger>
 #include <QSqlError>
 #include <QStringList>
-#include <QTimeZone>
 
 namespace {
 
@@ -122,7 +121,9 @@ QVariant fromSql(const QVariant& stored, AttributeType type)
     case AttributeType::Boolean:
         return stored.toLongLong() != 0;
     case AttributeType::Date:
-        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), QTimeZone::utc());
+        // In UTC as a value set at run time is: such a date holds no time zone of its own, which
+        // for the dates of every stored object adds up.
+        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), Qt::UTC);
     case AttributeType::Bytes: {
         QByteArray bytes = stored.toByteArray();
         return bytes.isNull() ? QByteArray("") : bytes;
