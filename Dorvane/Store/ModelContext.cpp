@@ -29,9 +29,6 @@ ModelContext::~ModelContext()
 {
     if (m_autosaveEnabled && hasChanges())
         autosaveNow();
-    // Its objects go with it: the database has nothing left to hand them.
-    if (m_database && m_database->m_loaded == this)
-        m_database->m_loaded = nullptr;
 }
 
 int ModelContext::tableIndex(const Entity& entity) const

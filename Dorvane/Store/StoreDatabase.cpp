@@ -259,12 +259,7 @@ bool StoreDatabase::close(QString* error)
 {
     if (!m_db.isOpen())
         return true;
-    // Nothing may stay only in the file once it is closed: the objects outlive the connection.
-    bool complete = true;
-    if (m_loaded) {
-        for (const auto& object : m_loaded->m_owned)
-            complete = object->readAll() && complete;
-    }
+    // Values never read stay in the file: nothing saves after the close, so none is lost.
     m_reads.clear();
     m_statements.clear();
     bool ok = true;
@@ -277,11 +272,6 @@ bool StoreDatabase::close(QString* error)
                                                  : QStringLiteral("cannot fold in the log: the store is busy");
     }
     m_db.close();
-    if (!complete) {
-        if (ok && error)
-            *error = QStringLiteral("cannot read every value before closing");
-        ok = false;
-    }
     return ok;
 }
 
@@ -325,7 +315,6 @@ StoreDatabase::Statements& StoreDatabase::statementsFor(const Entity& entity)
 
 bool StoreDatabase::load(ModelContext& context, QString* error)
 {
-    m_loaded = &context;
     for (const Entity* entity : m_entities) {
         QStringList columns{QStringLiteral("pk")};
         quint64 deferred = 0;

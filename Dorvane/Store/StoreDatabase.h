@@ -28,7 +28,7 @@ public:
     // Materialises every stored object into the context; deferred values stay in the store
     // until first read.
     bool load(ModelContext& context, QString* error);
-    // One stored value of a loaded object; none when the store cannot give it.
+    // One stored value of a loaded object; none when the store cannot give it (also once closed).
     std::optional<QVariant> read(const PersistentObject& object, int attribute);
     // Folds the write-ahead log into the main file and closes the connection, so the main
     // file alone holds everything; later commits fail. False with `error` when the log could
@@ -42,8 +42,6 @@ public:
     static QString schemaDescription(const std::vector<const Entity*>& entities);
 
 private:
-    friend class ModelContext;
-
     struct Statements {
         const Entity* entity;
         QSqlQuery insert;
@@ -60,6 +58,4 @@ private:
     std::vector<const Entity*> m_entities;
     std::vector<Statements> m_statements;
     std::map<std::pair<const Entity*, int>, QSqlQuery> m_reads;
-    // The context loaded from here, whose deferred values are read in before the connection closes.
-    ModelContext* m_loaded = nullptr;
 };

@@ -301,12 +301,17 @@ TEST(Store, deferredValuesOfANoteAreNeverLost)
     context.undoManager()->undo();
     EXPECT_EQ(notes[2]->blocksData(), blocks + "2");
 
-    // Closed, the store has handed every value to its objects first.
+    // Closed with values never read, the file keeps them.
     QString error;
     EXPECT_TRUE(store->close(&error)) << error.toStdString();
-    EXPECT_EQ(notes[3]->blocksData(), blocks + "3");
-    EXPECT_EQ(notes[3]->searchText(), "search 3");
     context.setAutosaveEnabled(false);
+    store.reset();
+    auto reopened = openStore(dir.path());
+    ASSERT_TRUE(reopened);
+    const QList<Note*> again = reopened->mainContext().fetch<Note>();
+    ASSERT_EQ(again.size(), 4);
+    EXPECT_EQ(again[3]->blocksData(), blocks + "3");
+    EXPECT_EQ(again[3]->searchText(), "search 3");
 }
 
 TEST(Store, mainContainerSavesOnItsOwnInWalMode)
