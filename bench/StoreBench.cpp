@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int stickyCount = 1000;
@@ -62,15 +64,40 @@ QString fullStore()
     return dir.path();
 }
 
+// Heap in use by the process, in MiB.
+double heapInUseMiB()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
+}
+
 void openFullStore(benchmark::State& state)
+{
+    const QString folder = fullStore();
+    double held = 0;
+    for (auto _ : state) {
+        const double before = heapInUseMiB();
+        auto store = open(folder);
+        benchmark::DoNotOptimize(store->mainContext().count<Note>());
+        held = heapInUseMiB() - before;
+    }
+    // What the open store holds on the heap.
+    state.counters["heldMiB"] = held;
+}
+BENCHMARK(openFullStore)->Unit(benchmark::kMillisecond);
+
+// What a notes list reads of every note: title, dates and the snippet of its blocks.
+void openFullStoreAndListNotes(benchmark::State& state)
 {
     const QString folder = fullStore();
     for (auto _ : state) {
         auto store = open(folder);
-        benchmark::DoNotOptimize(store->mainContext().count<Note>());
+        qsizetype total = 0;
+        for (const Note* note : store->mainContext().fetch<Note>())
+            total += note->title().size() + note->snippet().size() + note->updated().date().day();
+        benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(openFullStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(openFullStoreAndListNotes)->Unit(benchmark::kMillisecond);
 
 void saveOneChangedNote(benchmark::State& state)
 {

@@ -18,14 +18,14 @@ const Entity& Note::entity()
             {"pinned", AttributeType::Boolean, false, QVariant(false)},
             {"locked", AttributeType::Boolean, false, QVariant(false)},
             {"archived", AttributeType::Boolean, false, QVariant(false)},
-            {"blocksData", AttributeType::Bytes, true},
-            {"searchText", AttributeType::Text, false, QVariant(QString::fromLatin1(""))},
+            {"blocksData", AttributeType::Bytes, true, {}, AttributeSpec::Default::Value, true},
+            {"searchText", AttributeType::Text, false, QVariant(QString::fromLatin1("")), AttributeSpec::Default::Value, true},
             {"resurfaceAt", AttributeType::Date, true},
             {"resurfaceStep", AttributeType::Integer, false, QVariant(qint64(0))},
             {"canvasX", AttributeType::Double, true},
             {"canvasY", AttributeType::Double, true},
             {"canvasHidden", AttributeType::Boolean, false, QVariant(false)},
-            {"drawingsData", AttributeType::Bytes, true},
+            {"drawingsData", AttributeType::Bytes, true, {}, AttributeSpec::Default::Value, true},
         },
         [] { return std::unique_ptr<PersistentObject>(new Note(Blank{})); }};
     Q_ASSERT(description.attributes.size() == Attr::count);

@@ -10,7 +10,7 @@ const Entity& NoteVersion::entity()
             {"noteUUID", AttributeType::Uuid, false, {}, AttributeSpec::Default::NewUuid},
             {"created", AttributeType::Date, false, {}, AttributeSpec::Default::Now},
             {"title", AttributeType::Text, false, QVariant(QString::fromLatin1(""))},
-            {"blocksData", AttributeType::Bytes, true},
+            {"blocksData", AttributeType::Bytes, true, {}, AttributeSpec::Default::Value, true},
         },
         [] { return std::unique_ptr<PersistentObject>(new NoteVersion(Blank{})); }};
     Q_ASSERT(description.attributes.size() == Attr::count);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ModelContext.h"
+#include "StoreDatabase.h"
 
 QVariant Entity::defaultValue(int attribute) const
 {
@@ -47,12 +48,36 @@ bool sameValue(const QVariant& a, const QVariant& b)
 }
 } // namespace
 
+bool PersistentObject::read(int attribute) const
+{
+    StoreDatabase* database = m_context ? m_context->m_database : nullptr;
+    std::optional<QVariant> stored = database ? database->read(*this, attribute) : std::nullopt;
+    // Unreadable, the value stays unread: a save then fails instead of writing a blank over it.
+    if (!stored)
+        return false;
+    m_values[size_t(attribute)] = std::move(*stored);
+    m_unread &= ~(quint64(1) << attribute);
+    return true;
+}
+
+bool PersistentObject::readAll() const
+{
+    for (int attribute = 0; m_unread; ++attribute) {
+        if ((m_unread & (quint64(1) << attribute)) && !read(attribute))
+            return false;
+    }
+    return true;
+}
+
 void PersistentObject::setValue(int attribute, QVariant value)
 {
+    // The old value is what undo brings back.
+    this->value(attribute);
     QVariant& slot = m_values[size_t(attribute)];
     if (sameValue(slot, value))
         return;
     QVariant old = std::exchange(slot, std::move(value));
+    m_unread &= ~(quint64(1) << attribute);
     if (m_context)
         m_context->attributeChanged(this, attribute, std::move(old));
 }

@@ -25,6 +25,9 @@ struct AttributeSpec {
     // Required attributes only; optional ones default to absent.
     QVariant value = {};
     Default kind = Default::Value;
+    // Large values read from the store only when first asked for, so opening a big store does not
+    // hold every one of them.
+    bool deferred = false;
 };
 
 // A persistent class as the store sees it: its table and its attributes in schema order.
@@ -54,7 +57,12 @@ public:
     // The store's own identifier, fixed on insertion (0 before).
     qint64 persistentId() const { return m_pk; }
 
-    const QVariant& value(int attribute) const { return m_values[size_t(attribute)]; }
+    const QVariant& value(int attribute) const
+    {
+        if (m_unread & (quint64(1) << attribute)) [[unlikely]]
+            read(attribute);
+        return m_values[size_t(attribute)];
+    }
     // One change of one attribute: records it for saving, registers its inverse with the
     // context's undo manager and announces it. Writing the value already held does nothing.
     void setValue(int attribute, QVariant value);
@@ -89,8 +97,16 @@ private:
     friend class ModelContext;
     friend class StoreDatabase;
 
+    // Reads a deferred value from the store; false when the store could not give it.
+    bool read(int attribute) const;
+    // Reads every deferred value still in the store.
+    bool readAll() const;
+
     const Entity* m_entity;
-    std::vector<QVariant> m_values;
+    // Deferred values are filled in on first read.
+    mutable std::vector<QVariant> m_values;
+    // Deferred attributes whose value is still only in the store, one bit each.
+    mutable quint64 m_unread = 0;
     ModelContext* m_context = nullptr;
     qint64 m_pk = 0;
     bool m_live = false; // in the context, not deleted

@@ -1,12 +1,12 @@
 #include "StoreDatabase.h"
 
 #include "ModelContext.h"
+#include "Log.h"
 #include "PersistentObject.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
 #include <QStringList>
-#include <QTimeZone>
 
 namespace {
 
@@ -121,7 +121,9 @@ QVariant fromSql(const QVariant& stored, AttributeType type)
     case AttributeType::Boolean:
         return stored.toLongLong() != 0;
     case AttributeType::Date:
-        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), QTimeZone::utc());
+        // In UTC as a value set at run time is: such a date holds no time zone of its own, which
+        // for the dates of every stored object adds up.
+        return QDateTime::fromMSecsSinceEpoch(stored.toLongLong(), Qt::UTC);
     case AttributeType::Bytes: {
         QByteArray bytes = stored.toByteArray();
         return bytes.isNull() ? QByteArray("") : bytes;
@@ -257,6 +259,8 @@ bool StoreDatabase::close(QString* error)
 {
     if (!m_db.isOpen())
         return true;
+    // Values never read stay in the file: nothing saves after the close, so none is lost.
+    m_reads.clear();
     m_statements.clear();
     bool ok = true;
     if (m_db.databaseName() != u":memory:") {
@@ -313,8 +317,15 @@ bool StoreDatabase::load(ModelContext& context, QString* error)
 {
     for (const Entity* entity : m_entities) {
         QStringList columns{QStringLiteral("pk")};
-        for (const AttributeSpec& spec : entity->attributes)
-            columns << quoted(QString::fromLatin1(spec.name));
+        quint64 deferred = 0;
+        for (size_t i = 0; i < entity->attributes.size(); ++i) {
+            const AttributeSpec& spec = entity->attributes[i];
+            Q_ASSERT(!spec.deferred || i < 64);
+            if (spec.deferred)
+                deferred |= quint64(1) << i;
+            // A deferred column keeps its place, unread.
+            columns << (spec.deferred ? QStringLiteral("NULL") : quoted(QString::fromLatin1(spec.name)));
+        }
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(columns.join(QStringLiteral(", ")), quoted(entity->name)))) {
@@ -325,8 +336,11 @@ bool StoreDatabase::load(ModelContext& context, QString* error)
         const int count = int(entity->attributes.size());
         while (query.next()) {
             std::unique_ptr<PersistentObject> object = entity->makeBlank();
+            object->m_unread = deferred;
             for (int i = 0; i < count; ++i) {
                 const AttributeSpec& spec = entity->attributes[size_t(i)];
+                if (spec.deferred)
+                    continue;
                 // A missing required value reads as its default.
                 if (query.isNull(i + 1))
                     object->m_values[size_t(i)] = spec.optional ? QVariant() : entity->defaultValue(i);
@@ -344,6 +358,33 @@ bool StoreDatabase::load(ModelContext& context, QString* error)
     return true;
 }
 
+std::optional<QVariant> StoreDatabase::read(const PersistentObject& object, int attribute)
+{
+    if (!m_db.isOpen() || !object.m_inDb)
+        return std::nullopt;
+    const Entity& entity = object.entity();
+    const AttributeSpec& spec = entity.attributes[size_t(attribute)];
+    auto [it, fresh] = m_reads.try_emplace({&entity, attribute}, m_db);
+    QSqlQuery& query = it->second;
+    if (fresh) {
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(quoted(QString::fromLatin1(spec.name)), quoted(entity.name)))) {
+            qCWarning(logData, "store: cannot prepare a read of %s", qPrintable(entity.name));
+            m_reads.erase(it);
+            return std::nullopt;
+        }
+    }
+    query.bindValue(0, object.m_pk);
+    if (!query.exec() || !query.next()) {
+        qCWarning(logData, "store: cannot read %s.%s", qPrintable(entity.name), spec.name);
+        query.finish();
+        return std::nullopt;
+    }
+    QVariant value = query.isNull(0) ? (spec.optional ? QVariant() : entity.defaultValue(attribute)) : fromSql(query.value(0), spec.type);
+    query.finish();
+    return value;
+}
+
 bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QString* error)
 {
     if (!m_db.isOpen()) {
@@ -359,6 +400,14 @@ bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QStrin
     for (PersistentObject* object : changes) {
         Statements& statements = statementsFor(object->entity());
         const auto& attributes = object->entity().attributes;
+        // A deleted object may come back by undo after its row is gone, and an update writes every
+        // column: either way its deferred values must be in hand first.
+        if (!object->readAll()) {
+            m_db.rollback();
+            if (error)
+                *error = QStringLiteral("cannot save %1: a stored value could not be read").arg(object->entity().name);
+            return false;
+        }
         QSqlQuery* query;
         if (object->m_inDb && !object->m_live) {
             query = &statements.remove;

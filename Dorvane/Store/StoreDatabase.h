@@ -4,7 +4,9 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ModelContext;
@@ -23,8 +25,11 @@ public:
         const QString& version, QString* error);
     ~StoreDatabase();
 
-    // Materialises every stored object into the context.
+    // Materialises every stored object into the context; deferred values stay in the store
+    // until first read.
     bool load(ModelContext& context, QString* error);
+    // One stored value of a loaded object; none when the store cannot give it (also once closed).
+    std::optional<QVariant> read(const PersistentObject& object, int attribute);
     // Folds the write-ahead log into the main file and closes the connection, so the main
     // file alone holds everything; later commits fail. False with `error` when the log could
     // not be folded in (the connection is closed all the same).
@@ -52,4 +57,5 @@ private:
     QSqlDatabase m_db;
     std::vector<const Entity*> m_entities;
     std::vector<Statements> m_statements;
+    std::map<std::pair<const Entity*, int>, QSqlQuery> m_reads;
 };

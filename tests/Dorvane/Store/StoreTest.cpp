@@ -251,6 +251,69 @@ TEST(Store, failedSaveRollsBackAndKeepsChanges)
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM \"Note\"")).toInt(), 1);
 }
 
+// A note's blocks and search text stay in the file until read; nothing that happens to the
+// note meanwhile may lose them.
+TEST(Store, deferredValuesOfANoteAreNeverLost)
+{
+    QTemporaryDir dir;
+    const QByteArray blocks = QByteArray("[{\"text\":\"milk\"}]");
+    {
+        auto store = openStore(dir.path());
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 4; ++i) {
+            auto note = std::make_unique<Note>();
+            note->setTitle(QStringLiteral("Note %1").arg(i));
+            note->setBlocksData(blocks + QByteArray::number(i));
+            note->setSearchText(QStringLiteral("search %1").arg(i));
+            store->mainContext().insert(std::move(note));
+        }
+        ASSERT_TRUE(store->mainContext().save());
+    }
+    auto store = openStore(dir.path());
+    ASSERT_TRUE(store);
+    store->attachUndoManager();
+    ModelContext& context = store->mainContext();
+    QList<Note*> notes = context.fetch<Note>();
+    ASSERT_EQ(notes.size(), 4);
+    RawConnection raw(store->filePath());
+    const auto stored = [&](int i) {
+        return raw.scalar(QStringLiteral("SELECT \"blocksData\" FROM \"Note\" WHERE \"title\" = 'Note %1'").arg(i)).toByteArray();
+    };
+
+    // Another attribute changes and is saved: the unread columns are written back as they were.
+    notes[0]->setTitle(QStringLiteral("Note 0"));
+    notes[0]->setPinned(true);
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(stored(0), blocks + "0");
+    EXPECT_EQ(notes[0]->searchText(), "search 0");
+
+    // Deleted and saved, its row is gone; undone and saved, it comes back whole.
+    context.undoManager()->withGroup(QStringLiteral("Delete"), [&] { context.remove(notes[1]); });
+    ASSERT_TRUE(context.save());
+    EXPECT_TRUE(stored(1).isEmpty());
+    context.undoManager()->undo();
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(stored(1), blocks + "1");
+    EXPECT_EQ(notes[1]->blocksData(), blocks + "1");
+
+    // Undoing a change of a value never read brings back the stored one.
+    context.undoManager()->withGroup(QStringLiteral("Edit"), [&] { notes[2]->setBlocksData(QByteArray("[]")); });
+    context.undoManager()->undo();
+    EXPECT_EQ(notes[2]->blocksData(), blocks + "2");
+
+    // Closed with values never read, the file keeps them.
+    QString error;
+    EXPECT_TRUE(store->close(&error)) << error.toStdString();
+    context.setAutosaveEnabled(false);
+    store.reset();
+    auto reopened = openStore(dir.path());
+    ASSERT_TRUE(reopened);
+    const QList<Note*> again = reopened->mainContext().fetch<Note>();
+    ASSERT_EQ(again.size(), 4);
+    EXPECT_EQ(again[3]->blocksData(), blocks + "3");
+    EXPECT_EQ(again[3]->searchText(), "search 3");
+}
+
 TEST(Store, mainContainerSavesOnItsOwnInWalMode)
 {
     QTemporaryDir dir;
