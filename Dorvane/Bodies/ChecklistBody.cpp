@@ -10,6 +10,7 @@
 #include "UI/FloatingPanel.h"
 #include "UI/InkCheck.h"
 #include "UI/PanelUI.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -216,12 +217,7 @@ void ChecklistBody::sync()
                 row = makeRow(items[i]);
                 m_rows.insert(order[i], row);
             }
-            QLayoutItem* at = m_rowStack->itemAt(int(i));
-            if (!at || at->widget() != row) {
-                m_rowStack->removeWidget(row);
-                m_rowStack->insertWidget(int(i), row);
-                row->show();
-            }
+            placeRow(*m_rowStack, int(i), row);
         }
         m_order = order;
     }

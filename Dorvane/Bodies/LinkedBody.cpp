@@ -10,6 +10,7 @@
 #include "Store/Sticky.h"
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -262,12 +263,7 @@ void LinkedBody::syncRows(const QList<BlockData>& blocks, const QList<std::pair<
                 row = makeRow(order[i]);
                 m_rows.insert(order[i], row);
             }
-            QLayoutItem* at = m_rowStack->itemAt(int(i));
-            if (!at || at->widget() != row) {
-                m_rowStack->removeWidget(row);
-                m_rowStack->insertWidget(int(i), row);
-                row->show();
-            }
+            placeRow(*m_rowStack, int(i), row);
         }
         m_order = order;
     }

@@ -17,6 +17,7 @@
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
 #include "UI/PanelUI.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -550,14 +551,8 @@ void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Even
         it = m_rows.erase(it);
     }
     if (keys != m_keys) {
-        for (int i = 0; i < widgets.size(); ++i) {
-            QLayoutItem* at = m_rowStack->itemAt(i);
-            if (!at || at->widget() != widgets[i]) {
-                m_rowStack->removeWidget(widgets[i]);
-                m_rowStack->insertWidget(i, widgets[i]);
-                widgets[i]->show();
-            }
-        }
+        for (int i = 0; i < widgets.size(); ++i)
+            placeRow(*m_rowStack, i, widgets[i]);
         m_keys = keys;
     }
 }
