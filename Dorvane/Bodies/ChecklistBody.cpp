@@ -7,6 +7,7 @@
 #include "Model/HintBox.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
+#include "UI/BodyScroll.h"
 #include "UI/FloatingPanel.h"
 #include "UI/InkCheck.h"
 #include "UI/PanelUI.h"
@@ -59,16 +60,7 @@ QFont captionFont()
 ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID), m_ui(&ui)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);

@@ -8,6 +8,7 @@
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
+#include "UI/BodyScroll.h"
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
 #include "UI/RowOrder.h"
@@ -94,16 +95,7 @@ QString progressText(const QList<BlockData>& blocks, int i)
 
 LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);

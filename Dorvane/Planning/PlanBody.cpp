@@ -12,6 +12,7 @@
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "StoreJson.h"
+#include "UI/BodyScroll.h"
 #include "UI/Components.h"
 #include "UI/FloatingPanel.h"
 #include "UI/Icons.h"
@@ -190,16 +191,7 @@ const QString& PlanBody::overTip()
 PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID), m_ui(&ui), m_editor(new PlanItemEditor(AppModel::shared(), stickyID, this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
