@@ -47,14 +47,6 @@ bool firstTime(QSet<QUuid>& seen, const QUuid& id)
     return true;
 }
 
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
-
 } // namespace
 
 ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
@@ -73,7 +65,7 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
     auto* meetBox = new QWidget(content);
     auto* meetLayout = new QVBoxLayout(meetBox);
     meetLayout->setContentsMargins(TodoRow::leadingSlack, 0, 0, 2);
-    m_meet = new SymbolLabel(QStringLiteral("calendar"), QString(), captionFont(), meetOpacity, meetBox);
+    m_meet = new SymbolLabel(QStringLiteral("calendar"), QString(), SymbolLabel::captionFont(), meetOpacity, meetBox);
     meetLayout->addWidget(m_meet, 0, Qt::AlignLeft);
     meetBox->hide();
     stack->addWidget(meetBox);

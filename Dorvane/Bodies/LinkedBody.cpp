@@ -33,14 +33,6 @@ constexpr qreal deletedOpacity = 0.6;
 constexpr qreal unlockOpacity = 0.7;
 constexpr qreal addOpacity = 0.55;
 
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
-
 // A borderless button of a symbol and a line of text at an opacity.
 class SymbolButton : public QAbstractButton {
 public:
@@ -109,7 +101,7 @@ LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
         stack->addLayout(box);
     };
 
-    m_header = new SymbolLabel(QStringLiteral("link"), QStringLiteral("Live view of note"), captionFont(), headerOpacity,
+    m_header = new SymbolLabel(QStringLiteral("link"), QStringLiteral("Live view of note"), SymbolLabel::captionFont(), headerOpacity,
                                content);
     indented(m_header, 0, 2);
     m_deleted = new QLabel(QStringLiteral("This note was deleted."), content);

@@ -43,14 +43,6 @@ constexpr qreal showMeetingsOpacity = 0.7;
 constexpr qreal calendarOffOpacity = 0.6;
 const QString kPlaceholder = QStringLiteral("9:30 deep work 2h");
 
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
-
 // The calendar switch of the header: a symbol and a word, no bezel.
 class SwitchButton : public HoverButton {
 public:
@@ -204,7 +196,7 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(PlanRows::slack, 0, PlanRows::slack, 4);
     header->setSpacing(6);
-    m_dayTitle = new SymbolLabel(QStringLiteral("sun.horizon"), QString(), captionFont(), dayTitleOpacity, content);
+    m_dayTitle = new SymbolLabel(QStringLiteral("sun.horizon"), QString(), SymbolLabel::captionFont(), dayTitleOpacity, content);
     m_dayTitle->setAccessibleDescription(QStringLiteral("heading"));
     header->addWidget(m_dayTitle, 1);
     header->addSpacing(4);
