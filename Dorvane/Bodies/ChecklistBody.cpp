@@ -114,16 +114,7 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
         }
     });
     connect(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace, this, &ChecklistBody::emptyRowBackspace);
-    connect(&ui, &PanelUI::focusRequestChanged, this, [this] {
-        if (!m_ui || m_ui->focusRequest() == m_lastFocus)
-            return;
-        m_lastFocus = m_ui->focusRequest();
-        QTimer::singleShot(0, this, &ChecklistBody::focusLastRow);
-    });
-    if (ui.focusRequest() != m_lastFocus) {
-        m_lastFocus = ui.focusRequest();
-        QTimer::singleShot(0, this, &ChecklistBody::focusLastRow);
-    }
+    followFocusRequests(ui, this, [this] { focusLastRow(); });
     syncTitle();
     sync();
     applyColours();

@@ -257,16 +257,7 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
         connect(feed, &CalendarFeed::accessChanged, this, &PlanBody::refresh);
     }
     connect(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace, this, &PlanBody::emptyRowBackspace);
-    connect(&ui, &PanelUI::focusRequestChanged, this, [this] {
-        if (!m_ui || m_ui->focusRequest() == m_lastFocus)
-            return;
-        m_lastFocus = m_ui->focusRequest();
-        QTimer::singleShot(0, m_editor, &PlanItemEditor::focusLast);
-    });
-    if (ui.focusRequest() != m_lastFocus) {
-        m_lastFocus = ui.focusRequest();
-        QTimer::singleShot(0, m_editor, &PlanItemEditor::focusLast);
-    }
+    followFocusRequests(ui, m_editor, [editor = m_editor] { editor->focusLast(); });
 
     m_timer.setInterval(refreshMs);
     connect(&m_timer, &QTimer::timeout, this, &PlanBody::refresh);
