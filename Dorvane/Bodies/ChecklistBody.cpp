@@ -7,9 +7,11 @@
 #include "Model/HintBox.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
+#include "UI/BodyScroll.h"
 #include "UI/FloatingPanel.h"
 #include "UI/InkCheck.h"
 #include "UI/PanelUI.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -45,29 +47,12 @@ bool firstTime(QSet<QUuid>& seen, const QUuid& id)
     return true;
 }
 
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
-
 } // namespace
 
 ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID), m_ui(&ui)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -80,7 +65,7 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
     auto* meetBox = new QWidget(content);
     auto* meetLayout = new QVBoxLayout(meetBox);
     meetLayout->setContentsMargins(TodoRow::leadingSlack, 0, 0, 2);
-    m_meet = new SymbolLabel(QStringLiteral("calendar"), QString(), captionFont(), meetOpacity, meetBox);
+    m_meet = new SymbolLabel(QStringLiteral("calendar"), QString(), SymbolLabel::captionFont(), meetOpacity, meetBox);
     meetLayout->addWidget(m_meet, 0, Qt::AlignLeft);
     meetBox->hide();
     stack->addWidget(meetBox);
@@ -129,16 +114,7 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
         }
     });
     connect(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace, this, &ChecklistBody::emptyRowBackspace);
-    connect(&ui, &PanelUI::focusRequestChanged, this, [this] {
-        if (!m_ui || m_ui->focusRequest() == m_lastFocus)
-            return;
-        m_lastFocus = m_ui->focusRequest();
-        QTimer::singleShot(0, this, &ChecklistBody::focusLastRow);
-    });
-    if (ui.focusRequest() != m_lastFocus) {
-        m_lastFocus = ui.focusRequest();
-        QTimer::singleShot(0, this, &ChecklistBody::focusLastRow);
-    }
+    followFocusRequests(ui, this, [this] { focusLastRow(); });
     syncTitle();
     sync();
     applyColours();
@@ -216,12 +192,7 @@ void ChecklistBody::sync()
                 row = makeRow(items[i]);
                 m_rows.insert(order[i], row);
             }
-            QLayoutItem* at = m_rowStack->itemAt(int(i));
-            if (!at || at->widget() != row) {
-                m_rowStack->removeWidget(row);
-                m_rowStack->insertWidget(int(i), row);
-                row->show();
-            }
+            placeRow(*m_rowStack, int(i), row);
         }
         m_order = order;
     }

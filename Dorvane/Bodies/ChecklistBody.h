@@ -71,7 +71,6 @@ private:
     QHash<QUuid, CheckItem> m_shown;
     QHash<QUuid, std::optional<QString>> m_progress;
     std::optional<QUuid> m_focused;
-    int m_lastFocus = 0;
     // Set while the body writes a keystroke: its own write needs no sync.
     bool m_writing = false;
 };

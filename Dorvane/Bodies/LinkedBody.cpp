@@ -8,8 +8,10 @@
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
+#include "UI/BodyScroll.h"
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -30,14 +32,6 @@ constexpr qreal headerOpacity = 0.55;
 constexpr qreal deletedOpacity = 0.6;
 constexpr qreal unlockOpacity = 0.7;
 constexpr qreal addOpacity = 0.55;
-
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
 
 // A borderless button of a symbol and a line of text at an opacity.
 class SymbolButton : public QAbstractButton {
@@ -93,16 +87,7 @@ QString progressText(const QList<BlockData>& blocks, int i)
 
 LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -116,7 +101,7 @@ LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
         stack->addLayout(box);
     };
 
-    m_header = new SymbolLabel(QStringLiteral("link"), QStringLiteral("Live view of note"), captionFont(), headerOpacity,
+    m_header = new SymbolLabel(QStringLiteral("link"), QStringLiteral("Live view of note"), SymbolLabel::captionFont(), headerOpacity,
                                content);
     indented(m_header, 0, 2);
     m_deleted = new QLabel(QStringLiteral("This note was deleted."), content);
@@ -262,12 +247,7 @@ void LinkedBody::syncRows(const QList<BlockData>& blocks, const QList<std::pair<
                 row = makeRow(order[i]);
                 m_rows.insert(order[i], row);
             }
-            QLayoutItem* at = m_rowStack->itemAt(int(i));
-            if (!at || at->widget() != row) {
-                m_rowStack->removeWidget(row);
-                m_rowStack->insertWidget(int(i), row);
-                row->show();
-            }
+            placeRow(*m_rowStack, int(i), row);
         }
         m_order = order;
     }

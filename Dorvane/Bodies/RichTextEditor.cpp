@@ -74,16 +74,7 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
         if (auto* sticky = dynamic_cast<Sticky*>(object); sticky && sticky->uuid() == m_id)
             refresh();
     });
-    connect(&ui, &PanelUI::focusRequestChanged, this, [this] {
-        if (!m_ui || m_ui->focusRequest() == m_lastFocus)
-            return;
-        m_lastFocus = m_ui->focusRequest();
-        QTimer::singleShot(0, this, &RichTextEditor::focusText);
-    });
-    if (ui.focusRequest() != m_lastFocus) {
-        m_lastFocus = ui.focusRequest();
-        QTimer::singleShot(0, this, &RichTextEditor::focusText);
-    }
+    followFocusRequests(ui, this, [this] { focusText(); });
     // Quitting ends the event loop before a pending write would run.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {

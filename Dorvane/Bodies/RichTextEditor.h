@@ -80,7 +80,6 @@ private:
     QSet<QString> m_before;
     bool m_focused = false;
     bool m_editing = false;
-    int m_lastFocus = 0;
     std::optional<QColor> m_lastInk;
     QTimer m_write;
 };

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Model/NoteBody.h"
+#include "Model/NoteIndex.h"
 #include "Model/NoteLockService.h"
 #include "Model/NotesWindowService.h"
 #include "Store/Clock.h"
@@ -10,21 +11,6 @@
 #include "Store/Sticky.h"
 
 #include <QPointer>
-
-namespace {
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 QString AppModel::defaultFolder() const
 {
@@ -175,7 +161,7 @@ void AppModel::convertToNote(Sticky& sticky)
 
 QList<Note*> AppModel::searchNotes(const QString& query) const
 {
-    const QString wanted = trimmedOfSpacesAndTabs(query).toLower();
+    const QString wanted = trimmedSpacesAndTabs(query).toLower();
     if (wanted.isEmpty())
         return m_notes;
     const QStringList words = wanted.split(u' ', Qt::SkipEmptyParts);

@@ -1,5 +1,6 @@
 #include "Model/AppModel.h"
 
+#include "Model/NoteIndex.h"
 #include "Resurface.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -7,21 +8,6 @@
 #include "Store/TodayItem.h"
 
 #include <algorithm>
-
-namespace {
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
 
 void AppModel::toggleTodayItem(TodayItem& item)
 {
@@ -36,7 +22,7 @@ void AppModel::toggleTodayItem(TodayItem& item)
 
 void AppModel::addTodayItem(const QString& text)
 {
-    const QString trimmed = trimmedOfSpacesAndTabs(text);
+    const QString trimmed = trimmedSpacesAndTabs(text);
     if (trimmed.isEmpty())
         return;
     qint64 order = 1;

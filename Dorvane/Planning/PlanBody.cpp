@@ -12,11 +12,13 @@
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "StoreJson.h"
+#include "UI/BodyScroll.h"
 #include "UI/Components.h"
 #include "UI/FloatingPanel.h"
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
 #include "UI/PanelUI.h"
+#include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyWatch.h"
 #include "UI/SymbolLabel.h"
@@ -40,14 +42,6 @@ constexpr qreal summaryOpacity = 0.7;
 constexpr qreal showMeetingsOpacity = 0.7;
 constexpr qreal calendarOffOpacity = 0.6;
 const QString kPlaceholder = QStringLiteral("9:30 deep work 2h");
-
-QFont captionFont()
-{
-    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
-    font.setCapitalization(QFont::AllUppercase);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    return font;
-}
 
 // The calendar switch of the header: a symbol and a word, no bezel.
 class SwitchButton : public HoverButton {
@@ -189,16 +183,7 @@ const QString& PlanBody::overTip()
 PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID), m_ui(&ui), m_editor(new PlanItemEditor(AppModel::shared(), stickyID, this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
+    m_scroll = fillWithScroll(*this);
 
     auto* content = new QWidget;
     content->setAttribute(Qt::WA_TranslucentBackground);
@@ -211,7 +196,7 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(PlanRows::slack, 0, PlanRows::slack, 4);
     header->setSpacing(6);
-    m_dayTitle = new SymbolLabel(QStringLiteral("sun.horizon"), QString(), captionFont(), dayTitleOpacity, content);
+    m_dayTitle = new SymbolLabel(QStringLiteral("sun.horizon"), QString(), SymbolLabel::captionFont(), dayTitleOpacity, content);
     m_dayTitle->setAccessibleDescription(QStringLiteral("heading"));
     header->addWidget(m_dayTitle, 1);
     header->addSpacing(4);
@@ -272,16 +257,7 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
         connect(feed, &CalendarFeed::accessChanged, this, &PlanBody::refresh);
     }
     connect(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace, this, &PlanBody::emptyRowBackspace);
-    connect(&ui, &PanelUI::focusRequestChanged, this, [this] {
-        if (!m_ui || m_ui->focusRequest() == m_lastFocus)
-            return;
-        m_lastFocus = m_ui->focusRequest();
-        QTimer::singleShot(0, m_editor, &PlanItemEditor::focusLast);
-    });
-    if (ui.focusRequest() != m_lastFocus) {
-        m_lastFocus = ui.focusRequest();
-        QTimer::singleShot(0, m_editor, &PlanItemEditor::focusLast);
-    }
+    followFocusRequests(ui, m_editor, [editor = m_editor] { editor->focusLast(); });
 
     m_timer.setInterval(refreshMs);
     connect(&m_timer, &QTimer::timeout, this, &PlanBody::refresh);
@@ -550,14 +526,8 @@ void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Even
         it = m_rows.erase(it);
     }
     if (keys != m_keys) {
-        for (int i = 0; i < widgets.size(); ++i) {
-            QLayoutItem* at = m_rowStack->itemAt(i);
-            if (!at || at->widget() != widgets[i]) {
-                m_rowStack->removeWidget(widgets[i]);
-                m_rowStack->insertWidget(i, widgets[i]);
-                widgets[i]->show();
-            }
-        }
+        for (int i = 0; i < widgets.size(); ++i)
+            placeRow(*m_rowStack, i, widgets[i]);
         m_keys = keys;
     }
 }

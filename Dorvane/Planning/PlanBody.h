@@ -103,7 +103,6 @@ private:
     SymbolLabel* m_next;
     SymbolLabel* m_over;
     QTimer m_timer;
-    int m_lastFocus = 0;
     bool m_refreshing = false;
     bool m_again = false;
     bool m_dying = false;

@@ -19,16 +19,24 @@ Sticky* PlanItemEditor::sticky() const
     return m_model.sticky(m_id);
 }
 
-std::optional<CheckItem> PlanItemEditor::stored(const QUuid& id) const
+std::optional<PlanItemEditor::Place> PlanItemEditor::place(const QUuid& id) const
 {
-    const Sticky* s = sticky();
+    Sticky* s = sticky();
     if (!s)
         return std::nullopt;
-    const QList<CheckItem> items = s->items();
+    QList<CheckItem> items = s->items();
     const std::optional<qsizetype> index = ChecklistOperations::indexOf(items, id);
     if (!index)
         return std::nullopt;
-    return items[*index];
+    return Place{s, std::move(items), int(*index)};
+}
+
+std::optional<CheckItem> PlanItemEditor::stored(const QUuid& id) const
+{
+    const std::optional<Place> at = place(id);
+    if (!at)
+        return std::nullopt;
+    return at->items[at->index];
 }
 
 QString PlanItemEditor::text(const QUuid& id) const
@@ -110,41 +118,34 @@ void PlanItemEditor::focusLater(const QUuid& id)
 void PlanItemEditor::submit(const QUuid& id)
 {
     commit(id);
-    Sticky* s = sticky();
-    if (!s)
+    std::optional<Place> at = place(id);
+    if (!at)
         return;
-    QList<CheckItem> items = s->items();
-    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
-    if (!found)
-        return;
-    const int i = int(*found);
+    QList<CheckItem>& items = at->items;
+    const int i = at->index;
     CheckItem fresh;
     fresh.id = QUuid::createUuid();
     fresh.indent = items[i].indent;
-    int at = i + 1;
+    int where = i + 1;
     if (items[i].indent == 0) {
         const QList<int> below = Checklist::descendants(items, i);
         if (!below.isEmpty())
-            at = below.last() + 1;
+            where = below.last() + 1;
     }
-    items.insert(at, fresh);
-    m_model.setItems(*s, items, QStringLiteral("Add Item"));
+    items.insert(where, fresh);
+    m_model.setItems(*at->sticky, items, QStringLiteral("Add Item"));
     focusLater(fresh.id);
 }
 
 void PlanItemEditor::indent(const QUuid& id, int delta)
 {
     commit(id);
-    Sticky* s = sticky();
-    if (!s)
+    std::optional<Place> at = place(id);
+    if (!at)
         return;
-    QList<CheckItem> items = s->items();
-    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
-    if (!found)
-        return;
-    Checklist::indent(items, int(*found), delta, ChecklistOperations::maxIndent);
-    items = DayPlan::sorted(items);
-    m_model.setItems(*s, items, delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
+    Checklist::indent(at->items, at->index, delta, ChecklistOperations::maxIndent);
+    m_model.setItems(*at->sticky, DayPlan::sorted(at->items),
+                     delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
     focusLater(id);
 }
 
@@ -153,20 +154,16 @@ void PlanItemEditor::backspaceOnEmptyRow()
     if (!m_focused)
         return;
     const QUuid id = *m_focused;
-    const Sticky* s = sticky();
-    if (!s)
-        return;
-    const QList<CheckItem> items = s->items();
-    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
+    const std::optional<Place> at = place(id);
     // A plan keeps at least one row.
-    if (items.size() < 2 || !found)
+    if (!at || at->items.size() < 2)
         return;
     if (!text(id).isEmpty())
         return;
     m_asking = id;
     QPointer<PlanItemEditor> self(this);
     m_model.confirmDeleteTimedItem(
-        items[*found],
+        at->items[at->index],
         [self, id] {
             if (self)
                 self->keep(id);
@@ -191,19 +188,16 @@ void PlanItemEditor::keep(const QUuid& id)
 void PlanItemEditor::remove(const QUuid& id)
 {
     m_asking.reset();
-    Sticky* s = sticky();
-    if (!s)
-        return;
-    QList<CheckItem> items = s->items();
-    const std::optional<qsizetype> found = ChecklistOperations::indexOf(items, id);
-    if (!found || items.size() < 2)
+    std::optional<Place> at = place(id);
+    if (!at || at->items.size() < 2)
         return;
     m_drafts.remove(id);
-    const int i = int(*found);
+    QList<CheckItem>& items = at->items;
+    const int i = at->index;
     items.removeAt(i);
     // The first row is always at the top level, also when it was a sub-item of the one removed.
     items.first().indent = 0;
-    m_model.setItems(*s, items, QStringLiteral("Delete Item"));
+    m_model.setItems(*at->sticky, items, QStringLiteral("Delete Item"));
     const QUuid next = items[std::max(i - 1, 0)].id;
     setFocused(next);
     Q_EMIT focusWanted(next);

@@ -57,7 +57,16 @@ Q_SIGNALS:
     void draftChanged(const QUuid& id);
 
 private:
+    // A row's sticky, a copy of its items and the row's index in them.
+    struct Place {
+        Sticky* sticky;
+        QList<CheckItem> items;
+        int index;
+    };
+
     Sticky* sticky() const;
+    // Nothing when the sticky or the row is gone.
+    std::optional<Place> place(const QUuid& id) const;
     std::optional<CheckItem> stored(const QUuid& id) const;
     // Gives the row its editable line unless it has a draft.
     void seed(const QUuid& id);

@@ -106,7 +106,7 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
     row->addWidget(exportAll, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(restore, 0, Qt::AlignVCenter);
-    data->addWidgetRow(actions);
+    data->addRow(actions);
     data->addCaption(tr("Everything is stored on this computer only."));
 
     readSettings();

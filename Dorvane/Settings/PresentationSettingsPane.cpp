@@ -1,6 +1,6 @@
 #include "Settings/PresentationSettingsPane.h"
 
-#include "Settings/FormSection.h"
+#include "Settings/SettingsForm.h"
 
 #include "Model/PresentationApps.h"
 #include "Store/Prefs.h"
@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,20 +54,11 @@ PresentationSettingsPane::PresentationSettingsPane(Prefs& prefs, const AppCatalo
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
+    auto* form = new SettingsForm(this);
+    outer->addWidget(form);
 
-    auto* general = new FormSection({}, content);
-    QWidget* switchRow = FormSection::makeRow();
+    SettingsSection* general = form->addSection();
+    QWidget* switchRow = SettingsSection::makeRow();
     m_auto = new QCheckBox(QStringLiteral("Turn on Presentation Mode when a call app is in front"), switchRow);
     m_auto->setChecked(m_prefs.boolValue(PresentationApps::enabledKey));
     connect(m_auto, &QCheckBox::toggled, this, [this](bool on) { m_prefs.setValue(PresentationApps::enabledKey, on); });
@@ -77,26 +67,22 @@ PresentationSettingsPane::PresentationSettingsPane(Prefs& prefs, const AppCatalo
     general->setFooter(QStringLiteral("Presentation Mode hides every sticky, pad and widget until you turn it off. "
                                       "The desktop has no public way to keep a window out of a screen share, so "
                                       "Dorvane hides them instead."));
-    layout->addWidget(general);
-    layout->addSpacing(8);
 
-    m_list = new FormSection(QStringLiteral("Call apps"), content);
-    layout->addWidget(m_list);
+    m_list = form->addSection(QStringLiteral("Call apps"));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_add = new QPushButton(QStringLiteral("Add Running App"), content);
+    m_add = new QPushButton(QStringLiteral("Add Running App"));
     m_menu = new QMenu(m_add);
     m_add->setMenu(m_menu);
     // The running applications change all the time: the menu is made as it opens.
     connect(m_menu, &QMenu::aboutToShow, this, &PresentationSettingsPane::buildMenu);
     buttons->addWidget(m_add);
-    m_restore = new QPushButton(QStringLiteral("Restore Defaults"), content);
+    m_restore = new QPushButton(QStringLiteral("Restore Defaults"));
     connect(m_restore, &QPushButton::clicked, this, &PresentationSettingsPane::restoreDefaults);
     buttons->addWidget(m_restore);
     buttons->addStretch();
-    layout->addLayout(buttons);
-    layout->addStretch();
+    form->addLayout(buttons);
 
     buildRows();
 }
@@ -126,7 +112,7 @@ void PresentationSettingsPane::buildRows()
     m_rows.clear();
     QList<QWidget*> rows;
     for (const QString& id : std::as_const(m_apps)) {
-        QWidget* widget = FormSection::makeRow();
+        QWidget* widget = SettingsSection::makeRow();
         auto* layout = static_cast<QHBoxLayout*>(widget->layout());
         Row row;
         row.id = id;
@@ -137,7 +123,7 @@ void PresentationSettingsPane::buildRows()
             row.title->setTextFormat(Qt::PlainText);
             row.title->setText(app->name.isEmpty() ? id : app->name);
         } else {
-            row.title = FormSection::caption(id, widget);
+            row.title = SettingsSection::caption(id, widget);
             row.title->setWordWrap(false);
             row.title->setFont(font());
         }

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class FormSection;
+class SettingsSection;
 class Prefs;
 class QAbstractButton;
 class QCheckBox;
@@ -60,7 +60,7 @@ private:
     const AppCatalogue& m_catalogue;
     QStringList m_apps;
     QCheckBox* m_auto;
-    FormSection* m_list;
+    SettingsSection* m_list;
     QPushButton* m_add;
     QMenu* m_menu;
     QPushButton* m_restore;

@@ -1,6 +1,6 @@
 #include "Settings/SetSettingsPane.h"
 
-#include "Settings/FormSection.h"
+#include "Settings/SettingsForm.h"
 
 #include "Model/AppModel.h"
 #include "Store/DesktopSet.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 SetSettingsPane::SetSettingsPane(AppModel& model, Actions actions, QWidget* parent)
@@ -18,31 +17,17 @@ SetSettingsPane::SetSettingsPane(AppModel& model, Actions actions, QWidget* pare
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
-    m_section = new FormSection({}, content);
-    layout->addWidget(m_section);
-    m_save = new QPushButton(QStringLiteral("Save Current Layout as Set"), content);
+    auto* form = new SettingsForm(this);
+    outer->addWidget(form);
+    m_section = form->addSection();
+    m_save = new QPushButton(QStringLiteral("Save Current Layout as Set"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_actions.saveCurrentSet)
             m_actions.saveCurrentSet();
     });
-    layout->addWidget(m_save, 0, Qt::AlignLeft);
-    layout->addWidget(FormSection::caption(
-        QStringLiteral("To switch sets with a Focus: system settings › Focus › choose a Focus › Focus Filters › Dorvane."),
-        content));
-    layout->addStretch();
+    form->addWidget(m_save, Qt::AlignLeft);
+    form->addFootnote(
+        QStringLiteral("To switch sets with a Focus: system settings › Focus › choose a Focus › Focus Filters › Dorvane."));
 
     connect(&m_model, &AppModel::setsChanged, this, &SetSettingsPane::syncRows);
     // A rename or a new member list anywhere in the app shows here at once.
@@ -90,7 +75,7 @@ void SetSettingsPane::syncRows()
 
 SetSettingsPane::Row SetSettingsPane::makeRow(DesktopSet& set)
 {
-    QWidget* widget = FormSection::makeRow();
+    QWidget* widget = SettingsSection::makeRow();
     auto* layout = static_cast<QHBoxLayout*>(widget->layout());
     Row row;
     row.id = set.uuid();
@@ -110,10 +95,10 @@ SetSettingsPane::Row SetSettingsPane::makeRow(DesktopSet& set)
         }
     });
     layout->addWidget(row.name, 1);
-    row.focus = FormSection::caption({}, widget);
+    row.focus = SettingsSection::caption({}, widget);
     row.focus->setWordWrap(false);
     layout->addWidget(row.focus);
-    row.size = FormSection::caption({}, widget);
+    row.size = SettingsSection::caption({}, widget);
     row.size->setWordWrap(false);
     layout->addWidget(row.size);
     row.remove = new SymbolButton(QStringLiteral("trash"), Theme::red(), QStringLiteral("Delete"), [this, id] {

@@ -8,7 +8,7 @@
 
 class AppModel;
 class DesktopSet;
-class FormSection;
+class SettingsSection;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -47,7 +47,7 @@ private:
 
     AppModel& m_model;
     Actions m_actions;
-    FormSection* m_section;
+    SettingsSection* m_section;
     QPushButton* m_save;
     QHash<QUuid, Row> m_rows;
     QHash<QUuid, QWidget*> m_rowWidgets;

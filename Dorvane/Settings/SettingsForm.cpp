@@ -1,5 +1,6 @@
 #include "Settings/SettingsForm.h"
 
+#include "UI/Icons.h"
 #include "UI/ThemedLabel.h"
 
 #include <QEvent>
@@ -49,11 +50,7 @@ public:
         m_layout->setContentsMargins(0, 2, 0, 2);
         m_layout->setSpacing(0);
     }
-    void add(QWidget* row, bool attached)
-    {
-        row->setProperty("attachedCaption", attached);
-        m_layout->addWidget(row);
-    }
+    QVBoxLayout* rows() const { return m_layout; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -102,6 +99,21 @@ QFont SettingsSection::captionFont()
     return Theme::systemFont(11);
 }
 
+QLabel* SettingsSection::caption(const QString& text, QWidget* parent)
+{
+    return new ThemedLabel(text, captionFont(), &Theme::textSecondary(), parent);
+}
+
+QWidget* SettingsSection::makeRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setMinimumHeight(34);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 4, 8, 4);
+    layout->setSpacing(8);
+    return row;
+}
+
 QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
 {
     auto* row = new QWidget(m_box);
@@ -117,16 +129,13 @@ QWidget* SettingsSection::addRow(const QString& title, QWidget* control)
         control->setAccessibleName(title);
         layout->addWidget(control, 0, Qt::AlignVCenter);
     }
-    row->setMinimumHeight(32);
-    m_box->add(row, false);
-    return row;
+    return addRow(row);
 }
 
-QWidget* SettingsSection::addWidgetRow(QWidget* row)
+QWidget* SettingsSection::addRow(QWidget* row)
 {
-    row->setParent(m_box);
-    row->setMinimumHeight(32);
-    m_box->add(row, false);
+    row->setMinimumHeight(std::max(row->minimumHeight(), 32));
+    setRows(rows() << row);
     return row;
 }
 
@@ -134,8 +143,85 @@ ThemedLabel* SettingsSection::addCaption(const QString& text, const Theme::Dynam
 {
     auto* caption = new ThemedLabel(text, captionFont(), color, m_box);
     caption->setContentsMargins(12, 0, 12, 6);
-    m_box->add(caption, true);
+    caption->setProperty("attachedCaption", true);
+    setRows(rows() << caption);
     return caption;
+}
+
+void SettingsSection::removeRow(QWidget* row)
+{
+    QList<QWidget*> kept = rows();
+    kept.removeAll(row);
+    setRows(kept);
+}
+
+// The box's layout is the one list of rows: a row deleted by its owner leaves it by itself.
+QList<QWidget*> SettingsSection::rows() const
+{
+    QList<QWidget*> shown;
+    for (int i = 0; i < m_box->rows()->count(); ++i) {
+        if (QWidget* row = m_box->rows()->itemAt(i)->widget())
+            shown << row;
+    }
+    return shown;
+}
+
+// Rows that stay keep their parent, so a field being typed in keeps the keyboard.
+void SettingsSection::setRows(const QList<QWidget*>& rows)
+{
+    for (QWidget* row : this->rows()) {
+        if (!rows.contains(row))
+            row->setParent(nullptr);
+    }
+    while (QLayoutItem* item = m_box->rows()->takeAt(0))
+        delete item;
+    for (QWidget* row : rows) {
+        const bool moved = row->parentWidget() != m_box;
+        if (moved)
+            row->setParent(m_box);
+        m_box->rows()->addWidget(row);
+        if (moved)
+            row->show();
+    }
+    m_box->setVisible(!rows.isEmpty());
+    m_box->update();
+}
+
+void SettingsSection::setFooter(const QString& text)
+{
+    if (!m_footer) {
+        m_footer = caption(text, this);
+        m_footer->setContentsMargins(4, 0, 4, 0);
+        layout()->addWidget(m_footer);
+    }
+    m_footer->setText(text);
+}
+
+SymbolButton::SymbolButton(const QString& symbol, const Theme::DynamicColor& ink, const QString& help,
+                           std::function<void()> action, QWidget* parent)
+    : HoverButton(parent), m_symbol(symbol), m_ink(ink)
+{
+    setFixedSize(sizeHint());
+    setToolTip(help);
+    setAccessibleName(help);
+    setCursor(Qt::ArrowCursor);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+void SymbolButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme::Appearance appearance = Theme::appearanceOf(this);
+    if (hovering())
+        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 6), Theme::hoverFill().resolve(appearance));
+    QColor ink = m_ink.resolve(appearance);
+    if (isDown())
+        ink = Theme::withAlpha(ink, 0.6);
+    Icons::paint(painter, QRectF(rect()), m_symbol, 14, ink);
 }
 
 SettingsForm::SettingsForm(QWidget* parent)
@@ -168,4 +254,15 @@ ThemedLabel* SettingsForm::addFootnote(const QString& text)
     note->setContentsMargins(4, 0, 4, 0);
     m_layout->insertWidget(m_layout->count() - 1, note);
     return note;
+}
+
+void SettingsForm::addWidget(QWidget* widget, Qt::Alignment alignment)
+{
+    widget->setParent(this->widget());
+    m_layout->insertWidget(m_layout->count() - 1, widget, 0, alignment);
+}
+
+void SettingsForm::addLayout(QLayout* layout)
+{
+    m_layout->insertLayout(m_layout->count() - 1, layout);
 }

@@ -71,7 +71,7 @@ QWidget* ShortcutSettings::addRecorderRow(SettingsSection* section, const QStrin
         note->setText(message);
         note->setVisible(!message.isEmpty());
     });
-    section->addWidgetRow(row);
+    section->addRow(row);
     return row;
 }
 

@@ -1,5 +1,7 @@
 #include "UI/PanelUI.h"
 
+#include <QTimer>
+
 namespace {
 
 template<class T>
@@ -101,4 +103,19 @@ void PanelUI::setHoverPoint(const std::optional<QPointF>& value)
 {
     if (assign(m_hoverPoint, value))
         Q_EMIT hoverPointChanged();
+}
+
+void followFocusRequests(PanelUI& ui, QObject* context, const std::function<void()>& focus)
+{
+    int seen = 0;
+    if (ui.focusRequest() != seen) {
+        seen = ui.focusRequest();
+        QTimer::singleShot(0, context, focus);
+    }
+    QObject::connect(&ui, &PanelUI::focusRequestChanged, context, [&ui, context, focus, seen]() mutable {
+        if (ui.focusRequest() == seen)
+            return;
+        seen = ui.focusRequest();
+        QTimer::singleShot(0, context, focus);
+    });
 }

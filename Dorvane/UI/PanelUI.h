@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The transient look of one floating window: the window side (its hover container, the desk
@@ -76,3 +77,7 @@ private:
     double m_tilt = 0;
     std::optional<QPointF> m_hoverPoint;
 };
+
+// Runs focus on the next turn, while context lives, each time the window asks for the keyboard,
+// and once now when it asked before the view was made.
+void followFocusRequests(PanelUI& ui, QObject* context, const std::function<void()>& focus);

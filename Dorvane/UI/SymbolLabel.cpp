@@ -13,6 +13,14 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont
     setAccessibleName(text);
 }
 
+QFont SymbolLabel::captionFont()
+{
+    QFont font = Theme::systemFont(10.5, QFont::DemiBold);
+    font.setCapitalization(QFont::AllUppercase);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    return font;
+}
+
 void SymbolLabel::setText(const QString& text)
 {
     if (text == m_text)

@@ -17,6 +17,8 @@ public:
     void setText(const QString& text);
     void setInk(const Theme::DynamicColor& ink);
     static constexpr qreal gap = 4;
+    // The bodies' caption lines: small, semibold, upper-cased.
+    static QFont captionFont();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
