@@ -6,7 +6,6 @@
 #include "Store/Prefs.h"
 #include "UI/Icons.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -58,12 +57,10 @@ PresentationSettingsPane::PresentationSettingsPane(Prefs& prefs, const AppCatalo
     outer->addWidget(form);
 
     SettingsSection* general = form->addSection();
-    QWidget* switchRow = SettingsSection::makeRow();
-    m_auto = new QCheckBox(QStringLiteral("Turn on Presentation Mode when a call app is in front"), switchRow);
+    m_auto = new SettingsSwitch;
     m_auto->setChecked(m_prefs.boolValue(PresentationApps::enabledKey));
-    connect(m_auto, &QCheckBox::toggled, this, [this](bool on) { m_prefs.setValue(PresentationApps::enabledKey, on); });
-    switchRow->layout()->addWidget(m_auto);
-    general->addRow(switchRow);
+    connect(m_auto, &QAbstractButton::toggled, this, [this](bool on) { m_prefs.setValue(PresentationApps::enabledKey, on); });
+    general->addRow(QStringLiteral("Turn on Presentation Mode when a call app is in front"), m_auto);
     general->setFooter(QStringLiteral("Presentation Mode hides every sticky, pad and widget until you turn it off. "
                                       "The desktop has no public way to keep a window out of a screen share, so "
                                       "Dorvane hides them instead."));

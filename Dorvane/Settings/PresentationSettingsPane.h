@@ -9,7 +9,7 @@
 class SettingsSection;
 class Prefs;
 class QAbstractButton;
-class QCheckBox;
+class SettingsSwitch;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,7 +34,7 @@ public:
         QAbstractButton* remove = nullptr;
     };
     QList<Row> rows() const { return m_rows; }
-    QCheckBox* autoSwitch() const { return m_auto; }
+    SettingsSwitch* autoSwitch() const { return m_auto; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* restoreButton() const { return m_restore; }
     // The running applications "Add Running App" offers now: not listed yet, this app left out.
@@ -59,7 +59,7 @@ private:
     Prefs& m_prefs;
     const AppCatalogue& m_catalogue;
     QStringList m_apps;
-    QCheckBox* m_auto;
+    SettingsSwitch* m_auto;
     SettingsSection* m_list;
     QPushButton* m_add;
     QMenu* m_menu;

@@ -3,11 +3,11 @@
 
 #include "Model/PresentationApps.h"
 #include "Settings/PresentationSettingsPane.h"
+#include "Settings/SettingsForm.h"
 #include "Store/Prefs.h"
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
