@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -292,7 +293,9 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         return;
     }
     QByteArray& received = m_received[socket];
-    received += socket->read(headerSize + maxMessageSize - received.size());
+    // Only what has arrived: read(n) sets aside n bytes up front, a whole message's worth per read.
+    const qint64 wanted = headerSize + maxMessageSize - received.size();
+    received += socket->read(std::min(socket->bytesAvailable(), wanted));
     const Received result = readMessage(received);
     switch (result.status) {
     case Received::Status::incomplete:
