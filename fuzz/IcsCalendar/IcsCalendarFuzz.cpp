@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 2; ++i) {
         const QDateTime& end = ends[i];
-        for (const CalendarStore::Event& event : std::as_const(found[i])) {
+        for (const CalendarStore::Event& event : found[i]) {
             FUZZ_CHECK(event.start.isValid() && event.end.isValid());
             FUZZ_CHECK(event.start <= event.end);
             FUZZ_CHECK(event.start < end);

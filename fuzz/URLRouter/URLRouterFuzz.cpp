@@ -46,7 +46,6 @@ struct Router {
     QTemporaryDir folder;
     StickyHarness harness{folder.path(), FuzzSupport::calendar()};
     Services services;
-    bool changed = false;
 
     Router()
     {
@@ -66,12 +65,6 @@ struct Router {
         model.context().insert(std::make_unique<Pad>(QStringLiteral("Work")));
         model.context().insert(std::make_unique<Pad>(QStringLiteral("Home Projects")));
         model.reload();
-        // Any change the next link makes to the store marks it spent.
-        ModelContext& context = model.context();
-        const auto spent = [this] { changed = true; };
-        QObject::connect(&context, &ModelContext::objectInserted, &context, spent);
-        QObject::connect(&context, &ModelContext::objectRemoved, &context, spent);
-        QObject::connect(&context, &ModelContext::objectChanged, &context, spent);
     }
     ~Router()
     {
@@ -86,6 +79,9 @@ struct Router {
 
 // Never destroyed at exit: the store's entity tables are statics that may already be gone.
 Router* router = nullptr;
+int routed = 0;
+// Links that make stickies fill the store; a fresh one now and then keeps memory flat.
+constexpr int kFreshStoreEvery = 500;
 
 } // namespace
 
@@ -99,9 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Every link meets the same store: a fresh one replaces any store the last link changed, so
-    // a finding replays alone and stickies never pile up to slow the model's sorting.
-    if (!router || router->changed) {
+    if (!router || ++routed % kFreshStoreEvery == 0) {
         delete router;
         router = new Router;
     }
