@@ -8,9 +8,9 @@
 
 namespace {
 
-// libical writes every flaw of a bad file to stderr, a system call per line; millions of inputs
-// would spend their time there. While libical runs, stderr is a stream that drops what it is
-// given; libFuzzer and the sanitizers report through their own handles on the real one.
+// libical writes every flaw of a bad file to stderr, a line per flaw, and over millions of inputs
+// those lines would bury the run's own report. While libical runs, stderr is a stream that drops
+// what it is given; libFuzzer and the sanitizers keep their own handles on the real one.
 FILE* dropped = nullptr;
 
 struct Quiet {
@@ -33,22 +33,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    std::optional<IcsCalendar> calendar;
+    {
+        const Quiet quiet;
+        calendar = IcsCalendar::parse(FuzzSupport::bytes(data, size), QStringLiteral("fuzz.ics"));
+    }
+    if (!calendar)
+        return 0;
     const Calendar& cal = FuzzSupport::calendar();
     const QDateTime day = cal.startOfDay(FuzzSupport::now());
     const QStringList own{QStringLiteral("me@example.org")};
-    const QDateTime ends[] = {cal.addDays(day, 1), cal.addDays(day, 7)};
-    QList<CalendarStore::Event> found[2];
-    {
-        const Quiet quiet;
-        const std::optional<IcsCalendar> calendar = IcsCalendar::parse(FuzzSupport::bytes(data, size), QStringLiteral("fuzz.ics"));
-        if (!calendar)
-            return 0;
-        for (int i = 0; i < 2; ++i)
-            found[i] = calendar->events(day, ends[i], cal.timeZone(), own);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QDateTime& end = ends[i];
-        for (const CalendarStore::Event& event : found[i]) {
+    for (const QDateTime& end : {cal.addDays(day, 1), cal.addDays(day, 7)}) {
+        QList<CalendarStore::Event> events;
+        {
+            const Quiet quiet;
+            events = calendar->events(day, end, cal.timeZone(), own);
+        }
+        for (const CalendarStore::Event& event : events) {
             FUZZ_CHECK(event.start.isValid() && event.end.isValid());
             FUZZ_CHECK(event.start <= event.end);
             FUZZ_CHECK(event.start < end);
@@ -56,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(event.identifier.startsWith(QLatin1String("fuzz.ics/")));
         }
     }
+    const Quiet quiet;
+    calendar.reset();
     return 0;
 }
