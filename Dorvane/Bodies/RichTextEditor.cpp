@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTextBlock>
@@ -151,6 +152,12 @@ void RichTextEditor::makeView(bool fresh)
     setAcceptDrops(false);
     const bool hadFocus = hasFocus();
     m_view->show();
+    if (!fresh && isVisible()) {
+        // The caret at the end is kept in sight at the size the view shows at, as a load does.
+        layout()->activate();
+        m_view->verticalScrollBar()->setValue(0);
+        m_view->ensureCursorVisible();
+    }
     if (hadFocus)
         m_view->setFocus(Qt::OtherFocusReason);
 }
