@@ -81,7 +81,7 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     });
     connect(&ui, &PanelUI::hoveredChanged, this, [this] {
         if (m_ui && m_ui->hovered())
-            makeView();
+            makeView(false);
     });
     followFocusRequests(ui, this, [this] { focusText(); });
     // Quitting ends the event loop before a pending write would run.
@@ -148,9 +148,9 @@ void RichTextEditor::makeView(bool fresh)
     m_view->setUndoHistory(m_model ? m_model->undoManager() : nullptr);
     applyInk(currentInk());
     connect(m_view, &QTextEdit::textChanged, this, &RichTextEditor::edited);
+    const bool hadFocus = hasFocus();
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(false);
-    const bool hadFocus = hasFocus();
     m_view->show();
     if (!fresh && isVisible()) {
         // The caret at the end is kept in sight at the size the view shows at, as a load does.
