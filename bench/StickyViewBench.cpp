@@ -1,7 +1,10 @@
 // Drawing one sticky while it is dragged: the lifted paper is drawn as one transformed picture over
 // its deeper shadow, and the window below shows its drop hint. One frame must stay well under 4 ms.
+// Also the heap one sticky's view holds at rest (bar, body, footer), with the real bodies.
 
+#include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
+#include "UI/StickyView.h"
 #include "UI/PanelUI.h"
 #include "Desk/StickyPanel.h"
 #include "FakeScreens.h"
@@ -15,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -89,5 +94,53 @@ void repaintDropTarget(benchmark::State& state)
     }
 }
 BENCHMARK(repaintDropTarget)->Unit(benchmark::kMicrosecond);
+
+// Views of text stickies (every tenth with a reminder) shown at rest in one small window, so that
+// no window's drawing buffer counts: the heap in use after they are built and drawn, per view.
+void heapPerRestingStickyView(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    AppModel model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")});
+    AppModel::setShared(&model);
+    StickyBodies bodies;
+    StickyBodyFactory::setShared(&bodies);
+    QList<QUuid> ids;
+    for (int i = 0; i < count; ++i) {
+        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
+        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
+        if (i % 10 == 0)
+            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
+        ids << sticky->uuid();
+    }
+    model.reload();
+    double perView = 0;
+    for (auto _ : state) {
+        QWidget desk;
+        desk.resize(8, 8);
+        desk.show();
+        QApplication::processEvents();
+        const size_t before = mallinfo2().uordblks;
+        std::vector<std::unique_ptr<PanelUI>> uis;
+        for (const QUuid& id : std::as_const(ids)) {
+            uis.push_back(std::make_unique<PanelUI>());
+            auto* view = new StickyView(id, *uis.back(), &desk);
+            view->setGeometry(0, 0, 236, 160);
+            view->show();
+        }
+        desk.repaint();
+        QApplication::processEvents();
+        perView = double(mallinfo2().uordblks - before) / count;
+        state.PauseTiming();
+        qDeleteAll(desk.findChildren<StickyView*>(QString(), Qt::FindDirectChildrenOnly));
+        uis.clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["heap_per_view_KiB"] = perView / 1024;
+    StickyBodyFactory::setShared(nullptr);
+    AppModel::setShared(nullptr);
+}
+BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

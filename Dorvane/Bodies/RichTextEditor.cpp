@@ -12,6 +12,13 @@
 #include "UI/PanelUI.h"
 #include "UI/Theme.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QMouseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTextBlock>
@@ -39,30 +46,28 @@ QString storedText(const QTextDocument& document)
 } // namespace
 
 RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui)
+    : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new RichTextView(this);
-    layout->addWidget(m_view);
-    m_view->setPlaceholder(placeholderText);
-    m_view->setSticky(stickyID);
-    m_view->setActionsMenu(std::move(actionsMenu));
-    m_view->setAccessibleName(QStringLiteral("Sticky text"));
-    QFont font = roundedSystemFont();
-    font.setPointSizeF(m_view->pointSizeFor(designFontSize));
-    m_view->document()->setDefaultFont(font);
-    m_view->installEventFilter(this);
+    m_document = new QTextDocument(this);
+    RichTextView::prepareDocument(*m_document);
+    m_document->documentLayout()->setPaintDevice(this);
+    m_document->setDefaultFont(textFont());
+    // Resting, the body stands in the keyboard's path as the view would.
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 
     load();
-    m_view->setUndoHistory(m_model->undoManager());
-    applyInk(currentInk());
+    m_lastInk = currentInk();
+    // A text longer than the paper scrolls, as the view alone does: that view is made at once.
+    if (QAccessible::isActive() || overflowsPaper())
+        makeView(true);
 
     m_write.setSingleShot(true);
     m_write.setInterval(writeDelayMs);
     connect(&m_write, &QTimer::timeout, this, &RichTextEditor::commit);
-    connect(m_view, &QTextEdit::textChanged, this, &RichTextEditor::edited);
     connect(&m_model->context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
         switch (attribute) {
         case Sticky::Attr::colorRaw:
@@ -73,6 +78,10 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
         }
         if (auto* sticky = dynamic_cast<Sticky*>(object); sticky && sticky->uuid() == m_id)
             refresh();
+    });
+    connect(&ui, &PanelUI::hoveredChanged, this, [this] {
+        if (m_ui && m_ui->hovered())
+            makeView(false);
     });
     followFocusRequests(ui, this, [this] { focusText(); });
     // Quitting ends the event loop before a pending write would run.
@@ -88,8 +97,96 @@ RichTextEditor::~RichTextEditor()
     // Typed right before the window went: written now, never dropped.
     if (writePending())
         commit();
-    m_view->removeEventFilter(this);
-    disconnect(m_view, nullptr, this, nullptr);
+    if (m_view) {
+        m_view->removeEventFilter(this);
+        disconnect(m_view, nullptr, this, nullptr);
+    }
+}
+
+RichTextView* RichTextEditor::textView() const
+{
+    const_cast<RichTextEditor*>(this)->makeView(false);
+    return m_view;
+}
+
+QFont RichTextEditor::textFont() const
+{
+    QFont font = roundedSystemFont();
+    font.setPointSizeF(RichTextView::pointSizeFor(*this, designFontSize));
+    return font;
+}
+
+// A desk of many text stickies mostly sits still: a text view with its scroll bars, text control
+// and accessibility is made for a sticky only once something is about to act on it. Made while
+// the editor is built, the view keeps a document of its own and loads the text into it.
+void RichTextEditor::makeView(bool fresh)
+{
+    if (m_view)
+        return;
+    m_view = new RichTextView(this);
+    layout()->addWidget(m_view);
+    if (fresh) {
+        delete m_document;
+        m_document = m_view->document();
+    } else {
+        m_view->adoptDocument(m_document);
+    }
+    m_view->setPlaceholder(placeholderText);
+    m_view->setSticky(m_id);
+    m_view->setActionsMenu(m_actionsMenu);
+    m_view->setAccessibleName(QStringLiteral("Sticky text"));
+    if (fresh) {
+        m_document->setDefaultFont(textFont());
+        m_view->installEventFilter(this);
+        load();
+    } else {
+        m_view->installEventFilter(this);
+        QTextCursor end(m_document);
+        end.movePosition(QTextCursor::End);
+        m_view->setTextCursor(end);
+    }
+    m_view->setUndoHistory(m_model ? m_model->undoManager() : nullptr);
+    applyInk(currentInk());
+    connect(m_view, &QTextEdit::textChanged, this, &RichTextEditor::edited);
+    const bool hadFocus = hasFocus();
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(false);
+    m_view->show();
+    if (!fresh && isVisible()) {
+        // The caret at the end is kept in sight at the size the view shows at, as a load does.
+        layout()->activate();
+        m_view->verticalScrollBar()->setValue(0);
+        m_view->ensureCursorVisible();
+    }
+    if (hadFocus)
+        m_view->setFocus(Qt::OtherFocusReason);
+}
+
+bool RichTextEditor::overflowsPaper()
+{
+    const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
+    if (!sticky)
+        return false;
+    // The paper less its bar and a row of chips: a text near that height may well scroll.
+    constexpr int barAndChips = 26 + 30;
+    const QMargins margins = RichTextView::textMargins();
+    m_document->setPageSize(QSizeF(std::max(0, int(sticky->width()) - margins.left() - margins.right()), -1));
+    return m_document->documentLayout()->documentSize().height() > sticky->height() - barAndChips - margins.top() - margins.bottom();
+}
+
+QRect RichTextEditor::textArea() const
+{
+    return rect().marginsRemoved(RichTextView::textMargins());
+}
+
+bool RichTextEditor::layOutResting()
+{
+    const QRect area = textArea();
+    const QSizeF page(std::max(0, area.width()), -1);
+    if (m_document->pageSize() != page)
+        m_document->setPageSize(page);
+    // Where the view would show a scroll bar: the view it is, then.
+    return m_document->documentLayout()->documentSize().height() > area.height() - 1;
 }
 
 void RichTextEditor::load()
@@ -102,15 +199,15 @@ void RichTextEditor::load()
     for (RichTextRun& run : text.runs) {
         run.color.reset();
         if (run.fontSize)
-            run.fontSize = m_view->pointSizeFor(*run.fontSize);
+            run.fontSize = RichTextView::pointSizeFor(*this, *run.fontSize);
     }
-    m_view->replaceContent([&](QTextDocument& document) {
+    const auto fill = [&](QTextDocument& document) {
         text.toDocument(document);
         // What is typed into an empty text takes the sticky's font.
         if (document.isEmpty()) {
             QTextCharFormat typing;
             typing.setFontFamilies(QStringList{roundedSystemFont().family()});
-            typing.setFontPointSize(m_view->pointSizeFor(designFontSize));
+            typing.setFontPointSize(RichTextView::pointSizeFor(*this, designFontSize));
             QTextCursor(&document).setBlockCharFormat(typing);
         }
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -120,7 +217,16 @@ void RichTextEditor::load()
             format.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
             QTextCursor(block).setBlockFormat(format);
         }
-    });
+    };
+    if (!m_view) {
+        fill(*m_document);
+        m_document->clearUndoRedoStacks();
+        if (isVisible() && layOutResting())
+            makeView();
+        update();
+        return;
+    }
+    m_view->replaceContent(fill);
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
     m_view->setTextCursor(end);
@@ -134,6 +240,11 @@ QColor RichTextEditor::currentInk() const
 
 void RichTextEditor::applyInk(const QColor& ink)
 {
+    m_lastInk = ink;
+    if (!m_view) {
+        update();
+        return;
+    }
     // The ink is the view's text colour, never a character format: recolouring touches no
     // history and writes nothing.
     QPalette palette = m_view->palette();
@@ -142,7 +253,6 @@ void RichTextEditor::applyInk(const QColor& ink)
         palette.setColor(group, QPalette::Base, Qt::transparent);
     }
     m_view->setPalette(palette);
-    m_lastInk = ink;
 }
 
 void RichTextEditor::refresh()
@@ -154,12 +264,13 @@ void RichTextEditor::refresh()
     if (m_lastInk != ink)
         applyInk(ink);
     // A change made elsewhere reaches the view, but never while the user types in it.
-    if (!m_view->hasFocus() && !writePending() && storedText(*m_view->document()) != sticky->plainText())
+    if (!(m_view && m_view->hasFocus()) && !writePending() && storedText(*m_document) != sticky->plainText())
         load();
 }
 
 void RichTextEditor::focusText()
 {
+    makeView();
     m_view->setFocus(Qt::OtherFocusReason);
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
@@ -172,10 +283,10 @@ void RichTextEditor::commit()
     Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
     if (!sticky)
         return;
-    RichText text = RichText::fromDocument(*m_view->document());
+    RichText text = RichText::fromDocument(*m_document);
     for (RichTextRun& run : text.runs) {
         if (run.fontSize)
-            run.fontSize = std::round(m_view->designPointsOf(*run.fontSize) * 2) / 2;
+            run.fontSize = std::round(RichTextView::designPointsOf(*this, *run.fontSize) * 2) / 2;
     }
     m_model->storeRichText(*sticky, text);
 }
@@ -230,7 +341,7 @@ void RichTextEditor::shorthandPass()
         return;
     const QDateTime now = Clock::now();
     const Calendar& calendar = m_model->calendar();
-    QTextDocument* document = m_view->document();
+    QTextDocument* document = m_document;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QString line = block.text();
         if (m_before.contains(line))
@@ -288,13 +399,13 @@ QStringList RichTextEditor::tagsOf(const QString& text)
 
 bool RichTextEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view) {
+    if (m_view && watched == m_view) {
         switch (event->type()) {
         case QEvent::FocusIn:
             if (!m_focused) {
                 m_focused = true;
                 m_editing = false;
-                const QStringList lines = storedText(*m_view->document()).split(QLatin1Char('\n'));
+                const QStringList lines = storedText(*m_document).split(QLatin1Char('\n'));
                 m_before = QSet<QString>(lines.begin(), lines.end());
             }
             break;
@@ -324,4 +435,142 @@ void RichTextEditor::changeEvent(QEvent* event)
         if (m_lastInk != ink)
             applyInk(ink);
     }
+}
+
+void RichTextEditor::paintEvent(QPaintEvent* event)
+{
+    if (m_view)
+        return;
+    // As the view draws its text: the document in the text area, in the ink.
+    layOutResting();
+    const QRect area = textArea();
+    QPainter painter(this);
+    painter.setClipRect(area);
+    painter.translate(area.topLeft());
+    QPalette palette = this->palette();
+    const QColor ink = m_lastInk.value_or(currentInk());
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, ink);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette;
+    const QRect dirty = event->rect().translated(-area.topLeft());
+    context.clip = QRectF(dirty);
+    painter.save();
+    if (dirty.isValid())
+        painter.setClipRect(dirty, Qt::IntersectClip);
+    m_document->documentLayout()->draw(&painter, context);
+    painter.restore();
+    if (m_document->isEmpty())
+        RichTextView::drawPlaceholder(painter, QRectF(QPointF(), QSizeF(area.size())), placeholderText, roundedSystemFont(), ink);
+}
+
+void RichTextEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_view && isVisible() && layOutResting())
+        makeView();
+}
+
+void RichTextEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_view && layOutResting())
+        makeView();
+}
+
+void RichTextEditor::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    makeView();
+    m_view->setFocus(event->reason());
+}
+
+void RichTextEditor::forwardMouse(QMouseEvent* event)
+{
+    // A press that came before the pointer was seen over the sticky: the view takes it, and what
+    // follows of the same press, as if it had been there all along.
+    makeView();
+    QWidget* target = m_view->viewport();
+    QMouseEvent forwarded(event->type(), target->mapFrom(this, event->position()), event->scenePosition(),
+        event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(target, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
+void RichTextEditor::mousePressEvent(QMouseEvent* event)
+{
+    forwardMouse(event);
+}
+
+void RichTextEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_view)
+        forwardMouse(event);
+    else
+        event->ignore();
+}
+
+void RichTextEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_view)
+        forwardMouse(event);
+    else
+        event->ignore();
+}
+
+void RichTextEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    forwardMouse(event);
+}
+
+void RichTextEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    makeView();
+    QWidget* target = m_view->viewport();
+    QContextMenuEvent forwarded(event->reason(), target->mapFrom(this, event->pos()), event->globalPos(), event->modifiers());
+    QCoreApplication::sendEvent(target, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
+namespace {
+
+template <typename Drag>
+void forwardDrag(Drag* event, QWidget* from, QWidget* target)
+{
+    Drag forwarded(target->mapFrom(from, event->position()).toPoint(), event->possibleActions(), event->mimeData(),
+        event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(target, &forwarded);
+    event->setDropAction(forwarded.dropAction());
+    event->setAccepted(forwarded.isAccepted());
+}
+
+} // namespace
+
+void RichTextEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    makeView();
+    forwardDrag(event, this, m_view->viewport());
+}
+
+void RichTextEditor::dragMoveEvent(QDragMoveEvent* event)
+{
+    makeView();
+    forwardDrag(event, this, m_view->viewport());
+}
+
+void RichTextEditor::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_view) {
+        QDragLeaveEvent forwarded;
+        QCoreApplication::sendEvent(m_view->viewport(), &forwarded);
+    }
+    event->accept();
+}
+
+void RichTextEditor::dropEvent(QDropEvent* event)
+{
+    makeView();
+    forwardDrag(event, this, m_view->viewport());
 }

@@ -20,7 +20,8 @@ class PanelUI;
 // written back a short pause after the last change and whenever editing ends or the view goes
 // away, taking the keyboard when the window asks, and reading the reminder shorthand typed into
 // it: a hint for the current line while typing, and the first new line with shorthand applied as
-// the sticky's reminder when editing ends.
+// the sticky's reminder when editing ends. Until the pointer, the keyboard, a drag or a screen
+// reader comes (or the text needs a scroll bar), it draws the text itself and holds no view.
 class RichTextEditor : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +34,9 @@ public:
     ~RichTextEditor() override;
 
     const QUuid& id() const { return m_id; }
-    RichTextView* textView() const { return m_view; }
+    // Made on first use.
+    RichTextView* textView() const;
+    bool hasTextView() const { return m_view; }
     bool writePending() const { return m_write.isActive(); }
     // Writes the text into the sticky now, dropping the pending write.
     void commit();
@@ -61,8 +64,28 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void makeView(bool fresh = false);
+    QFont textFont() const;
+    QRect textArea() const;
+    bool overflowsPaper();
+    // Lays the resting text out as the view would; true when it needs more room than there is.
+    bool layOutResting();
+    void forwardMouse(QMouseEvent* event);
     void load();
     void applyInk(const QColor& ink);
     QColor currentInk() const;
@@ -76,6 +99,8 @@ private:
     QPointer<AppModel> m_model;
     QPointer<PanelUI> m_ui;
     RichTextView* m_view = nullptr;
+    QTextDocument* m_document = nullptr;
+    RichTextView::ActionsMenu m_actionsMenu;
     // The lines of the text when editing began.
     QSet<QString> m_before;
     bool m_focused = false;

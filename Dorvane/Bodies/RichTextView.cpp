@@ -96,6 +96,43 @@ RichTextView::RichTextView(QWidget* parent) : QTextEdit(parent)
     connect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
 }
 
+void RichTextView::prepareDocument(QTextDocument& document)
+{
+    document.setDocumentMargin(0);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+}
+
+QMargins RichTextView::textMargins()
+{
+    return {textInsetX, textInsetY, textInsetX, textInsetY};
+}
+
+void RichTextView::drawPlaceholder(QPainter& painter, const QRectF& area, const QString& text, const QFont& font, QColor colour)
+{
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    colour.setAlphaF(placeholderAlpha);
+    painter.setPen(colour);
+    // Where typed text would start.
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+void RichTextView::adoptDocument(QTextDocument* adopted)
+{
+    if (adopted == document())
+        return;
+    dropHistory();
+    disconnect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
+    {
+        const QSignalBlocker quiet(this);
+        setDocument(adopted);
+    }
+    document()->setDocumentMargin(0);
+    connect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
+}
+
 RichTextView::~RichTextView()
 {
     dropHistory();
@@ -113,15 +150,15 @@ void RichTextView::setPlaceholderFont(const std::optional<QFont>& font)
     viewport()->update();
 }
 
-double RichTextView::pointSizeFor(double designPoints) const
+double RichTextView::pointSizeFor(const QWidget& widget, double designPoints)
 {
-    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 72;
+    const int dpi = widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 72;
     return designPoints * 72.0 / dpi;
 }
 
-double RichTextView::designPointsOf(double pointSize) const
+double RichTextView::designPointsOf(const QWidget& widget, double pointSize)
 {
-    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 72;
+    const int dpi = widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 72;
     return pointSize * dpi / 72.0;
 }
 
@@ -328,14 +365,8 @@ void RichTextView::paintEvent(QPaintEvent* event)
     if (placeholderWhenFocusedOnly() && !hasFocus())
         return;
     QPainter painter(viewport());
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = m_placeholderFont.value_or(roundedSystemFont());
-    painter.setFont(font);
-    QColor colour = palette().color(QPalette::Text);
-    colour.setAlphaF(placeholderAlpha);
-    painter.setPen(colour);
-    // Where typed text would start.
-    painter.drawText(QRectF(viewport()->rect()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_placeholder);
+    drawPlaceholder(painter, QRectF(viewport()->rect()), m_placeholder, m_placeholderFont.value_or(roundedSystemFont()),
+        palette().color(QPalette::Text));
 }
 
 void RichTextView::contextMenuEvent(QContextMenuEvent* event)

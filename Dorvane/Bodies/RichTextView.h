@@ -11,6 +11,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 class Sticky;
 
 // The text view of a text sticky, also the base of the note editor's block text: a placeholder,
@@ -56,12 +57,22 @@ public Q_SLOTS:
 public:
     // The undo history typing joins; none keeps typing out of any history.
     void setUndoHistory(UndoManager* history);
+    // Shows this document instead of its own, laid out as the view lays out its own.
+    void adoptDocument(QTextDocument* document);
+    // The text option and margin the view gives the document it shows.
+    static void prepareDocument(QTextDocument& document);
+    // Where the text sits inside the view.
+    static QMargins textMargins();
+    // The placeholder of an empty text, in the text's colour made lighter.
+    static void drawPlaceholder(QPainter& painter, const QRectF& area, const QString& text, const QFont& font, QColor colour);
     // Replaces the document's content outside every history (a load, a change made elsewhere).
     void replaceContent(const std::function<void(QTextDocument&)>& fill);
 
     // A point size that shows as that many logical pixels (the design's points are pixels).
-    double pointSizeFor(double designPoints) const;
-    double designPointsOf(double pointSize) const;
+    double pointSizeFor(double designPoints) const { return pointSizeFor(*this, designPoints); }
+    double designPointsOf(double pointSize) const { return designPointsOf(*this, pointSize); }
+    static double pointSizeFor(const QWidget& widget, double designPoints);
+    static double designPointsOf(const QWidget& widget, double pointSize);
 
     // The key handling of the view, for the keys it answers itself; true when handled.
     bool handleKey(QKeyEvent* event);

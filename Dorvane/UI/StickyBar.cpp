@@ -11,6 +11,7 @@
 #include "Store/Sticky.h"
 #include "UI/MenuAnchor.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,6 +98,25 @@ StickyBar::StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* pa
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_drag = new DragBarView(this);
+    connect(&m_ui, &PanelUI::hoveredChanged, this, &StickyBar::fadeTo);
+
+    wireDrag();
+    refresh();
+    m_active = isActive() ? 1 : 0;
+    m_dotsShown = m_ui.hovered() ? 1 : 0;
+    // A screen reader finds the controls whether or not the pointer ever came by.
+    if (QAccessible::isActive())
+        makeControls();
+    applyOpacity();
+}
+
+// A desk of many stickies mostly sits still: the dots and buttons only show on a hovered or
+// collapsed bar, so they are made then.
+void StickyBar::makeControls()
+{
+    if (m_hasControls)
+        return;
+    m_hasControls = true;
     for (PaperColor color : allPaperColors) {
         auto* dot = new ColorDot(color, this);
         connect(dot, &QAbstractButton::clicked, this, [this, color] {
@@ -134,19 +154,8 @@ StickyBar::StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* pa
             painter.fillPath(Theme::continuousRoundedRect(QRectF(box), 5), Theme::withAlpha(ink, 0.12));
         Icons::paint(painter, QRectF(box), QStringLiteral("ellipsis"), 12, Theme::withAlpha(ink, hovering ? 1.0 : 0.7));
     };
-
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(fadeMs);
-    m_fade->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant&) { applyOpacity(); });
-    connect(&m_ui, &PanelUI::hoveredChanged, this, &StickyBar::fadeTo);
-
-    wireDrag();
-    refresh();
-    m_active = isActive() ? 1 : 0;
-    m_dotsShown = m_ui.hovered() ? 1 : 0;
+    updateControls();
+    layoutControls();
     applyOpacity();
 }
 
@@ -157,7 +166,26 @@ Sticky* StickyBar::sticky() const
 
 QList<QAbstractButton*> StickyBar::dots() const
 {
+    const_cast<StickyBar*>(this)->makeControls();
     return m_dots;
+}
+
+BarButton* StickyBar::pinButton() const
+{
+    const_cast<StickyBar*>(this)->makeControls();
+    return m_pin;
+}
+
+BarButton* StickyBar::collapseButton() const
+{
+    const_cast<StickyBar*>(this)->makeControls();
+    return m_collapse;
+}
+
+MenuAnchor* StickyBar::moreButton() const
+{
+    const_cast<StickyBar*>(this)->makeControls();
+    return m_more;
 }
 
 bool StickyBar::isActive() const
@@ -213,6 +241,19 @@ void StickyBar::refresh()
     const bool wasActive = isActive();
     m_color = found->color();
     m_collapsed = found->collapsed();
+    m_title = (m_collapsed && !m_inPad) ? AppModel::shared().displayTitle(*found) : QString();
+    updateControls();
+    layoutControls();
+    if (wasActive != isActive())
+        fadeTo();
+    update();
+}
+
+void StickyBar::updateControls()
+{
+    const Sticky* found = sticky();
+    if (!m_hasControls || !found)
+        return;
     const Theme::Appearance look = Theme::appearanceOf(this);
     const QColor ink = inkColor(m_color).resolve(look);
     for (QAbstractButton* button : std::as_const(m_dots)) {
@@ -229,11 +270,6 @@ void StickyBar::refresh()
         m_collapse->setSymbol(m_collapsed ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"));
         m_collapse->setTint(inkColor(m_color));
     }
-    m_title = (m_collapsed && !m_inPad) ? AppModel::shared().displayTitle(*found) : QString();
-    layoutControls();
-    if (wasActive != isActive())
-        fadeTo();
-    update();
     m_more->update();
 }
 
@@ -244,6 +280,13 @@ void StickyBar::fadeTo()
     const double dotsFrom = m_dotsShown;
     const double activeTo = isActive() ? 1 : 0;
     const double dotsTo = m_ui.hovered() ? 1 : 0;
+    if (!m_fade) {
+        m_fade = new QVariantAnimation(this);
+        m_fade->setDuration(fadeMs);
+        m_fade->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+    }
     m_fade->stop();
     disconnect(m_fade, &QVariantAnimation::valueChanged, this, nullptr);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
@@ -259,11 +302,13 @@ void StickyBar::applyOpacity()
 {
     // Controls at no opacity take no clicks: a press there drags the bar.
     const bool dotsVisible = m_title.isEmpty() && m_dotsShown > 0;
+    const bool buttonsVisible = m_active > 0;
+    if (dotsVisible || buttonsVisible)
+        makeControls();
     for (QAbstractButton* dot : std::as_const(m_dots)) {
         dot->setVisible(dotsVisible);
         static_cast<ColorDot*>(dot)->setOpacity(m_dotsShown);
     }
-    const bool buttonsVisible = m_active > 0;
     for (QWidget* button : {static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)}) {
         if (button)
             button->setVisible(buttonsVisible);
@@ -279,15 +324,16 @@ void StickyBar::layoutControls()
         const int x = leading + int(i) * (dotSize + dotSpacing) - dotHit;
         m_dots[i]->move(x, centreY - dotSize / 2 - dotHit);
     }
-    int right = width() - trailing;
-    m_more->move(right - buttonSize, centreY - buttonSize / 2);
-    right -= buttonSize + buttonSpacing;
+    const int moreX = width() - trailing - buttonSize;
+    const int collapseX = moreX - buttonSize - buttonSpacing;
+    const int pinX = collapseX - buttonSize - buttonSpacing;
+    if (m_more)
+        m_more->move(moreX, centreY - buttonSize / 2);
     if (m_collapse) {
-        m_collapse->move(right - buttonSize, centreY - buttonSize / 2);
-        right -= buttonSize + buttonSpacing;
-        m_pin->move(right - buttonSize, centreY - buttonSize / 2);
+        m_collapse->move(collapseX, centreY - buttonSize / 2);
+        m_pin->move(pinX, centreY - buttonSize / 2);
     }
-    const int titleRight = (m_pin ? m_pin->x() : m_more->x()) - 4;
+    const int titleRight = (m_inPad ? moreX : pinX) - 4;
     m_elided = QFontMetrics(Theme::stickyTitleFont()).elidedText(m_title, Qt::ElideRight, std::max(0, titleRight - leading));
 }
 

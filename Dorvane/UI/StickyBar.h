@@ -30,10 +30,11 @@ public:
     bool isActive() const;
 
     DragBarView* dragBar() const { return m_drag; }
+    // The controls are made the first time the bar turns active or they are asked for.
     QList<QAbstractButton*> dots() const;
-    BarButton* pinButton() const { return m_pin; }
-    BarButton* collapseButton() const { return m_collapse; }
-    MenuAnchor* moreButton() const { return m_more; }
+    BarButton* pinButton() const;
+    BarButton* collapseButton() const;
+    MenuAnchor* moreButton() const;
     // The title a collapsed loose sticky shows; empty otherwise.
     const QString& title() const { return m_title; }
 
@@ -44,6 +45,8 @@ protected:
 private:
     Sticky* sticky() const;
     void wireDrag();
+    void makeControls();
+    void updateControls();
     void layoutControls();
     void fadeTo();
     void applyOpacity();
@@ -64,4 +67,5 @@ private:
     double m_active = 0;
     double m_dotsShown = 0;
     QVariantAnimation* m_fade = nullptr;
+    bool m_hasControls = false;
 };

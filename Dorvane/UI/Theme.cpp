@@ -4,13 +4,17 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QMutex>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Theme {
 
@@ -207,10 +211,64 @@ const QFont& sectionFont()
     return font;
 }
 
-QEasingCurve timingCurve(qreal x1, qreal y1, qreal x2, qreal y2)
+namespace {
+
+QEasingCurve bezierCurve(qreal x1, qreal y1, qreal x2, qreal y2)
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+// Every copy of a spline curve copies its segments, and each sticky's animations hold one: a
+// handful of curves is made once and the copies only point at it.
+constexpr int sharedCurveSlots = 16;
+
+struct SharedCurve {
+    std::array<qreal, 4> points;
+    QEasingCurve curve;
+};
+
+std::vector<SharedCurve>& sharedCurves()
+{
+    static std::vector<SharedCurve> curves = [] {
+        std::vector<SharedCurve> made;
+        made.reserve(sharedCurveSlots);
+        return made;
+    }();
+    return curves;
+}
+
+template <int slot>
+qreal sharedCurveValue(qreal progress)
+{
+    return sharedCurves()[slot].curve.valueForProgress(progress);
+}
+
+template <int... indices>
+constexpr std::array<QEasingCurve::EasingFunction, sharedCurveSlots> curveFunctions(std::integer_sequence<int, indices...>)
+{
+    return {&sharedCurveValue<indices>...};
+}
+
+} // namespace
+
+QEasingCurve timingCurve(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    static constexpr auto functions = curveFunctions(std::make_integer_sequence<int, sharedCurveSlots>());
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
+    std::vector<SharedCurve>& curves = sharedCurves();
+    const std::array<qreal, 4> points{x1, y1, x2, y2};
+    auto found = std::find_if(curves.begin(), curves.end(), [&](const SharedCurve& shared) { return shared.points == points; });
+    if (found == curves.end()) {
+        if (curves.size() == sharedCurveSlots)
+            return bezierCurve(x1, y1, x2, y2);
+        curves.push_back({points, bezierCurve(x1, y1, x2, y2)});
+        found = curves.end() - 1;
+    }
+    QEasingCurve curve;
+    curve.setCustomType(functions[std::size_t(found - curves.begin())]);
     return curve;
 }
 

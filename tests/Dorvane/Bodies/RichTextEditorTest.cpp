@@ -134,6 +134,40 @@ TEST_F(RichTextEditorTest, textStickiesGetTheEditorAndOtherKindsKeepThePlacehold
     EXPECT_TRUE(qobject_cast<RichTextEditor*>(unknownPaper.body()));
 }
 
+TEST_F(RichTextEditorTest, aRestingTextMakesItsViewOnlyWhenThePointerOrAPressComes)
+{
+    enum class Wake { hover, press, tab };
+    for (Wake wake : {Wake::hover, Wake::press, Wake::tab}) {
+        Sticky* sticky = addSticky(QStringLiteral("Hello"));
+        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 236, 160));
+        panel->show();
+        panel->activateWindow();
+        auto* editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        EXPECT_FALSE(editor->hasTextView()) << "a sticky at rest draws its text without a view";
+        switch (wake) {
+        case Wake::hover:
+            panel->ui().setHovered(true);
+            EXPECT_TRUE(editor->hasTextView());
+            continue;
+        case Wake::press:
+            // After the text's last line: the caret goes to its end, as in the view itself.
+            QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(100, 100));
+            break;
+        case Wake::tab:
+            editor->setFocus(Qt::TabFocusReason);
+            break;
+        }
+        ASSERT_TRUE(editor->hasTextView());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->textView()->hasFocus(); }, 2000));
+        QTest::keyClicks(editor->textView(), QStringLiteral("!"));
+        EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Hello!"));
+        editor->commit();
+        EXPECT_EQ(sticky->plainText(), QStringLiteral("Hello!"));
+    }
+}
+
 TEST_F(RichTextEditorTest, typingIsWrittenAfterAPauseAndAtOnceOnEscape)
 {
     Sticky* sticky = addSticky();

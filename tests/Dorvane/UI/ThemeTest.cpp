@@ -313,3 +313,21 @@ TEST(ThemeAppearanceTest, applyingTheAppearanceForcesOrReleasesTheApplicationPal
     Theme::applyAppearance(prefs.appearance());
     EXPECT_EQ(QApplication::palette(), desktop);
 }
+
+TEST(Theme, timingCurvesFollowTheirCubicWhetherSharedOrNot)
+{
+    // More distinct curves than are kept shared: every one still runs its own cubic.
+    for (int i = 0; i < 24; ++i) {
+        const qreal x1 = 0.02 * i;
+        const qreal y1 = i % 2 ? 0.8 : 0;
+        const qreal x2 = 0.58;
+        const qreal y2 = i % 3 ? 1 : 1.2;
+        QEasingCurve cubic(QEasingCurve::BezierSpline);
+        cubic.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+        for (int round = 0; round < 2; ++round) {
+            const QEasingCurve curve = Theme::timingCurve(x1, y1, x2, y2);
+            for (qreal t : {0.0, 0.1, 0.35, 0.5, 0.8, 1.0})
+                EXPECT_DOUBLE_EQ(curve.valueForProgress(t), cubic.valueForProgress(t)) << "curve " << i << " at " << t;
+        }
+    }
+}
