@@ -192,8 +192,13 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
     EXPECT_TRUE(composited.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(composited.geometry(), FloatingPanel::windowFrame(QRect(700, 300, 236, 160)));
     composited.orderFrontRegardless();
-    plain->update();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !composited.isMasked(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&composited, waitMs));
+    EXPECT_FALSE(composited.isMasked());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage both = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return both.pixelColor(QPoint(818, 380)).lightness() > 150 && both.pixelColor(QPoint(418, 380)).lightness() > 150;
+    }, waitMs)) << "both papers drawn";
+    saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-composited-under-xvfb"));
     EXPECT_TRUE(plain->isMasked());
     EXPECT_EQ(plain->geometry(), QRect(300, 300, 236, 160));
 }
