@@ -215,7 +215,8 @@ struct XcbWindowSystem::Private {
             for (const QRect& rect : *state.input)
                 *native += toNative(rect, scale);
         }
-        if (state.shaped && *state.shaped == native)
+        // A fresh native window takes clicks everywhere: asking for that is nothing to send.
+        if (state.shaped ? *state.shaped == native : !native)
             return;
         state.shaped = native;
         setInputShape(state.id, native);

@@ -298,7 +298,7 @@ void DeskController::showReminderMenu(const QUuid& stickyID)
     QMenu* menu = reminderMenu(*sticky, panel);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPoint paper = panel->container() ? panel->container()->contentArea().topLeft()
-                                            : QPoint(FloatingPanel::inset, FloatingPanel::inset);
+                                            : QPoint(panel->clearMargin(), panel->clearMargin());
     menu->popup(panel->mapToGlobal(paper + reminderMenuAt));
 }
 

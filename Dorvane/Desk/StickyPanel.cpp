@@ -15,12 +15,14 @@
 #include "Store/Sticky.h"
 
 #include <QGraphicsEffect>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,7 +46,7 @@ public:
     QRectF boundingRectFor(const QRectF& rect) const override
     {
         // The whole window: a turned or slid paper may reach anywhere in its margin.
-        const int margin = FloatingPanel::inset + (m_panel.container() ? m_panel.container()->extra() : 0);
+        const int margin = m_panel.clearMargin() + (m_panel.container() ? m_panel.container()->extra() : 0);
         return rect.adjusted(-margin, -margin, margin, margin);
     }
 
@@ -81,12 +83,13 @@ private:
 };
 
 StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk)
-    : FloatingPanel(contentRect), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
+    : FloatingPanel(contentRect, true), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
 {
     AppModel& model = *m_model;
     m_view = new StickyView(m_id, ui());
     setContent(m_view);
-    setMinimumSize(minimumWindowSize);
+    const int unusedMargin = 2 * (inset - clearMargin());
+    setMinimumSize(minimumWindowSize - QSize(unusedMargin, unusedMargin));
 
     m_ripple = new QVariantAnimation(this);
     m_ripple->setStartValue(0.0);
@@ -117,6 +120,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     }
     connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
         follow(m_label, ui().dropLabel());
+        updateMargin();
         updateShape();
         update();
     });
@@ -202,15 +206,29 @@ void StickyPanel::liftChanged()
 void StickyPanel::updateMargin()
 {
     // Wide enough for the lifted shadow while lifted and settling back, and for a hint wider than
-    // the paper: nothing is ever cut by the window's edge.
-    int margin = (ui().lifted() || m_lowerTimer->isActive()) ? liftMargin : 0;
+    // the paper: nothing is ever cut by the window's edge. A window cut to its paper draws no
+    // shadow; an opaque one also widens for the drop ring and label it has no margin for.
+    int margin = (!isMasked() && (ui().lifted() || m_lowerTimer->isActive())) ? liftMargin : 0;
+    if (!container())
+        return;
+    const QRectF paper(container()->contentArea());
+    // How far past the paper something reaches, in points, beyond the window's own margin.
+    const auto reachBeyond = [&](double left, double top, double right, double bottom) {
+        const double reach = std::max({paper.left() - left, paper.top() - top, right - paper.right(), bottom - paper.bottom()});
+        margin = std::max(margin, int(std::ceil(reach)) - clearMargin());
+    };
     const bool hintShows = m_hint.shown > 0 || (m_hint.fade->state() == QAbstractAnimation::Running && m_hint.fade->endValue().toDouble() > 0);
-    if (hintShows && container()) {
-        const QRectF paper(container()->contentArea());
+    if (hintShows) {
         const QRectF pill = StickyDecor::hintPillRect(paper, m_hint.text, listSticky());
         // With room for the pill's own shadow.
-        const double reach = std::max(pill.right() + 12 - (paper.right() + inset), pill.bottom() + 16 - (paper.bottom() + inset));
-        margin = std::max(margin, int(std::ceil(reach)));
+        reachBeyond(paper.left(), paper.top(), pill.right() + 12, pill.bottom() + 16);
+    }
+    const bool labelShows = ui().dropLabel() || m_label.shown > 0;
+    if (isOpaque() && labelShows) {
+        const QRectF ring = paper.adjusted(-3, -3, 3, 3);
+        const QRectF label = StickyDecor::dropLabelRect(paper, ui().dropLabel().value_or(m_label.text));
+        const QRectF both = ring.united(label);
+        reachBeyond(both.left(), both.top(), both.right(), both.bottom());
     }
     setHeldMargin(margin);
 }
@@ -288,7 +306,24 @@ QRegion StickyPanel::paperRegion() const
     if (!container())
         return FloatingPanel::paperRegion();
     // Cut to its paper, the window still keeps the drop ring, the drop label and the hint.
-    const QRectF paper(container()->contentArea());
+    const QRect area = container()->contentArea();
+    const QRectF paper(area);
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
+    const bool hintShows = (hint && hint->text()) || m_hint.shown > 0;
+    if (!ui().dropLabel() && m_label.shown <= 0 && !hintShows) {
+        // The bare paper: most windows of a desk share a handful of sizes, and tracing the curve
+        // into a region is the costly part of cutting a window.
+        static QHash<QSize, QRegion> papers;
+        auto it = papers.constFind(area.size());
+        if (it == papers.constEnd()) {
+            if (papers.size() >= 64)
+                papers.clear();
+            const QPainterPath bare = Theme::continuousRoundedRect(QRectF(QPointF(), area.size()), StickyDecor::paperRadius);
+            it = papers.insert(area.size(), QRegion(bare.toFillPolygon().toPolygon()));
+        }
+        return it->translated(area.topLeft());
+    }
     QPainterPath shape = Theme::continuousRoundedRect(paper, StickyDecor::paperRadius);
     if (ui().dropLabel())
         shape = shape.united(Theme::continuousRoundedRect(paper.adjusted(-3, -3, 3, 3), 16));
@@ -296,9 +331,7 @@ QRegion StickyPanel::paperRegion() const
         const QRectF box = StickyDecor::dropLabelRect(paper, ui().dropLabel().value_or(m_label.text));
         shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
     }
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
-    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
-    if ((hint && hint->text()) || m_hint.shown > 0) {
+    if (hintShows) {
         const QRectF box = StickyDecor::hintPillRect(paper, hint && hint->text() ? *hint->text() : m_hint.text, listSticky());
         shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
     }

@@ -21,7 +21,7 @@ class StickyView;
 class StickyPanel : public FloatingPanel {
     Q_OBJECT
 public:
-    // A content frame of 160 x 26 (a collapsed sticky) plus the margins.
+    // A content frame of 160 x 26 (a collapsed sticky) plus the margins of a translucent window.
     static constexpr QSize minimumWindowSize{232, 98};
     // While lifted the window's margin grows by this much, so the deeper shadow is never cut.
     static constexpr int liftMargin = 36;

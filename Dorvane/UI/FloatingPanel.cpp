@@ -150,15 +150,21 @@ WindowSystem* FloatingPanel::windowSystem()
     return g_windowSystem && g_windowSystem->available() ? g_windowSystem : nullptr;
 }
 
-FloatingPanel::FloatingPanel(const QRect& contentRect)
+FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_ui(std::make_unique<PanelUI>())
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (!g_compositing)
+        refreshCompositing();
+    // Chosen once: the native window's visual cannot change after it is made.
+    if (mayBeOpaque && !*g_compositing)
+        m_clearMargin = 0;
+    else
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setGeometry(windowFrame(contentRect));
+    setGeometry(windowFrame(contentRect, m_clearMargin));
     PanelKeyFilter::install();
     // The hints must be on the native window before it is first mapped.
     winId();
@@ -194,21 +200,21 @@ void FloatingPanel::fit()
     updateShape();
 }
 
-QRect FloatingPanel::windowFrame(const QRect& contentRect)
+QRect FloatingPanel::windowFrame(const QRect& contentRect, int margin)
 {
-    return contentRect.adjusted(-inset, -inset, inset, inset);
+    return contentRect.adjusted(-margin, -margin, margin, margin);
 }
 
 QRect FloatingPanel::contentFrame() const
 {
     // Also right while a peel widens the margin.
-    const int margin = inset + (m_container ? m_container->extra() : 0);
+    const int margin = m_clearMargin + (m_container ? m_container->extra() : 0);
     return geometry().adjusted(margin, margin, -margin, -margin);
 }
 
 void FloatingPanel::setContentFrame(const QRect& rect, bool animated)
 {
-    const QRect frame = windowFrame(rect);
+    const QRect frame = windowFrame(rect, m_clearMargin);
     if (m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running) {
         if (m_frameAnimation->endValue().toRect() == frame)
             return;
@@ -385,14 +391,17 @@ void FloatingPanel::updateShape()
     // resize step of a grip drag.
     if (!g_compositing)
         refreshCompositing();
-    const bool masked = !*g_compositing;
+    // An opaque window stays cut to its paper even once a compositor runs.
+    const bool masked = isOpaque() || !*g_compositing;
     // Each new shape makes the server work out again what every window around shows: only a
     // changed one is sent.
     const QRegion mask = masked ? paperRegion() : QRegion();
     if (windowHandle()->mask() != mask)
         windowHandle()->setMask(mask);
     m_masked = masked;
-    windows->setInputRegion(windowHandle(), QRegion(m_container->clickableArea()));
+    // A window whose clickable part covers it whole needs no input shape.
+    const QRect clickable = m_container->clickableArea();
+    windows->setInputRegion(windowHandle(), clickable.contains(rect()) ? std::nullopt : std::optional(QRegion(clickable)));
 }
 
 bool FloatingPanel::event(QEvent* event)

@@ -31,6 +31,8 @@ Q_SIGNALS:
 // The window of every small floating thing: stickies, pads, desktop cards. A frameless top-level
 // window whose content is grown by a transparent margin on every side, where shadows and effects
 // draw; only the content (and a thin band) takes clicks. It never activates by being shown.
+// A window that may be opaque is, when made while no compositor runs: no margin, no alpha, cut
+// to its paper (half the drawing buffer, no clearing, far less work for the X server).
 // Frames handed in and out are content rectangles in Qt's global coordinates.
 class FloatingPanel : public QWidget {
     Q_OBJECT
@@ -50,7 +52,7 @@ public:
     // Asks again whether a compositor runs; shapes set afterwards follow the answer.
     static void refreshCompositing();
 
-    explicit FloatingPanel(const QRect& contentRect);
+    explicit FloatingPanel(const QRect& contentRect, bool mayBeOpaque = false);
     ~FloatingPanel() override;
 
     PanelUI& ui() const { return *m_ui; }
@@ -58,7 +60,10 @@ public:
     // Hosts the content in a hover container that fills the window.
     void setContent(QWidget* content);
 
-    static QRect windowFrame(const QRect& contentRect);
+    static QRect windowFrame(const QRect& contentRect, int margin = inset);
+    // The clear margin around the content when not widened: `inset`, or 0 for an opaque window.
+    int clearMargin() const { return m_clearMargin; }
+    bool isOpaque() const { return m_clearMargin == 0; }
     QRect contentFrame() const;
     virtual void setContentFrame(const QRect& rect, bool animated);
     // The user took hold of the window: it stops where it is.
@@ -133,6 +138,7 @@ private:
     bool m_levelApplied = false;
     bool m_inLiveResize = false;
     bool m_masked = false;
+    int m_clearMargin = inset;
 };
 
 // Whether Caps Lock was on for a key event (Qt keeps it out of the modifiers).

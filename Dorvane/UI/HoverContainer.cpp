@@ -9,6 +9,12 @@
 namespace {
 // Around the content, this much of the margin still takes clicks.
 constexpr int clickBand = 2;
+
+int clearMarginOf(const QWidget* parent)
+{
+    const auto* panel = qobject_cast<const FloatingPanel*>(parent);
+    return panel ? panel->clearMargin() : FloatingPanel::inset;
+}
 } // namespace
 
 HoverContainer::HoverContainer(PanelUI& ui, QWidget* content, QWidget* parent)
@@ -24,13 +30,13 @@ HoverContainer::HoverContainer(PanelUI& ui, QWidget* content, QWidget* parent)
 
 QRect HoverContainer::contentArea() const
 {
-    const int margin = m_extra + FloatingPanel::inset;
+    const int margin = m_extra + clearMarginOf(parentWidget());
     return rect().adjusted(margin, margin, -margin, -margin);
 }
 
 QRect HoverContainer::clickableArea() const
 {
-    const int margin = m_extra + FloatingPanel::inset - clickBand;
+    const int margin = m_extra + clearMarginOf(parentWidget()) - clickBand;
     return rect().adjusted(margin, margin, -margin, -margin);
 }
 

@@ -49,7 +49,8 @@ void ResizeGripView::mouseMoveEvent(QMouseEvent* event)
     QWidget* target = window();
     if (!target)
         return;
-    const double margins = 2 * FloatingPanel::inset;
+    const auto* panel = qobject_cast<const FloatingPanel*>(target);
+    const double margins = 2 * (panel ? panel->clearMargin() : FloatingPanel::inset);
     const int width = int(std::max(m_startFrame.width() + delta.x(), minSize.width() + margins));
     const int height = int(std::max(m_startFrame.height() + delta.y(), minSize.height() + margins));
     target->setGeometry(m_startFrame.x(), m_startFrame.y(), width, height);

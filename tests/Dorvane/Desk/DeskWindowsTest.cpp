@@ -89,7 +89,10 @@ QStringList states(WId window)
 class DeskWindowsTest : public RealDeskTest {
 protected:
     // The window frame the desk means a content rectangle (stored coordinates) to have.
-    QRect expectedFrame(const QRectF& stored) const { return FloatingPanel::windowFrame(desk->toQt(stored)); }
+    QRect expectedFrame(const FloatingPanel& panel, const QRectF& stored) const
+    {
+        return FloatingPanel::windowFrame(desk->toQt(stored), panel.clearMargin());
+    }
 
     // Waits until the window manager lists exactly these windows of ours, each at its frame on every workspace.
     ::testing::AssertionResult waitForWindows(const QHash<WId, QRect>& expected)
@@ -143,7 +146,7 @@ TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
     for (Sticky* sticky : std::as_const(loose)) {
         StickyPanel* panel = desk->stickyPanels().value(sticky->uuid());
         ASSERT_TRUE(panel) << model->displayTitle(*sticky).toStdString();
-        expected.insert(panel->winId(), expectedFrame(desk->stickyFrame(*sticky)));
+        expected.insert(panel->winId(), expectedFrame(*panel, desk->stickyFrame(*sticky)));
     }
     int padsWithSheets = 0;
     for (Pad* pad : model->pads()) {
@@ -152,7 +155,7 @@ TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
         ++padsWithSheets;
         FloatingPanel* panel = desk->padPanels().value(pad->uuid());
         ASSERT_TRUE(panel) << pad->name().toStdString();
-        expected.insert(panel->winId(), expectedFrame(desk->padFrame(*pad)));
+        expected.insert(panel->winId(), expectedFrame(*panel, desk->padFrame(*pad)));
     }
     EXPECT_EQ(desk->stickyPanels().size(), loose.size());
     EXPECT_EQ(desk->padPanels().size(), padsWithSheets);

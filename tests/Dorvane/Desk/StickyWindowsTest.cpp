@@ -112,6 +112,10 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         RealDeskTest::TearDown();
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.terminate();
+            compositor.waitForFinished(5000);
+        }
     }
 
     Sticky* addSticky(const QRect& at, PaperColor color, const QString& text)
@@ -154,7 +158,50 @@ protected:
     }
 
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
+    QProcess compositor;
 };
+
+TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCompositorDrawsItsMargin)
+{
+    ASSERT_FALSE(windowSystem.compositing());
+    Sticky* sticky = addSticky(QRect(300, 300, 236, 160), PaperColor::lemon, QStringLiteral("Plain"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* plain = desk->stickyPanels().value(sticky->uuid());
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->isOpaque());
+    EXPECT_FALSE(plain->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(plain->isMasked());
+    EXPECT_EQ(plain->geometry(), QRect(300, 300, 236, 160)) << "no margin around the paper";
+    EXPECT_EQ(plain->contentFrame(), plain->geometry());
+    // The paper reaches the window's edges; its rounded corners are cut away (Xvfb's bare root is black).
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    saveGrab(QPixmap::fromImage(shot), QStringLiteral("sticky-opaque-under-xvfb"));
+    for (const QPoint& inside : {QPoint(418, 380), QPoint(302, 380), QPoint(533, 380), QPoint(418, 302), QPoint(418, 457)})
+        EXPECT_GT(shot.pixelColor(inside).lightness(), 150) << inside.x() << "," << inside.y();
+    EXPECT_LT(shot.pixelColor(QPoint(300, 300)).lightness(), 40) << "a cut corner";
+
+    // Made once a compositor runs, a window has its clear margin; the opaque one stays cut.
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor.waitForStarted(5000))
+        GTEST_SKIP() << "xcompmgr is not installed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
+    FloatingPanel::refreshCompositing();
+    StickyPanel composited(*sticky, QRect(700, 300, 236, 160));
+    EXPECT_FALSE(composited.isOpaque());
+    EXPECT_TRUE(composited.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(composited.geometry(), FloatingPanel::windowFrame(QRect(700, 300, 236, 160)));
+    composited.orderFrontRegardless();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&composited, waitMs));
+    EXPECT_FALSE(composited.isMasked());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage both = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return both.pixelColor(QPoint(818, 380)).lightness() > 150 && both.pixelColor(QPoint(418, 380)).lightness() > 150;
+    }, waitMs)) << "both papers drawn";
+    saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-composited-under-xvfb"));
+    EXPECT_TRUE(plain->isMasked());
+    EXPECT_EQ(plain->geometry(), QRect(300, 300, 236, 160));
+}
 
 TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
 {
