@@ -2,7 +2,13 @@
 # Builds the fuzz targets with clang into build-fuzz/ (or $DORVANE_FUZZ_BUILD_DIR) and runs each
 # for $DORVANE_FUZZ_SECONDS seconds (20), all at once; a crash, leak, slow input or memory blow-up
 # fails the run. Without clang and its libFuzzer runtime it says so and does nothing.
+# With --build-only it builds the targets and stops (./test builds them beside its main build).
 set -euo pipefail
+build_only=false
+if [ "${1:-}" = --build-only ]; then
+  build_only=true
+  shift
+fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_FUZZ_BUILD_DIR:-${DORVANE_BUILD_DIR:-$root/build}-fuzz}"
 seconds="${DORVANE_FUZZ_SECONDS:-20}"
@@ -22,5 +28,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDORVANE_BUILD_FUZZ=ON -DDORVANE_BUILD_TESTS=OFF -DDORVANE_BUILD_BENCH=OFF \
   -DDORVANE_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build "$build" --target fuzzers --parallel "${DORVANE_JOBS:-$(nproc)}"
+$build_only && exit 0
 cd "$build"
 ctest -L fuzz --output-on-failure --parallel "${DORVANE_JOBS:-$(nproc)}" "$@"

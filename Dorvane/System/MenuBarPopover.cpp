@@ -41,9 +41,9 @@ namespace {
 constexpr int kRowHeight = 26;
 
 // A symbol drawn at a fixed size in a colour of the theme.
-class SymbolLabel : public QWidget {
+class FieldSymbol : public QWidget {
 public:
-    SymbolLabel(const QString& symbol, qreal size, const Theme::DynamicColor& color, QWidget* parent = nullptr)
+    FieldSymbol(const QString& symbol, qreal size, const Theme::DynamicColor& color, QWidget* parent = nullptr)
         : QWidget(parent), m_symbol(symbol), m_size(size), m_color(color)
     {
         setFixedSize(int(std::ceil(size * 1.4)), int(std::ceil(size * 1.4)));
@@ -201,7 +201,7 @@ MenuBarPopover::MenuBarPopover(AppModel& model, const StatusCommands& commands, 
     auto* fieldLayout = new QHBoxLayout(fieldRow);
     fieldLayout->setContentsMargins(12, 0, 12, 0);
     fieldLayout->setSpacing(8);
-    fieldLayout->addWidget(new SymbolLabel(QStringLiteral("plus"), 12, Theme::textSecondary(), fieldRow));
+    fieldLayout->addWidget(new FieldSymbol(QStringLiteral("plus"), 12, Theme::textSecondary(), fieldRow));
     m_field = new QLineEdit(fieldRow);
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("New sticky… ↵"));

@@ -26,12 +26,12 @@ using Stage = AlertState::Stage;
 
 const QLocale kUS(QStringLiteral("en_US"));
 const QLocale kGB(QStringLiteral("en_GB"));
-const Calendar kCal = TestTime::calendar();
-const QDateTime kNow = TestTime::worked(kCal);
-const QUuid kA = QUuid::fromString(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
-const QUuid kB = QUuid::fromString(QStringLiteral("{22222222-2222-2222-2222-222222222222}"));
+const Calendar kQueriesCal = TestTime::calendar();
+const QDateTime kNow = TestTime::worked(kQueriesCal);
+const QUuid kFirstID = QUuid::fromString(QStringLiteral("{11111111-1111-1111-1111-111111111111}"));
+const QUuid kSecondID = QUuid::fromString(QStringLiteral("{22222222-2222-2222-2222-222222222222}"));
 
-AlertState reminder(QUuid id, const QString& title, QDateTime due, Stage stage = Stage::pending,
+AlertState titledReminder(QUuid id, const QString& title, QDateTime due, Stage stage = Stage::pending,
                     std::optional<AlertLevel> level = AlertLevel::banner)
 {
     AlertState state(id, title);
@@ -41,7 +41,7 @@ AlertState reminder(QUuid id, const QString& title, QDateTime due, Stage stage =
     return state;
 }
 
-AlertState timer(QUuid id, const QString& title, QDateTime end)
+AlertState titledTimer(QUuid id, const QString& title, QDateTime end)
 {
     AlertState state(id, title);
     state.timerEnd = end;
@@ -56,7 +56,7 @@ struct SnoozeCase {
 
 TEST(AlertEngineSnooze, choices)
 {
-    const auto at = [](int day, int hour, int minute) { return kCal.make(2026, 3, day, hour, minute); };
+    const auto at = [](int day, int hour, int minute) { return kQueriesCal.make(2026, 3, day, hour, minute); };
     const SnoozeCase cases[] = {
         {Snooze::evening(), at(11, 17, 59), at(11, 18, 0)},
         {Snooze::evening(), at(11, 18, 0), at(12, 18, 0)},
@@ -67,7 +67,7 @@ TEST(AlertEngineSnooze, choices)
         {Snooze::minutes(-5), kNow, kNow.addSecs(-300)},
     };
     for (const SnoozeCase& c : cases)
-        EXPECT_EQ(AlertEngine::snoozeDate(c.snooze, c.now, kCal), c.expected) << c.now.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(AlertEngine::snoozeDate(c.snooze, c.now, kQueriesCal), c.expected) << c.now.toString(Qt::ISODate).toStdString();
 }
 
 TEST(AlertEngineSnooze, acrossDaylightSavingChanges)
@@ -98,53 +98,53 @@ TEST(AlertEngineSnooze, acrossDaylightSavingChanges)
 TEST(AlertEngineDoneDate, nextOccurrenceMovedPastNow)
 {
     const Repeat daily = Shorthand::repeatRule(QStringLiteral("daily"));
-    AlertState state = reminder(kA, QString(), kCal.make(2026, 3, 10, 10, 0), Stage::fired);
-    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kCal), std::nullopt);
+    AlertState state = titledReminder(kFirstID, QString(), kQueriesCal.make(2026, 3, 10, 10, 0), Stage::fired);
+    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kQueriesCal), std::nullopt);
 
     state.repeatRule = daily;
     // Today's 10:00 has passed, so tomorrow's.
-    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kCal), kCal.make(2026, 3, 12, 10, 0));
+    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kQueriesCal), kQueriesCal.make(2026, 3, 12, 10, 0));
     // Finished early: the occurrence after the due date, even though that is still ahead.
-    state.due = kCal.make(2026, 3, 11, 15, 0);
-    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kCal), kCal.make(2026, 3, 12, 15, 0));
+    state.due = kQueriesCal.make(2026, 3, 11, 15, 0);
+    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kQueriesCal), kQueriesCal.make(2026, 3, 12, 15, 0));
     state.repeatRule = Shorthand::repeatRule(QStringLiteral("every 31st"));
-    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kCal), kCal.make(2026, 4, 30, 15, 0));
+    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kQueriesCal), kQueriesCal.make(2026, 4, 30, 15, 0));
 
     state.due.reset();
-    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kCal), std::nullopt);
+    EXPECT_EQ(AlertEngine::doneDate(state, kNow, kQueriesCal), std::nullopt);
 }
 
 TEST(AlertEngineNextUp, ringingThenTimerThenUpcoming)
 {
-    const AlertState alarm = reminder(kA, QStringLiteral("Standup"), kNow.addSecs(-60), Stage::fired, AlertLevel::alarm);
-    const AlertState tea = timer(kB, QStringLiteral("Tea"), kNow.addSecs(245));
-    const AlertState soon = reminder(kB, QStringLiteral("Soon"), kNow.addSecs(60));
-    const AlertState firedBanner = reminder(kA, QStringLiteral("Old"), kNow.addSecs(-60), Stage::fired);
+    const AlertState alarm = titledReminder(kFirstID, QStringLiteral("Standup"), kNow.addSecs(-60), Stage::fired, AlertLevel::alarm);
+    const AlertState tea = titledTimer(kSecondID, QStringLiteral("Tea"), kNow.addSecs(245));
+    const AlertState soon = titledReminder(kSecondID, QStringLiteral("Soon"), kNow.addSecs(60));
+    const AlertState firedBanner = titledReminder(kFirstID, QStringLiteral("Old"), kNow.addSecs(-60), Stage::fired);
 
-    EXPECT_EQ(AlertEngine::nextUp({tea, soon, alarm}, kNow, kCal, kUS), NextUp::ringing(kA, QStringLiteral("Standup · now")));
+    EXPECT_EQ(AlertEngine::nextUp({tea, soon, alarm}, kNow, kQueriesCal, kUS), NextUp::ringing(kFirstID, QStringLiteral("Standup · now")));
     AlertState stays = alarm;
     stays.level = AlertLevel::stays;
-    EXPECT_EQ(AlertEngine::nextUp({stays}, kNow, kCal, kUS).kind, NextUp::Kind::ringing);
+    EXPECT_EQ(AlertEngine::nextUp({stays}, kNow, kQueriesCal, kUS).kind, NextUp::Kind::ringing);
 
-    EXPECT_EQ(AlertEngine::nextUp({soon, tea}, kNow, kCal, kUS), NextUp::timer(kB, QStringLiteral("Tea 4:05")));
-    EXPECT_EQ(AlertEngine::nextUp({soon, firedBanner}, kNow, kCal, kUS), NextUp::upcoming(kB, QStringLiteral("Soon · in 1m")));
+    EXPECT_EQ(AlertEngine::nextUp({soon, tea}, kNow, kQueriesCal, kUS), NextUp::timer(kSecondID, QStringLiteral("Tea 4:05")));
+    EXPECT_EQ(AlertEngine::nextUp({soon, firedBanner}, kNow, kQueriesCal, kUS), NextUp::upcoming(kSecondID, QStringLiteral("Soon · in 1m")));
     AlertState silent = firedBanner;
     silent.level.reset();
-    EXPECT_EQ(AlertEngine::nextUp({firedBanner, silent}, kNow, kCal, kUS), NextUp::none());
-    EXPECT_EQ(AlertEngine::nextUp({}, kNow, kCal, kUS), NextUp::none());
+    EXPECT_EQ(AlertEngine::nextUp({firedBanner, silent}, kNow, kQueriesCal, kUS), NextUp::none());
+    EXPECT_EQ(AlertEngine::nextUp({}, kNow, kQueriesCal, kUS), NextUp::none());
 }
 
 TEST(AlertEngineNextUp, timerCountdownAndTies)
 {
     const QList<AlertState> states = {
-        timer(kA, QStringLiteral("Long"), kNow.addSecs(5400)),
-        timer(kB, QStringLiteral("First"), kNow.addSecs(90)),
-        timer(kA, QStringLiteral("Second"), kNow.addSecs(90)),
+        titledTimer(kFirstID, QStringLiteral("Long"), kNow.addSecs(5400)),
+        titledTimer(kSecondID, QStringLiteral("First"), kNow.addSecs(90)),
+        titledTimer(kFirstID, QStringLiteral("Second"), kNow.addSecs(90)),
     };
-    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kCal, kUS), NextUp::timer(kB, QStringLiteral("First 1:30")));
-    EXPECT_EQ(AlertEngine::nextUp(states.mid(0, 1), kNow, kCal, kUS).label, "Long 1:30:00");
+    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kQueriesCal, kUS), NextUp::timer(kSecondID, QStringLiteral("First 1:30")));
+    EXPECT_EQ(AlertEngine::nextUp(states.mid(0, 1), kNow, kQueriesCal, kUS).label, "Long 1:30:00");
     // Not yet ticked past its end: it shows zero.
-    EXPECT_EQ(AlertEngine::nextUp({timer(kA, QString(), kNow.addMSecs(-1500))}, kNow, kCal, kUS).label, "Sticky 0:00");
+    EXPECT_EQ(AlertEngine::nextUp({titledTimer(kFirstID, QString(), kNow.addMSecs(-1500))}, kNow, kQueriesCal, kUS).label, "Sticky 0:00");
 }
 
 struct UpcomingCase {
@@ -169,14 +169,14 @@ TEST(AlertEngineNextUp, upcomingWithinTwelveHours)
     for (const UpcomingCase& c : cases) {
         // The stage plays no part.
         for (Stage stage : {Stage::pending, Stage::warned}) {
-            const QList<AlertState> states = {reminder(kA, QStringLiteral("Call"), kNow.addSecs(c.secondsAhead), stage)};
-            const NextUp us = AlertEngine::nextUp(states, kNow, kCal, kUS);
-            const NextUp gb = AlertEngine::nextUp(states, kNow, kCal, kGB);
+            const QList<AlertState> states = {titledReminder(kFirstID, QStringLiteral("Call"), kNow.addSecs(c.secondsAhead), stage)};
+            const NextUp us = AlertEngine::nextUp(states, kNow, kQueriesCal, kUS);
+            const NextUp gb = AlertEngine::nextUp(states, kNow, kQueriesCal, kGB);
             if (!c.us) {
                 EXPECT_EQ(us, NextUp::none()) << c.secondsAhead;
                 continue;
             }
-            EXPECT_EQ(us, NextUp::upcoming(kA, QStringLiteral("Call · ") + QString::fromUtf8(c.us))) << c.secondsAhead;
+            EXPECT_EQ(us, NextUp::upcoming(kFirstID, QStringLiteral("Call · ") + QString::fromUtf8(c.us))) << c.secondsAhead;
             EXPECT_EQ(gb.label, QStringLiteral("Call · ") + QString::fromUtf8(c.gb)) << c.secondsAhead;
         }
     }
@@ -185,17 +185,17 @@ TEST(AlertEngineNextUp, upcomingWithinTwelveHours)
 TEST(AlertEngineNextUp, earliestDueWinsAndEqualTimesKeepListOrder)
 {
     const QList<AlertState> states = {
-        reminder(kA, QStringLiteral("Later"), kNow.addSecs(900)),
-        reminder(kB, QStringLiteral("Sooner"), kNow.addSecs(600)),
-        reminder(kA, QStringLiteral("Same"), kNow.addSecs(600)),
+        titledReminder(kFirstID, QStringLiteral("Later"), kNow.addSecs(900)),
+        titledReminder(kSecondID, QStringLiteral("Sooner"), kNow.addSecs(600)),
+        titledReminder(kFirstID, QStringLiteral("Same"), kNow.addSecs(600)),
     };
-    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kCal, kUS), NextUp::upcoming(kB, QStringLiteral("Sooner · in 10m")));
+    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kQueriesCal, kUS), NextUp::upcoming(kSecondID, QStringLiteral("Sooner · in 10m")));
 }
 
 TEST(AlertEngineNextUp, clockLabelInTheCalendarsZone)
 {
     const Calendar tokyo = TestTime::calendar("Asia/Tokyo");
-    const QList<AlertState> states = {reminder(kA, QStringLiteral("Call"), kNow.addSecs(2 * 3600))};
+    const QList<AlertState> states = {titledReminder(kFirstID, QStringLiteral("Call"), kNow.addSecs(2 * 3600))};
     // 16:00 in London is 01:00 the next day in Tokyo.
     EXPECT_EQ(AlertEngine::nextUp(states, kNow, tokyo, kUS).label, "Call · 1:00 AM");
 }
@@ -217,33 +217,33 @@ TEST(AlertEngineShortTitle, cutAtUserPerceivedCharacters)
         EXPECT_EQ(AlertEngine::shortTitle(repeated(unit, 19)), repeated(unit, 17) + ellipsis);
     }
     // The label shows the cut title.
-    const QList<AlertState> states = {reminder(kA, repeated(flag, 30), kNow.addSecs(60))};
-    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kCal, kUS).label, repeated(flag, 17) + ellipsis + QStringLiteral(" · in 1m"));
+    const QList<AlertState> states = {titledReminder(kFirstID, repeated(flag, 30), kNow.addSecs(60))};
+    EXPECT_EQ(AlertEngine::nextUp(states, kNow, kQueriesCal, kUS).label, repeated(flag, 17) + ellipsis + QStringLiteral(" · in 1m"));
 }
 
 TEST(AlertEngineUpcomingFires, everyKindSortedByDate)
 {
-    AlertState full = reminder(kA, QStringLiteral("Full"), kNow.addSecs(30 * 60));
+    AlertState full = titledReminder(kFirstID, QStringLiteral("Full"), kNow.addSecs(30 * 60));
     full.early = 15;
     full.repeatRule = Shorthand::repeatRule(QStringLiteral("daily"));
     full.timerEnd = kNow.addSecs(20 * 60);
     const QDateTime due = *full.due;
 
     const QList<UpcomingFire> expected = {
-        {kA, kNow.addSecs(15 * 60), AlertEvent::early(kA)},
-        {kA, kNow.addSecs(20 * 60), AlertEvent::timerDone(kA)},
-        {kA, due, AlertEvent::due(kA)},
-        {kA, kCal.addDays(due, 1), AlertEvent::due(kA)},
-        {kA, kCal.addDays(due, 2), AlertEvent::due(kA)},
-        {kA, kCal.addDays(due, 3), AlertEvent::due(kA)},
+        {kFirstID, kNow.addSecs(15 * 60), AlertEvent::early(kFirstID)},
+        {kFirstID, kNow.addSecs(20 * 60), AlertEvent::timerDone(kFirstID)},
+        {kFirstID, due, AlertEvent::due(kFirstID)},
+        {kFirstID, kQueriesCal.addDays(due, 1), AlertEvent::due(kFirstID)},
+        {kFirstID, kQueriesCal.addDays(due, 2), AlertEvent::due(kFirstID)},
+        {kFirstID, kQueriesCal.addDays(due, 3), AlertEvent::due(kFirstID)},
     };
-    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kCal, 60), expected);
-    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kCal, 2), expected.mid(0, 2));
-    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kCal, 0), QList<UpcomingFire>{});
+    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kQueriesCal, 60), expected);
+    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kQueriesCal, 2), expected.mid(0, 2));
+    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kQueriesCal, 0), QList<UpcomingFire>{});
 
     // Once warned (or fired) there is no early entry; the rest still stands.
     full.stage = Stage::fired;
-    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kCal, 60), expected.mid(1));
+    EXPECT_EQ(AlertEngine::upcomingFires({full}, kNow, kQueriesCal, 60), expected.mid(1));
 }
 
 TEST(AlertEngineUpcomingFires, onlyTheFutureAndSameMomentsInListOrder)
@@ -251,32 +251,32 @@ TEST(AlertEngineUpcomingFires, onlyTheFutureAndSameMomentsInListOrder)
     const Repeat daily = Shorthand::repeatRule(QStringLiteral("daily"));
     const QDateTime at = kNow.addSecs(600);
 
-    AlertState stale = reminder(kA, QString(), kCal.addDays(kNow, -3));
+    AlertState stale = titledReminder(kFirstID, QString(), kQueriesCal.addDays(kNow, -3));
     stale.repeatRule = daily;
     stale.early = 5;
     stale.timerEnd = kNow; // ends now: not in the future
-    EXPECT_EQ(AlertEngine::upcomingFires({stale}, kNow, kCal, 60), QList<UpcomingFire>{});
+    EXPECT_EQ(AlertEngine::upcomingFires({stale}, kNow, kQueriesCal, 60), QList<UpcomingFire>{});
 
     // Two days stale: only the third occurrence lies ahead.
     AlertState twoDays = stale;
-    twoDays.due = kCal.addDays(kNow.addSecs(-60), -2);
-    EXPECT_EQ(AlertEngine::upcomingFires({twoDays}, kNow, kCal, 60),
-              (QList<UpcomingFire>{{kA, kCal.addDays(kNow.addSecs(-60), 1), AlertEvent::due(kA)}}));
+    twoDays.due = kQueriesCal.addDays(kNow.addSecs(-60), -2);
+    EXPECT_EQ(AlertEngine::upcomingFires({twoDays}, kNow, kQueriesCal, 60),
+              (QList<UpcomingFire>{{kFirstID, kQueriesCal.addDays(kNow.addSecs(-60), 1), AlertEvent::due(kFirstID)}}));
 
-    AlertState both = reminder(kB, QString(), at);
+    AlertState both = titledReminder(kSecondID, QString(), at);
     both.timerEnd = at;
     const QList<UpcomingFire> expected = {
-        {kA, at, AlertEvent::due(kA)},
-        {kB, at, AlertEvent::timerDone(kB)},
-        {kB, at, AlertEvent::due(kB)},
+        {kFirstID, at, AlertEvent::due(kFirstID)},
+        {kSecondID, at, AlertEvent::timerDone(kSecondID)},
+        {kSecondID, at, AlertEvent::due(kSecondID)},
     };
-    EXPECT_EQ(AlertEngine::upcomingFires({reminder(kA, QString(), at), both}, kNow, kCal, 60), expected);
+    EXPECT_EQ(AlertEngine::upcomingFires({titledReminder(kFirstID, QString(), at), both}, kNow, kQueriesCal, 60), expected);
 
     // Enough entries that an unstable sort would show: two moments, alternating in the list.
     QList<AlertState> many;
     for (int i = 0; i < 40; ++i)
-        many.append(reminder(QUuid::createUuidV5(kA, QString::number(i)), QString(), i % 2 ? at : at.addSecs(-60)));
-    const QList<UpcomingFire> sorted = AlertEngine::upcomingFires(many, kNow, kCal, 60);
+        many.append(titledReminder(QUuid::createUuidV5(kFirstID, QString::number(i)), QString(), i % 2 ? at : at.addSecs(-60)));
+    const QList<UpcomingFire> sorted = AlertEngine::upcomingFires(many, kNow, kQueriesCal, 60);
     ASSERT_EQ(sorted.size(), 40);
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(sorted[i].id, many[i < 20 ? 2 * i : 2 * (i - 20) + 1].id) << i;

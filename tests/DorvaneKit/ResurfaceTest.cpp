@@ -7,7 +7,7 @@
 
 namespace {
 
-QString wall(const Calendar& cal, const std::optional<QDateTime>& instant)
+QString resurfaceWall(const Calendar& cal, const std::optional<QDateTime>& instant)
 {
     if (!instant)
         return QStringLiteral("none");
@@ -19,17 +19,17 @@ TEST(Resurface, nextStepsThroughTheIntervalsKeepingTheWallClock)
     // Berlin springs forward on 29 March 2026.
     const Calendar berlin = TestTime::calendar("Europe/Berlin", "de_DE");
     const QDateTime march1 = berlin.make(2026, 3, 1, 10, 0);
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, 0, berlin)), "2026-03-02 10:00:00 CET");
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, 1, berlin)), "2026-03-04 10:00:00 CET");
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, 2, berlin)), "2026-03-08 10:00:00 CET");
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, 3, berlin)), "2026-03-31 10:00:00 CEST");
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, 4, berlin)), "none");
-    EXPECT_EQ(wall(berlin, Resurface::next(march1, -1, berlin)), "none");
-    EXPECT_EQ(wall(berlin, Resurface::next(QDateTime(), 0, berlin)), "none");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, 0, berlin)), "2026-03-02 10:00:00 CET");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, 1, berlin)), "2026-03-04 10:00:00 CET");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, 2, berlin)), "2026-03-08 10:00:00 CET");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, 3, berlin)), "2026-03-31 10:00:00 CEST");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, 4, berlin)), "none");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(march1, -1, berlin)), "none");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(QDateTime(), 0, berlin)), "none");
     // A time the target day lacks moves to the next valid time.
-    EXPECT_EQ(wall(berlin, Resurface::next(berlin.make(2026, 3, 28, 2, 30), 0, berlin)), "2026-03-29 03:00:00 CEST");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::next(berlin.make(2026, 3, 28, 2, 30), 0, berlin)), "2026-03-29 03:00:00 CEST");
 
-    EXPECT_EQ(wall(berlin, Resurface::later(berlin.make(2026, 3, 20, 10, 0), berlin)), "2026-04-03 10:00:00 CEST");
+    EXPECT_EQ(resurfaceWall(berlin, Resurface::later(berlin.make(2026, 3, 20, 10, 0), berlin)), "2026-04-03 10:00:00 CEST");
 }
 
 struct AgoCase {
@@ -80,14 +80,14 @@ TEST(Sweep, tomorrowSameTimeTakesOnlyTheTimeOfDay)
 {
     const Calendar berlin = TestTime::calendar("Europe/Berlin", "de_DE");
     const QDateTime now = berlin.make(2026, 3, 11, 21, 10);
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(berlin.make(2026, 3, 9, 17, 45, 30), now, berlin)),
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(berlin.make(2026, 3, 9, 17, 45, 30), now, berlin)),
               "2026-03-12 17:45:00 CET");
     // The hour is read in the calendar's zone, not the date's own.
     const QDateTime utcTagged = berlin.make(2026, 3, 9, 17, 45).toUTC();
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(utcTagged, now, berlin)), "2026-03-12 17:45:00 CET");
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(QDateTime(), now, berlin)), "2026-03-12 09:00:00 CET");
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(utcTagged, now, berlin)), "2026-03-12 17:45:00 CET");
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(QDateTime(), now, berlin)), "2026-03-12 09:00:00 CET");
     // Just after midnight, tomorrow is the day after today's date.
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(now, berlin.make(2026, 3, 12, 0, 30), berlin)),
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(now, berlin.make(2026, 3, 12, 0, 30), berlin)),
               "2026-03-13 21:10:00 CET");
 }
 
@@ -96,9 +96,9 @@ TEST(Sweep, tomorrowSameTimeAcrossDaylightSaving)
     // Berlin has no 02:30 on 29 March 2026: the next valid time is 03:00.
     const Calendar berlin = TestTime::calendar("Europe/Berlin", "de_DE");
     const QDateTime due = berlin.make(2026, 3, 20, 2, 30);
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(due, berlin.make(2026, 3, 28, 21, 10), berlin)),
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(due, berlin.make(2026, 3, 28, 21, 10), berlin)),
               "2026-03-29 03:00:00 CEST");
-    EXPECT_EQ(wall(berlin, Sweep::tomorrowSameTime(due, berlin.make(2026, 3, 29, 21, 10), berlin)),
+    EXPECT_EQ(resurfaceWall(berlin, Sweep::tomorrowSameTime(due, berlin.make(2026, 3, 29, 21, 10), berlin)),
               "2026-03-30 02:30:00 CEST");
 
     // New York has 01:30 twice on 1 November 2026: the first, still daylight time.

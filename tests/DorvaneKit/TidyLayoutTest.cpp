@@ -9,11 +9,11 @@ void PrintTo(const QPointF& p, std::ostream* os)
 
 namespace {
 
-using TidyLayout::Unit;
+using TidyUnit = TidyLayout::Unit;
 
 TEST(TidyLayout, arrangeFillsColumnsFromTheRightTopmostFirst)
 {
-    const QList<Unit> units = {{"c", 500, 300}, {"a", 100, 300}, {"b", 300, 300}};
+    const QList<TidyUnit> units = {{"c", 500, 300}, {"a", 100, 300}, {"b", 300, 300}};
     const QHash<QString, QPointF> positions = TidyLayout::arrange(units, QSizeF(1440, 900), 240, 40, 40);
     const QHash<QString, QPointF> expected = {{"a", {1190, 40}}, {"b", {1190, 352}}, {"c", {950, 40}}};
     EXPECT_EQ(positions, expected);
@@ -25,7 +25,7 @@ TEST(TidyLayout, arrangeEdgeCases)
 
     // Equal tops keep their order; an oversized unit still takes an empty column's top;
     // columns run on past the left edge.
-    const QList<Unit> units = {{"tall", 0, 1000}, {"x", 0, 10}, {"y", 0, 10}, {"z", 0, 10}};
+    const QList<TidyUnit> units = {{"tall", 0, 1000}, {"x", 0, 10}, {"y", 0, 10}, {"z", 0, 10}};
     const QHash<QString, QPointF> positions = TidyLayout::arrange(units, QSizeF(300, 100), 200, 0, 60);
     const QHash<QString, QPointF> expected = {{"tall", {90, 0}}, {"x", {-110, 0}}, {"y", {-110, 22}},
                                               {"z", {-310, 0}}};

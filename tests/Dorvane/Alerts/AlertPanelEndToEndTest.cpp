@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const kInside = "DORVANE_ALERT_PANEL_END_TO_END_INSIDE";
+const char* const kPanelInside = "DORVANE_ALERT_PANEL_END_TO_END_INSIDE";
 const char* const kGrabTo = "DORVANE_ALERT_PANEL_END_TO_END_GRAB";
 
 struct Due {
@@ -54,7 +54,7 @@ std::pair<Due, Due> savedDue(const QString& folder, const QUuid& first, const QU
     return result;
 }
 
-void runScenario()
+void runPanelScenario()
 {
     if (const QString missing = RealDesk::missingTools({QStringLiteral("openbox"), QStringLiteral("xdotool"),
                                                         QStringLiteral("xwininfo"), QStringLiteral("wmctrl")});
@@ -171,7 +171,7 @@ TEST(AlertPanelEndToEndGrab, screen)
 
 TEST(AlertPanelEndToEnd, cardsAreDrivenFromTheHotKeyAndTheirChangesUndo)
 {
-    RealDesk::endToEnd(kInside, runScenario, QStringLiteral("AlertPanelEndToEnd.*:-AlertPanelEndToEndGrab.*"), 220000, {{}, true});
+    RealDesk::endToEnd(kPanelInside, runPanelScenario, QStringLiteral("AlertPanelEndToEnd.*:-AlertPanelEndToEndGrab.*"), 220000, {{}, true});
 }
 
 } // namespace

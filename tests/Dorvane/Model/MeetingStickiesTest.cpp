@@ -17,7 +17,7 @@
 namespace {
 
 // London in March is on UTC.
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime meetingAt(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::UTC);
 }
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Meetings, MeetingLink, ::testing::ValuesIn(kLinkCases))
 class MeetingStickiesTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    Clock::Fixed clock{at(11, 14)};
+    Clock::Fixed clock{meetingAt(11, 14)};
     ModelHarness harness{folder.path(), TestTime::calendar("Europe/London")};
     AppModel& model = harness.model;
     FakeScreens screens{{Screens::Screen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}}};
@@ -116,11 +116,11 @@ protected:
 
 TEST_F(MeetingStickiesTest, theNextMeetingBecomesASkyChecklistThatRemindsFiveMinutesBefore)
 {
-    CalendarStore::Event later = event(QStringLiteral("Later"), at(11, 14, 20));
-    CalendarStore::Event begun = event(QStringLiteral("Roadmap sync"), at(11, 13, 57));
+    CalendarStore::Event later = event(QStringLiteral("Later"), meetingAt(11, 14, 20));
+    CalendarStore::Event begun = event(QStringLiteral("Roadmap sync"), meetingAt(11, 13, 57));
     begun.location = QStringLiteral("https://us02web.zoom.us/j/42");
     begun.notes = QStringLiteral("Join at https://example.com/doc\n  Budget\t\n\nHiring\r\nOKRs \u2028Q3\u2029Risks\vDemos\fWrap-up");
-    calendars.stored = {event(QStringLiteral("Offsite"), at(11, 0), true), later, begun};
+    calendars.stored = {event(QStringLiteral("Offsite"), meetingAt(11, 0), true), later, begun};
 
     model.makeMeetingSticky();
     Sticky* sticky = made();
@@ -134,7 +134,7 @@ TEST_F(MeetingStickiesTest, theNextMeetingBecomesASkyChecklistThatRemindsFiveMin
     EXPECT_EQ(sticky->size(), QSizeF(248, 190));
     // 560 points in from the visible frame's right edge, 80 down from its top (stored y grows upward).
     EXPECT_EQ(model.device().frames.value(sticky->uuid()).rect(), QRectF(1440 - 560, 875 - 80 - 190, 248, 190));
-    EXPECT_EQ(sticky->due(), at(11, 13, 57));
+    EXPECT_EQ(sticky->due(), meetingAt(11, 13, 57));
     EXPECT_EQ(sticky->levelRaw(), 2); // stays until clicked
     EXPECT_EQ(sticky->early(), 5);
     EXPECT_EQ(sticky->meet(), QStringLiteral("Calendar · 1:57 PM · Zoom"));
@@ -151,9 +151,9 @@ TEST_F(MeetingStickiesTest, theNextMeetingBecomesASkyChecklistThatRemindsFiveMin
 
 TEST_F(MeetingStickiesTest, aMeetingWithoutNotesOrLinkGetsOneEmptyItemAndTheCalendarLabel)
 {
-    CalendarStore::Event bare = event(QStringLiteral("1:1"), at(11, 15));
+    CalendarStore::Event bare = event(QStringLiteral("1:1"), meetingAt(11, 15));
     bare.title.reset();
-    calendars.stored = {bare, event(QStringLiteral("Too late"), at(12, 14, 1)), event(QStringLiteral("Long gone"), at(11, 13, 0))};
+    calendars.stored = {bare, event(QStringLiteral("Too late"), meetingAt(12, 14, 1)), event(QStringLiteral("Long gone"), meetingAt(11, 13, 0))};
     model.makeMeetingSticky();
     Sticky* sticky = made();
     ASSERT_TRUE(sticky);
@@ -195,7 +195,7 @@ TEST_P(MeetingRefusal, endsInOneToastThatSaysWhy)
     calendars.grants = c.grants;
     calendars.failure = c.failure;
     if (c.withEvent)
-        calendars.stored = {event(QStringLiteral("Standup"), at(11, 16))};
+        calendars.stored = {event(QStringLiteral("Standup"), meetingAt(11, 16))};
     model.startMeetingSticky();
     EXPECT_TRUE(toasts().isEmpty()); // the command returns at once
     QCoreApplication::processEvents();

@@ -19,7 +19,7 @@
 namespace {
 
 // London in March is on UTC. Monday 9 March 2026 starts the week of the worked examples.
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime routineAt(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::UTC);
 }
@@ -32,7 +32,7 @@ CheckItem row(const QString& text, bool done)
 class RoutinesTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    Clock::Fixed clock{at(11, 14)};
+    Clock::Fixed clock{routineAt(11, 14)};
     ModelHarness harness{folder.path(), TestTime::calendar("Europe/London")};
     AppModel& model = harness.model;
     // Peels wait here with their delays until the test runs them.
@@ -64,7 +64,7 @@ protected:
         Sticky* s = nullptr;
         model.withoutUndo([&] {
             s = model.context().insert(std::make_unique<Sticky>(kind, PaperColor::lemon));
-            s->setCreated(at(1, 0).addSecs(++made));
+            s->setCreated(routineAt(1, 0).addSecs(++made));
             if (fill)
                 fill(*s);
         });
@@ -130,7 +130,7 @@ const SweepScenario kSweepScenarios[] = {
     {"aManualSweepAtHalfPastFiveBlocksTheEvening", std::nullopt, true,
      {{11, 17, 30, true, true}, {11, 18, 0, false, false}, {11, 23, 59, false, false}, {12, 17, 59, false, false},
       {12, 18, 0, false, true}, {12, 18, 1, false, false}}},
-    {"aLaunchAtNineSweepsOnceThatEvening", at(10, 20), true,
+    {"aLaunchAtNineSweepsOnceThatEvening", routineAt(10, 20), true,
      {{11, 21, 0, false, true}, {11, 21, 1, false, false}, {11, 22, 0, false, false}}},
     {"nothingRunsBeforeSixOrWhileSwitchedOff", std::nullopt, false,
      {{11, 21, 0, false, false}, {11, 17, 0, true, true}}},
@@ -145,7 +145,7 @@ TEST_P(SweepTiming, sweepsOncePerEveningFromSix)
     if (scenario.lastSweep)
         model.prefs().setValue(QStringLiteral("lastSweep"), *scenario.lastSweep);
     for (const SweepStep& step : scenario.steps) {
-        const QDateTime now = at(step.day, step.hour, step.minute);
+        const QDateTime now = routineAt(step.day, step.hour, step.minute);
         clock.set(now);
         const std::optional<QDateTime> before = lastSweep();
         if (step.manual)
@@ -163,9 +163,9 @@ TEST_F(RoutinesTest, aStoredValueThatIsNoDateCountsAsNever)
 {
     model.prefs().setValue(QStringLiteral("autoSweep"), true);
     model.prefs().setValue(QStringLiteral("lastSweep"), QStringLiteral("2026-03-11T19:00:00Z"));
-    clock.set(at(11, 20));
-    model.runMaintenance(at(11, 20));
-    EXPECT_EQ(lastSweep(), at(11, 20));
+    clock.set(routineAt(11, 20));
+    model.runMaintenance(routineAt(11, 20));
+    EXPECT_EQ(lastSweep(), routineAt(11, 20));
 }
 
 TEST_F(RoutinesTest, theWeeklyResetRunsOnMondaysOnlyOnceAWeekAndAlwaysSaysSo)
@@ -180,8 +180,8 @@ TEST_F(RoutinesTest, theWeeklyResetRunsOnMondaysOnlyOnceAWeekAndAlwaysSaysSo)
         bool resets;
     };
     // Sunday, Monday before six, Monday from six, again that Monday, Tuesday, next Monday.
-    const Pass passes[] = {{at(8, 9), false}, {at(9, 5, 59), false}, {at(9, 6), true}, {at(9, 7), false},
-                           {at(10, 9), false}, {at(16, 6, 30), true}};
+    const Pass passes[] = {{routineAt(8, 9), false}, {routineAt(9, 5, 59), false}, {routineAt(9, 6), true}, {routineAt(9, 7), false},
+                           {routineAt(10, 9), false}, {routineAt(16, 6, 30), true}};
     for (const Pass& pass : passes) {
         SCOPED_TRACE(pass.now.toString(Qt::ISODate).toStdString());
         clock.set(pass.now);
@@ -206,11 +206,11 @@ TEST_F(RoutinesTest, maintenanceLeavesPassedResurfaceDatesForTheNoteToAnswer)
     Note* note = nullptr;
     model.withoutUndo([&] {
         note = model.context().insert(std::make_unique<Note>(QStringLiteral("Old"), QString(), QList<BlockData>{}));
-        note->setResurfaceAt(at(10, 9));
+        note->setResurfaceAt(routineAt(10, 9));
     });
     model.reload();
-    model.runMaintenance(at(11, 14));
-    EXPECT_EQ(note->resurfaceAt(), at(10, 9));
+    model.runMaintenance(routineAt(11, 14));
+    EXPECT_EQ(note->resurfaceAt(), routineAt(10, 9));
 }
 
 struct ToastCase {
@@ -238,12 +238,12 @@ TEST_P(SweepToast, countsFinishedListsAndOverdueReminders)
     list(QStringLiteral("empty"), {});
     list(QStringLiteral("open"), {row(QStringLiteral("a"), true), row(QStringLiteral("b"), false)});
     sticky(StickyKind::text);
-    reminder(at(10, 9), true);
-    reminder(at(12, 9));
+    reminder(routineAt(10, 9), true);
+    reminder(routineAt(12, 9));
     for (int i = 0; i < c.finished; ++i)
         finished(QStringLiteral("done %1").arg(i));
     for (int i = 0; i < c.overdue; ++i)
-        reminder(at(11, 13, i));
+        reminder(routineAt(11, 13, i));
 
     model.eveningSweep(c.automatic);
     EXPECT_EQ(lastToast(), QString::fromUtf8(c.text));
@@ -295,8 +295,8 @@ TEST_F(RoutinesTest, aListOnItsWayOffTheDeskIsHandedOverOnceAndArchivedOnce)
     // A Monday evening: the reset's sweep and the evening's sweep in one pass.
     model.prefs().setValue(QStringLiteral("autoSweep"), true);
     model.prefs().setValue(QStringLiteral("weeklyReset"), true);
-    clock.set(at(9, 19));
-    model.runMaintenance(at(9, 19));
+    clock.set(routineAt(9, 19));
+    model.runMaintenance(routineAt(9, 19));
     model.eveningSweep(false);
     EXPECT_EQ(peels.size(), 1);
 
@@ -358,9 +358,9 @@ TEST_F(RoutinesTest, aSweptSheetLeavesItsPadInTheSameStepAndUndoPutsItBack)
 
 TEST_F(RoutinesTest, moveToTomorrowMovesTheRemindersStillDueAndCountsOnlyThose)
 {
-    Sticky* yesterday = reminder(at(10, 9, 15));
-    Sticky* cleared = reminder(at(11, 8));
-    Sticky* deleted = reminder(at(11, 10));
+    Sticky* yesterday = reminder(routineAt(10, 9, 15));
+    Sticky* cleared = reminder(routineAt(11, 8));
+    Sticky* deleted = reminder(routineAt(11, 10));
     model.eveningSweep(false);
     ASSERT_EQ(lastToast(), QStringLiteral("Evening sweep · 3 overdue"));
     const ToastMessage toast = harness.toasts.shown.last();
@@ -372,7 +372,7 @@ TEST_F(RoutinesTest, moveToTomorrowMovesTheRemindersStillDueAndCountsOnlyThose)
     model.reload();
     toast.action();
 
-    EXPECT_EQ(yesterday->due(), at(12, 9, 15));
+    EXPECT_EQ(yesterday->due(), routineAt(12, 9, 15));
     EXPECT_EQ(yesterday->stageRaw(), 0);
     EXPECT_EQ(yesterday->lastRing(), std::nullopt);
     EXPECT_EQ(cleared->due(), std::nullopt);
@@ -380,7 +380,7 @@ TEST_F(RoutinesTest, moveToTomorrowMovesTheRemindersStillDueAndCountsOnlyThose)
     EXPECT_FALSE(harness.toasts.shown.last().hasButton());
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move to Tomorrow"));
     model.undo();
-    EXPECT_EQ(yesterday->due(), at(10, 9, 15));
+    EXPECT_EQ(yesterday->due(), routineAt(10, 9, 15));
     EXPECT_EQ(yesterday->stageRaw(), 2);
 }
 

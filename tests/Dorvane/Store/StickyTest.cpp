@@ -8,16 +8,16 @@
 
 namespace {
 
-const QDateTime made(QDate(2026, 3, 11), QTime(14, 0), QTimeZone::utc());
-const QDateTime later = made.addSecs(90);
+const QDateTime stickyMade(QDate(2026, 3, 11), QTime(14, 0), QTimeZone::utc());
+const QDateTime later = stickyMade.addSecs(90);
 
 class StickyTest : public ::testing::Test {
 protected:
-    Clock::Fixed clock{made};
-    // A sticky made at `made`, with the clock moved on so that stamps show.
+    Clock::Fixed clock{stickyMade};
+    // A sticky made at `stickyMade`, with the clock moved on so that stamps show.
     std::unique_ptr<Sticky> fresh(StickyKind kind = StickyKind::text)
     {
-        clock.set(made);
+        clock.set(stickyMade);
         auto sticky = std::make_unique<Sticky>(kind, PaperColor::lemon);
         clock.set(later);
         return sticky;
@@ -44,8 +44,8 @@ TEST_F(StickyTest, newStickyHasTheDefaults)
             EXPECT_FALSE(sticky.value(i).isValid()) << Sticky::entity().attributes[size_t(i)].name;
         }
     }
-    EXPECT_EQ(sticky.created(), made);
-    EXPECT_EQ(sticky.updated(), made);
+    EXPECT_EQ(sticky.created(), stickyMade);
+    EXPECT_EQ(sticky.updated(), stickyMade);
     EXPECT_NE(Sticky().uuid(), Sticky().uuid());
 
     EXPECT_EQ(stickyKindFromRaw(u"List"), std::nullopt);
@@ -126,7 +126,7 @@ TEST_F(StickyTest, codesAndNamesReadThroughFallbacks)
     sticky->setSize(QSizeF(300, 120.5));
     EXPECT_EQ(sticky->width(), 300);
     EXPECT_EQ(sticky->height(), 120.5);
-    EXPECT_EQ(sticky->updated(), made);
+    EXPECT_EQ(sticky->updated(), stickyMade);
 }
 
 TEST_F(StickyTest, displayTitle)
