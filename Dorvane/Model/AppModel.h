@@ -165,7 +165,7 @@ public:
         // The window's top-left corner from the top-left of the screen's visible frame, y downward;
         // the cascade when absent.
         std::optional<QPointF> at;
-        std::optional<Screens::Screen> screen; // the main screen when absent
+        std::optional<Screens::Screen> screen;   // the main screen when absent
         std::optional<QUuid> noteUUID;
         std::optional<bool> isFloat;        // the user's default when absent
         Pad* pad = nullptr;                 // joins this pad as its top sheet
@@ -281,10 +281,6 @@ public:
     };
     void pinNoteToDesktop(Note& note);
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
-    void tickLinkedTodo(Sticky& sticky, int index);
-    void editLinkedTodo(Sticky& sticky, int index, const QString& text);
-    // After the block at `after` with its indent, else at the end with indent 0.
-    void addLinkedTodo(Sticky& sticky, std::optional<int> after);
     void remindTomorrow(Note& note);
 
     // `at` is the rectangle the pad's sheets take, in stored coordinates.
