@@ -19,16 +19,6 @@ protected:
         return model.newNote(title, std::nullopt, blocks, false);
     }
 
-    Sticky* pinned(Note* shown)
-    {
-        model.pinNoteToDesktop(*shown);
-        for (Sticky* s : model.stickies()) {
-            if (s->noteUUID() == shown->uuid())
-                return s;
-        }
-        return nullptr;
-    }
-
     QStringList rows(const Sticky& sticky)
     {
         QStringList out;
@@ -42,7 +32,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
 {
     Note* plan = note(QStringLiteral("Plan"));
     model.undoManager()->removeAllActions();
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     ASSERT_NE(sticky, nullptr);
     EXPECT_EQ(sticky->kind(), StickyKind::linked);
     EXPECT_EQ(sticky->color(), PaperColor::sky);
@@ -66,7 +56,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
 TEST_F(DesktopNotesTest, undoingThePinRemovesTheStickyButNotThePinnedFlag)
 {
     Note* plan = note(QStringLiteral("Plan"));
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     model.toast()->action();
     model.deskChanged();
     EXPECT_TRUE(sticky->isDeleted());
@@ -78,7 +68,7 @@ TEST_F(DesktopNotesTest, ticksEditsAndAdditionsGoToTheNote)
     Note* plan = note(QStringLiteral("Plan"),
         {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), true, 1), todo(QStringLiteral("Shoes"), false, 1),
             paragraph(QStringLiteral("between")), todo(QStringLiteral("Leave"))});
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     EXPECT_EQ(rows(*sticky),
         (QStringList{"0:todo:Pack: :0", "1:todo:Socks:x:1", "2:todo:Shoes: :1", "4:todo:Leave: :0"}));
 
@@ -119,7 +109,7 @@ TEST_F(DesktopNotesTest, ticksEditsAndAdditionsGoToTheNote)
 TEST_F(DesktopNotesTest, aStickyWhoseNoteIsGoneHasNoRows)
 {
     Note* plan = note(QStringLiteral("Plan"), {todo(QStringLiteral("Pack"))});
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     model.withoutUndo([&] { sticky->setNoteUUID(QUuid::createUuid()); });
     model.undoManager()->removeAllActions();
     EXPECT_TRUE(model.linkedTodos(*sticky).isEmpty());
