@@ -13,9 +13,9 @@
 // One line of ink in a sketch sticky or a note's drawing block.
 struct Stroke {
     quint32 color = 0; // 24-bit sRGB: red in bits 16-23, green 8-15, blue 0-7
-    QList<QPointF> points;
-    std::optional<double> width;
-    std::optional<bool> highlight;
+    QList<QPointF> points{};
+    std::optional<double> width{};
+    std::optional<bool> highlight{};
 
     // Exact comparison: QPointF's own == is fuzzy, and equal strokes must hash alike.
     bool operator==(const Stroke& other) const;

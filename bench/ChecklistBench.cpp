@@ -3,12 +3,10 @@
 // row: an undo step, the list written, the rows and counts brought up to date. And the footer's
 // refresh, which a sticky near its due time pays every second.
 
+#include "BenchSticky.h"
 #include "Bodies/ChecklistBody.h"
-#include "Bodies/StickyBodies.h"
 #include "Bodies/StickyFooter.h"
-#include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
-#include "Store/ModelContext.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
 #include "UI/InkCheck.h"
@@ -17,8 +15,6 @@
 #include "UI/TodoRow.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTextCursor>
 
 #include <benchmark/benchmark.h>
@@ -28,11 +24,8 @@ namespace {
 constexpr int rowCount = 500;
 
 struct LongList {
-    LongList() : model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")})
+    LongList()
     {
-        AppModel::setShared(&model);
-        StickyBodyFactory::setShared(&bodies);
-        sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::list, PaperColor::mint));
         QList<CheckItem> items;
         for (int i = 0; i < rowCount; ++i) {
             CheckItem row;
@@ -42,38 +35,19 @@ struct LongList {
             row.done = i % 4 == 0;
             items << row;
         }
-        sticky->setItems(items);
-        sticky->setDue(QDateTime::currentDateTime().addSecs(1800));
-        model.reload();
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(200, 200, 236, 420));
-        panel->show();
-        body = qobject_cast<ChecklistBody*>(panel->view()->paper()->body());
-        footer = qobject_cast<StickyFooter*>(panel->view()->paper()->footer());
+        desk.sticky->setItems(items);
+        desk.sticky->setDue(QDateTime::currentDateTime().addSecs(1800));
+        desk.show(QRect(200, 200, 236, 420));
+        body = qobject_cast<ChecklistBody*>(desk.panel->view()->paper()->body());
+        footer = qobject_cast<StickyFooter*>(desk.panel->view()->paper()->footer());
         middle = body->rows()[rowCount / 2];
         body->focusRow(items[rowCount / 2].id);
         QApplication::processEvents();
     }
-    ~LongList()
-    {
-        panel.reset();
-        StickyBodyFactory::setShared(nullptr);
-        AppModel::setShared(nullptr);
-    }
-    void press(Qt::Key key, const QString& text)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(middle->field(), &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(middle->field(), &up);
-        // The footer's count and the repaint the key asked for.
-        QApplication::processEvents();
-    }
+    // The key, the footer's count and the repaint the key asked for.
+    void press(Qt::Key key, const QString& text) { BenchSticky::press(middle->field(), key, text); }
 
-    QTemporaryDir folder;
-    AppModel model;
-    StickyBodies bodies;
-    Sticky* sticky = nullptr;
-    std::unique_ptr<StickyPanel> panel;
+    BenchSticky desk{StickyKind::list, PaperColor::mint};
     ChecklistBody* body = nullptr;
     StickyFooter* footer = nullptr;
     TodoRow* middle = nullptr;
@@ -102,7 +76,7 @@ void rowTick(benchmark::State& state)
         list.middle->check()->click();
         QApplication::processEvents();
     }
-    list.model.undoManager()->removeAllActions();
+    list.desk.model.undoManager()->removeAllActions();
 }
 BENCHMARK(rowTick)->Unit(benchmark::kMillisecond);
 

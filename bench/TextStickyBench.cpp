@@ -2,18 +2,12 @@
 // keystroke (the key, the view's own work, the hint for the current line, the repaint). One
 // keystroke must stay under 4 ms. The write-back, which runs once per pause, is measured apart.
 
+#include "BenchSticky.h"
 #include "Bodies/RichTextEditor.h"
-#include "Bodies/StickyBodies.h"
-#include "Desk/StickyPanel.h"
 #include "UI/StickyView.h"
-#include "Model/AppModel.h"
 #include "Model/StickyText.h"
-#include "Store/ModelContext.h"
-#include "Store/Sticky.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTextCursor>
 
 #include <benchmark/benchmark.h>
@@ -36,16 +30,10 @@ QString longText(bool lines)
 
 struct LongSticky {
     explicit LongSticky(bool lines)
-        : model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")})
     {
-        AppModel::setShared(&model);
-        StickyBodyFactory::setShared(&bodies);
-        sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
-        sticky->setAttributedText(stickyRichText(longText(lines)));
-        model.reload();
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(200, 200, 236, 320));
-        panel->show();
-        editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
+        desk.sticky->setAttributedText(stickyRichText(longText(lines)));
+        desk.show(QRect(200, 200, 236, 320));
+        editor = qobject_cast<RichTextEditor*>(desk.panel->view()->paper()->body());
         editor->focusText();
         // The caret in the middle of the text, where a keystroke moves the most after it.
         QTextCursor middle = editor->textView()->textCursor();
@@ -53,27 +41,10 @@ struct LongSticky {
         editor->textView()->setTextCursor(middle);
         QApplication::processEvents();
     }
-    ~LongSticky()
-    {
-        panel.reset();
-        StickyBodyFactory::setShared(nullptr);
-        AppModel::setShared(nullptr);
-    }
-    void press(Qt::Key key, const QString& text)
-    {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(editor->textView(), &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(editor->textView(), &up);
-        // The repaint the key asked for.
-        QApplication::processEvents();
-    }
+    // The key and the repaint it asked for.
+    void press(Qt::Key key, const QString& text) { BenchSticky::press(editor->textView(), key, text); }
 
-    QTemporaryDir folder;
-    AppModel model;
-    StickyBodies bodies;
-    Sticky* sticky = nullptr;
-    std::unique_ptr<StickyPanel> panel;
+    BenchSticky desk{StickyKind::text, PaperColor::lemon};
     RichTextEditor* editor = nullptr;
 };
 

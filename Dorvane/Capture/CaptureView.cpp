@@ -11,7 +11,7 @@
 #include "UI/AppIcon.h"
 #include "UI/CardMask.h"
 #include "UI/Components.h"
-#include "UI/FlowLayout.h"
+#include "UI/FlowRow.h"
 #include "UI/GlassSurface.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
@@ -337,7 +337,7 @@ CaptureView::CaptureView(CapturePanelState& state, const AppModel& model, std::f
     m_hint->setFont(Theme::systemFont(12));
     m_middleLayout->addWidget(m_hint);
     m_chipRow = new QWidget(this);
-    m_chipFlow = new FlowLayout(8, m_chipRow);
+    m_chipFlow = new FlowRow(8, m_chipRow);
     QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     chipPolicy.setHeightForWidth(true);
     m_chipRow->setSizePolicy(chipPolicy);

@@ -18,7 +18,7 @@ class AppModel;
 class Calendar;
 class CapturePanelState;
 class CheatSheetView;
-class FlowLayout;
+class FlowRow;
 class QLabel;
 
 // One chip of the capture preview: a symbol (or, for the colour chip, a colour dot) and a text,
@@ -125,7 +125,7 @@ private:
     CaptureField* m_field;
     QLabel* m_hint;
     QWidget* m_chipRow;
-    FlowLayout* m_chipFlow;
+    FlowRow* m_chipFlow;
     CheatSheetView* m_cheatSheet = nullptr;
     class QVBoxLayout* m_middleLayout;
     Middle m_middle = Middle::hint;

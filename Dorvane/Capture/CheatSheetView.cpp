@@ -2,7 +2,7 @@
 
 #include "CheatSheet.h"
 #include "UI/Components.h"
-#include "UI/FlowLayout.h"
+#include "UI/FlowRow.h"
 #include "UI/Theme.h"
 
 #include <QFontDatabase>
@@ -210,7 +210,7 @@ CheatSheetView::CheatSheetView(std::function<void(const QString&)> token, std::f
     // Centred on the first line of examples, however many lines they wrap to.
     tryLabel->setFixedSize(tryLabel->sizeHint().width(), int(std::ceil(QFontMetricsF(RowButton::tokenFont()).height() + 6)));
     examples->addWidget(tryLabel, 0, Qt::AlignTop);
-    auto* flow = new FlowLayout(6);
+    auto* flow = new FlowRow(6);
     for (const QString& text : CheatSheet::examples()) {
         flow->addWidget(new ExampleButton(text, [this, text] {
             if (m_example)

@@ -15,7 +15,7 @@ struct EffectTransform {
     double scale = 1;
     double rotation = 0;     // degrees about the centre, clockwise on screen
     double peelRotation = 0; // degrees about the top-left corner
-    QPointF offset;
+    QPointF offset{};
     double opacity = 1;
 
     bool isIdentity() const;

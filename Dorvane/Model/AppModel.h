@@ -157,27 +157,27 @@ public:
     // What a new sticky is made from; callers set only what they need.
     struct NewSticky {
         StickyKind kind = StickyKind::text;
-        std::optional<PaperColor> color;    // the user's default colour when absent
-        QString text;                       // text stickies only
-        QString title;                      // stored as the list title
-        QList<CheckItem> items;             // list stickies only; one empty row when none
-        std::optional<QSizeF> size;         // 236 x 160 when absent
+        std::optional<PaperColor> color{};  // the user's default colour when absent
+        QString text{};                     // text stickies only
+        QString title{};                    // stored as the list title
+        QList<CheckItem> items{};           // list stickies only; one empty row when none
+        std::optional<QSizeF> size{};       // 236 x 160 when absent
         // The window's top-left corner from the top-left of the screen's visible frame, y downward;
         // the cascade when absent.
-        std::optional<QPointF> at;
-        std::optional<Screens::Screen> screen; // the main screen when absent
-        std::optional<QUuid> noteUUID;
-        std::optional<bool> isFloat;        // the user's default when absent
+        std::optional<QPointF> at{};
+        std::optional<Screens::Screen> screen{}; // the main screen when absent
+        std::optional<QUuid> noteUUID{};
+        std::optional<bool> isFloat{};      // the user's default when absent
         Pad* pad = nullptr;                 // joins this pad as its top sheet
-        std::optional<QDateTime> due;
-        std::optional<AlertLevel> level;
-        std::optional<Repeat> repeatRule;
-        std::optional<qint64> early;        // minutes before `due`
-        std::optional<qint64> timerMinutes;
-        std::optional<QString> tag;
-        std::optional<QString> meet;
-        std::optional<QString> meetURL;
-        std::optional<QDateTime> planDay;
+        std::optional<QDateTime> due{};
+        std::optional<AlertLevel> level{};
+        std::optional<Repeat> repeatRule{};
+        std::optional<qint64> early{};      // minutes before `due`
+        std::optional<qint64> timerMinutes{};
+        std::optional<QString> tag{};
+        std::optional<QString> meet{};
+        std::optional<QString> meetURL{};
+        std::optional<QDateTime> planDay{};
         bool quiet = false;                 // no confirmation toast
 
         bool operator==(const NewSticky&) const = default;
@@ -281,10 +281,6 @@ public:
     };
     void pinNoteToDesktop(Note& note);
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
-    void tickLinkedTodo(Sticky& sticky, int index);
-    void editLinkedTodo(Sticky& sticky, int index, const QString& text);
-    // After the block at `after` with its indent, else at the end with indent 0.
-    void addLinkedTodo(Sticky& sticky, std::optional<int> after);
     void remindTomorrow(Note& note);
 
     // `at` is the rectangle the pad's sheets take, in stored coordinates.

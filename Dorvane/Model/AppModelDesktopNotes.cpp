@@ -1,6 +1,5 @@
 #include "Model/AppModel.h"
 
-#include "Checklist.h"
 #include "Model/OnboardingService.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -64,48 +63,6 @@ QList<AppModel::LinkedTodo> AppModel::linkedTodos(const Sticky& sticky) const
             rows.push_back(LinkedTodo{i, blocks[i]});
     }
     return rows;
-}
-
-void AppModel::tickLinkedTodo(Sticky& sticky, int index)
-{
-    Note* shown = note(sticky.noteUUID());
-    if (!shown)
-        return;
-    QList<BlockData> blocks = shown->blocks();
-    if (index < 0 || index >= blocks.size())
-        return;
-    const std::optional<int> completed = Checklist::toggle(blocks, index);
-    setBlocks(*shown, blocks, QStringLiteral("Tick"));
-    if (completed)
-        showToast(QStringLiteral("“%1” done — all subtasks finished").arg(blocks[*completed].text));
-}
-
-void AppModel::editLinkedTodo(Sticky& sticky, int index, const QString& text)
-{
-    Note* shown = note(sticky.noteUUID());
-    if (!shown)
-        return;
-    QList<BlockData> blocks = shown->blocks();
-    if (index < 0 || index >= blocks.size())
-        return;
-    blocks[index].text = text;
-    setBlocks(*shown, blocks, QStringLiteral("Edit To-do"));
-}
-
-void AppModel::addLinkedTodo(Sticky& sticky, std::optional<int> after)
-{
-    Note* shown = note(sticky.noteUUID());
-    if (!shown)
-        return;
-    QList<BlockData> blocks = shown->blocks();
-    BlockData row = BlockData::make(BlockKind::todo);
-    if (after && *after >= 0 && *after < blocks.size()) {
-        row.indent = blocks[*after].indent;
-        blocks.insert(*after + 1, row);
-    } else {
-        blocks.push_back(row);
-    }
-    setBlocks(*shown, blocks, QStringLiteral("Add To-do"));
 }
 
 void AppModel::remindTomorrow(Note& note)

@@ -1,5 +1,6 @@
 #include "Model/LinkedTodoOperations.h"
 
+#include "Checklist.h"
 #include "Model/AppModel.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -23,29 +24,45 @@ std::optional<int> todoIndex(const Note& note, const QUuid& blockID)
 
 void tick(AppModel& model, Sticky& sticky, const QUuid& blockID)
 {
-    const Note* note = model.note(sticky.noteUUID());
-    if (const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt)
-        model.tickLinkedTodo(sticky, *index);
+    Note* note = model.note(sticky.noteUUID());
+    const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt;
+    if (!index)
+        return;
+    QList<BlockData> blocks = note->blocks();
+    const std::optional<int> completed = Checklist::toggle(blocks, *index);
+    model.setBlocks(*note, blocks, QStringLiteral("Tick"));
+    if (completed)
+        model.showToast(QStringLiteral("“%1” done — all subtasks finished").arg(blocks[*completed].text));
 }
 
 void setText(AppModel& model, Sticky& sticky, const QUuid& blockID, const QString& text)
 {
-    const Note* note = model.note(sticky.noteUUID());
-    if (const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt)
-        model.editLinkedTodo(sticky, *index, text);
+    Note* note = model.note(sticky.noteUUID());
+    const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt;
+    if (!index)
+        return;
+    QList<BlockData> blocks = note->blocks();
+    blocks[*index].text = text;
+    model.setBlocks(*note, blocks, QStringLiteral("Edit To-do"));
 }
 
 void add(AppModel& model, Sticky& sticky, const std::optional<QUuid>& after)
 {
-    const Note* note = model.note(sticky.noteUUID());
+    Note* note = model.note(sticky.noteUUID());
     if (!note)
         return;
-    if (!after) {
-        model.addLinkedTodo(sticky, std::nullopt);
-        return;
+    QList<BlockData> blocks = note->blocks();
+    BlockData row = BlockData::make(BlockKind::todo);
+    if (after) {
+        const std::optional<int> index = todoIndex(*note, *after);
+        if (!index)
+            return;
+        row.indent = blocks[*index].indent;
+        blocks.insert(*index + 1, row);
+    } else {
+        blocks.push_back(row);
     }
-    if (const std::optional<int> index = todoIndex(*note, *after))
-        model.addLinkedTodo(sticky, *index);
+    model.setBlocks(*note, blocks, QStringLiteral("Add To-do"));
 }
 
 } // namespace LinkedTodoOperations

@@ -10,15 +10,15 @@ class QTextDocument;
 // Formatted text as runs of characters with the character formats the sticky editor
 // sets. Line feeds separate paragraphs; a paragraph's line height is that of its runs.
 struct RichTextRun {
-    QString text;
-    std::optional<QString> fontFamily;
-    std::optional<double> fontSize; // points
+    QString text{};
+    std::optional<QString> fontFamily{};
+    std::optional<double> fontSize{}; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strikethrough = false;
-    std::optional<quint32> color; // 24-bit sRGB
-    std::optional<double> lineHeightMultiple;
+    std::optional<quint32> color{}; // 24-bit sRGB
+    std::optional<double> lineHeightMultiple{};
 
     bool sameFormat(const RichTextRun& other) const;
     bool operator==(const RichTextRun&) const = default;

@@ -28,6 +28,17 @@ struct NotesHarness : ModelHarness {
         model.undoManager()->removeAllActions();
     }
 
+    // Pins the note to the desktop; the linked sticky that shows it, none when none came.
+    Sticky* pin(Note& note)
+    {
+        model.pinNoteToDesktop(note);
+        for (Sticky* s : model.stickies()) {
+            if (s->noteUUID() == note.uuid())
+                return s;
+        }
+        return nullptr;
+    }
+
     RecordingNotesWindow window;
     FakeNoteLock lock;
     RecordingOnboarding onboarding;

@@ -235,7 +235,9 @@ TEST_F(AlertCenterNotificationsTest, withoutPermissionOrWithoutChimeTheRequestsF
     // Refused or undecided: everything pending goes, nothing is added.
     for (const auto status : {SystemNotifier::Authorization::denied, SystemNotifier::Authorization::notDetermined}) {
         notifier.status = status;
-        notifier.pending = {Request{QStringLiteral("stale")}};
+        Request stale;
+        stale.identifier = QStringLiteral("stale");
+        notifier.pending = {stale};
         AlertCenter other{AlertCenter::Services{&notifier, nullptr, nullptr}};
         other.start(model);
         const int removals = notifier.pendingRemovals;
@@ -294,7 +296,7 @@ TEST_F(AlertCenterNotificationsTest, answersActOnTheStickyAndRemoveItsCards)
         panel.calls.clear();
         harness.desk.calls.clear();
 
-        notifier.press(action, Request{{}, {}, {}, {}, {}, false, {{QStringLiteral("sticky"), text(sticky->uuid())}}});
+        notifier.press(action, Request{{}, {}, {}, {}, {}, false, {{QStringLiteral("sticky"), text(sticky->uuid())}}, {}});
         switch (row.result) {
         case Result::completed:
             EXPECT_FALSE(sticky->due()) << row.action;
@@ -335,7 +337,7 @@ TEST_F(AlertCenterNotificationsTest, planAnswersGoToThePlanAndMalformedAnswersDo
         operations.calls.clear();
         panel.calls.clear();
         harness.desk.calls.clear();
-        notifier.press(action, Request{{}, {}, {}, {}, {}, false, userInfo});
+        notifier.press(action, Request{{}, {}, {}, {}, {}, false, userInfo, {}});
     };
     const QVariantMap planInfo{{QStringLiteral("sticky"), planText}, {QStringLiteral("item"), text(itemID)}};
     const QString planCard = QStringLiteral("remove:") + NotificationPanelService::planKey(plan->uuid(), itemID);

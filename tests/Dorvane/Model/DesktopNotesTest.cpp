@@ -1,3 +1,4 @@
+#include "Model/LinkedTodoOperations.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -18,16 +19,6 @@ protected:
         return model.newNote(title, std::nullopt, blocks, false);
     }
 
-    Sticky* pinned(Note* shown)
-    {
-        model.pinNoteToDesktop(*shown);
-        for (Sticky* s : model.stickies()) {
-            if (s->noteUUID() == shown->uuid())
-                return s;
-        }
-        return nullptr;
-    }
-
     QStringList rows(const Sticky& sticky)
     {
         QStringList out;
@@ -41,7 +32,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
 {
     Note* plan = note(QStringLiteral("Plan"));
     model.undoManager()->removeAllActions();
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     ASSERT_NE(sticky, nullptr);
     EXPECT_EQ(sticky->kind(), StickyKind::linked);
     EXPECT_EQ(sticky->color(), PaperColor::sky);
@@ -65,7 +56,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
 TEST_F(DesktopNotesTest, undoingThePinRemovesTheStickyButNotThePinnedFlag)
 {
     Note* plan = note(QStringLiteral("Plan"));
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     model.toast()->action();
     model.deskChanged();
     EXPECT_TRUE(sticky->isDeleted());
@@ -77,51 +68,53 @@ TEST_F(DesktopNotesTest, ticksEditsAndAdditionsGoToTheNote)
     Note* plan = note(QStringLiteral("Plan"),
         {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), true, 1), todo(QStringLiteral("Shoes"), false, 1),
             paragraph(QStringLiteral("between")), todo(QStringLiteral("Leave"))});
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     EXPECT_EQ(rows(*sticky),
         (QStringList{"0:todo:Pack: :0", "1:todo:Socks:x:1", "2:todo:Shoes: :1", "4:todo:Leave: :0"}));
 
+    using namespace LinkedTodoOperations;
+    const QList<BlockData> built = plan->blocks();
+    const auto id = [&](int i) { return built[i].id; };
     const QUuid before = model.toast()->id;
-    model.tickLinkedTodo(*sticky, 2);
+    tick(model, *sticky, id(2));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Tick");
     EXPECT_EQ(rows(*sticky).first(), "0:todo:Pack:x:0");
     EXPECT_NE(model.toast()->id, before);
     EXPECT_EQ(model.toast()->text, "“Pack” done — all subtasks finished");
 
     const QUuid finished = model.toast()->id;
-    model.tickLinkedTodo(*sticky, 0);
+    tick(model, *sticky, id(0));
     EXPECT_EQ(rows(*sticky).mid(0, 3), (QStringList{"0:todo:Pack: :0", "1:todo:Socks: :1", "2:todo:Shoes: :1"}));
     EXPECT_EQ(model.toast()->id, finished);
 
-    model.editLinkedTodo(*sticky, 4, QStringLiteral("Leave at 8"));
+    setText(model, *sticky, id(4), QStringLiteral("Leave at 8"));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Edit To-do");
-    model.addLinkedTodo(*sticky, 1);
+    add(model, *sticky, id(1));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Add To-do");
-    model.addLinkedTodo(*sticky, std::nullopt);
-    model.addLinkedTodo(*sticky, 99);
+    add(model, *sticky, std::nullopt);
     EXPECT_EQ(describe(plan->blocks()),
         (QStringList{"todo:Pack: :0", "todo:Socks: :1", "todo:: :1", "todo:Shoes: :1", "p:between",
-            "todo:Leave at 8: :0", "todo:: :0", "todo:: :0"}));
+            "todo:Leave at 8: :0", "todo:: :0"}));
 
     // Stale rows change nothing.
     const QList<BlockData> settled = plan->blocks();
-    model.tickLinkedTodo(*sticky, 8);
-    model.editLinkedTodo(*sticky, -1, QStringLiteral("x"));
+    tick(model, *sticky, QUuid::createUuid());
+    setText(model, *sticky, id(3), QStringLiteral("x"));
     EXPECT_EQ(plan->blocks(), settled);
 
     model.undo();
-    EXPECT_EQ(plan->blocks().size(), 7);
+    EXPECT_EQ(plan->blocks().size(), 6);
 }
 
 TEST_F(DesktopNotesTest, aStickyWhoseNoteIsGoneHasNoRows)
 {
     Note* plan = note(QStringLiteral("Plan"), {todo(QStringLiteral("Pack"))});
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     model.withoutUndo([&] { sticky->setNoteUUID(QUuid::createUuid()); });
     model.undoManager()->removeAllActions();
     EXPECT_TRUE(model.linkedTodos(*sticky).isEmpty());
-    model.tickLinkedTodo(*sticky, 0);
-    model.addLinkedTodo(*sticky, std::nullopt);
+    LinkedTodoOperations::tick(model, *sticky, plan->blocks().first().id);
+    LinkedTodoOperations::add(model, *sticky, std::nullopt);
     EXPECT_FALSE(model.undoManager()->canUndo());
     EXPECT_EQ(describe(plan->blocks()), QStringList{"todo:Pack: :0"});
 }

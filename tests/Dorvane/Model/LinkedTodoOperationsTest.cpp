@@ -10,16 +10,6 @@ namespace {
 
 class LinkedTodoOperationsTest : public ::testing::Test {
 protected:
-    Sticky* pinned(Note* shown)
-    {
-        model.pinNoteToDesktop(*shown);
-        for (Sticky* s : model.stickies()) {
-            if (s->noteUUID() == shown->uuid())
-                return s;
-        }
-        return nullptr;
-    }
-
     QTemporaryDir folder;
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
     NotesHarness harness{folder.path()};
@@ -33,7 +23,7 @@ TEST_F(LinkedTodoOperationsTest, actionsFindTheirBlockByIdWhenTheyRun)
         {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1),
             paragraph(QStringLiteral("between")), todo(QStringLiteral("Leave"))},
         false);
-    Sticky* sticky = pinned(plan);
+    Sticky* sticky = harness.pin(*plan);
     ASSERT_TRUE(sticky);
     const QList<BlockData> built = plan->blocks();
     const auto id = [&](int i) { return built[i].id; };

@@ -4,6 +4,7 @@
 // from a second client, which also owns the other window. The test runs itself again inside
 // xvfb-run and dbus-run-session; it skips where they or the window tools are missing.
 #include "RealDesk.h"
+#include "RealDeskAccessible.h"
 
 #include <QFile>
 #include <QTest>
@@ -123,14 +124,10 @@ QString settingsFileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Where the Quick Capture box sits in the window: the first row under the tab bar and the
-// section header, at the row's trailing edge.
-const QPoint kCaptureBox(430, 119);
-
-void clickInWindow(const QString& window, QPoint at)
+void clickOnScreen(QPoint at)
 {
-    RealDesk::xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                       QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    RealDesk::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void runScenario()
@@ -150,6 +147,7 @@ void runScenario()
     OtherProgramWindow other;
     ASSERT_TRUE(other.ok());
 
+    RealDesk::exposeControls(home.environment);
     RealDesk::App app;
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment,
                           {QStringLiteral("-openSettings"), QStringLiteral("shortcuts")}));
@@ -167,13 +165,18 @@ void runScenario()
 
     // Record the key in the Quick Capture box; the app grabs it at once and keeps it in its settings.
     ASSERT_TRUE(RealDesk::activate(settings));
+    // The box found by its name, wherever the layout and the fonts put it.
+    std::optional<QRect> captureBox;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (captureBox = RealDesk::accessibleControl(QStringLiteral("Quick Capture"))).has_value(); }, 30000))
+        << app.text();
     // A click that comes before the window takes input, or a key that comes before the click, is
     // made again; never once the app holds the key, where a press would open the panel.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (!other.ctrlShiftSpaceFree())
                 return true;
-            clickInWindow(settings, kCaptureBox);
+            clickOnScreen(captureBox->center());
             other.pressCtrlShiftSpace();
             return QTest::qWaitFor([&] { return !other.ctrlShiftSpaceFree(); }, 5000);
         },

@@ -116,8 +116,7 @@ TEST_F(InkToolbarTest, theColourGridPicksNamedInks)
     EXPECT_EQ(grid[8]->accessibleName(), QStringLiteral("Teal ink"));
     EXPECT_TRUE(grid[0]->selected());
     grid[8]->click();
-    QTest::qWaitFor([&] { return !palette->isOpen(); }, 1000);
-    EXPECT_FALSE(palette->isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !palette->isOpen(); }, 1000)) << "the palette closes";
     toolbar->setInk(inks.last());
     EXPECT_EQ(inks.last(), 0x30B0C7u);
     EXPECT_TRUE(palette->isCustom());
@@ -138,7 +137,7 @@ TEST_F(InkToolbarTest, theEraserClicksAndHoldsForItsKind)
     EXPECT_EQ(eraser->extraActionName(), QStringLiteral("Erase part of a stroke instead"));
 
     QTest::mousePress(eraser, Qt::LeftButton);
-    QTest::qWaitFor([&] { return eraser->shownMenu() != nullptr; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eraser->shownMenu() != nullptr; }, 2000));
     QTest::mouseRelease(eraser, Qt::LeftButton);
     ASSERT_TRUE(eraser->shownMenu());
     EXPECT_EQ(tool.mode, InkTool::Mode::pen) << "holding opens the menu without switching";
