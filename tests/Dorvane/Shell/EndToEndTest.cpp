@@ -71,8 +71,9 @@ void runScenario()
                                                  QStringLiteral("xprop"), QStringLiteral("xwininfo")})
                              .isEmpty();
     RealDesk::WindowManager openbox;
-    if (managed)
+    if (managed) {
         ASSERT_TRUE(openbox.start());
+    }
 
     RealDesk::App first;
     const auto readFirst = [&] { return first.read(); };
