@@ -46,10 +46,41 @@ QDate dateOf(const icaltimetype& t)
     return QDate(t.year, t.month, t.day);
 }
 
+// The zones a request's TZIDs name, each looked up once: a name nobody knows costs a search of
+// the file's zones, libical's built-in list and the system's zone files, and a rule can ask for
+// it at every one of thousands of steps.
+class Zones {
+public:
+    struct Found {
+        const icaltimezone* ical = nullptr;
+        QTimeZone qt; // valid only where libical knows no zone of that name
+    };
+
+    const Found& find(icalcomponent* calendar, const char* tzid)
+    {
+        const Key key{calendar, QByteArray::fromRawData(tzid, qstrlen(tzid))};
+        if (const auto it = m_found.constFind(key); it != m_found.cend())
+            return it.value();
+        Found found;
+        if (calendar)
+            found.ical = icalcomponent_get_timezone(calendar, tzid);
+        if (!found.ical)
+            found.ical = icaltimezone_get_builtin_timezone(tzid);
+        if (!found.ical)
+            found.qt = QTimeZone(QByteArray(tzid));
+        return m_found.insert(Key{calendar, QByteArray(tzid)}, found).value();
+    }
+
+private:
+    using Key = std::pair<icalcomponent*, QByteArray>;
+    QHash<Key, Found> m_found;
+};
+
 // A time as an instant. Dates become the start of that day in `zone`; times with a zone libical
 // knows (the file's own VTIMEZONE or the system's) use it; a zone only Qt knows comes next; the
 // rest are floating and read in `zone`.
-QDateTime instant(const icaltimetype& t, icalproperty* property, icalcomponent* calendar, const QTimeZone& zone)
+QDateTime instant(const icaltimetype& t, icalproperty* property, icalcomponent* calendar, const QTimeZone& zone,
+                  Zones& zones)
 {
     if (icaltime_is_null_time(t))
         return {};
@@ -64,14 +95,14 @@ QDateTime instant(const icaltimetype& t, icalproperty* property, icalcomponent* 
     if (icaltime_is_utc(t))
         return QDateTime(date, time, QTimeZone::utc());
     const icaltimezone* known = t.zone;
-    const char* tzid = nullptr;
+    QTimeZone named;
     if (!known && property) {
         if (icalparameter* parameter = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-            tzid = icalparameter_get_tzid(parameter);
-            if (tzid && calendar)
-                known = icalcomponent_get_timezone(calendar, tzid);
-            if (!known && tzid)
-                known = icaltimezone_get_builtin_timezone(tzid);
+            if (const char* tzid = icalparameter_get_tzid(parameter)) {
+                const Zones::Found& found = zones.find(calendar, tzid);
+                known = found.ical;
+                named = found.qt;
+            }
         }
     }
     if (known) {
@@ -80,11 +111,8 @@ QDateTime instant(const icaltimetype& t, icalproperty* property, icalcomponent* 
         const time_t seconds = icaltime_as_timet_with_zone(zoned, const_cast<icaltimezone*>(known));
         return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc());
     }
-    if (tzid) {
-        const QTimeZone named{QByteArray(tzid)};
-        if (named.isValid())
-            return QDateTime(date, time, named);
-    }
+    if (named.isValid())
+        return QDateTime(date, time, named);
     return QDateTime(date, time, zone);
 }
 
@@ -133,18 +161,18 @@ struct Span {
     qint64 days = 0;    // all-day events
 };
 
-std::optional<Span> spanOf(icalcomponent* event, icalcomponent* calendar, const QTimeZone& zone)
+std::optional<Span> spanOf(icalcomponent* event, icalcomponent* calendar, const QTimeZone& zone, Zones& zones)
 {
     const icaltimetype dtstart = icalcomponent_get_dtstart(event);
     Span span;
-    span.start = instant(dtstart, icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY), calendar, zone);
+    span.start = instant(dtstart, icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY), calendar, zone, zones);
     if (!span.start.isValid())
         return std::nullopt;
     span.allDay = dtstart.is_date;
     const icaltimetype dtend = icalcomponent_get_dtend(event);
     QDateTime end;
     if (!icaltime_is_null_time(dtend))
-        end = instant(dtend, icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), calendar, zone);
+        end = instant(dtend, icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY), calendar, zone, zones);
     if (span.allDay) {
         const QDate first = dateOf(dtstart);
         const QDate last = (!icaltime_is_null_time(dtend) && dtend.is_date) ? dateOf(dtend) : QDate();
@@ -244,13 +272,14 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
     if (!from.isValid() || !to.isValid() || from >= to)
         return found;
 
+    Zones zones;
     // Which occurrences of repeating events their overrides replace, as instants.
     QHash<QString, QSet<qint64>> replaced;
     for (const auto& entry : m_entries) {
         if (!entry->isOverride)
             continue;
         icalproperty* property = icalcomponent_get_first_property(entry->event, ICAL_RECURRENCEID_PROPERTY);
-        const QDateTime at = instant(icalproperty_get_recurrenceid(property), property, entry->calendar, zone);
+        const QDateTime at = instant(icalproperty_get_recurrenceid(property), property, entry->calendar, zone, zones);
         if (at.isValid())
             replaced[entry->identifier].insert(at.toSecsSinceEpoch());
     }
@@ -259,7 +288,7 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
     int budget = maxFileRecurrenceSteps;
     for (const auto& entry : m_entries) {
         icalcomponent* event = entry->event;
-        const std::optional<Span> span = spanOf(event, entry->calendar, zone);
+        const std::optional<Span> span = spanOf(event, entry->calendar, zone, zones);
         if (!span)
             continue;
         CalendarStore::Event record;
@@ -301,13 +330,13 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
         QSet<qint64> excluded;
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
-            const QDateTime at = instant(icalproperty_get_exdate(p), p, entry->calendar, zone);
+            const QDateTime at = instant(icalproperty_get_exdate(p), p, entry->calendar, zone, zones);
             if (at.isValid())
                 excluded.insert(at.toSecsSinceEpoch());
         }
         QSet<qint64> seen;
         const auto offer = [&](const QDateTime& start) {
-            if (!start.isValid())
+            if (!start.isValid() || seen.size() == maxOccurrences)
                 return;
             const qint64 key = start.toSecsSinceEpoch();
             if (excluded.contains(key) || skipped.contains(key) || seen.contains(key))
@@ -321,6 +350,8 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
         icalproperty* startProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
         const icaltimetype dtstart = icalcomponent_get_dtstart(event);
         QList<QDateTime> starts;
+        // Every rule of the event draws on one allowance, so a pile of rules can't multiply it.
+        int eventBudget = maxRecurrenceSteps;
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             const icalrecurrencetype rule = icalproperty_get_rrule(p);
@@ -336,17 +367,22 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
             // only those near the span are turned into instants.
             const icaltimetype low = toIcal(earliest.addDays(-1), dtstart, zone);
             const icaltimetype high = toIcal(to.addDays(1), dtstart, zone);
-            for (int step = 0; step < maxRecurrenceSteps && budget > 0; ++step, --budget) {
+            int fromRule = 0;
+            for (; eventBudget > 0 && budget > 0; --eventBudget, --budget) {
                 const icaltimetype next = icalrecur_iterator_next(iterator);
                 if (icaltime_is_null_time(next) || icaltime_compare(next, high) >= 0)
                     break;
                 if (icaltime_compare(next, low) < 0)
                     continue;
-                const QDateTime start = instant(next, startProperty, entry->calendar, zone);
+                const QDateTime start = instant(next, startProperty, entry->calendar, zone, zones);
                 if (!start.isValid() || start >= to)
                     break;
-                if (start >= earliest)
+                if (start >= earliest) {
                     starts << start;
+                    // A rule's steps come in order, so its later ones could never be shown.
+                    if (++fromRule == maxOccurrences)
+                        break;
+                }
             }
             icalrecur_iterator_free(iterator);
         }
@@ -354,7 +390,7 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
              p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
             const icaltimetype at = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-            const QDateTime start = instant(at, p, entry->calendar, zone);
+            const QDateTime start = instant(at, p, entry->calendar, zone, zones);
             if (start.isValid() && start >= earliest && start < to)
                 starts << start;
         }

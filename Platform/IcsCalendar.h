@@ -13,10 +13,13 @@
 // demand inside the span asked for, and the calendar's colour (the COLOR property).
 class IcsCalendar {
 public:
-    // Occurrences a repeating event may step through per query; later ones are not shown.
+    // Occurrences a repeating event may step through per query, all its rules together; later
+    // ones are not shown.
     static constexpr int maxRecurrenceSteps = 5000;
     // And all repeating events of one file together.
     static constexpr int maxFileRecurrenceSteps = 50000;
+    // Occurrences one event may add to a query: one a minute for a whole day.
+    static constexpr int maxOccurrences = 1440;
 
     // None when the text holds no calendar. `name` prefixes every event's identifier.
     static std::optional<IcsCalendar> parse(const QByteArray& text, const QString& name);

@@ -173,6 +173,28 @@ TEST(IcsCalendar, longRulesAreWalkedWithinTheirBounds)
     EXPECT_LE(calendar->events(from, from.addDays(1), london, {}).size(), year.size());
 }
 
+TEST(IcsCalendar, anEventAddsABoundedNumberOfOccurrences)
+{
+    // Found by fuzzing: one event whose start names a zone nobody knows, with a pile of rules
+    // repeating every second, hour and day, took seconds per look: each rule walked its own
+    // allowance, every step looked the zone up again and thousands of occurrences were kept.
+    const std::optional<IcsCalendar> calendar =
+        IcsCalendar::parse(fixture("rules-in-an-unknown-zone.ics"), QStringLiteral("unknown-zone.ics"));
+    ASSERT_TRUE(calendar);
+    const QDateTime from = londonDay(3, 11);
+    for (const QDateTime& to : {from.addDays(1), from.addDays(7)}) {
+        const QList<CalendarStore::Event> events = calendar->events(from, to, london, {});
+        QHash<QString, int> perEvent;
+        for (const CalendarStore::Event& event : events) {
+            ++perEvent[event.identifier];
+            EXPECT_TRUE(event.start < to && (event.end > from || event.start >= from));
+        }
+        EXPECT_FALSE(perEvent.isEmpty());
+        for (auto it = perEvent.cbegin(); it != perEvent.cend(); ++it)
+            EXPECT_LE(it.value(), IcsCalendar::maxOccurrences) << it.key().toStdString();
+    }
+}
+
 // Log lines of the data category while the test runs.
 class LogLines {
 public:
