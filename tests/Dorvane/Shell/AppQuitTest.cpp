@@ -47,6 +47,8 @@ QuitRun runUntilQuit(const std::function<void(AppDelegate&)>& quit)
     QuitRun run;
     {
         AppModel model(onDisk(folder.path()));
+        // Only the quit sequence may save, however long a loaded machine takes to reach it.
+        model.setSaveDelay(60'000);
         AppModel::setShared(&model);
         ShellFakes fakes;
         fakes.app.quitForReal = true;
