@@ -1,6 +1,7 @@
 // Drawing one sticky while it is dragged: the lifted paper is drawn as one transformed picture over
 // its deeper shadow, and the window below shows its drop hint. One frame must stay well under 4 ms.
-// Also the heap one sticky's view holds at rest (bar, body, footer), with the real bodies.
+// Also the heap one sticky's view holds at rest (bar, body, footer), with the real bodies, and the
+// heap of a whole sticky window at rest besides its drawing buffer.
 
 #include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
@@ -142,5 +143,44 @@ void heapPerRestingStickyView(benchmark::State& state)
     AppModel::setShared(nullptr);
 }
 BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Sticky windows of the same stickies, built but not shown, so that neither a drawing buffer nor
+// the objects a shown window makes count: the heap in use per window (view included).
+void heapPerRestingStickyWindow(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir folder;
+    AppModel model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")});
+    AppModel::setShared(&model);
+    StickyBodies bodies;
+    StickyBodyFactory::setShared(&bodies);
+    QList<Sticky*> stickies;
+    for (int i = 0; i < count; ++i) {
+        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
+        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
+        if (i % 10 == 0)
+            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
+        stickies << sticky;
+    }
+    model.reload();
+    double perWindow = 0;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        const size_t before = mallinfo2().uordblks;
+        std::vector<std::unique_ptr<StickyPanel>> panels;
+        for (int i = 0; i < count; ++i)
+            panels.push_back(std::make_unique<StickyPanel>(*stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
+        QApplication::processEvents();
+        perWindow = double(mallinfo2().uordblks - before) / count;
+        state.PauseTiming();
+        panels.clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["heap_per_window_KiB"] = perWindow / 1024;
+    StickyBodyFactory::setShared(nullptr);
+    AppModel::setShared(nullptr);
+}
+BENCHMARK(heapPerRestingStickyWindow)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -93,15 +93,6 @@ EffectTransform effectTarget(const EffectInputs& in)
 
 StickyEffects::StickyEffects(PanelUI& ui, QObject* parent) : QObject(parent), m_ui(ui)
 {
-    m_move = new QVariantAnimation(this);
-    m_move->setStartValue(0.0);
-    m_move->setEndValue(1.0);
-    connect(m_move, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant& value) { set(EffectTransform::lerp(m_from, effectTarget(inputs()), value.toDouble())); });
-    connect(m_move, &QVariantAnimation::finished, this, [this] {
-        set(effectTarget(inputs()));
-        Q_EMIT changed();
-    });
     connect(&ui, &PanelUI::liftedChanged, this, [this] { retarget(Cause::lift); });
     connect(&ui, &PanelUI::enteringChanged, this, [this] { retarget(Cause::enter); });
     connect(&ui, &PanelUI::peelingChanged, this, [this] { retarget(Cause::peel); });
@@ -114,6 +105,11 @@ EffectInputs StickyEffects::inputs() const
 {
     return {m_ui.lifted(), m_ui.entering(), m_ui.peeling(), m_ui.tilt(), m_pulseScale, m_shakeX,
         AccessibilityOptions::shared().reduceMotion()};
+}
+
+bool StickyEffects::moving() const
+{
+    return m_move && m_move->state() == QAbstractAnimation::Running;
 }
 
 bool StickyEffects::active() const
@@ -142,10 +138,23 @@ void StickyEffects::retarget(Cause cause)
 {
     const bool reduceMotion = AccessibilityOptions::shared().reduceMotion();
     const bool animate = cause == Cause::lift || (!reduceMotion && (cause == Cause::enter || cause == Cause::peel));
-    m_move->stop();
+    if (m_move)
+        m_move->stop();
     if (!animate) {
         set(effectTarget(inputs()));
         return;
+    }
+    if (!m_move) {
+        // Made on the first move: most papers are never lifted, peeled or brought in.
+        m_move = new QVariantAnimation(this);
+        m_move->setStartValue(0.0);
+        m_move->setEndValue(1.0);
+        connect(m_move, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { set(EffectTransform::lerp(m_from, effectTarget(inputs()), value.toDouble())); });
+        connect(m_move, &QVariantAnimation::finished, this, [this] {
+            set(effectTarget(inputs()));
+            Q_EMIT changed();
+        });
     }
     m_from = m_current;
     switch (cause) {
@@ -193,7 +202,7 @@ void StickyEffects::playPulse()
         group->addAnimation(animation);
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_pulseScale = value.toDouble();
-            if (m_move->state() != QAbstractAnimation::Running)
+            if (!moving())
                 set(effectTarget(inputs()));
         });
     }
@@ -227,7 +236,7 @@ void StickyEffects::playShake()
         group->addAnimation(animation);
         connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             m_shakeX = value.toDouble();
-            if (m_move->state() != QAbstractAnimation::Running)
+            if (!moving())
                 set(effectTarget(inputs()));
         });
     }

@@ -67,6 +67,8 @@ Q_SIGNALS:
 private:
     enum class Cause { lift, enter, peel, other };
     EffectInputs inputs() const;
+    // Between two looks right now.
+    bool moving() const;
     void retarget(Cause cause);
     void playPulse();
     void playShake();

@@ -91,33 +91,10 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     const int unusedMargin = 2 * (inset - clearMargin());
     setMinimumSize(minimumWindowSize - QSize(unusedMargin, unusedMargin));
 
-    m_ripple = new QVariantAnimation(this);
-    m_ripple->setStartValue(0.0);
-    m_ripple->setEndValue(1.0);
-    m_ripple->setDuration(rippleMs);
-    m_ripple->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
-    connect(m_ripple, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    m_lowerTimer = new QTimer(this);
-    m_lowerTimer->setSingleShot(true);
-    // The margin narrows once the paper has settled back.
-    m_lowerTimer->setInterval(StickyEffects::liftMs + 50);
-    connect(m_lowerTimer, &QTimer::timeout, this, &StickyPanel::updateMargin);
-
+    // The ripple, the fades and the lowering timer are made when first needed: most windows of a
+    // desk never play them.
     connect(&m_effects, &StickyEffects::changed, this, &StickyPanel::effectsChanged);
     connect(&ui(), &PanelUI::liftedChanged, this, &StickyPanel::liftChanged);
-    for (ShownText* shown : {&m_hint, &m_label}) {
-        shown->fade = new QVariantAnimation(this);
-        shown->fade->setDuration(fadeMs);
-        shown->fade->setEasingCurve(Theme::timingCurve(0.42, 0, 0.58, 1));
-        connect(shown->fade, &QVariantAnimation::valueChanged, this, [this, shown](const QVariant& value) {
-            shown->shown = value.toDouble();
-            update();
-        });
-        connect(shown->fade, &QVariantAnimation::finished, this, [this] {
-            updateMargin();
-            updateShape();
-        });
-    }
     connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
         follow(m_label, ui().dropLabel());
         updateMargin();
@@ -196,10 +173,19 @@ void StickyPanel::effectsChanged()
 
 void StickyPanel::liftChanged()
 {
-    if (ui().lifted())
-        m_lowerTimer->stop();
-    else
+    if (ui().lifted()) {
+        if (m_lowerTimer)
+            m_lowerTimer->stop();
+    } else {
+        if (!m_lowerTimer) {
+            m_lowerTimer = new QTimer(this);
+            m_lowerTimer->setSingleShot(true);
+            // The margin narrows once the paper has settled back.
+            m_lowerTimer->setInterval(StickyEffects::liftMs + 50);
+            connect(m_lowerTimer, &QTimer::timeout, this, &StickyPanel::updateMargin);
+        }
         m_lowerTimer->start();
+    }
     updateMargin();
 }
 
@@ -208,7 +194,7 @@ void StickyPanel::updateMargin()
     // Wide enough for the lifted shadow while lifted and settling back, and for a hint wider than
     // the paper: nothing is ever cut by the window's edge. A window cut to its paper draws no
     // shadow; an opaque one also widens for the drop ring and label it has no margin for.
-    int margin = (!isMasked() && (ui().lifted() || m_lowerTimer->isActive())) ? liftMargin : 0;
+    int margin = (!isMasked() && (ui().lifted() || (m_lowerTimer && m_lowerTimer->isActive()))) ? liftMargin : 0;
     if (!container())
         return;
     const QRectF paper(container()->contentArea());
@@ -217,7 +203,8 @@ void StickyPanel::updateMargin()
         const double reach = std::max({paper.left() - left, paper.top() - top, right - paper.right(), bottom - paper.bottom()});
         margin = std::max(margin, int(std::ceil(reach)) - clearMargin());
     };
-    const bool hintShows = m_hint.shown > 0 || (m_hint.fade->state() == QAbstractAnimation::Running && m_hint.fade->endValue().toDouble() > 0);
+    const bool hintShows = m_hint.shown > 0
+        || (m_hint.fade && m_hint.fade->state() == QAbstractAnimation::Running && m_hint.fade->endValue().toDouble() > 0);
     if (hintShows) {
         const QRectF pill = StickyDecor::hintPillRect(paper, m_hint.text, listSticky());
         // With room for the pill's own shadow.
@@ -237,6 +224,14 @@ void StickyPanel::startRipple()
 {
     if (AccessibilityOptions::shared().reduceMotion())
         return;
+    if (!m_ripple) {
+        m_ripple = new QVariantAnimation(this);
+        m_ripple->setStartValue(0.0);
+        m_ripple->setEndValue(1.0);
+        m_ripple->setDuration(rippleMs);
+        m_ripple->setEasingCurve(Theme::timingCurve(0, 0, 0.58, 1));
+        connect(m_ripple, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
     m_ripple->stop();
     m_ripple->start();
 }
@@ -253,6 +248,22 @@ void StickyPanel::follow(ShownText& shown, const std::optional<QString>& text)
     if (text)
         shown.text = *text;
     const double target = text ? 1 : 0;
+    if (!shown.fade) {
+        if (target == shown.shown)
+            return;
+        ShownText* fading = &shown;
+        shown.fade = new QVariantAnimation(this);
+        shown.fade->setDuration(fadeMs);
+        shown.fade->setEasingCurve(Theme::timingCurve(0.42, 0, 0.58, 1));
+        connect(shown.fade, &QVariantAnimation::valueChanged, this, [this, fading](const QVariant& value) {
+            fading->shown = value.toDouble();
+            update();
+        });
+        connect(shown.fade, &QVariantAnimation::finished, this, [this] {
+            updateMargin();
+            updateShape();
+        });
+    }
     shown.fade->stop();
     shown.fade->setStartValue(shown.shown);
     shown.fade->setEndValue(target);
@@ -280,7 +291,7 @@ void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme::Appearance look = Theme::appearanceOf(this);
-    if (m_view->paper()->ringing() && m_ripple->state() == QAbstractAnimation::Running)
+    if (m_view->paper()->ringing() && m_ripple && m_ripple->state() == QAbstractAnimation::Running)
         StickyDecor::paintRipple(painter, paper, StickyDecor::ringColor(*sticky).resolve(look), m_ripple->currentValue().toDouble());
     if (ui().dropLabel()) {
         // Cut to its paper, the window shows nothing between paper and ring: the ring fills it.

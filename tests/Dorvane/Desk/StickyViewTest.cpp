@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -335,6 +336,41 @@ TEST_F(StickyViewTest, aRingShowsWithOneRippleExceptUnderReduceMotion)
     EXPECT_EQ(leftOfPaper(render(*reduced, Qt::white)), leftOfPaper(render(*quiet, Qt::white))) << "no ripple";
     QTest::qWait(1000);
     EXPECT_EQ(leftOfPaper(render(*full, Qt::white)), leftOfPaper(render(*quiet, Qt::white))) << "played once";
+}
+
+// The hint, the drop label and the lift are made to move only when first needed: each still
+// shows on its first use, and once it has gone the window looks and measures as it did at rest.
+TEST_F(StickyViewTest, aHintADropLabelAndALiftShowOnFirstUseAndLeaveNoTrace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StickyPanel&, HintBox&)> show;
+        std::function<void(StickyPanel&, HintBox&)> hide;
+    };
+    const QList<Case> cases{
+        {"hint", [](StickyPanel&, HintBox& hint) { hint.setText(QStringLiteral("Fri 9:00 AM")); },
+            [](StickyPanel&, HintBox& hint) { hint.setText(std::nullopt); }},
+        {"drop label", [](StickyPanel& panel, HintBox&) { panel.ui().setDropLabel(DeskController::dropOnSticky); },
+            [](StickyPanel& panel, HintBox&) { panel.ui().setDropLabel(std::nullopt); }},
+        {"lift", [](StickyPanel& panel, HintBox&) { panel.ui().setLifted(true); },
+            [](StickyPanel& panel, HintBox&) { panel.ui().setLifted(false); }},
+    };
+    for (const Case& c : cases) {
+        Sticky* sticky = addSticky();
+        auto panel = panelFor(*sticky);
+        HintBox& hint = *model.hintBox(sticky->uuid());
+        QTest::qWait(50);
+        const QRect resting = panel->geometry();
+        const QImage atRest = render(*panel);
+        c.show(*panel, hint);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->size() != resting.size() || render(*panel) != atRest; }, 2000))
+            << c.name << " shows";
+        QTest::qWait(400);
+        c.hide(*panel, hint);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == resting && !panel->effects().active(); }, 3000))
+            << c.name << " leaves the window as it was";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return render(*panel) == atRest; }, 2000)) << c.name << " leaves nothing drawn";
+    }
 }
 
 TEST_F(StickyViewTest, theGripResizesLooseStickiesAndSheetsOfSpreadPadsOnly)
