@@ -169,7 +169,9 @@ struct XcbWindowSystem::Private {
         xcb_flush(c);
     }
 
-    // About to be mapped: the properties, without asking anything.
+    // About to be mapped: the properties, without asking anything. Qt maps the window and waits
+    // for the server right after, which sends these along; a flush of their own would only wake
+    // the server once more per window.
     void applyHintsBeforeMapping(QWindow* window)
     {
         if (!window->handle())
@@ -178,7 +180,6 @@ struct XcbWindowSystem::Private {
         WindowState& state = windows[window];
         state.managed = false;
         writeProperties(state.id, state);
-        xcb_flush(c);
     }
 
     static QList<xcb_rectangle_t> rectangles(const QRegion& region)
@@ -220,7 +221,9 @@ struct XcbWindowSystem::Private {
             return;
         state.shaped = native;
         setInputShape(state.id, native);
-        xcb_flush(c);
+        // A hidden window's shape goes out with the requests that show it.
+        if (window->isVisible())
+            xcb_flush(c);
         if (state.frame != XCB_WINDOW_NONE) {
             frameShapes.insert(window);
             schedule();

@@ -137,7 +137,14 @@ void DeskController::syncPanels(bool animated)
     const ScreenSet screens = screenSet();
     FloatingPanel::refreshCompositing();
     const DeviceState& device = m_model.device();
-    QList<std::pair<qint64, FloatingPanel*>> fresh;
+    // Windows still to make, each made and shown in turn once both lists are known.
+    struct Fresh {
+        qint64 z = 0;
+        Sticky* sticky = nullptr;
+        Pad* pad = nullptr;
+        QRect target;
+    };
+    QList<Fresh> fresh;
 
     QList<Sticky*> loose;
     QSet<QUuid> looseIDs;
@@ -169,10 +176,7 @@ void DeskController::syncPanels(bool animated)
             if (!panel->isOnScreen())
                 panel->orderFrontRegardless();
         } else {
-            auto* created = new StickyPanel(*sticky, target, this);
-            m_stickyPanels.insert(id, created);
-            adopt(created);
-            fresh.append({device.z.value(id, 0), created});
+            fresh.append({device.z.value(id, 0), sticky, nullptr, target});
         }
     }
 
@@ -206,18 +210,33 @@ void DeskController::syncPanels(bool animated)
             if (!panel->isOnScreen())
                 panel->orderFrontRegardless();
             panel->update();
-        } else if (PadWindow* created = PadWindowFactory::shared() ? PadWindowFactory::shared()->createPadWindow(*pad, target) : nullptr) {
-            m_padPanels.insert(id, created);
-            adopt(created);
-            fresh.append({device.z.value(id, 0), created});
+        } else {
+            fresh.append({device.z.value(id, 0), nullptr, pad, target});
         }
     }
 
-    // New windows come up in stacking order, each on top of the last, so the restack finds
-    // them in place and raises none of them again. Equal ranks keep the restack's order.
-    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [z, panel] : std::as_const(fresh))
-        panel->orderFrontRegardless();
+    // New windows are made and come up in stacking order, each on top of the last, so the
+    // restack finds them in place and raises none of them again. Each is shown as soon as it is
+    // made: the window manager and the X server take in one window while the next is built,
+    // rather than all of them after the last. Equal ranks keep the restack's order.
+    std::stable_sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) { return a.z < b.z; });
+    for (const Fresh& item : std::as_const(fresh)) {
+        FloatingPanel* created = nullptr;
+        if (item.sticky) {
+            auto* panel = new StickyPanel(*item.sticky, item.target, this);
+            m_stickyPanels.insert(item.sticky->uuid(), panel);
+            created = panel;
+        } else if (PadWindowFactory* factory = PadWindowFactory::shared()) {
+            if (PadWindow* panel = factory->createPadWindow(*item.pad, item.target)) {
+                m_padPanels.insert(item.pad->uuid(), panel);
+                created = panel;
+            }
+        }
+        if (!created)
+            continue;
+        adopt(created);
+        created->orderFrontRegardless();
+    }
     restack();
 }
 

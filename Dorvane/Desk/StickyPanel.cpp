@@ -83,13 +83,11 @@ private:
 };
 
 StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk)
-    : FloatingPanel(contentRect, true), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
+    : FloatingPanel(contentRect, true, minimumWindowSize), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
 {
     AppModel& model = *m_model;
     m_view = new StickyView(m_id, ui());
     setContent(m_view);
-    const int unusedMargin = 2 * (inset - clearMargin());
-    setMinimumSize(minimumWindowSize - QSize(unusedMargin, unusedMargin));
 
     // The ripple, the fades and the lowering timer are made when first needed: most windows of a
     // desk never play them.

@@ -150,7 +150,7 @@ WindowSystem* FloatingPanel::windowSystem()
     return g_windowSystem && g_windowSystem->available() ? g_windowSystem : nullptr;
 }
 
-FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque)
+FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque, QSize minimumSize)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_ui(std::make_unique<PanelUI>())
 {
@@ -165,6 +165,11 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque)
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setGeometry(windowFrame(contentRect, m_clearMargin));
+    // Set before the native window exists, Qt writes the size hints with it instead of again.
+    if (!minimumSize.isEmpty()) {
+        const int unused = 2 * (inset - m_clearMargin);
+        setMinimumSize(minimumSize - QSize(unused, unused));
+    }
     PanelKeyFilter::install();
     // The hints must be on the native window before it is first mapped.
     winId();

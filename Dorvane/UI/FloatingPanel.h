@@ -52,7 +52,9 @@ public:
     // Asks again whether a compositor runs; shapes set afterwards follow the answer.
     static void refreshCompositing();
 
-    explicit FloatingPanel(const QRect& contentRect, bool mayBeOpaque = false);
+    // `minimumSize` is the smallest window with the full clear margin (an opaque window takes off
+    // the margin it lacks); given here, it is on the native window from the start.
+    explicit FloatingPanel(const QRect& contentRect, bool mayBeOpaque = false, QSize minimumSize = {});
     ~FloatingPanel() override;
 
     PanelUI& ui() const { return *m_ui; }

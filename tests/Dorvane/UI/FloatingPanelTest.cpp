@@ -91,6 +91,18 @@ TEST_F(FloatingPanelTest, theWindowIsTheContentGrownByTheMarginAndOnEveryWorkspa
     EXPECT_EQ(panel.accessibleName(), "Sticky: Sticky");
 }
 
+TEST_F(FloatingPanelTest, theMinimumSizeHoldsFromTheStartLessTheMarginAnOpaqueWindowLacks)
+{
+    for (const auto& [compositing, minimum] : {std::pair{true, QSize(232, 98)}, std::pair{false, QSize(160, 26)}}) {
+        windows.isCompositing = compositing;
+        FloatingPanel::refreshCompositing();
+        StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+        EXPECT_EQ(panel.isOpaque(), !compositing);
+        EXPECT_EQ(panel.minimumSize(), minimum) << "compositing " << compositing;
+        EXPECT_EQ(panel.windowHandle()->minimumSize(), minimum) << "compositing " << compositing;
+    }
+}
+
 TEST_F(FloatingPanelTest, theLevelFollowsFloatAndSwitchesOnTheLiveWindow)
 {
     StickyPanel desktop(*sticky, QRect(100, 100, 236, 120));
