@@ -5,8 +5,12 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+
+#include <algorithm>
+#include <vector>
 
 namespace StickyDecor {
 namespace {
@@ -18,6 +22,48 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, double w
     painter.setPen(QPen(brush, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Theme::continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+}
+
+void strokeEdge(QPainter& painter, const QRectF& paper, bool dark)
+{
+    strokeInside(painter, paper, paperRadius, 0.5, QColor(0, 0, 0, 31));
+    const QRectF inner = paper.adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient highlight(inner.topLeft(), inner.bottomLeft());
+    highlight.setColorAt(0, QColor(255, 255, 255, qRound(255 * (dark ? 0.18 : 0.55))));
+    highlight.setColorAt(0.06, QColor(255, 255, 255, 0));
+    strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
+}
+
+struct EdgeKey {
+    QSize pixels;
+    qreal ratio = 1;
+    bool dark = false;
+    bool operator==(const EdgeKey&) const = default;
+};
+
+// Qt's raster engine hands the runs of thin antialiased strokes to its thread pool, which costs a
+// window's first paint more than the strokes themselves. Stickies mostly share a few paper sizes:
+// the edge is stroked once per size and appearance, then copied.
+const QImage& edgeImage(const EdgeKey& key)
+{
+    static std::vector<std::pair<EdgeKey, QImage>> recent;
+    const auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+        return recent.front().second;
+    }
+    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    strokeEdge(painter, QRectF(QPointF(), image.deviceIndependentSize()), key.dark);
+    painter.end();
+    constexpr size_t kept = 4;
+    if (recent.size() >= kept)
+        recent.pop_back();
+    recent.insert(recent.begin(), {key, std::move(image)});
+    return recent.front().second;
 }
 
 const QFont& pillFont()
@@ -88,12 +134,19 @@ void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme:
 
 void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look)
 {
-    strokeInside(painter, paper, paperRadius, 0.5, QColor(0, 0, 0, 31));
-    const QRectF inner = paper.adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient highlight(inner.topLeft(), inner.bottomLeft());
-    highlight.setColorAt(0, QColor(255, 255, 255, qRound(255 * (Theme::isDark(look) ? 0.18 : 0.55))));
-    highlight.setColorAt(0.06, QColor(255, 255, 255, 0));
-    strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
+    const bool dark = Theme::isDark(look);
+    const QTransform transform = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
+    const QRectF pixels = transform.mapRect(paper);
+    // The copy stands in for the strokes only where it lands on whole pixels at the device's scale.
+    const bool aligned = transform.type() <= QTransform::TxScale && qFuzzyCompare(transform.m11(), ratio)
+        && qFuzzyCompare(transform.m22(), ratio) && QRectF(pixels.toRect()) == pixels
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!aligned || pixels.isEmpty()) {
+        strokeEdge(painter, paper, dark);
+        return;
+    }
+    painter.drawImage(paper.topLeft(), edgeImage(EdgeKey{pixels.size().toSize(), ratio, dark}));
 }
 
 void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)
