@@ -59,6 +59,9 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_document = new QTextDocument(this);
+    // Nothing is laid out while the document is set up and filled: the text is, once, when the
+    // page gets its width.
+    m_document->setPageSize(QSizeF(0, 0));
     RichTextView::prepareDocument(*m_document);
     m_document->documentLayout()->setPaintDevice(this);
     m_document->setDefaultFont(textFont());
@@ -66,9 +69,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
 
-    // Laid out once, at the width it shows at.
-    if (const Sticky* sticky = m_model->sticky(m_id))
-        m_document->setPageSize(pageFor(*sticky));
     load();
     m_lastInk = currentInk();
     // A text longer than the paper scrolls, as the view alone does: that view is made at once.
