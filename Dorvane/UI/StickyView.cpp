@@ -260,15 +260,21 @@ StickyView::StickyView(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The paper has just read its sticky.
     m_paper = new StickyPaper(stickyID, ui, false, this);
-    refresh();
+    showPresence();
 }
 
-void StickyView::refresh()
+void StickyView::showPresence()
 {
     const Sticky* sticky = AppModel::shared().sticky(m_id);
     m_present = sticky && !sticky->archived() && !sticky->isDeleted();
     m_paper->setVisible(m_present);
+}
+
+void StickyView::refresh()
+{
+    showPresence();
     if (m_present)
         m_paper->refresh();
 }
