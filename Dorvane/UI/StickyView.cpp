@@ -220,9 +220,19 @@ void StickyPaper::layoutChildren()
         m_body->setGeometry(0, StickyBar::height, w, std::max(0, h - StickyBar::height - footerHeight));
     }
     m_overlay->setGeometry(rect());
-    m_overlay->raise();
     m_grip->setGeometry(w - gripSize - gripPadding, h - gripSize - gripPadding, gripSize, gripSize);
-    m_grip->raise();
+    // Raising repaints the raised widget even when it already is on top, and the overlay covers
+    // the whole paper: the two are raised only when something came above them.
+    QList<QWidget*> top;
+    const QObjectList& parts = children();
+    for (auto part = parts.rbegin(); part != parts.rend() && top.size() < 2; ++part) {
+        if ((*part)->isWidgetType())
+            top.prepend(static_cast<QWidget*>(*part));
+    }
+    if (top != QList<QWidget*>{m_overlay, m_grip}) {
+        m_overlay->raise();
+        m_grip->raise();
+    }
 }
 
 void StickyPaper::resizeEvent(QResizeEvent*)
