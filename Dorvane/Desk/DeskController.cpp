@@ -218,6 +218,10 @@ void DeskController::syncPanels(bool animated)
     std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [z, panel] : std::as_const(fresh))
         panel->orderFrontRegardless();
+    // Every widget shown asks to be drawn later; asked now, before any new window is exposed, its
+    // first paint draws it whole and no second paint of the whole window follows.
+    if (!fresh.isEmpty())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     restack();
 }
 
