@@ -337,6 +337,19 @@ TEST_F(StickyViewTest, aRingShowsWithOneRippleExceptUnderReduceMotion)
     EXPECT_EQ(leftOfPaper(render(*full, Qt::white)), leftOfPaper(render(*quiet, Qt::white))) << "played once";
 }
 
+// One native window per sticky: every widget in it, the bar's controls made on hover included,
+// draws into that window's buffer.
+TEST_F(StickyViewTest, aStickyWindowIsOneNativeWindow)
+{
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    panel->ui().setHovered(true);
+    QApplication::processEvents();
+    for (const QWidget* part : panel->findChildren<QWidget*>())
+        EXPECT_FALSE(part->internalWinId()) << part->metaObject()->className();
+}
+
 // Laying a shown paper out again moves nothing, so nothing is drawn again; a body made anew goes
 // under the edges and the grip.
 TEST_F(StickyViewTest, layingOutAPaperAgainDrawsNothingAndANewBodyGoesUnderEdgesAndGrip)
