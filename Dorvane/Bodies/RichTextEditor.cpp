@@ -43,6 +43,13 @@ QString storedText(const QTextDocument& document)
     return text;
 }
 
+// The text's width on a paper as wide as the sticky.
+QSizeF pageFor(const Sticky& sticky)
+{
+    const QMargins margins = RichTextView::textMargins();
+    return QSizeF(std::max(0, int(sticky.width()) - margins.left() - margins.right()), -1);
+}
+
 } // namespace
 
 RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu, QWidget* parent)
@@ -52,6 +59,9 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_document = new QTextDocument(this);
+    // Nothing is laid out while the document is set up and filled: the text is, once, when the
+    // page gets its width.
+    m_document->setPageSize(QSizeF(0, 0));
     RichTextView::prepareDocument(*m_document);
     m_document->documentLayout()->setPaintDevice(this);
     m_document->setDefaultFont(textFont());
@@ -170,7 +180,9 @@ bool RichTextEditor::overflowsPaper()
     // The paper less its bar and a row of chips: a text near that height may well scroll.
     constexpr int barAndChips = 26 + 30;
     const QMargins margins = RichTextView::textMargins();
-    m_document->setPageSize(QSizeF(std::max(0, int(sticky->width()) - margins.left() - margins.right()), -1));
+    const QSizeF page = pageFor(*sticky);
+    if (m_document->pageSize() != page)
+        m_document->setPageSize(page);
     return m_document->documentLayout()->documentSize().height() > sticky->height() - barAndChips - margins.top() - margins.bottom();
 }
 
@@ -202,6 +214,9 @@ void RichTextEditor::load()
             run.fontSize = RichTextView::pointSizeFor(*this, *run.fontSize);
     }
     const auto fill = [&](QTextDocument& document) {
+        // One edit: the text is laid out once when it is all in, not after every run and line.
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
         text.toDocument(document);
         // What is typed into an empty text takes the sticky's font.
         if (document.isEmpty()) {
@@ -217,6 +232,7 @@ void RichTextEditor::load()
             format.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
             QTextCursor(block).setBlockFormat(format);
         }
+        edit.endEditBlock();
     };
     if (!m_view) {
         fill(*m_document);

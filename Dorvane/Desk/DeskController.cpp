@@ -237,6 +237,10 @@ void DeskController::syncPanels(bool animated)
         adopt(created);
         created->orderFrontRegardless();
     }
+    // Every widget shown asks to be drawn later; asked now, before any new window is exposed, its
+    // first paint draws it whole and no second paint of the whole window follows.
+    if (!fresh.isEmpty())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     restack();
 }
 

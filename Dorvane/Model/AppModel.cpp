@@ -41,13 +41,24 @@ T* findByUuid(const QList<T*>& list, const std::optional<QUuid>& id)
     return nullptr;
 }
 
-// Assigns a fetched list and announces it only when it changed.
+// Assigns a fetched list and announces it only when it changed; an index, when given, is brought in
+// line before anyone hears of it.
 template<class T>
-void assignList(QList<T*>& list, QList<T*> fetched, AppModel* model, void (AppModel::*changed)())
+void assignList(QList<T*>& list, QList<T*> fetched, AppModel* model, void (AppModel::*changed)(),
+    QHash<QUuid, T*>* index = nullptr)
 {
     if (fetched == list)
         return;
     list = std::move(fetched);
+    if (index) {
+        index->clear();
+        index->reserve(list.size());
+        // The first of any two with one identifier, as a search of the list finds.
+        for (T* object : std::as_const(list)) {
+            if (!index->contains(object->uuid()))
+                index->insert(object->uuid(), object);
+        }
+    }
     Q_EMIT(model->*changed)();
 }
 
@@ -119,6 +130,10 @@ void AppModel::updateDevice(const std::function<void(DeviceState&)>& change)
 
 Sticky* AppModel::sticky(const std::optional<QUuid>& id) const
 {
+    if (!id)
+        return nullptr;
+    if (Sticky* found = m_stickyIndex.value(*id); found && found->uuid() == *id)
+        return found;
     return findByUuid(m_stickies, id);
 }
 
@@ -167,7 +182,7 @@ void AppModel::reload()
     assignList(m_stickies,
         ctx.fetch<Sticky>([](const Sticky& s) { return !s.archived(); },
             [](const Sticky& a, const Sticky& b) { return a.created() < b.created(); }),
-        this, &AppModel::stickiesChanged);
+        this, &AppModel::stickiesChanged, &m_stickyIndex);
     assignList(m_pads, ctx.fetch<Pad>({}, [](const Pad& a, const Pad& b) { return a.created() < b.created(); }), this,
         &AppModel::padsChanged);
     assignList(m_notes,

@@ -677,6 +677,8 @@ private:
     Calendar m_calendar;
     DeviceState m_device;
     QList<Sticky*> m_stickies;
+    // The stickies by identifier: every view looks its sticky up, many times, on a desk of hundreds.
+    QHash<QUuid, Sticky*> m_stickyIndex;
     QList<Pad*> m_pads;
     QList<Note*> m_notes;
     QList<Database*> m_databases;

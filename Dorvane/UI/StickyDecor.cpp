@@ -5,8 +5,13 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+#include <vector>
 
 namespace StickyDecor {
 namespace {
@@ -18,6 +23,76 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, double w
     painter.setPen(QPen(brush, width));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Theme::continuousRoundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+}
+
+void strokeEdge(QPainter& painter, const QRectF& paper, bool dark)
+{
+    strokeInside(painter, paper, paperRadius, 0.5, QColor(0, 0, 0, 31));
+    const QRectF inner = paper.adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient highlight(inner.topLeft(), inner.bottomLeft());
+    highlight.setColorAt(0, QColor(255, 255, 255, qRound(255 * (dark ? 0.18 : 0.55))));
+    highlight.setColorAt(0.06, QColor(255, 255, 255, 0));
+    strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
+}
+
+struct EdgeKey {
+    QSize pixels;
+    qreal ratio = 1;
+    bool dark = false;
+    bool operator==(const EdgeKey&) const = default;
+};
+
+// The stroked edge in pieces placed in device pixels: away from the paper's rim the image is
+// transparent, so only the bands along the rim are kept and copied.
+using EdgePieces = QList<std::pair<QPoint, QImage>>;
+
+// `reach`: how far the rounded corners reach along each side.
+EdgePieces rimOf(const QImage& image, qreal ratio, qreal reach)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int top = qCeil((reach + 2) * ratio);
+    const int bottom = top;
+    const int side = qCeil(3 * ratio);
+    if (top + bottom >= height || 2 * side >= width)
+        return {{QPoint(), image}};
+    for (int y = top; y < height - bottom; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(row + side, row + width - side, [](QRgb pixel) { return pixel != 0; }))
+            return {{QPoint(), image}};
+    }
+    const int middle = height - top - bottom;
+    return {{QPoint(0, 0), image.copy(0, 0, width, top)}, {QPoint(0, height - bottom), image.copy(0, height - bottom, width, bottom)},
+        {QPoint(0, top), image.copy(0, top, side, middle)}, {QPoint(width - side, top), image.copy(width - side, top, side, middle)}};
+}
+
+// Qt's raster engine hands the runs of thin antialiased strokes to its thread pool, which costs a
+// window's first paint more than the strokes themselves. Stickies mostly share a few paper sizes:
+// the edge is stroked once per size and appearance, then copied.
+const EdgePieces& edgePieces(const EdgeKey& key)
+{
+    static std::vector<std::pair<EdgeKey, EdgePieces>> recent;
+    const auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+        return recent.front().second;
+    }
+    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(key.ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = image.deviceIndependentSize();
+    strokeEdge(painter, QRectF(QPointF(), size), key.dark);
+    painter.end();
+    EdgePieces pieces = rimOf(image, key.ratio, std::min(paperRadius * 1.28, std::min(size.width(), size.height()) / 2));
+    for (auto& [at, piece] : pieces)
+        piece.setDevicePixelRatio(key.ratio);
+    constexpr size_t kept = 4;
+    if (recent.size() >= kept)
+        recent.pop_back();
+    recent.insert(recent.begin(), {key, std::move(pieces)});
+    return recent.front().second;
 }
 
 const QFont& pillFont()
@@ -88,12 +163,20 @@ void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme:
 
 void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look)
 {
-    strokeInside(painter, paper, paperRadius, 0.5, QColor(0, 0, 0, 31));
-    const QRectF inner = paper.adjusted(0.5, 0.5, -0.5, -0.5);
-    QLinearGradient highlight(inner.topLeft(), inner.bottomLeft());
-    highlight.setColorAt(0, QColor(255, 255, 255, qRound(255 * (Theme::isDark(look) ? 0.18 : 0.55))));
-    highlight.setColorAt(0.06, QColor(255, 255, 255, 0));
-    strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
+    const bool dark = Theme::isDark(look);
+    const QTransform transform = painter.deviceTransform();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
+    const QRectF pixels = transform.mapRect(paper);
+    // The copy stands in for the strokes only where it lands on whole pixels at the device's scale.
+    const bool aligned = transform.type() <= QTransform::TxScale && qFuzzyCompare(transform.m11(), ratio)
+        && qFuzzyCompare(transform.m22(), ratio) && QRectF(pixels.toRect()) == pixels
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!aligned || pixels.isEmpty()) {
+        strokeEdge(painter, paper, dark);
+        return;
+    }
+    for (const auto& [at, piece] : edgePieces(EdgeKey{pixels.size().toSize(), ratio, dark}))
+        painter.drawImage(paper.topLeft() + QPointF(at) / ratio, piece);
 }
 
 void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)

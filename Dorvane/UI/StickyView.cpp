@@ -220,9 +220,19 @@ void StickyPaper::layoutChildren()
         m_body->setGeometry(0, StickyBar::height, w, std::max(0, h - StickyBar::height - footerHeight));
     }
     m_overlay->setGeometry(rect());
-    m_overlay->raise();
     m_grip->setGeometry(w - gripSize - gripPadding, h - gripSize - gripPadding, gripSize, gripSize);
-    m_grip->raise();
+    // Raising repaints the raised widget even when it already is on top, and the overlay covers
+    // the whole paper: the two are raised only when something came above them.
+    QList<QWidget*> top;
+    const QObjectList& parts = children();
+    for (auto part = parts.rbegin(); part != parts.rend() && top.size() < 2; ++part) {
+        if ((*part)->isWidgetType())
+            top.prepend(static_cast<QWidget*>(*part));
+    }
+    if (top != QList<QWidget*>{m_overlay, m_grip}) {
+        m_overlay->raise();
+        m_grip->raise();
+    }
 }
 
 void StickyPaper::resizeEvent(QResizeEvent*)
@@ -260,15 +270,21 @@ StickyView::StickyView(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     : QWidget(parent), m_id(stickyID)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The paper has just read its sticky.
     m_paper = new StickyPaper(stickyID, ui, false, this);
-    refresh();
+    showPresence();
 }
 
-void StickyView::refresh()
+void StickyView::showPresence()
 {
     const Sticky* sticky = AppModel::shared().sticky(m_id);
     m_present = sticky && !sticky->archived() && !sticky->isDeleted();
     m_paper->setVisible(m_present);
+}
+
+void StickyView::refresh()
+{
+    showPresence();
     if (m_present)
         m_paper->refresh();
 }

@@ -85,6 +85,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showPresence();
+
     QUuid m_id;
     StickyPaper* m_paper = nullptr;
     bool m_present = false;

@@ -373,6 +373,53 @@ TEST_F(StickyViewTest, aHintADropLabelAndALiftShowOnFirstUseAndLeaveNoTrace)
     }
 }
 
+// One native window per sticky: every widget in it, the bar's controls made on hover included,
+// draws into that window's buffer.
+TEST_F(StickyViewTest, aStickyWindowIsOneNativeWindow)
+{
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    panel->ui().setHovered(true);
+    QApplication::processEvents();
+    for (const QWidget* part : panel->findChildren<QWidget*>())
+        EXPECT_FALSE(part->internalWinId()) << part->metaObject()->className();
+}
+
+// Laying a shown paper out again moves nothing, so nothing is drawn again; a body made anew goes
+// under the edges and the grip.
+TEST_F(StickyViewTest, layingOutAPaperAgainDrawsNothingAndANewBodyGoesUnderEdgesAndGrip)
+{
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    waitForEffects(*panel);
+    StickyPaper* paper = panel->view()->paper();
+    Paints paints;
+    paper->body()->installEventFilter(&paints);
+    QApplication::processEvents();
+    paints.count = 0;
+    QEvent layoutRequest(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(paper, &layoutRequest);
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    sticky->setKindRaw(rawValue(StickyKind::list));
+    model.deskChanged();
+    const QList<QWidget*> parts = paper->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_EQ(parts.last(), paper->grip());
+    EXPECT_LT(parts.indexOf(paper->body()), parts.size() - 2) << "under the edges' layer";
+}
+
 TEST_F(StickyViewTest, theGripResizesLooseStickiesAndSheetsOfSpreadPadsOnly)
 {
     Sticky* loose = addSticky();
