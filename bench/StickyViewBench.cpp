@@ -96,6 +96,21 @@ void repaintDropTarget(benchmark::State& state)
 }
 BENCHMARK(repaintDropTarget)->Unit(benchmark::kMicrosecond);
 
+// Text stickies of two lines, every tenth with a reminder.
+QList<Sticky*> restingStickies(AppModel& model, int count)
+{
+    QList<Sticky*> stickies;
+    for (int i = 0; i < count; ++i) {
+        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
+        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
+        if (i % 10 == 0)
+            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
+        stickies << sticky;
+    }
+    model.reload();
+    return stickies;
+}
+
 // Views of text stickies (every tenth with a reminder) shown at rest in one small window, so that
 // no window's drawing buffer counts: the heap in use after they are built and drawn, per view.
 void heapPerRestingStickyView(benchmark::State& state)
@@ -107,14 +122,8 @@ void heapPerRestingStickyView(benchmark::State& state)
     StickyBodies bodies;
     StickyBodyFactory::setShared(&bodies);
     QList<QUuid> ids;
-    for (int i = 0; i < count; ++i) {
-        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
-        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
-        if (i % 10 == 0)
-            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
+    for (const Sticky* sticky : restingStickies(model, count))
         ids << sticky->uuid();
-    }
-    model.reload();
     double perView = 0;
     for (auto _ : state) {
         QWidget desk;
@@ -154,15 +163,7 @@ void heapPerRestingStickyWindow(benchmark::State& state)
     AppModel::setShared(&model);
     StickyBodies bodies;
     StickyBodyFactory::setShared(&bodies);
-    QList<Sticky*> stickies;
-    for (int i = 0; i < count; ++i) {
-        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
-        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
-        if (i % 10 == 0)
-            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
-        stickies << sticky;
-    }
-    model.reload();
+    const QList<Sticky*> stickies = restingStickies(model, count);
     double perWindow = 0;
     for (auto _ : state) {
         QApplication::processEvents();
