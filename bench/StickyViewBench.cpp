@@ -96,34 +96,38 @@ void repaintDropTarget(benchmark::State& state)
 }
 BENCHMARK(repaintDropTarget)->Unit(benchmark::kMicrosecond);
 
-// Text stickies of two lines, every tenth with a reminder.
-QList<Sticky*> restingStickies(AppModel& model, int count)
-{
-    QList<Sticky*> stickies;
-    for (int i = 0; i < count; ++i) {
-        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
-        sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
-        if (i % 10 == 0)
-            sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
-        stickies << sticky;
+// A store of text stickies of two lines, every tenth with a reminder, with the bodies to show them.
+struct RestingStickies {
+    explicit RestingStickies(int count)
+    {
+        AppModel::setShared(&model);
+        StickyBodyFactory::setShared(&bodies);
+        for (int i = 0; i < count; ++i) {
+            auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
+            sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card %1").arg(i));
+            if (i % 10 == 0)
+                sticky->setDue(QDateTime::currentDateTimeUtc().addDays(1));
+            stickies << sticky;
+        }
+        model.reload();
     }
-    model.reload();
-    return stickies;
-}
+    ~RestingStickies()
+    {
+        StickyBodyFactory::setShared(nullptr);
+        AppModel::setShared(nullptr);
+    }
+    QTemporaryDir folder;
+    AppModel model{AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")}};
+    StickyBodies bodies;
+    QList<Sticky*> stickies;
+};
 
 // Views of text stickies (every tenth with a reminder) shown at rest in one small window, so that
 // no window's drawing buffer counts: the heap in use after they are built and drawn, per view.
 void heapPerRestingStickyView(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    QTemporaryDir folder;
-    AppModel model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")});
-    AppModel::setShared(&model);
-    StickyBodies bodies;
-    StickyBodyFactory::setShared(&bodies);
-    QList<QUuid> ids;
-    for (const Sticky* sticky : restingStickies(model, count))
-        ids << sticky->uuid();
+    const RestingStickies store(count);
     double perView = 0;
     for (auto _ : state) {
         QWidget desk;
@@ -132,9 +136,9 @@ void heapPerRestingStickyView(benchmark::State& state)
         QApplication::processEvents();
         const size_t before = mallinfo2().uordblks;
         std::vector<std::unique_ptr<PanelUI>> uis;
-        for (const QUuid& id : std::as_const(ids)) {
+        for (const Sticky* sticky : store.stickies) {
             uis.push_back(std::make_unique<PanelUI>());
-            auto* view = new StickyView(id, *uis.back(), &desk);
+            auto* view = new StickyView(sticky->uuid(), *uis.back(), &desk);
             view->setGeometry(0, 0, 236, 160);
             view->show();
         }
@@ -148,8 +152,6 @@ void heapPerRestingStickyView(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["heap_per_view_KiB"] = perView / 1024;
-    StickyBodyFactory::setShared(nullptr);
-    AppModel::setShared(nullptr);
 }
 BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -158,19 +160,14 @@ BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->It
 void heapPerRestingStickyWindow(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    QTemporaryDir folder;
-    AppModel model(AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")});
-    AppModel::setShared(&model);
-    StickyBodies bodies;
-    StickyBodyFactory::setShared(&bodies);
-    const QList<Sticky*> stickies = restingStickies(model, count);
+    const RestingStickies store(count);
     double perWindow = 0;
     for (auto _ : state) {
         QApplication::processEvents();
         const size_t before = mallinfo2().uordblks;
         std::vector<std::unique_ptr<StickyPanel>> panels;
         for (int i = 0; i < count; ++i)
-            panels.push_back(std::make_unique<StickyPanel>(*stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
+            panels.push_back(std::make_unique<StickyPanel>(*store.stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
         QApplication::processEvents();
         perWindow = double(mallinfo2().uordblks - before) / count;
         state.PauseTiming();
@@ -179,8 +176,6 @@ void heapPerRestingStickyWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["heap_per_window_KiB"] = perWindow / 1024;
-    StickyBodyFactory::setShared(nullptr);
-    AppModel::setShared(nullptr);
 }
 BENCHMARK(heapPerRestingStickyWindow)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
