@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -45,6 +46,43 @@ QIcon menuBarIcon(const QString& symbol)
     }
     return icon;
 }
+
+// A menu item's symbol, drawn the first time something asks for its image rather than for every
+// item while the menus are built at launch (which would also load the symbol font then).
+class MenuSymbol final : public QIconEngine {
+public:
+    explicit MenuSymbol(QString symbol) : m_symbol(std::move(symbol)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("dorvane-menu-symbol"); }
+    QIconEngine* clone() const override { return new MenuSymbol(*this); }
+
+private:
+    const QIcon& drawn()
+    {
+        if (m_drawn.isNull())
+            m_drawn = menuBarIcon(m_symbol);
+        return m_drawn;
+    }
+
+    QString m_symbol;
+    QIcon m_drawn;
+};
 
 bool isWindowCommand(const QByteArray& command)
 {
@@ -128,7 +166,7 @@ QAction* MainMenu::addItem(QList<QAction*>& items, const QString& title, const Q
     }
     if (!symbol.isEmpty()) {
         action->setProperty(kSymbolProperty, symbol);
-        action->setIcon(menuBarIcon(symbol));
+        action->setIcon(QIcon(new MenuSymbol(symbol)));
     }
     items << action;
     return action;

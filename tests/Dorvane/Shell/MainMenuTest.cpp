@@ -8,6 +8,7 @@
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
+#include "UI/Icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -101,6 +103,33 @@ TEST_F(MainMenuTest, menusItemsKeysAndSymbolsInOrder)
     QMenuBar* bar = menu->makeMenuBar(&window);
     ASSERT_EQ(bar->actions().size(), 8);
     EXPECT_EQ(bar->actions().first()->menu(), menu->menus().first());
+}
+
+// A symbol is drawn when its image is first asked for, at 16 and 32 pixels in the text's colour.
+TEST_F(MainMenuTest, itemSymbolsDrawAsTheSymbolInTheTextColour)
+{
+    int seen = 0;
+    for (const QMenu* list : menu->menus()) {
+        for (const QAction* action : list->actions()) {
+            const QString symbol = MainMenu::symbolOf(action);
+            if (symbol.isEmpty())
+                continue;
+            ++seen;
+            ASSERT_FALSE(action->icon().isNull()) << symbol.toStdString();
+            for (int side : {16, 32}) {
+                QImage expected(side, side, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::transparent);
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                Icons::paint(painter, QRectF(0, 0, side, side), symbol, side * 0.75,
+                             QApplication::palette().color(QPalette::WindowText));
+                painter.end();
+                const QImage drawn = action->icon().pixmap(side).toImage().convertToFormat(expected.format());
+                EXPECT_EQ(drawn, expected) << symbol.toStdString() << " at " << side;
+            }
+        }
+    }
+    EXPECT_GT(seen, 3);
 }
 
 TEST_F(MainMenuTest, itemsReachTheirCommands)
