@@ -1,12 +1,8 @@
 #include "Alerts/SynthChime.h"
 
 #include "Log.h"
+#include "SoundOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
 #include <QPointer>
 
 #include <algorithm>
@@ -42,88 +38,33 @@ void addTone(std::vector<float>& samples, int start, double omega)
     }
 }
 
-// Plays through Qt's default audio output: float samples where the device takes them, else
-// 16-bit integers. A new sink for every chime cuts off the one before.
-class AudioSinkOutput : public ChimeOutput {
+// Plays through the sound module, loaded on the first chime that sounds.
+class SoundModuleOutput : public ChimeOutput {
 public:
     bool start() override
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return false;
-        QAudioFormat format;
-        format.setSampleRate(SynthChime::sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Float);
-        if (!device.isFormatSupported(format)) {
-            format.setSampleFormat(QAudioFormat::Int16);
-            if (!device.isFormatSupported(format))
-                return false;
-        }
-        m_device = device;
-        m_format = format;
-        m_running = true;
-        return true;
+        if (!m_sound)
+            m_sound = makeSoundOutput();
+        m_running = m_sound && m_sound->open(SynthChime::sampleRate);
+        return m_running;
     }
 
     bool isRunning() const override { return m_running; }
 
     bool play(const std::vector<float>& samples, std::function<void()> playedBack) override
     {
-        closeSink();
-        QByteArray bytes;
-        if (m_format.sampleFormat() == QAudioFormat::Float) {
-            bytes = QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(float)));
-        } else {
-            bytes.resize(qsizetype(samples.size() * sizeof(qint16)));
-            auto* out = reinterpret_cast<qint16*>(bytes.data());
-            for (std::size_t i = 0; i < samples.size(); ++i)
-                out[i] = qint16(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-        }
-        m_buffer = new QBuffer(this);
-        m_buffer->setData(bytes);
-        m_buffer->open(QIODevice::ReadOnly);
-        m_sink = new QAudioSink(m_device, m_format, this);
-        QPointer<QAudioSink> sink = m_sink;
-        connect(m_sink, &QAudioSink::stateChanged, this, [sink, playedBack = std::move(playedBack)](QAudio::State state) {
-            // Idle: every sample was handed to the device and played out.
-            if (sink && state == QAudio::IdleState && sink->error() == QAudio::NoError && playedBack)
-                playedBack();
-        });
-        m_sink->start(m_buffer);
-        if (m_sink->error() != QAudio::NoError) {
-            qCInfo(logApp, "chime: the sound output refused to play");
-            closeSink();
-            return false;
-        }
-        return true;
+        return m_sound && m_sound->play(samples, std::move(playedBack));
     }
 
     void stop() override
     {
-        closeSink();
+        if (m_sound)
+            m_sound->close();
         m_running = false;
     }
 
 private:
-    void closeSink()
-    {
-        if (m_sink) {
-            m_sink->disconnect(this);
-            m_sink->stop();
-            m_sink->deleteLater();
-            m_sink = nullptr;
-        }
-        if (m_buffer) {
-            m_buffer->deleteLater();
-            m_buffer = nullptr;
-        }
-    }
-
-    QAudioDevice m_device;
-    QAudioFormat m_format;
-    QAudioSink* m_sink = nullptr;
-    QBuffer* m_buffer = nullptr;
+    std::unique_ptr<SoundOutput> m_sound;
     bool m_running = false;
 };
 
@@ -131,7 +72,7 @@ private:
 
 std::unique_ptr<ChimeOutput> makeAudioSinkOutput()
 {
-    return std::make_unique<AudioSinkOutput>();
+    return std::make_unique<SoundModuleOutput>();
 }
 
 SynthChime::SynthChime(Services services, QObject* parent)

@@ -25,7 +25,7 @@ public:
     virtual void stop() = 0;
 };
 
-// The default sound output through Qt Multimedia, opened afresh for each start.
+// The default sound output, through the sound module (loaded on the first chime that sounds).
 std::unique_ptr<ChimeOutput> makeAudioSinkOutput();
 
 // One, two or three two-tone chimes, synthesised on first use and kept. The output is made on
