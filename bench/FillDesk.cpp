@@ -3,6 +3,7 @@
 // reminder tomorrow, and `notes` notes of about 1 KiB each.
 // Usage: FillDesk <data folder> <stickies> <notes> <screen width> <screen height>
 
+#include "DeskGrid.h"
 #include "Store/DeviceState.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,12 +57,7 @@ int main(int argc, char** argv)
     DeviceState device;
     device.seeded = true;
     const QDateTime tomorrow = QDateTime::currentDateTimeUtc().addDays(1);
-    // A grid of spots a little smaller than a sticky, so neighbours overlap as on a busy desk,
-    // wrapping back over the screen with an offset once it is full.
     const double width = Sticky().width(), height = Sticky().height();
-    const double stepX = width - 40, stepY = height - 30;
-    const int columns = std::max(1, int((screenWidth - width) / stepX));
-    const int rows = std::max(1, int((screenHeight - height) / stepY));
     for (int i = 0; i < count; ++i) {
         auto* sticky = context.insert(std::make_unique<Sticky>(StickyKind::text, allPaperColors[size_t(i) % allPaperColors.size()]));
         RichTextRun run;
@@ -71,11 +66,8 @@ int main(int argc, char** argv)
         sticky->setAttributedText(RichText{{run}});
         if (i % 10 == 0)
             sticky->setDue(tomorrow.addSecs(60 * i));
-        const int spot = i % (columns * rows);
-        const int layer = i / (columns * rows);
-        const double x = 8 + (spot % columns) * stepX + (layer * 23) % int(width - 40);
-        const double y = screenHeight - 8 - height - (spot / columns) * stepY - (layer * 17) % int(height - 30);
-        device.frames.insert(sticky->uuid(), StoredFrame{x, y, width, height, std::nullopt});
+        const QRectF frame = deskGridFrame(i, width, height, screenWidth, screenHeight);
+        device.frames.insert(sticky->uuid(), StoredFrame{frame.x(), frame.y(), width, height, std::nullopt});
         device.z.insert(sticky->uuid(), ++device.zCounter);
     }
     for (int i = 0; i < notes; ++i)

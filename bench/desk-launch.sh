@@ -3,18 +3,22 @@
 # session bus: the time from start until the window manager lists every sticky's window, the CPU
 # the app, the X server and the window manager spent up to then, and the app's resident memory
 # once it has settled. Stores are made by FillDesk through the app's own store.
-# Usage: bench/desk-launch.sh [-a app] [-f FillDesk] [-r repeats] [-i idle seconds] [case ...]
+# Usage: bench/desk-launch.sh [-a app] [-f FillDesk] [-p PlainWindows] [-r repeats] [-i idle seconds] [case ...]
 # A case is "stickies" or "stickies+notes"; the default is 10 200 1000 200+10000. With -i the
-# app's CPU while idle is measured for that many seconds after the launch settles.
+# app's CPU while idle is measured for that many seconds after the launch settles. With -p the
+# given PlainWindows program stands in for the app: plain windows where the stickies go, made
+# without waiting, so the time is what the window manager and the X server need on their own.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 app="$root/build/Dorvane/dorvane"
 fill="$root/build/bench/FillDesk"
+plain=""
 repeats=3
 idle=0
-while getopts "a:f:r:i:" option; do
+while getopts "a:f:p:r:i:" option; do
     case "$option" in
     a) app="$OPTARG" ;;
+    p) plain="$(realpath "$OPTARG")" ;;
     f) fill="$OPTARG" ;;
     r) repeats="$OPTARG" ;;
     i) idle="$OPTARG" ;;
@@ -39,7 +43,7 @@ one() {
     work="$(mktemp -d)"
     mkdir -p "$work/data" "$work/config" "$work/runtime"
     chmod 700 "$work/runtime"
-    "$fill" "$work/data/dorvane" "$stickies" "$notes" "$width" "$height"
+    [ -n "$plain" ] || "$fill" "$work/data/dorvane" "$stickies" "$notes" "$width" "$height"
 
     Xvfb -displayfd 1 -screen 0 "${width}x${height}x24" -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
     xpid=$!
@@ -54,8 +58,12 @@ one() {
     wm0=$(cpu "$wmpid")
 
     start=$(date +%s.%N)
-    XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
-        QT_QPA_PLATFORM=xcb "$app" > "$work/app.log" 2>&1 &
+    if [ -n "$plain" ]; then
+        "$plain" "$stickies" "$width" "$height" > "$work/app.log" 2>&1 &
+    else
+        XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
+            QT_QPA_PLATFORM=xcb "$app" > "$work/app.log" 2>&1 &
+    fi
     pid=$!
     mapped=""
     for _ in $(seq 1 12000); do
@@ -93,7 +101,7 @@ one() {
 
 if [ "${DESK_LAUNCH_INNER:-}" != 1 ]; then
     export DESK_LAUNCH_INNER=1
-    exec dbus-run-session -- "$0" -a "$app" -f "$fill" -r "$repeats" -i "$idle" "${cases[@]}"
+    exec dbus-run-session -- "$0" -a "$app" -f "$fill" ${plain:+-p "$plain"} -r "$repeats" -i "$idle" "${cases[@]}"
 fi
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
