@@ -23,6 +23,8 @@
 #include <QFocusEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,9 +77,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     if (QAccessible::isActive() || overflowsPaper())
         makeView(true);
 
-    m_write.setSingleShot(true);
-    m_write.setInterval(writeDelayMs);
-    connect(&m_write, &QTimer::timeout, this, &RichTextEditor::commit);
     connect(&m_model->context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
         switch (attribute) {
         case Sticky::Attr::colorRaw:
@@ -94,12 +93,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
             makeView(false);
     });
     followFocusRequests(ui, this, [this] { focusText(); });
-    // Quitting ends the event loop before a pending write would run.
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (writePending())
-                commit();
-        });
 }
 
 RichTextEditor::~RichTextEditor()
@@ -315,9 +308,31 @@ void RichTextEditor::setHint(const std::optional<QString>& text)
         hint->setText(text);
 }
 
+void RichTextEditor::scheduleWrite()
+{
+    m_write.start(writeDelayMs, this);
+    // Quitting ends the event loop before a pending write would run.
+    if (!m_watchesQuit && QCoreApplication::instance()) {
+        m_watchesQuit = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (writePending())
+                commit();
+        });
+    }
+}
+
+void RichTextEditor::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_write.timerId()) {
+        commit();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
 void RichTextEditor::edited()
 {
-    m_write.start();
+    scheduleWrite();
     if (!m_focused)
         return;
     if (!m_editing)
