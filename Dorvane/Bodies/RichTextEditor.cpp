@@ -58,8 +58,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_document = new QTextDocument(this);
     // Nothing is laid out while the document is set up and filled: the text is, once, when the
     // page gets its width.
@@ -127,7 +125,10 @@ void RichTextEditor::makeView(bool fresh)
     if (m_view)
         return;
     m_view = new RichTextView(this);
-    layout()->addWidget(m_view);
+    // Laid out only once it holds the view.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_view);
     if (fresh) {
         delete m_document;
         m_document = m_view->document();
