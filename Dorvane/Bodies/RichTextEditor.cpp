@@ -23,6 +23,8 @@
 #include <QFocusEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,8 +58,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_document = new QTextDocument(this);
     // Nothing is laid out while the document is set up and filled: the text is, once, when the
     // page gets its width.
@@ -75,9 +75,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     if (QAccessible::isActive() || overflowsPaper())
         makeView(true);
 
-    m_write.setSingleShot(true);
-    m_write.setInterval(writeDelayMs);
-    connect(&m_write, &QTimer::timeout, this, &RichTextEditor::commit);
     connect(&m_model->context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
         switch (attribute) {
         case Sticky::Attr::colorRaw:
@@ -94,12 +91,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
             makeView(false);
     });
     followFocusRequests(ui, this, [this] { focusText(); });
-    // Quitting ends the event loop before a pending write would run.
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (writePending())
-                commit();
-        });
 }
 
 RichTextEditor::~RichTextEditor()
@@ -134,7 +125,10 @@ void RichTextEditor::makeView(bool fresh)
     if (m_view)
         return;
     m_view = new RichTextView(this);
-    layout()->addWidget(m_view);
+    // Laid out only once it holds the view.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_view);
     if (fresh) {
         delete m_document;
         m_document = m_view->document();
@@ -315,9 +309,31 @@ void RichTextEditor::setHint(const std::optional<QString>& text)
         hint->setText(text);
 }
 
+void RichTextEditor::scheduleWrite()
+{
+    m_write.start(writeDelayMs, this);
+    // Quitting ends the event loop before a pending write would run.
+    if (!m_watchesQuit && QCoreApplication::instance()) {
+        m_watchesQuit = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (writePending())
+                commit();
+        });
+    }
+}
+
+void RichTextEditor::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_write.timerId()) {
+        commit();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
 void RichTextEditor::edited()
 {
-    m_write.start();
+    scheduleWrite();
     if (!m_focused)
         return;
     if (!m_editing)

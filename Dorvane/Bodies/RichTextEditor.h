@@ -3,10 +3,10 @@
 #include "Bodies/RichTextView.h"
 #include "When.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -77,6 +77,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void makeView(bool fresh = false);
@@ -90,6 +91,7 @@ private:
     void applyInk(const QColor& ink);
     QColor currentInk() const;
     void edited();
+    void scheduleWrite();
     void beginEditing();
     void endEditing();
     void shorthandPass();
@@ -106,5 +108,8 @@ private:
     bool m_focused = false;
     bool m_editing = false;
     std::optional<QColor> m_lastInk;
-    QTimer m_write;
+    // A bare timer, and quitting watched only once something waits to be written: most editors
+    // of a desk are never typed in.
+    QBasicTimer m_write;
+    bool m_watchesQuit = false;
 };

@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QTimerEvent>
 
 #include <cmath>
 
@@ -65,8 +66,6 @@ StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(par
         m_flow->addWidget(m_ink);
     }
 
-    m_timeline.setTimerType(Qt::CoarseTimer);
-    connect(&m_timeline, &QTimer::timeout, this, [this] { chips(Clock::now()); });
     StickyWatch::watch(model, stickyID, this, [this](int attribute) {
         if (readsAttribute(attribute))
             scheduleRebuild();
@@ -123,8 +122,10 @@ void StickyFooter::rebuild()
         m_timeline.stop();
     } else {
         const int interval = fastRefresh(*sticky, now) ? fastMs : slowMs;
-        if (!m_timeline.isActive() || m_timeline.interval() != interval)
-            m_timeline.start(interval);
+        if (!m_timeline.isActive() || m_timelineMs != interval) {
+            m_timelineMs = interval;
+            m_timeline.start(interval, Qt::CoarseTimer, this);
+        }
     }
     applyInk();
     chips(now);
@@ -282,6 +283,15 @@ void StickyFooter::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         update();
+}
+
+void StickyFooter::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timeline.timerId()) {
+        chips(Clock::now());
+        return;
+    }
+    QWidget::timerEvent(event);
 }
 
 bool StickyFooter::event(QEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QDateTime>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -42,7 +42,7 @@ public:
     void chips(const QDateTime& now);
     bool shows() const { return m_shows; }
     // The refresh interval in use; 0 when the footer does not refresh on its own.
-    int refreshInterval() const { return m_timeline.isActive() ? m_timeline.interval() : 0; }
+    int refreshInterval() const { return m_timeline.isActive() ? m_timelineMs : 0; }
 
     ReminderChip* reminderChip() const { return m_reminder; }
     TimerChip* timerChip() const { return m_timer; }
@@ -62,6 +62,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void scheduleRebuild();
@@ -72,7 +73,9 @@ private:
     QUuid m_id;
     StickyKind m_kind;
     FlowRow* m_flow;
-    QTimer m_timeline;
+    // A bare timer: most footers of a desk never tick.
+    QBasicTimer m_timeline;
+    int m_timelineMs = 0;
     bool m_shows = false;
     bool m_rebuildPending = false;
     ReminderChip* m_reminder = nullptr;

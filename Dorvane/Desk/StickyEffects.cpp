@@ -93,11 +93,26 @@ EffectTransform effectTarget(const EffectInputs& in)
 
 StickyEffects::StickyEffects(PanelUI& ui, QObject* parent) : QObject(parent), m_ui(ui)
 {
-    connect(&ui, &PanelUI::liftedChanged, this, [this] { retarget(Cause::lift); });
-    connect(&ui, &PanelUI::enteringChanged, this, [this] { retarget(Cause::enter); });
-    connect(&ui, &PanelUI::peelingChanged, this, [this] { retarget(Cause::peel); });
-    connect(&ui, &PanelUI::tiltChanged, this, [this] { retarget(Cause::other); });
-    connect(&ui, &PanelUI::pulseChanged, this, &StickyEffects::playPulse);
+    // One link for all that moves the paper: a desk holds one of these per sticky.
+    connect(&ui, &PanelUI::motionChanged, this, [this](PanelUI::Motion what) {
+        switch (what) {
+        case PanelUI::Motion::lifted:
+            retarget(Cause::lift);
+            break;
+        case PanelUI::Motion::entering:
+            retarget(Cause::enter);
+            break;
+        case PanelUI::Motion::peeling:
+            retarget(Cause::peel);
+            break;
+        case PanelUI::Motion::tilt:
+            retarget(Cause::other);
+            break;
+        case PanelUI::Motion::pulse:
+            playPulse();
+            break;
+        }
+    });
     m_current = effectTarget(inputs());
 }
 

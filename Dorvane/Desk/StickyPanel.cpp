@@ -86,7 +86,9 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
     : FloatingPanel(contentRect, true, minimumWindowSize), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
 {
     AppModel& model = *m_model;
-    m_view = new StickyView(m_id, ui());
+    // Made inside the window: a view made on its own would be a window of its own for a moment,
+    // and keep what Qt gives a window for good.
+    m_view = new StickyView(m_id, ui(), this);
     setContent(m_view);
 
     // The ripple, the fades and the lowering timer are made when first needed: most windows of a

@@ -9,6 +9,7 @@
 #include "UI/Theme.h"
 #include "WindowSystem.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -28,6 +29,26 @@ std::optional<bool> g_compositing;
 constexpr int frameAnimationMs = 450;
 // X11's LockMask in a key event's native state.
 constexpr quint32 lockMask = 0x2;
+
+// Qt makes and keeps an accessible interface for every widget it shows or names, even while no
+// assistive technology listens; across a desk of windows that adds up. Let go once a window is
+// first up, they are made again, from the widgets' own names and roles, whenever one is asked for.
+// Only once: Qt keeps a small link for each one let go, so a window shown again keeps its own.
+void releaseIdleAccessibility(QWidget& window)
+{
+    if (QAccessible::isActive())
+        return;
+    // Only shown widgets: showing made theirs, and asking for a hidden one's might make one.
+    const auto release = [](QWidget* widget) {
+        if (!widget->isVisible())
+            return;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    };
+    release(&window);
+    for (QWidget* child : window.findChildren<QWidget*>())
+        release(child);
+}
 
 // The text a focused text view holds; none when the widget is not a text view.
 std::optional<bool> textViewIsEmpty(const QWidget* widget)
@@ -347,8 +368,12 @@ void FloatingPanel::orderFrontRegardless()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!isVisible())
+    if (!isVisible()) {
         show();
+        if (!m_shownBefore)
+            releaseIdleAccessibility(*this);
+        m_shownBefore = true;
+    }
     raise();
     Q_EMIT orderedFront();
 }

@@ -140,6 +140,7 @@ private:
     bool m_levelApplied = false;
     bool m_inLiveResize = false;
     bool m_masked = false;
+    bool m_shownBefore = false;
     int m_clearMargin = inset;
 };
 

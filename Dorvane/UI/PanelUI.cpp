@@ -34,8 +34,10 @@ void PanelUI::setHovered(bool value)
 
 void PanelUI::setLifted(bool value)
 {
-    if (assign(m_lifted, value))
+    if (assign(m_lifted, value)) {
+        Q_EMIT motionChanged(Motion::lifted);
         Q_EMIT liftedChanged();
+    }
 }
 
 void PanelUI::setDropLabel(const std::optional<QString>& value)
@@ -46,20 +48,26 @@ void PanelUI::setDropLabel(const std::optional<QString>& value)
 
 void PanelUI::setEntering(bool value)
 {
-    if (assign(m_entering, value))
+    if (assign(m_entering, value)) {
+        Q_EMIT motionChanged(Motion::entering);
         Q_EMIT enteringChanged();
+    }
 }
 
 void PanelUI::setPeeling(bool value)
 {
-    if (assign(m_peeling, value))
+    if (assign(m_peeling, value)) {
+        Q_EMIT motionChanged(Motion::peeling);
         Q_EMIT peelingChanged();
+    }
 }
 
 void PanelUI::setPulse(int value)
 {
-    if (assign(m_pulse, value))
+    if (assign(m_pulse, value)) {
+        Q_EMIT motionChanged(Motion::pulse);
         Q_EMIT pulseChanged();
+    }
 }
 
 void PanelUI::setRenaming(bool value)
@@ -95,8 +103,10 @@ void PanelUI::setFlippingSheet(const std::optional<QUuid>& value)
 void PanelUI::setTilt(double value)
 {
     // NaN never equals itself, so writing NaN always announces.
-    if (assign(m_tilt, value))
+    if (assign(m_tilt, value)) {
+        Q_EMIT motionChanged(Motion::tilt);
         Q_EMIT tiltChanged();
+    }
 }
 
 void PanelUI::setHoverPoint(const std::optional<QPointF>& value)

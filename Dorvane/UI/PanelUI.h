@@ -17,6 +17,10 @@ class PanelUI : public QObject {
 public:
     using QObject::QObject;
 
+    // What moves the paper as a whole. Each of these fields is announced by `motionChanged` first,
+    // then by its own signal: the paper's effects follow all five over one link.
+    enum class Motion { lifted, entering, peeling, pulse, tilt };
+
     bool hovered() const { return m_hovered; }
     void setHovered(bool value);
     bool lifted() const { return m_lifted; }
@@ -48,6 +52,7 @@ public:
     void setHoverPoint(const std::optional<QPointF>& value);
 
 Q_SIGNALS:
+    void motionChanged(PanelUI::Motion what);
     void hoveredChanged();
     void liftedChanged();
     void dropLabelChanged();

@@ -132,6 +132,18 @@ TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns
     EXPECT_EQ(names(footer), (QStringList{"reminder", "timer"}));
 }
 
+TEST_F(StickyFooterTest, aRunningTimerMovesWithTheClockOnTheFootersOwnTick)
+{
+    Sticky& s = add(StickyKind::text, [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addSecs(600)); });
+    StickyFooter footer(s.uuid());
+    const auto* chip = qobject_cast<const TimerChip*>(footer.shownChips().value(0));
+    ASSERT_NE(chip, nullptr);
+    const TimerChip::Look before = chip->current();
+    clock.set(now.addSecs(65));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chip->current() != before; }, StickyFooter::fastMs * 5));
+    EXPECT_EQ(chip->current(), TimerChip::look(s, now.addSecs(65)));
+}
+
 TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
 {
     Sticky& sketch = add(StickyKind::draw, [&](Sticky& s) {

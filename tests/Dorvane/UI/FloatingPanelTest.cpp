@@ -10,6 +10,8 @@
 #include "UI/PanelUI.h"
 #include "WidgetTestApp.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +24,17 @@
 namespace {
 
 constexpr quint32 capsLock = 0x2;
+
+// Counts the accessible interfaces made for widgets named "counted part".
+int g_partInterfacesMade = 0;
+QAccessibleInterface* countedPartInterface(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || widget->objectName() != QLatin1String("counted part"))
+        return nullptr;
+    ++g_partInterfacesMade;
+    return new QAccessibleWidget(widget, QAccessible::StaticText);
+}
 
 // A floating window with a text field, standing for a sticky whose body has one.
 class TextPanel : public FloatingPanel {
@@ -123,6 +136,36 @@ TEST_F(FloatingPanelTest, theLevelFollowsFloatAndSwitchesOnTheLiveWindow)
     EXPECT_TRUE(floating.isVisible());
     EXPECT_EQ(FloatingPanel::levelFromRaw(3), FloatingPanel::Level::floating);
     EXPECT_EQ(FloatingPanel::levelFromRaw(7), std::nullopt);
+}
+
+TEST_F(FloatingPanelTest, aWindowFirstShownLetsGoOfAccessibilityNobodyListensToAndStillNamesItsParts)
+{
+    ASSERT_FALSE(QAccessible::isActive());
+    QAccessible::installFactory(countedPartInterface);
+    g_partInterfacesMade = 0;
+    TextPanel panel(QRect(100, 100, 236, 120), std::nullopt);
+    auto* part = new QWidget(panel.text->parentWidget());
+    part->setObjectName(QStringLiteral("counted part"));
+    part->setAccessibleName(QStringLiteral("Sticky text"));
+    panel.setAccessibilityLabel(QStringLiteral("Sticky: Pay rent"));
+    ASSERT_EQ(g_partInterfacesMade, 1) << "naming a widget makes its interface";
+
+    panel.orderFrontRegardless();
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(part);
+    EXPECT_EQ(g_partInterfacesMade, 2) << "the interface made before the window came up was let go";
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("Sticky text"));
+    EXPECT_EQ(shown->role(), QAccessible::StaticText);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Sticky: Pay rent"));
+
+    // Shown again, the window keeps what it has.
+    panel.orderOut();
+    panel.orderFrontRegardless();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(part), shown);
+    EXPECT_EQ(g_partInterfacesMade, 2);
+    QAccessible::removeFactory(countedPartInterface);
 }
 
 TEST_F(FloatingPanelTest, onlyTheContentAndAThinBandTakeClicks)

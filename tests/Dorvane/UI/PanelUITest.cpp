@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -61,6 +62,38 @@ INSTANTIATE_TEST_SUITE_P(Table, PanelUIWrites,
                 c = '_';
         return name;
     });
+
+TEST(PanelUI, whatMovesThePaperIsAnnouncedAsMotionFirstThenByItsOwnSignal)
+{
+    using Motion = PanelUI::Motion;
+    struct Case {
+        const char* name;
+        std::function<void(PanelUI&)> write;
+        void (PanelUI::*signal)();
+        std::optional<Motion> motion;
+    };
+    const Case cases[] = {
+        {"lifted", [](PanelUI& ui) { ui.setLifted(true); }, &PanelUI::liftedChanged, Motion::lifted},
+        {"entering", [](PanelUI& ui) { ui.setEntering(true); }, &PanelUI::enteringChanged, Motion::entering},
+        {"peeling", [](PanelUI& ui) { ui.setPeeling(true); }, &PanelUI::peelingChanged, Motion::peeling},
+        {"pulse", [](PanelUI& ui) { ui.setPulse(1); }, &PanelUI::pulseChanged, Motion::pulse},
+        {"tilt", [](PanelUI& ui) { ui.setTilt(2); }, &PanelUI::tiltChanged, Motion::tilt},
+        {"hovered", [](PanelUI& ui) { ui.setHovered(true); }, &PanelUI::hoveredChanged, std::nullopt},
+        {"drop label", [](PanelUI& ui) { ui.setDropLabel(QStringLiteral("Add to pad")); }, &PanelUI::dropLabelChanged, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelUI ui;
+        QStringList heard;
+        QObject::connect(&ui, &PanelUI::motionChanged, &ui, [&](Motion what) { heard << QStringLiteral("motion %1").arg(int(what)); });
+        QObject::connect(&ui, c.signal, &ui, [&] { heard << QStringLiteral("own"); });
+        c.write(ui);
+        c.write(ui);
+        const QStringList expected = c.motion ? QStringList{QStringLiteral("motion %1").arg(int(*c.motion)), QStringLiteral("own")}
+                                              : QStringList{QStringLiteral("own")};
+        EXPECT_EQ(heard, expected);
+    }
+}
 
 TEST(PanelUI, startsAtTheDefaults)
 {
