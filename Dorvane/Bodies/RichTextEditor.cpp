@@ -45,6 +45,21 @@ QString storedText(const QTextDocument& document)
     return text;
 }
 
+// What resting editors draw from: one document for all of them, holding the text of the last one
+// that asked. A desk of resting text stickies would otherwise keep a laid-out document each.
+struct RestingDocument {
+    QPointer<QTextDocument> document;
+    // The load it holds the text of; every load of every editor has its own number.
+    quint64 holds = 0;
+    quint64 loads = 0;
+};
+
+RestingDocument& restingDocument()
+{
+    static RestingDocument shared;
+    return shared;
+}
+
 // The text's width on a paper as wide as the sticky.
 QSizeF pageFor(const Sticky& sticky)
 {
@@ -58,13 +73,6 @@ RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView:
     : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_document = new QTextDocument(this);
-    // Nothing is laid out while the document is set up and filled: the text is, once, when the
-    // page gets its width.
-    m_document->setPageSize(QSizeF(0, 0));
-    RichTextView::prepareDocument(*m_document);
-    m_document->documentLayout()->setPaintDevice(this);
-    m_document->setDefaultFont(textFont());
     // Resting, the body stands in the keyboard's path as the view would.
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -98,6 +106,11 @@ RichTextEditor::~RichTextEditor()
     // Typed right before the window went: written now, never dropped.
     if (writePending())
         commit();
+    RestingDocument& shared = restingDocument();
+    if (shared.document && shared.holds == m_restingLoad) {
+        shared.document->documentLayout()->setPaintDevice(nullptr);
+        shared.holds = 0;
+    }
     if (m_view) {
         m_view->removeEventFilter(this);
         disconnect(m_view, nullptr, this, nullptr);
@@ -117,9 +130,9 @@ QFont RichTextEditor::textFont() const
     return font;
 }
 
-// A desk of many text stickies mostly sits still: a text view with its scroll bars, text control
-// and accessibility is made for a sticky only once something is about to act on it. Made while
-// the editor is built, the view keeps a document of its own and loads the text into it.
+// A desk of many text stickies mostly sits still: a text view with its scroll bars, text control,
+// document and accessibility is made for a sticky only once something is about to act on it.
+// `fresh`: made while the editor is built, before it is shown.
 void RichTextEditor::makeView(bool fresh)
 {
     if (m_view)
@@ -129,26 +142,14 @@ void RichTextEditor::makeView(bool fresh)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_view);
-    if (fresh) {
-        delete m_document;
-        m_document = m_view->document();
-    } else {
-        m_view->adoptDocument(m_document);
-    }
+    m_document = m_view->document();
     m_view->setPlaceholder(placeholderText);
     m_view->setSticky(m_id);
     m_view->setActionsMenu(m_actionsMenu);
     m_view->setAccessibleName(QStringLiteral("Sticky text"));
-    if (fresh) {
-        m_document->setDefaultFont(textFont());
-        m_view->installEventFilter(this);
-        load();
-    } else {
-        m_view->installEventFilter(this);
-        QTextCursor end(m_document);
-        end.movePosition(QTextCursor::End);
-        m_view->setTextCursor(end);
-    }
+    m_document->setDefaultFont(textFont());
+    m_view->installEventFilter(this);
+    load();
     m_view->setUndoHistory(m_model ? m_model->undoManager() : nullptr);
     applyInk(currentInk());
     connect(m_view, &QTextEdit::textChanged, this, &RichTextEditor::edited);
@@ -174,10 +175,11 @@ bool RichTextEditor::overflowsPaper()
     // The paper less its bar and a row of chips: a text near that height may well scroll.
     constexpr int barAndChips = 26 + 30;
     const QMargins margins = RichTextView::textMargins();
+    QTextDocument& document = restingText();
     const QSizeF page = pageFor(*sticky);
-    if (m_document->pageSize() != page)
-        m_document->setPageSize(page);
-    return m_document->documentLayout()->documentSize().height() > sticky->height() - barAndChips - margins.top() - margins.bottom();
+    if (document.pageSize() != page)
+        document.setPageSize(page);
+    return document.documentLayout()->documentSize().height() > sticky->height() - barAndChips - margins.top() - margins.bottom();
 }
 
 QRect RichTextEditor::textArea() const
@@ -189,10 +191,65 @@ bool RichTextEditor::layOutResting()
 {
     const QRect area = textArea();
     const QSizeF page(std::max(0, area.width()), -1);
-    if (m_document->pageSize() != page)
-        m_document->setPageSize(page);
+    QTextDocument& document = restingText();
+    if (document.pageSize() != page)
+        document.setPageSize(page);
     // Where the view would show a scroll bar: the view it is, then.
-    return m_document->documentLayout()->documentSize().height() > area.height() - 1;
+    return document.documentLayout()->documentSize().height() > area.height() - 1;
+}
+
+QTextDocument& RichTextEditor::restingText()
+{
+    RestingDocument& shared = restingDocument();
+    if (!shared.document) {
+        shared.document = new QTextDocument(QCoreApplication::instance());
+        RichTextView::prepareDocument(*shared.document);
+    }
+    if (m_restingLoad == 0)
+        m_restingLoad = ++shared.loads;
+    QTextDocument& document = *shared.document;
+    document.documentLayout()->setPaintDevice(this);
+    if (shared.holds != m_restingLoad) {
+        // Nothing is laid out while the document is set up and filled: the text is, once, when
+        // the page gets its width.
+        document.setPageSize(QSizeF(0, 0));
+        document.setDefaultFont(textFont());
+        fill(document);
+        document.clearUndoRedoStacks();
+        shared.holds = m_restingLoad;
+    }
+    return document;
+}
+
+void RichTextEditor::fill(QTextDocument& document) const
+{
+    const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
+    RichText text = sticky ? sticky->attributedText() : RichText();
+    // The ink colours every character; sizes are the design's points, shown as pixels.
+    for (RichTextRun& run : text.runs) {
+        run.color.reset();
+        if (run.fontSize)
+            run.fontSize = RichTextView::pointSizeFor(*this, *run.fontSize);
+    }
+    // One edit: the text is laid out once when it is all in, not after every run and line.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    text.toDocument(document);
+    // What is typed into an empty text takes the sticky's font.
+    if (document.isEmpty()) {
+        QTextCharFormat typing;
+        typing.setFontFamilies(QStringList{roundedSystemFont().family()});
+        typing.setFontPointSize(RichTextView::pointSizeFor(*this, designFontSize));
+        QTextCursor(&document).setBlockCharFormat(typing);
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().lineHeightType() != QTextBlockFormat::SingleHeight)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    edit.endEditBlock();
 }
 
 void RichTextEditor::load()
@@ -200,43 +257,17 @@ void RichTextEditor::load()
     const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
     if (!sticky)
         return;
-    RichText text = sticky->attributedText();
-    // The ink colours every character; sizes are the design's points, shown as pixels.
-    for (RichTextRun& run : text.runs) {
-        run.color.reset();
-        if (run.fontSize)
-            run.fontSize = RichTextView::pointSizeFor(*this, *run.fontSize);
-    }
-    const auto fill = [&](QTextDocument& document) {
-        // One edit: the text is laid out once when it is all in, not after every run and line.
-        QTextCursor edit(&document);
-        edit.beginEditBlock();
-        text.toDocument(document);
-        // What is typed into an empty text takes the sticky's font.
-        if (document.isEmpty()) {
-            QTextCharFormat typing;
-            typing.setFontFamilies(QStringList{roundedSystemFont().family()});
-            typing.setFontPointSize(RichTextView::pointSizeFor(*this, designFontSize));
-            QTextCursor(&document).setBlockCharFormat(typing);
-        }
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            if (block.blockFormat().lineHeightType() != QTextBlockFormat::SingleHeight)
-                continue;
-            QTextBlockFormat format = block.blockFormat();
-            format.setLineHeight(lineHeightPercent, QTextBlockFormat::ProportionalHeight);
-            QTextCursor(block).setBlockFormat(format);
-        }
-        edit.endEditBlock();
-    };
     if (!m_view) {
-        fill(*m_document);
-        m_document->clearUndoRedoStacks();
+        // Filled into the shared document when first drawn or measured.
+        m_restingLoad = ++restingDocument().loads;
+        m_restingPlain = sticky->plainText();
         if (isVisible() && layOutResting())
             makeView();
         update();
         return;
     }
-    m_view->replaceContent(fill);
+    m_restingPlain.clear();
+    m_view->replaceContent([this](QTextDocument& document) { fill(document); });
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
     m_view->setTextCursor(end);
@@ -274,7 +305,8 @@ void RichTextEditor::refresh()
     if (m_lastInk != ink)
         applyInk(ink);
     // A change made elsewhere reaches the view, but never while the user types in it.
-    if (!(m_view && m_view->hasFocus()) && !writePending() && storedText(*m_document) != sticky->plainText())
+    const QString shown = m_document ? storedText(*m_document) : m_restingPlain;
+    if (!(m_view && m_view->hasFocus()) && !writePending() && shown != sticky->plainText())
         load();
 }
 
@@ -291,7 +323,8 @@ void RichTextEditor::commit()
 {
     m_write.stop();
     Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
-    if (!sticky)
+    // Only a view is typed in; resting, the sticky holds the text already.
+    if (!sticky || !m_document)
         return;
     RichText text = RichText::fromDocument(*m_document);
     for (RichTextRun& run : text.runs) {
@@ -369,7 +402,7 @@ void RichTextEditor::endEditing()
 
 void RichTextEditor::shorthandPass()
 {
-    if (!m_model)
+    if (!m_model || !m_document)
         return;
     const QDateTime now = Clock::now();
     const Calendar& calendar = m_model->calendar();
@@ -489,12 +522,13 @@ void RichTextEditor::paintEvent(QPaintEvent* event)
     context.palette = palette;
     const QRect dirty = event->rect().translated(-area.topLeft());
     context.clip = QRectF(dirty);
+    QTextDocument& document = restingText();
     painter.save();
     if (dirty.isValid())
         painter.setClipRect(dirty, Qt::IntersectClip);
-    m_document->documentLayout()->draw(&painter, context);
+    document.documentLayout()->draw(&painter, context);
     painter.restore();
-    if (m_document->isEmpty())
+    if (document.isEmpty())
         RichTextView::drawPlaceholder(painter, QRectF(QPointF(), QSizeF(area.size())), placeholderText, roundedSystemFont(), ink);
 }
 

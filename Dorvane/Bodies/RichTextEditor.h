@@ -86,6 +86,9 @@ private:
     bool overflowsPaper();
     // Lays the resting text out as the view would; true when it needs more room than there is.
     bool layOutResting();
+    // The shared document, holding this editor's text (filled again if another's was in it).
+    QTextDocument& restingText();
+    void fill(QTextDocument& document) const;
     void forwardMouse(QMouseEvent* event);
     void load();
     void applyInk(const QColor& ink);
@@ -101,7 +104,11 @@ private:
     QPointer<AppModel> m_model;
     QPointer<PanelUI> m_ui;
     RichTextView* m_view = nullptr;
+    // The view's document; none at rest.
     QTextDocument* m_document = nullptr;
+    // At rest: the number of the last load and the plain text it loaded.
+    quint64 m_restingLoad = 0;
+    QString m_restingPlain;
     RichTextView::ActionsMenu m_actionsMenu;
     // The lines of the text when editing began.
     QSet<QString> m_before;
