@@ -168,6 +168,39 @@ TEST_F(RichTextEditorTest, aRestingTextMakesItsViewOnlyWhenThePointerOrAPressCom
     }
 }
 
+// Resting stickies draw from one document between them: each must still draw its own text, and
+// a change made elsewhere must reach the one it was made to.
+TEST_F(RichTextEditorTest, restingStickiesEachDrawTheirOwnText)
+{
+    const auto shown = [](Sticky& sticky) {
+        auto window = std::make_unique<StickyPanel>(sticky, QRect(100, 100, 236, 160));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    };
+    const auto image = [](StickyPanel& window) { return window.grab().toImage(); };
+    Sticky* groceries = addSticky(QStringLiteral("Groceries\nmilk, eggs and a long line that wraps"));
+    Sticky* call = addSticky(QStringLiteral("Call Anna"));
+    const auto first = shown(*groceries);
+    const auto second = shown(*call);
+    const QImage groceriesAtRest = image(*first);
+    const QImage callAtRest = image(*second);
+    saveGrab(first->grab(), QStringLiteral("text-sticky-resting"));
+    EXPECT_NE(groceriesAtRest, callAtRest);
+    // Drawn again after the other, each is as it was.
+    EXPECT_EQ(image(*first), groceriesAtRest);
+    EXPECT_EQ(image(*second), callAtRest);
+    for (StickyPanel* window : {first.get(), second.get()}) {
+        auto* editor = qobject_cast<RichTextEditor*>(window->view()->paper()->body());
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->hasTextView());
+    }
+
+    model.storeRichText(*groceries, stickyRichText(QStringLiteral("Call Anna")));
+    EXPECT_EQ(image(*first), callAtRest);
+    EXPECT_EQ(image(*second), callAtRest);
+}
+
 TEST_F(RichTextEditorTest, typingIsWrittenAfterAPauseAndAtOnceOnEscape)
 {
     Sticky* sticky = addSticky();
