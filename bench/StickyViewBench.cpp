@@ -155,38 +155,16 @@ void heapPerRestingStickyView(benchmark::State& state)
 }
 BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Sticky windows of the same stickies, built but not shown, so that neither a drawing buffer nor
-// the objects a shown window makes count: the heap in use per window (view included).
-void heapPerRestingStickyWindow(benchmark::State& state)
+// Sticky windows of the same stickies: the heap in use per window (view included). Built but not
+// shown, neither a drawing buffer nor the objects a shown window makes count. `shown`: the windows shown as the desk shows them, and drawn. Drawing buffers are then kept out
+// of the heap (large blocks mapped on their own), so what counts is what a shown window holds
+// besides its buffer.
+void heapPerStickyWindow(benchmark::State& state, bool shown)
 {
     const int count = int(state.range(0));
     const RestingStickies store(count);
-    double perWindow = 0;
-    for (auto _ : state) {
-        QApplication::processEvents();
-        const size_t before = mallinfo2().uordblks;
-        std::vector<std::unique_ptr<StickyPanel>> panels;
-        for (int i = 0; i < count; ++i)
-            panels.push_back(std::make_unique<StickyPanel>(*store.stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
-        QApplication::processEvents();
-        perWindow = double(mallinfo2().uordblks - before) / count;
-        state.PauseTiming();
-        panels.clear();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["heap_per_window_KiB"] = perWindow / 1024;
-}
-BENCHMARK(heapPerRestingStickyWindow)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same windows shown as the desk shows them, and drawn: the heap in use per window. Drawing
-// buffers are kept out of the heap (large blocks mapped on their own), so what counts is what a
-// shown window holds besides its buffer.
-void heapPerShownStickyWindow(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    const RestingStickies store(count);
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    if (shown)
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     double perWindow = 0;
     for (auto _ : state) {
         QApplication::processEvents();
@@ -194,7 +172,8 @@ void heapPerShownStickyWindow(benchmark::State& state)
         std::vector<std::unique_ptr<StickyPanel>> panels;
         for (int i = 0; i < count; ++i) {
             panels.push_back(std::make_unique<StickyPanel>(*store.stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
-            panels.back()->orderFrontRegardless();
+            if (shown)
+                panels.back()->orderFrontRegardless();
         }
         QApplication::processEvents();
         perWindow = double(mallinfo2().uordblks - before) / count;
@@ -205,6 +184,7 @@ void heapPerShownStickyWindow(benchmark::State& state)
     }
     state.counters["heap_per_window_KiB"] = perWindow / 1024;
 }
-BENCHMARK(heapPerShownStickyWindow)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(heapPerStickyWindow, resting, false)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(heapPerStickyWindow, shown, true)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
