@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,7 +22,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -167,7 +170,57 @@ public:
     {
         m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         return m_process.waitForStarted(10000)
-            && QTest::qWaitFor([] { return !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, bound);
+            && QTest::qWaitFor([] { return !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, bound)
+            && takesWindows(bound);
+    }
+    // openbox answers as a window manager a while before it takes windows in: a window mapped in
+    // between can stay unmapped and unmanaged for good. Up means a window of our own got listed
+    // (mapped again now and then, in case its first map went the same way).
+    static bool takesWindows(int bound)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t probe = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const char name[] = "_NET_CLIENT_LIST";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t clientList = atom ? atom->atom : XCB_ATOM_NONE;
+        std::free(atom);
+        const auto listed = [&] {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+                xcb_get_property(connection, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            if (!reply)
+                return false;
+            const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
+            const bool found = std::find(windows, windows + count, probe) != windows + count;
+            std::free(reply);
+            return found;
+        };
+        QElapsedTimer sinceMap;
+        bool found = false;
+        for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < bound;) {
+            if (!waited.isValid())
+                waited.start();
+            if (!sinceMap.isValid() || sinceMap.elapsed() > 2000) {
+                xcb_unmap_window(connection, probe);
+                xcb_map_window(connection, probe);
+                xcb_flush(connection);
+                sinceMap.start();
+            }
+            if ((found = listed()))
+                break;
+            QTest::qWait(20);
+        }
+        xcb_destroy_window(connection, probe);
+        xcb_flush(connection);
+        xcb_disconnect(connection);
+        return found;
     }
     void stop()
     {
