@@ -69,6 +69,24 @@ protected:
         window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
+    // The same look: every channel of every pixel within two levels. A paper drawn with its edge
+    // stroked rather than copied, or its shadow after a move, may differ by that much in a few
+    // pixels; anything left drawn differs by far more.
+    static bool sameLook(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x) {
+                if (std::abs(qRed(left[x]) - qRed(right[x])) > 2 || std::abs(qGreen(left[x]) - qGreen(right[x])) > 2
+                    || std::abs(qBlue(left[x]) - qBlue(right[x])) > 2 || std::abs(qAlpha(left[x]) - qAlpha(right[x])) > 2)
+                    return false;
+            }
+        }
+        return true;
+    }
     static void waitForEffects(const StickyPanel& panel)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.effects().active(); }, 3000)) << "the effects settle";
@@ -369,7 +387,7 @@ TEST_F(StickyViewTest, aHintADropLabelAndALiftShowOnFirstUseAndLeaveNoTrace)
         c.hide(*panel, hint);
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == resting && !panel->effects().active(); }, 3000))
             << c.name << " leaves the window as it was";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return render(*panel) == atRest; }, 2000)) << c.name << " leaves nothing drawn";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sameLook(render(*panel), atRest); }, 2000)) << c.name << " leaves nothing drawn";
     }
 }
 
