@@ -119,20 +119,6 @@ void RichTextView::drawPlaceholder(QPainter& painter, const QRectF& area, const 
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
-void RichTextView::adoptDocument(QTextDocument* adopted)
-{
-    if (adopted == document())
-        return;
-    dropHistory();
-    disconnect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
-    {
-        const QSignalBlocker quiet(this);
-        setDocument(adopted);
-    }
-    document()->setDocumentMargin(0);
-    connect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
-}
-
 RichTextView::~RichTextView()
 {
     dropHistory();

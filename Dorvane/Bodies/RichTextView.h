@@ -57,8 +57,6 @@ public Q_SLOTS:
 public:
     // The undo history typing joins; none keeps typing out of any history.
     void setUndoHistory(UndoManager* history);
-    // Shows this document instead of its own, laid out as the view lays out its own.
-    void adoptDocument(QTextDocument* document);
     // The text option and margin the view gives the document it shows.
     static void prepareDocument(QTextDocument& document);
     // Where the text sits inside the view.
