@@ -98,7 +98,14 @@ void WidgetsController::refresh()
     ensurePanel(m_today, wanted, todayID, [model] { return new TodayWidget(*model); });
     ensurePanel(m_resurface, wanted, resurfaceID,
                 [model, showAll = m_services.showAllNotes] { return new ResurfaceWidget(*model, showAll); });
-    place();
+    if (!wanted)
+        return;
+    // Placed before they are shown: a new card never comes up elsewhere and then jumps.
+    placeCards(true);
+    for (FloatingPanel* panel : {m_today.data(), m_resurface.data()}) {
+        if (panel)
+            panel->orderFrontRegardless();
+    }
 }
 
 void WidgetsController::ensurePanel(QPointer<FloatingPanel>& slot, bool show, const QString& id, const Builder& content)
@@ -108,10 +115,8 @@ void WidgetsController::ensurePanel(QPointer<FloatingPanel>& slot, bool show, co
             slot->orderOut();
         return;
     }
-    if (slot) {
-        slot->orderFrontRegardless();
+    if (slot)
         return;
-    }
     QRectF rect(0, 0, cardWidth, firstHeight);
     if (const std::optional<QPointF> corner = storedTopLeft(id)) {
         rect = QRectF(corner->x(), corner->y() - firstHeight, cardWidth, firstHeight);
@@ -137,10 +142,14 @@ void WidgetsController::ensurePanel(QPointer<FloatingPanel>& slot, bool show, co
     };
     panel->setContent(new WidgetChrome(content(), fit, moved));
     slot = panel;
-    panel->orderFrontRegardless();
 }
 
 void WidgetsController::place()
+{
+    placeCards(false);
+}
+
+void WidgetsController::placeCards(bool withHidden)
 {
     const std::optional<Screens::Screen> screen = placementScreen();
     if (!screen || !m_model)
@@ -148,7 +157,7 @@ void WidgetsController::place()
     // Stored coordinates grow upward: a rectangle's top edge is its bottom().
     double cursor = screen->frame.bottom() - topOffset;
     for (const auto& [panel, id] : {std::pair{m_today, todayID}, std::pair{m_resurface, resurfaceID}}) {
-        if (!panel || !panel->isVisible())
+        if (!panel || (!withHidden && !panel->isVisible()))
             continue;
         QRectF rect = cardRect(*panel);
         // A corner that does not read counts as none: the card takes its place in the stack.

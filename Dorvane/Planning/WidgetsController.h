@@ -45,8 +45,8 @@ public:
     void setModel(AppModel* model);
     AppModel* model() const { return m_model; }
 
-    // Shows both cards when "showWidgets" is on and the desk is neither hidden nor presenting,
-    // hides them otherwise, then stacks them.
+    // Stacks and shows both cards when "showWidgets" is on and the desk is neither hidden nor
+    // presenting; hides them otherwise.
     void refresh();
     // After the screens changed: every card back onto a screen, then stacked.
     void keepOnScreen();
@@ -71,6 +71,8 @@ public:
 
 private:
     using Builder = std::function<QWidget*()>;
+    // Stacks the cards; hidden ones too when they are about to be shown.
+    void placeCards(bool withHidden);
     void ensurePanel(QPointer<FloatingPanel>& slot, bool show, const QString& id, const Builder& content);
     void setCardRect(FloatingPanel& panel, const QRectF& rect);
     QRectF primaryGeometry() const;

@@ -50,10 +50,28 @@ protected:
     QString stored(const QString& id) const { return model.prefs().stringValue(WidgetsController::positionKey(id)); }
 };
 
+// Where each card stood when it was first shown.
+class FirstShownAt : public QObject {
+public:
+    QHash<QObject*, QPoint> at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !at.contains(watched))
+            if (auto* panel = qobject_cast<FloatingPanel*>(watched))
+                at.insert(watched, panel->contentFrame().topLeft());
+        return false;
+    }
+};
+
 TEST_F(WidgetsControllerTest, firstRunStacksTodayThenResurfacedAtTheTopLeft)
 {
     model.addTodayItem(QStringLiteral("Water plants"));
+    FirstShownAt shown;
+    qApp->installEventFilter(&shown);
     widgets->refresh();
+    qApp->removeEventFilter(&shown);
     settle();
     FloatingPanel* today = widgets->today();
     FloatingPanel* resurface = widgets->resurface();
@@ -73,6 +91,9 @@ TEST_F(WidgetsControllerTest, firstRunStacksTodayThenResurfacedAtTheTopLeft)
     EXPECT_EQ(resurfaceCard.topLeft(), QPoint(20, todayCard.y() + todayCard.height() + 12));
     EXPECT_EQ(resurfaceCard.height(), chrome(resurface)->naturalHeight());
     EXPECT_EQ(today->geometry(), FloatingPanel::windowFrame(todayCard));
+    // Shown at their places, not moved there afterwards.
+    EXPECT_EQ(shown.at.value(today), todayCard.topLeft());
+    EXPECT_EQ(shown.at.value(resurface).x(), 20);
 }
 
 TEST_F(WidgetsControllerTest, aTallerTodayCardGrowsDownAndPushesTheResurfacedCard)
