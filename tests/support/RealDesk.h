@@ -308,6 +308,15 @@ struct Outer {
     bool echo = false;
 };
 
+// xvfb-run's options for a private server. Each run looks for a free display from its own number:
+// two runs that start together from the same one can both take it for free, and the second then
+// talks to the first one's server without its key.
+inline QStringList xvfbRunArguments()
+{
+    return {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(100 + getpid() % 400), QStringLiteral("-s"),
+            QStringLiteral("-screen 0 1280x800x24 -nolisten tcp")};
+}
+
 // The outer run: this program again on a private display and bus with `marker` set, limited to
 // `filter`; it holds when the inner run passed its one test (or skipped it, where it may).
 inline ::testing::AssertionResult runInside(const char* marker, const QString& filter, int bound, const Outer& how)
@@ -318,8 +327,7 @@ inline ::testing::AssertionResult runInside(const char* marker, const QString& f
     outer.setProcessEnvironment(environment);
     outer.setProcessChannelMode(QProcess::MergedChannels);
     outer.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
-                {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24 -nolisten tcp"),
-                 QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")), QStringLiteral("--"),
+                xvfbRunArguments() + QStringList{QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")), QStringLiteral("--"),
                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
     if (!outer.waitForStarted(10000))
         return ::testing::AssertionFailure() << "xvfb-run did not start";
@@ -413,10 +421,9 @@ inline int runTestsUnderXvfb(int argc, char** argv, const char* marker, const QS
         if (!xvfbRun.isEmpty()) {
             setenv(marker, "1", 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
-            // Each run looks for a free display from its own number, so runs started together rarely collide.
-            const QByteArray from = QByteArray::number(100 + getpid() % 400);
-            std::vector<QByteArray> storage{
-                xvfbRun.toLocal8Bit(), "-a", "-n", from, "-s", "-screen 0 1280x800x24 -nolisten tcp"};
+            std::vector<QByteArray> storage{xvfbRun.toLocal8Bit()};
+            for (const QString& argument : xvfbRunArguments())
+                storage.push_back(argument.toLocal8Bit());
             for (int i = 0; i < argc; ++i)
                 storage.emplace_back(argv[i]);
             std::vector<char*> arguments;

@@ -51,8 +51,10 @@ void runScenario()
     QRect start;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(start = cardFrame(today)).isEmpty() && !cardFrame(resurfaced).isEmpty(); }, 20000))
         << first.text();
+    // The window manager writes a window's state a moment after it lists it.
     for (const QString& card : {today, resurfaced})
-        EXPECT_TRUE(windowState(card).contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << card.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(card).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 5000))
+            << card.toStdString();
 
     // A drag by the card's heading area, 36 points in from the window's edges.
     const QPoint from = start.topLeft() + QPoint(36 + 130, 36 + 10);
@@ -75,7 +77,7 @@ void runScenario()
     QRect again;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (again = cardFrame(today)).topLeft() == moved.topLeft(); }, 20000))
         << again.x() << "," << again.y() << " wanted " << moved.x() << "," << moved.y();
-    EXPECT_TRUE(windowState(today).contains(QStringLiteral("_NET_WM_STATE_BELOW")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(today).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 5000));
     ASSERT_TRUE(second.quit());
 }
 
