@@ -7,15 +7,11 @@
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
-#include "UI/AccessibilityOptions.h"
 #include "UI/AppIcon.h"
-#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/FlowRow.h"
-#include "UI/GlassSurface.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
-#include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 
 #include <QFontDatabase>
@@ -32,7 +28,6 @@
 namespace {
 
 constexpr qreal kRadius = 20;
-constexpr qreal kScrim = 0.6;
 constexpr int kGlassPadding = 6;
 
 const QFont& chipFont()
@@ -307,7 +302,7 @@ void CaptureField::keyPressEvent(QKeyEvent* event)
 
 CaptureView::CaptureView(CapturePanelState& state, const AppModel& model, std::function<void(QSizeF)> fit,
                          QWidget* parent)
-    : QWidget(parent)
+    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, parent)
     , m_state(state)
     , m_model(model)
     , m_fit(std::move(fit))
@@ -459,47 +454,12 @@ void CaptureView::reportSize()
         m_fit(QSizeF(CapturePanel::width, height));
 }
 
-QRect CaptureView::cardRect() const
-{
-    return rect().adjusted(marginSide, marginTop, -marginSide, -marginBottom);
-}
-
-void CaptureView::setTranslucent(bool translucent)
-{
-    m_translucent = translucent;
-    updateMask();
-    update();
-}
-
-void CaptureView::updateMask()
-{
-    CardMask::apply(this, cardRect(), kRadius, m_translucent);
-}
-
 void CaptureView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         && m_middle == Middle::hint)
         m_hint->setText(hintHtml(Theme::appearanceOf(this)));
-}
-
-void CaptureView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
-void CaptureView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(cardRect());
-    if (m_translucent)
-        paintShadow(painter, card, kRadius, Shadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)});
-    const AccessibilityOptions& options = AccessibilityOptions::shared();
-    const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
-    GlassSurface::paint(painter, card, kRadius, kScrim, Theme::appearanceOf(this), look);
 }
 
 void CaptureView::keyPressEvent(QKeyEvent* event)

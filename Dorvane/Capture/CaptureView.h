@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capture.h"
+#include "Capture/GlassCardView.h"
 #include "PaperColor.h"
 
 #include <QDateTime>
@@ -77,7 +78,7 @@ private:
 // (a hint, the chips of the typed line, or the cheat sheet while the line is "?"), and a footer of
 // key hints. It changes nothing but the state, and only from the cheat sheet. It reports its size
 // whenever its height changes.
-class CaptureView : public QWidget {
+class CaptureView : public GlassCardView {
     Q_OBJECT
 public:
     enum class Middle { hint, chips, cheatSheet };
@@ -95,10 +96,6 @@ public:
     Middle middle() const { return m_middle; }
     const QList<CapChip>& chips() const { return m_chips; }
     CheatSheetView* cheatSheet() const { return m_cheatSheet; }
-    // Whether a compositor shows the transparent margins; without one only the glass is drawn.
-    void setTranslucent(bool translucent);
-    // The glass card in the view's coordinates.
-    QRect cardRect() const;
 
     // The middle area for a line: "?" (spaces and tabs around it ignored) shows the cheat sheet,
     // an empty line the hint, anything else the chips.
@@ -110,14 +107,11 @@ Q_SIGNALS:
     void commit(CaptureField::Commit mode);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void reportSize();
-    void updateMask();
 
     CapturePanelState& m_state;
     const AppModel& m_model;
@@ -130,6 +124,5 @@ private:
     class QVBoxLayout* m_middleLayout;
     Middle m_middle = Middle::hint;
     QList<CapChip> m_chips;
-    bool m_translucent = true;
     int m_reportedHeight = -1;
 };

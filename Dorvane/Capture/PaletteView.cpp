@@ -1,12 +1,8 @@
 #include "PaletteView.h"
 
-#include "UI/AccessibilityOptions.h"
-#include "UI/CardMask.h"
 #include "UI/Components.h"
-#include "UI/GlassSurface.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
-#include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 
 #include <QCursor>
@@ -26,7 +22,6 @@
 namespace {
 
 constexpr qreal kRadius = 18;
-constexpr qreal kScrim = 0.6;
 const char* const kRowProperty = "dorvanePaletteRow";
 
 const QFont& headerFont()
@@ -327,7 +322,7 @@ void PaletteList::paintEvent(QPaintEvent*)
 // ---- PaletteView ----
 
 PaletteView::PaletteView(CommandPalette& palette, std::function<void(QSizeF)> fit, QWidget* parent)
-    : QWidget(parent)
+    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, parent)
     , m_palette(palette)
     , m_state(palette.state())
     , m_fit(std::move(fit))
@@ -446,37 +441,3 @@ void PaletteView::reportSize()
         m_fit(QSizeF(CommandPalette::width, height));
 }
 
-QRect PaletteView::cardRect() const
-{
-    return rect().adjusted(marginSide, marginTop, -marginSide, -marginBottom);
-}
-
-void PaletteView::setTranslucent(bool translucent)
-{
-    m_translucent = translucent;
-    updateMask();
-    update();
-}
-
-void PaletteView::updateMask()
-{
-    CardMask::apply(this, cardRect(), kRadius, m_translucent);
-}
-
-void PaletteView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
-void PaletteView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(cardRect());
-    if (m_translucent)
-        paintShadow(painter, card, kRadius, Shadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)});
-    const AccessibilityOptions& options = AccessibilityOptions::shared();
-    const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
-    GlassSurface::paint(painter, card, kRadius, kScrim, Theme::appearanceOf(this), look);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Capture/CommandPalette.h"
+#include "Capture/GlassCardView.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ private:
 
 // The palette's content: a glass card with the search row, a divider and the list (or, when
 // nothing matches, the line Return would capture). It reports its size whenever it changes.
-class PaletteView : public QWidget {
+class PaletteView : public GlassCardView {
     Q_OBJECT
 public:
     static constexpr int marginSide = 40;
@@ -98,19 +99,12 @@ public:
     const QList<PaletteItem>& shownItems() const { return m_items; }
     // The capture line shown when nothing matches; empty otherwise.
     QString emptyText() const;
-    void setTranslucent(bool translucent);
-    QRect cardRect() const;
     // Builds the list again from the model and the query.
     void refresh();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void submit();
     void reportSize();
-    void updateMask();
     void applyFocus();
 
     CommandPalette& m_palette;
@@ -120,7 +114,6 @@ private:
     PaletteList* m_list;
     QLabel* m_empty;
     QList<PaletteItem> m_items;
-    bool m_translucent = true;
     bool m_writing = false;
     int m_reportedHeight = -1;
 };

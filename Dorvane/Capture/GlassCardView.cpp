@@ -1,0 +1,49 @@
+#include "Capture/GlassCardView.h"
+
+#include "UI/AccessibilityOptions.h"
+#include "UI/CardMask.h"
+#include "UI/GlassSurface.h"
+#include "UI/StickyShadow.h"
+#include "UI/Theme.h"
+
+#include <QPainter>
+
+GlassCardView::GlassCardView(const QMargins& margins, qreal radius, QWidget* parent)
+    : QWidget(parent), m_margins(margins), m_radius(radius)
+{
+}
+
+QRect GlassCardView::cardRect() const
+{
+    return rect().marginsRemoved(m_margins);
+}
+
+void GlassCardView::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    updateMask();
+    update();
+}
+
+void GlassCardView::updateMask()
+{
+    CardMask::apply(this, cardRect(), m_radius, m_translucent);
+}
+
+void GlassCardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void GlassCardView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(cardRect());
+    if (m_translucent)
+        paintShadow(painter, card, m_radius, Shadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)});
+    const AccessibilityOptions& options = AccessibilityOptions::shared();
+    const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
+    GlassSurface::paint(painter, card, m_radius, scrim, Theme::appearanceOf(this), look);
+}

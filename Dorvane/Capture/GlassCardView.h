@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMargins>
+#include <QWidget>
+
+// A panel's content drawn as a glass card with a shadow, inside clear margins the shadow falls
+// into. Without a compositor the margins would show black: only the card is drawn and the
+// window is cut to it.
+class GlassCardView : public QWidget {
+    Q_OBJECT
+public:
+    // `margins` lie between the view's edges and the card.
+    GlassCardView(const QMargins& margins, qreal radius, QWidget* parent = nullptr);
+
+    // Whether a compositor shows the transparent margins.
+    void setTranslucent(bool translucent);
+    // The glass card in the view's coordinates.
+    QRect cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr qreal scrim = 0.6;
+
+    void updateMask();
+
+    QMargins m_margins;
+    qreal m_radius;
+    bool m_translucent = true;
+};
