@@ -7,13 +7,9 @@
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
-#include "UI/AccessibilityOptions.h"
-#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
-#include "UI/GlassSurface.h"
-#include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -32,7 +28,6 @@
 namespace {
 
 constexpr qreal kRadius = 14;
-constexpr qreal kScrim = 0.6;
 
 } // namespace
 
@@ -59,7 +54,8 @@ const QStringList& ReminderPickerView::repeatTitles()
 
 ReminderPickerView::ReminderPickerView(AppModel& model, const QUuid& stickyID, std::function<void()> done,
                                        QWidget* parent)
-    : QWidget(parent)
+    : GlassCardView(QMargins(margin, margin, margin, margin), kRadius,
+                    Shadow{QColor(0, 0, 0, int(0.25 * 255)), 18, QPointF(0, 8)}, parent)
     , m_model(model)
     , m_stickyID(stickyID)
     , m_done(std::move(done))
@@ -317,29 +313,6 @@ void ReminderPickerView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-QRect ReminderPickerView::cardRect() const
-{
-    return rect().adjusted(margin, margin, -margin, -margin);
-}
-
-void ReminderPickerView::setTranslucent(bool translucent)
-{
-    m_translucent = translucent;
-    updateMask();
-    update();
-}
-
-void ReminderPickerView::updateMask()
-{
-    CardMask::apply(this, cardRect(), kRadius, m_translucent);
-}
-
-void ReminderPickerView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
 void ReminderPickerView::applyColors()
 {
     const Theme::Appearance look = Theme::appearanceOf(this);
@@ -361,18 +334,6 @@ void ReminderPickerView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         applyColors();
-}
-
-void ReminderPickerView::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(cardRect());
-    if (m_translucent)
-        paintShadow(painter, card, kRadius, Shadow{QColor(0, 0, 0, int(0.25 * 255)), 18, QPointF(0, 8)});
-    const AccessibilityOptions& options = AccessibilityOptions::shared();
-    const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
-    GlassSurface::paint(painter, card, kRadius, kScrim, Theme::appearanceOf(this), look);
 }
 
 // ---- Controller ----

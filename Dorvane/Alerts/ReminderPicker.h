@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "Repeat.h"
+#include "UI/GlassCardView.h"
 #include "UI/KeyPanel.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ protected:
 // The card of the reminder picker for one sticky: a date and time, an alert level, a repeat
 // choice, or one line of shorthand that fills them in. It writes nothing until "Set" or
 // "Remove Reminder"; every other way out discards the edits.
-class ReminderPickerView : public QWidget {
+class ReminderPickerView : public GlassCardView {
     Q_OBJECT
 public:
     // The card's fixed width, the inset of its content and the clear margin around it.
@@ -84,20 +85,13 @@ public:
     // The choice a stored rule shows as, by its unit alone.
     static int kindFor(const std::optional<Repeat>& rule);
 
-    // The card in the view's coordinates.
-    QRect cardRect() const;
-    void setTranslucent(bool translucent);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     Sticky* sticky() const;
     void showDate();
-    void updateMask();
     void applyColors();
 
     AppModel& m_model;
@@ -107,7 +101,6 @@ private:
     AlertLevel m_level = AlertLevel::banner;
     int m_repeatKind = never;
     bool m_writing = false;
-    bool m_translucent = true;
 
     QLabel* m_title;
     QList<QLabel*> m_labels;

@@ -27,6 +27,7 @@
 
 namespace {
 
+const Shadow kShadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)};
 constexpr qreal kRadius = 20;
 constexpr int kGlassPadding = 6;
 
@@ -302,7 +303,7 @@ void CaptureField::keyPressEvent(QKeyEvent* event)
 
 CaptureView::CaptureView(CapturePanelState& state, const AppModel& model, std::function<void(QSizeF)> fit,
                          QWidget* parent)
-    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, parent)
+    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, kShadow, parent)
     , m_state(state)
     , m_model(model)
     , m_fit(std::move(fit))

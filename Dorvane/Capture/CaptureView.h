@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Capture.h"
-#include "Capture/GlassCardView.h"
+#include "UI/GlassCardView.h"
 #include "PaperColor.h"
 
 #include <QDateTime>

@@ -21,6 +21,7 @@
 
 namespace {
 
+const Shadow kShadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)};
 constexpr qreal kRadius = 18;
 const char* const kRowProperty = "dorvanePaletteRow";
 
@@ -322,7 +323,7 @@ void PaletteList::paintEvent(QPaintEvent*)
 // ---- PaletteView ----
 
 PaletteView::PaletteView(CommandPalette& palette, std::function<void(QSizeF)> fit, QWidget* parent)
-    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, parent)
+    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), kRadius, kShadow, parent)
     , m_palette(palette)
     , m_state(palette.state())
     , m_fit(std::move(fit))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Capture/CommandPalette.h"
-#include "Capture/GlassCardView.h"
+#include "UI/GlassCardView.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

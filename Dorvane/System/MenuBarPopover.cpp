@@ -10,15 +10,11 @@
 #include "Store/HotKeyName.h"
 #include "Store/Pad.h"
 #include "Store/TodayItem.h"
-#include "UI/AccessibilityOptions.h"
 #include "UI/AppIcon.h"
-#include "UI/CardMask.h"
 #include "UI/Components.h"
-#include "UI/GlassSurface.h"
 #include "UI/Icons.h"
 #include "UI/Indicators.h"
 #include "UI/KeyCaps.h"
-#include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
 
@@ -164,7 +160,8 @@ void clearLayout(QVBoxLayout* layout)
 
 MenuBarPopover::MenuBarPopover(AppModel& model, const StatusCommands& commands, std::function<void()> hide,
                                std::function<void(QSize)> fit, QWidget* parent)
-    : QWidget(parent)
+    : GlassCardView(QMargins(marginSide, marginTop, marginSide, marginBottom), radius,
+                    Shadow{QColor(0, 0, 0, int(0.25 * 255)), 20, QPointF(0, 10)}, parent)
     , m_model(model)
     , m_commands(commands)
     , m_hide(std::move(hide))
@@ -501,37 +498,3 @@ void MenuBarPopover::showEvent(QShowEvent* event)
         refresh();
 }
 
-void MenuBarPopover::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
-QRect MenuBarPopover::cardRect() const
-{
-    return rect().adjusted(marginSide, marginTop, -marginSide, -marginBottom);
-}
-
-void MenuBarPopover::setTranslucent(bool translucent)
-{
-    m_translucent = translucent;
-    updateMask();
-    update();
-}
-
-void MenuBarPopover::updateMask()
-{
-    CardMask::apply(this, cardRect(), radius, m_translucent);
-}
-
-void MenuBarPopover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card(cardRect());
-    if (m_translucent)
-        paintShadow(painter, card, radius, Shadow{QColor(0, 0, 0, int(0.25 * 255)), 20, QPointF(0, 10)});
-    const AccessibilityOptions& options = AccessibilityOptions::shared();
-    GlassSurface::paint(painter, card, radius, scrim, Theme::appearanceOf(this),
-                        GlassSurface::look(options.increaseContrast(), options.reduceTransparency()));
-}

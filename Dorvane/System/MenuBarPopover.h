@@ -1,6 +1,7 @@
 #pragma once
 
 #include "System/StatusItemController.h"
+#include "UI/GlassCardView.h"
 
 #include <QSize>
 #include <QString>
@@ -18,7 +19,7 @@ class QVBoxLayout;
 // Today item, hiding a pad or switching a set leaves the popover open; every command but Quit
 // closes it first. Its lists are rebuilt when the model's change while it shows, else at the next
 // showing.
-class MenuBarPopover : public QWidget {
+class MenuBarPopover : public GlassCardView {
     Q_OBJECT
 public:
     static constexpr int width = 360;
@@ -30,7 +31,6 @@ public:
     static constexpr int marginTop = 2;
     static constexpr int marginBottom = 30;
     static constexpr qreal radius = 14;
-    static constexpr qreal scrim = 0.6;
     static constexpr int initialListHeight = 200;
 
     // `hide` closes the popover; `fit` receives the view's size whenever it changes.
@@ -49,24 +49,19 @@ public:
     void commit();
     // Rebuilds the header, lists and commands from the model now.
     void refresh();
-    void setTranslucent(bool translucent);
-    QRect cardRect() const;
 
     // Texts as shown, for tests and the screen reader.
     QString countText() const;
     QString todayHeaderText() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildList();
     void rebuildCommands();
     void modelChanged();
-    void updateMask();
     void reportSize();
     // Closes the popover, then acts.
     std::function<void()> closing(std::function<void()> action);
@@ -86,6 +81,5 @@ private:
     int m_listHeight = initialListHeight;
     QSize m_reported;
     bool m_dirty = true;
-    bool m_translucent = true;
     QString m_todayHeader;
 };

@@ -1,15 +1,14 @@
-#include "Capture/GlassCardView.h"
+#include "UI/GlassCardView.h"
 
 #include "UI/AccessibilityOptions.h"
 #include "UI/CardMask.h"
 #include "UI/GlassSurface.h"
-#include "UI/StickyShadow.h"
 #include "UI/Theme.h"
 
 #include <QPainter>
 
-GlassCardView::GlassCardView(const QMargins& margins, qreal radius, QWidget* parent)
-    : QWidget(parent), m_margins(margins), m_radius(radius)
+GlassCardView::GlassCardView(const QMargins& margins, qreal radius, const Shadow& shadow, QWidget* parent)
+    : QWidget(parent), m_margins(margins), m_radius(radius), m_shadow(shadow)
 {
 }
 
@@ -42,7 +41,7 @@ void GlassCardView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(cardRect());
     if (m_translucent)
-        paintShadow(painter, card, m_radius, Shadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)});
+        paintShadow(painter, card, m_radius, m_shadow);
     const AccessibilityOptions& options = AccessibilityOptions::shared();
     const GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
     GlassSurface::paint(painter, card, m_radius, scrim, Theme::appearanceOf(this), look);

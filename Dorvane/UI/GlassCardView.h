@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/StickyShadow.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -9,8 +11,8 @@
 class GlassCardView : public QWidget {
     Q_OBJECT
 public:
-    // `margins` lie between the view's edges and the card.
-    GlassCardView(const QMargins& margins, qreal radius, QWidget* parent = nullptr);
+    // `margins` lie between the view's edges and the card; the shadow falls into them.
+    GlassCardView(const QMargins& margins, qreal radius, const Shadow& shadow, QWidget* parent = nullptr);
 
     // Whether a compositor shows the transparent margins.
     void setTranslucent(bool translucent);
@@ -28,5 +30,6 @@ private:
 
     QMargins m_margins;
     qreal m_radius;
+    Shadow m_shadow;
     bool m_translucent = true;
 };
