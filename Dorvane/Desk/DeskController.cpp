@@ -145,6 +145,17 @@ void DeskController::syncPanels(bool animated)
         QRect target;
     };
     QList<Fresh> fresh;
+    // The windows of what is no longer on the desk close.
+    const auto closeAllBut = [this](auto& panels, const QSet<QUuid>& wanted) {
+        for (auto it = panels.begin(); it != panels.end();) {
+            if (wanted.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            closePanel(it.value());
+            it = panels.erase(it);
+        }
+    };
 
     QList<Sticky*> loose;
     QSet<QUuid> looseIDs;
@@ -154,14 +165,7 @@ void DeskController::syncPanels(bool animated)
             looseIDs.insert(sticky->uuid());
         }
     }
-    for (auto it = m_stickyPanels.begin(); it != m_stickyPanels.end();) {
-        if (looseIDs.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        closePanel(it.value());
-        it = m_stickyPanels.erase(it);
-    }
+    closeAllBut(m_stickyPanels, looseIDs);
     for (Sticky* sticky : std::as_const(loose)) {
         const QUuid id = sticky->uuid();
         const QRect target = toQt(stickyFrame(*sticky, screens));
@@ -189,14 +193,7 @@ void DeskController::syncPanels(bool animated)
             padIDs.insert(pad->uuid());
         }
     }
-    for (auto it = m_padPanels.begin(); it != m_padPanels.end();) {
-        if (padIDs.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        closePanel(it.value());
-        it = m_padPanels.erase(it);
-    }
+    closeAllBut(m_padPanels, padIDs);
     for (Pad* pad : std::as_const(pads)) {
         const QUuid id = pad->uuid();
         const QRect target = toQt(padFrame(*pad, sheets.value(id), screens));
