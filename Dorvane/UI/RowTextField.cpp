@@ -65,6 +65,7 @@ void RowTextField::setText(const QString& text)
 void RowTextField::contentsChanged()
 {
     m_strikeCopy.reset();
+    forgetHeights();
     // Only a change of the wrapped height moves the rows below.
     const int height = heightFor(viewport()->width() > 0 ? viewport()->width() : width());
     if (height != m_lastHeight) {
@@ -111,13 +112,29 @@ int RowTextField::heightFor(int width)
     const int minimum = fontMetrics().height();
     if (width <= 0 || doc->textWidth() == width)
         return std::max(int(std::ceil(doc->size().height())), minimum);
+    for (const KnownHeight& known : m_heights) {
+        if (known.width == width)
+            return known.height;
+    }
     doc->setTextWidth(width);
-    const int lines = int(std::ceil(doc->size().height()));
+    // A field not shown yet may take in a resize it was waiting for meanwhile and lay the text out
+    // again for its own width: such an answer is not kept.
+    const bool laidOutAtWidth = doc->textWidth() == width;
+    const int height = std::max(int(std::ceil(doc->size().height())), minimum);
     // A layout asking about another width leaves the text laid out for the width it shows at.
     const int shown = viewport()->width();
     if (shown > 0 && shown != width)
         doc->setTextWidth(shown);
-    return std::max(lines, minimum);
+    if (laidOutAtWidth) {
+        m_heights[m_nextHeight] = {width, height};
+        m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    }
+    return height;
+}
+
+void RowTextField::forgetHeights()
+{
+    m_heights.fill({});
 }
 
 int RowTextField::firstBaseline() const
@@ -188,9 +205,11 @@ void RowTextField::focusOutEvent(QFocusEvent* event)
 void RowTextField::changeEvent(QEvent* event)
 {
     QTextEdit::changeEvent(event);
-    // The struck copy is laid out in the field's font.
-    if (event->type() == QEvent::FontChange)
+    // The struck copy and the heights follow the field's font.
+    if (event->type() == QEvent::FontChange) {
         m_strikeCopy.reset();
+        forgetHeights();
+    }
 }
 
 void RowTextField::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTextEdit>
 
+#include <array>
 #include <memory>
 
 class QTextDocument;
@@ -67,11 +68,20 @@ protected:
 private:
     void applyColours();
     void contentsChanged();
+    void forgetHeights();
 
     QColor m_ink = Qt::black;
     qreal m_opacity = 1;
     bool m_done = false;
     bool m_quiet = false;
     int m_lastHeight = -1;
+    // Heights at the widths asked since the text or the font last changed: a list's layout asks
+    // every row again at each change anywhere in it, at its minimum width besides its own.
+    struct KnownHeight {
+        int width = -1;
+        int height = 0;
+    };
+    std::array<KnownHeight, 4> m_heights;
+    size_t m_nextHeight = 0;
     std::unique_ptr<QTextDocument> m_strikeCopy;
 };

@@ -175,4 +175,40 @@ TEST_F(TodoRowTest, theRowIndentsAndGrowsWithItsText)
     EXPECT_EQ(TodoRow::checkLabel(true, QStringLiteral("Milk")), QStringLiteral("Mark not done: Milk"));
 }
 
+// A list asks every row's height again at each change in it, at widths other than the one the row
+// shows at too; the answer follows the row's text and font all the same.
+TEST_F(TodoRowTest, aRowsTextHeightFollowsItsTextAndFontAtEveryWidth)
+{
+    const QString longText = QStringLiteral("A long line of text that has to wrap onto more than one line here");
+    const auto fresh = [](const QString& text, const QFont& font, int width) {
+        RowTextField field;
+        field.resize(300, 20);
+        field.setFont(font);
+        field.setText(text);
+        return field.heightFor(width);
+    };
+    // Resized after its text while not shown: the field lays its text out again for its own width
+    // when first asked, and that answer must not stick.
+    RowTextField field;
+    field.setText(longText);
+    field.resize(300, 20);
+    const QFont font = field.font();
+    field.heightFor(60);
+    for (int width : {60, 120}) {
+        const int wrapped = fresh(longText, font, width);
+        EXPECT_EQ(field.heightFor(width), wrapped) << width;
+        EXPECT_EQ(field.heightFor(width), wrapped) << width;
+        field.setText(QStringLiteral("Milk"));
+        EXPECT_LT(field.heightFor(width), wrapped) << width;
+        field.setText(longText);
+        EXPECT_EQ(field.heightFor(width), wrapped) << width;
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 2);
+        field.setFont(larger);
+        EXPECT_EQ(field.heightFor(width), fresh(longText, larger, width)) << width;
+        field.setFont(font);
+        EXPECT_EQ(field.heightFor(width), wrapped) << width;
+    }
+}
+
 } // namespace
