@@ -201,8 +201,20 @@ Sticky::Sticky(StickyKind kind, PaperColor color)
 QList<CheckItem> Sticky::items() const
 {
     const auto data = itemsData();
-    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
-    return json ? checkItemsFromJson(*json).value_or(QList<CheckItem>()) : QList<CheckItem>();
+    if (!data)
+        return {};
+    // One tick of a row reads the list several times over (the model, the body, the footer): the
+    // list last decoded is kept with the very bytes it came from. Holding them keeps their
+    // address from being reused by other bytes; new bytes written come at a new address.
+    thread_local QByteArray lastData;
+    thread_local QList<CheckItem> lastItems;
+    if (!lastData.isNull() && lastData.constData() == data->constData() && lastData.size() == data->size())
+        return lastItems;
+    const auto json = StoreJson::decode(*data);
+    QList<CheckItem> items = json ? checkItemsFromJson(*json).value_or(QList<CheckItem>()) : QList<CheckItem>();
+    lastData = *data;
+    lastItems = items;
+    return items;
 }
 
 void Sticky::setItems(const QList<CheckItem>& items)

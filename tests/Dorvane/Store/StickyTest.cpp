@@ -74,6 +74,21 @@ TEST_F(StickyTest, jsonColumnsReadTheirFallbacks)
     item.text = QStringLiteral("milk");
     sticky->setItems({item});
     EXPECT_EQ(sticky->items(), QList<CheckItem>{item});
+    // Read over and over, by turns with another sticky's list, each reads what was last written.
+    auto other = fresh();
+    CheckItem eggs = item;
+    eggs.text = QStringLiteral("eggs");
+    other->setItems({eggs});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(other->items(), QList<CheckItem>{eggs});
+        EXPECT_EQ(sticky->items(), QList<CheckItem>{item});
+    }
+    item.done = true;
+    sticky->setItems({item});
+    EXPECT_EQ(sticky->items(), QList<CheckItem>{item});
+    sticky->setItemsData(QByteArray("not json"));
+    EXPECT_TRUE(sticky->items().isEmpty());
+    sticky->setItems({item});
 
     // A stroke without width or highlight carries only its colour and points.
     sticky->setStrokes({Stroke{0x2E2050, {QPointF(1, 2.5)}, {}, {}}});
