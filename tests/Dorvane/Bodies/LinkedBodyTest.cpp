@@ -41,11 +41,7 @@ protected:
 
     LinkedBody* pin(Note& note)
     {
-        model.pinNoteToDesktop(note);
-        for (Sticky* s : model.stickies()) {
-            if (s->noteUUID() == note.uuid())
-                sticky = s;
-        }
+        sticky = harness.pin(note);
         if (!sticky)
             return nullptr;
         panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 248, 236));
