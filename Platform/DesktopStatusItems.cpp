@@ -1,6 +1,7 @@
 #include "DesktopStatusItems.h"
 
 #include "DBusStatusItem.h"
+#include "DeferredStatusItem.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -48,9 +49,9 @@ bool QtTrayStatusItem::isVisible() const
     return m_icon->isVisible();
 }
 
-namespace DesktopStatusItems {
+namespace {
 
-std::unique_ptr<StatusItem> make(const QString& autosaveName)
+std::unique_ptr<StatusItem> makeItemNow(const QString& autosaveName)
 {
     static int serial = 0;
     const int n = ++serial;
@@ -61,6 +62,15 @@ std::unique_ptr<StatusItem> make(const QString& autosaveName)
         return std::make_unique<QtTrayStatusItem>();
     }
     return std::make_unique<DBusStatusItem>(bus, autosaveName, n);
+}
+
+} // namespace
+
+namespace DesktopStatusItems {
+
+std::unique_ptr<StatusItem> make(const QString& autosaveName)
+{
+    return std::make_unique<DeferredStatusItem>([autosaveName] { return makeItemNow(autosaveName); });
 }
 
 } // namespace DesktopStatusItems

@@ -29,7 +29,8 @@ private:
 
 // The desktop's tray items: a StatusNotifierItem when a watcher runs on the session bus, else
 // the X11 system tray when one is there, else a StatusNotifierItem that waits for a watcher to
-// appear (and says `Host::none` until then). Each item gets its own bus connection.
+// appear (and says `Host::none` until then). Each item gets its own bus connection, made when the
+// item is first shown or asked for its host.
 namespace DesktopStatusItems {
 
 std::unique_ptr<StatusItem> make(const QString& autosaveName);
