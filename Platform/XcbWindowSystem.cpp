@@ -182,6 +182,18 @@ struct XcbWindowSystem::Private {
         writeProperties(state.id, state);
     }
 
+    // Qt made the window again while showing it and has asked for the new one to be mapped: the
+    // manager may or may not have read its properties yet. It reads the properties if not; the
+    // requests reach it after the map request, so it holds the window by then.
+    void applyHintsAfterRemaking(QWindow* window)
+    {
+        noteId(window);
+        const WindowState& state = windows[window];
+        writeProperties(state.id, state);
+        requestFromManager(state.id, state);
+        xcb_flush(c);
+    }
+
     static QList<xcb_rectangle_t> rectangles(const QRegion& region)
     {
         QList<xcb_rectangle_t> rects;
@@ -448,10 +460,13 @@ void XcbWindowSystem::track(QWindow* window)
     d->windows.insert(window, {});
     d->noteId(window);
     // The level is ours alone: Qt adds its own above/below hints at every show and re-creates the
-    // native window on the next show once they change, which would lose the hints set here.
+    // native window on the next show once they change, which would lose the hints set here. A
+    // window made to stay on top or at the bottom keeps that as its level until it is given one.
     const Qt::WindowFlags levelHints = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
-    if (window->flags() & levelHints)
-        window->setFlags(window->flags() & ~levelHints);
+    if (const Qt::WindowFlags flags = window->flags(); flags & levelHints) {
+        d->windows[window].level = (flags & Qt::WindowStaysOnTopHint) ? Level::Floating : Level::Desktop;
+        window->setFlags(flags & ~levelHints);
+    }
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, [this, window] {
         if (const auto it = d->windows.constFind(window); it != d->windows.cend() && d->byId.value(it->id) == window)
@@ -506,7 +521,7 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
             this,
             [this, window = QPointer<QWindow>(window), id = d->windows[window].id] {
                 if (window && window->handle() && d->windows.contains(window) && xcb_window_t(window->winId()) != id) {
-                    d->applyHints(window);
+                    d->applyHintsAfterRemaking(window);
                     d->applyInput(window);
                 }
             },

@@ -454,6 +454,25 @@ TEST_F(X11Windows, theLevelSwitchesOnTheLiveWindowAndSurvivesHiding)
     EXPECT_EQ(probe.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), QList<quint32>{0xFFFFFFFF});
 }
 
+TEST_F(X11Windows, aPanelMadeToStayOnTopKeepsItsLevelOnEveryWorkspace)
+{
+    // As a toast or an alert panel: Qt's hint, the native window made, then put on every workspace.
+    TestWindow normal(QRect(100, 100, 400, 300));
+    TestWindow panel(QRect(200, 150, 200, 150), frameless | Qt::WindowStaysOnTopHint, Qt::yellow);
+    panel.create();
+    system.setDeskWindow(&panel);
+    showAndWait(normal);
+    showAndWait(panel);
+
+    const WId id = panel.winId();
+    activateAndWait(normal.winId());
+    EXPECT_TRUE(probe.hasState(id, "_NET_WM_STATE_ABOVE"));
+    EXPECT_GT(probe.stackIndex(id), probe.stackIndex(normal.winId()));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return probe.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == QList<quint32>{0xFFFFFFFF};
+    }, timeoutMs));
+}
+
 TEST_F(X11Windows, clicksInTheMarginReachTheWindowBehind)
 {
     TestWindow behind(QRect(100, 100, 500, 400), frameless);
