@@ -10,6 +10,7 @@
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
+#include "UI/FloatingPanel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -161,9 +162,7 @@ AlertPanel* NotificationPanel::panel()
     const bool translucent = m_services.translucent ? m_services.translucent() : true;
     m_panel = new AlertPanel(translucent);
     // Hints that keep the panel on every workspace and out of task bars go on before the first map.
-    m_panel->winId();
-    if (m_services.windows)
-        m_services.windows->setDeskWindow(m_panel->windowHandle());
+    FloatingPanel::makeOnTopDeskWindow(*m_panel, m_services.windows);
     const QPointer<NotificationPanel> self(this);
     m_panel->onKey = [self](const QString& key) { return self ? self->handleKey(key) : false; };
     m_panel->onResign = [self] {

@@ -371,9 +371,7 @@ ToastView* ToastPanel::panel()
     if (!m_panel) {
         m_panel = new ToastView(Compositing::active());
         // A toast follows the user across workspaces; the hints must be set before the first map.
-        m_panel->winId();
-        if (WindowSystem* windows = FloatingPanel::windowSystem())
-            windows->setDeskWindow(m_panel->windowHandle());
+        FloatingPanel::makeOnTopDeskWindow(*m_panel, FloatingPanel::windowSystem());
         connect(m_panel->capsule(), &ToastCapsule::hoverChanged, this, &ToastPanel::hoverChanged);
         connect(m_panel->capsule(), &ToastCapsule::actionPressed, this, &ToastPanel::performAction);
     }

@@ -171,6 +171,19 @@ WindowSystem* FloatingPanel::windowSystem()
     return g_windowSystem && g_windowSystem->available() ? g_windowSystem : nullptr;
 }
 
+void FloatingPanel::makeOnTopDeskWindow(QWidget& panel, WindowSystem* windows)
+{
+    if (windows && !windows->available())
+        windows = nullptr;
+    if (windows)
+        panel.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    panel.winId();
+    if (!windows)
+        return;
+    windows->setDeskWindow(panel.windowHandle());
+    windows->setLevel(panel.windowHandle(), WindowSystem::Level::Floating);
+}
+
 FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque, QSize minimumSize)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , m_ui(std::make_unique<PanelUI>())

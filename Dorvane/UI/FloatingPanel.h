@@ -51,6 +51,10 @@ public:
     static WindowSystem* windowSystem();
     // Asks again whether a compositor runs; shapes set afterwards follow the answer.
     static void refreshCompositing();
+    // Makes the native window of `panel`, a top-level that stays on top: with `windows`, on every
+    // workspace, out of task bars and above normal windows, its level held by `windows` instead of
+    // Qt's hint (which, changed on a made window, makes Qt make the window again at its first show).
+    static void makeOnTopDeskWindow(QWidget& panel, WindowSystem* windows);
 
     // `minimumSize` is the smallest window with the full clear margin (an opaque window takes off
     // the margin it lacks); given here, it is on the native window from the start.

@@ -19,11 +19,10 @@ KeyPanel::KeyPanel(const QSize& contentSize, Level level, bool allWorkspaces, QW
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(contentSize);
     // Made now, so the first show only positions and maps it.
-    winId();
-    if (m_allWorkspaces) {
-        if (WindowSystem* windows = FloatingPanel::windowSystem())
-            windows->setDeskWindow(windowHandle());
-    }
+    if (m_allWorkspaces)
+        FloatingPanel::makeOnTopDeskWindow(*this, FloatingPanel::windowSystem());
+    else
+        winId();
 }
 
 KeyPanel::~KeyPanel()

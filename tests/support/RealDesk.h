@@ -189,7 +189,7 @@ public:
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
         const char name[] = "_NET_CLIENT_LIST";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t clientList = atom ? atom->atom : XCB_ATOM_NONE;
+        const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(atom);
         const auto listed = [&] {
             xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,

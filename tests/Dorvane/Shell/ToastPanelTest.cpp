@@ -128,11 +128,12 @@ TEST_F(ToastPanelTest, showsANonActivatingPanelOfFixedSizeNearTheBottomOfTheScre
     ToastView* view = panel.panel();
     FloatingPanel::setWindowSystem(nullptr);
     ASSERT_TRUE(view->isVisible());
-    // On every workspace, out of task bars and pagers.
+    // On every workspace, out of task bars and pagers, and above normal windows.
     EXPECT_TRUE(windows.deskWindows.contains(view->windowHandle()));
+    EXPECT_EQ(windows.levels.value(view->windowHandle()), WindowSystem::Level::Floating);
 
     const Qt::WindowFlags flags = view->windowFlags();
-    for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
+    for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowDoesNotAcceptFocus})
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     EXPECT_TRUE(view->testAttribute(Qt::WA_ShowWithoutActivating));
 

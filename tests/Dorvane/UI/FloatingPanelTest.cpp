@@ -138,6 +138,29 @@ TEST_F(FloatingPanelTest, theLevelFollowsFloatAndSwitchesOnTheLiveWindow)
     EXPECT_EQ(FloatingPanel::levelFromRaw(7), std::nullopt);
 }
 
+TEST_F(FloatingPanelTest, aPanelThatStaysOnTopHandsItsLevelToTheWindowSystemBeforeItsWindowIsMade)
+{
+    const Qt::WindowFlags onTop = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    QWidget held(nullptr, onTop);
+    FloatingPanel::makeOnTopDeskWindow(held, &windows);
+    ASSERT_NE(held.windowHandle(), nullptr);
+    EXPECT_TRUE(windows.deskWindows.contains(held.windowHandle()));
+    EXPECT_EQ(windows.levels.value(held.windowHandle()), WindowSystem::Level::Floating);
+    // Qt's hint is off the widget before its window is made, so Qt never makes the window again.
+    EXPECT_FALSE(held.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(held.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+
+    // Without a window system (or with one that cannot work here) Qt's hint stays.
+    for (WindowSystem* none : {static_cast<WindowSystem*>(nullptr), static_cast<WindowSystem*>(&windows)}) {
+        windows.isAvailable = none == nullptr;
+        QWidget plain(nullptr, onTop);
+        FloatingPanel::makeOnTopDeskWindow(plain, none);
+        ASSERT_NE(plain.windowHandle(), nullptr);
+        EXPECT_TRUE(plain.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(windows.levels.contains(plain.windowHandle()));
+    }
+}
+
 TEST_F(FloatingPanelTest, aWindowFirstShownLetsGoOfAccessibilityNobodyListensToAndStillNamesItsParts)
 {
     ASSERT_FALSE(QAccessible::isActive());
