@@ -1,3 +1,4 @@
+#include "DeskFixture.h"
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
@@ -37,20 +38,9 @@ double top(const QRectF& rect)
     return rect.y() + rect.height();
 }
 
-class DeskControllerTest : public ::testing::Test {
+class DeskControllerTest : public DeskFixture {
 protected:
-    DeskControllerTest()
-    {
-        FloatingPanel::setWindowSystem(&windows);
-        PadWindowFactory::setShared(&padFactory);
-        desk.setPrimaryGeometry([] { return QRectF(0, 0, 1440, 900); });
-        model.setDesk(&desk);
-    }
-    ~DeskControllerTest() override
-    {
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-    }
+    DeskControllerTest() : DeskFixture({mainScreen, sideScreen}) {}
 
     Sticky* addSticky(const QString& text = {}, bool floats = false)
     {
@@ -59,17 +49,6 @@ protected:
         sticky->setPlainText(text);
         model.reload();
         return sticky;
-    }
-    Pad* addPad(const QString& name, const QList<Sticky*>& sheets)
-    {
-        auto* pad = model.context().insert(std::make_unique<Pad>(name));
-        pad->setFloat(false);
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            sheets[i]->setPadUUID(pad->uuid());
-            sheets[i]->setPadOrder(i);
-        }
-        model.reload();
-        return pad;
     }
     void storeFrame(const QUuid& id, const QRectF& rect, const std::optional<QString>& display = QStringLiteral("MAIN"))
     {
@@ -85,14 +64,6 @@ protected:
         const QList<QUuid> keys = desk.padPanels().keys();
         return QSet<QUuid>(keys.begin(), keys.end());
     }
-
-    QTemporaryDir folder;
-    ModelHarness harness{folder.path()};
-    AppModel& model = harness.model;
-    FakeScreens screens{{mainScreen, sideScreen}};
-    FakeWindowSystem windows;
-    PadPanelFactory padFactory;
-    DeskController desk{model, screens};
 };
 
 TEST_F(DeskControllerTest, newWindowsTakeTheFiveCascadeSpotsInTurn)

@@ -1,6 +1,7 @@
 // Dropping one sticky on another or on a pad, and the peel-off animation, with a window manager
 // held in memory.
 
+#include "DeskFixture.h"
 #include "Desk/DeskController.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
@@ -28,71 +29,17 @@ namespace {
 using Screen = Screens::Screen;
 const Screen peelScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
 
-class DeskDropAndPeelTest : public ::testing::Test {
+class DeskDropAndPeelTest : public DeskFixture {
 protected:
-    DeskDropAndPeelTest()
-    {
-        FloatingPanel::setWindowSystem(&windows);
-        PadWindowFactory::setShared(&padFactory);
-        desk.setPrimaryGeometry([] { return QRectF(0, 0, 1440, 900); });
-        model.setDesk(&desk);
-    }
-    ~DeskDropAndPeelTest() override
-    {
-        model.setDesk(nullptr);
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-        AccessibilityOptions::shared().setReduceMotion(false);
-    }
+    DeskDropAndPeelTest() : DeskFixture({peelScreen}) {}
 
-    // A loose sticky whose content sits at a Qt rectangle.
-    Sticky* addSticky(const QRect& at)
-    {
-        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
-        sticky->setFloat(false);
-        sticky->setSize(at.size());
-        model.reload();
-        model.updateDevice([&](DeviceState& device) {
-            device.frames.insert(sticky->uuid(), StoredFrame::from(desk.toStored(at), QStringLiteral("MAIN")));
-        });
-        return sticky;
-    }
-    Pad* addPad(const QString& name, const QList<Sticky*>& sheets)
-    {
-        auto* pad = model.context().insert(std::make_unique<Pad>(name));
-        pad->setFloat(false);
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            sheets[i]->setPadUUID(pad->uuid());
-            sheets[i]->setPadOrder(i);
-        }
-        model.reload();
-        return pad;
-    }
-    // The window manager's stack, bottom first, as the desk's windows stand now.
-    void stackWindows(const QList<FloatingPanel*>& bottomToTop, const QList<WindowSystem::StackedWindow>& others = {})
-    {
-        windows.stack = others;
-        for (FloatingPanel* panel : bottomToTop) {
-            const QRect frame = panel->geometry();
-            const QRegion clickable = QRegion(panel->container()->clickableArea()).translated(frame.topLeft());
-            windows.stack.append({panel->winId(), frame, clickable});
-        }
-    }
     StickyPanel* window(const Sticky* sticky) const { return desk.stickyPanels().value(sticky->uuid()); }
-
-    QTemporaryDir folder;
-    ModelHarness harness{folder.path()};
-    AppModel& model = harness.model;
-    FakeScreens screens{{peelScreen}};
-    FakeWindowSystem windows;
-    PadPanelFactory padFactory;
-    DeskController desk{model, screens};
 };
 
 TEST_F(DeskDropAndPeelTest, draggingOverAStickyOffersAPadAndDroppingMakesOne)
 {
-    Sticky* below = addSticky(QRect(300, 300, 236, 160));
-    Sticky* dragged = addSticky(QRect(700, 300, 236, 160));
+    Sticky* below = addStickyAt(QRect(300, 300, 236, 160));
+    Sticky* dragged = addStickyAt(QRect(700, 300, 236, 160));
     desk.syncPanels(false);
     StickyPanel* target = window(below);
     StickyPanel* moving = window(dragged);
@@ -128,9 +75,9 @@ TEST_F(DeskDropAndPeelTest, draggingOverAStickyOffersAPadAndDroppingMakesOne)
 
 TEST_F(DeskDropAndPeelTest, droppingOnAPadAddsToItAndOnlyTheWindowRightBelowCounts)
 {
-    Sticky* sheet = addSticky(QRect(300, 300, 236, 160));
+    Sticky* sheet = addStickyAt(QRect(300, 300, 236, 160));
     Pad* pad = addPad(QStringLiteral("Errands"), {sheet});
-    Sticky* dragged = addSticky(QRect(800, 300, 236, 160));
+    Sticky* dragged = addStickyAt(QRect(800, 300, 236, 160));
     desk.syncPanels(false);
     FloatingPanel* padWindow = desk.padPanels().value(pad->uuid());
     ASSERT_TRUE(padWindow);
@@ -158,8 +105,8 @@ TEST_F(DeskDropAndPeelTest, droppingOnAPadAddsToItAndOnlyTheWindowRightBelowCoun
 
 TEST_F(DeskDropAndPeelTest, aClickWithoutMovingDropsNothing)
 {
-    Sticky* below = addSticky(QRect(300, 300, 236, 160));
-    Sticky* dragged = addSticky(QRect(310, 310, 236, 160));
+    Sticky* below = addStickyAt(QRect(300, 300, 236, 160));
+    Sticky* dragged = addStickyAt(QRect(310, 310, 236, 160));
     desk.syncPanels(false);
     stackWindows({window(below), window(dragged)});
     const StoredFrame before = model.device().frames.value(dragged->uuid());
@@ -174,7 +121,7 @@ TEST_F(DeskDropAndPeelTest, aClickWithoutMovingDropsNothing)
 
 TEST_F(DeskDropAndPeelTest, aLiftedWindowGrowsItsMarginAndTheDragKeepsThePaperUnderThePointer)
 {
-    Sticky* sticky = addSticky(QRect(300, 300, 236, 160));
+    Sticky* sticky = addStickyAt(QRect(300, 300, 236, 160));
     desk.syncPanels(false);
     StickyPanel* panel = window(sticky);
     desk.beginStickyDrag(sticky->uuid());
@@ -187,7 +134,7 @@ TEST_F(DeskDropAndPeelTest, aLiftedWindowGrowsItsMarginAndTheDragKeepsThePaperUn
 
 TEST_F(DeskDropAndPeelTest, aPeelWidensTheWindowThenRestoresItAndCompletes)
 {
-    Sticky* sticky = addSticky(QRect(300, 300, 236, 160));
+    Sticky* sticky = addStickyAt(QRect(300, 300, 236, 160));
     desk.syncPanels(false);
     StickyPanel* panel = window(sticky);
     const QRect frame = panel->geometry();
@@ -208,7 +155,7 @@ TEST_F(DeskDropAndPeelTest, aPeelWidensTheWindowThenRestoresItAndCompletes)
 
 TEST_F(DeskDropAndPeelTest, aPeelCompletesAtOnceUnderReduceMotionOrWithoutAWindow)
 {
-    Sticky* sticky = addSticky(QRect(300, 300, 236, 160));
+    Sticky* sticky = addStickyAt(QRect(300, 300, 236, 160));
     desk.syncPanels(false);
     const QRect frame = window(sticky)->geometry();
     AccessibilityOptions::shared().setReduceMotion(true);
@@ -226,7 +173,7 @@ TEST_F(DeskDropAndPeelTest, aPeelCompletesAtOnceUnderReduceMotionOrWithoutAWindo
 
 TEST_F(DeskDropAndPeelTest, aPeelThatEndsAfterItsStickyWasDeletedDoesNothing)
 {
-    Sticky* sticky = addSticky(QRect(300, 300, 236, 160));
+    Sticky* sticky = addStickyAt(QRect(300, 300, 236, 160));
     desk.syncPanels(false);
     bool ran = false;
     desk.peelOff(sticky->uuid(), [&] { ran = true; });
@@ -237,8 +184,8 @@ TEST_F(DeskDropAndPeelTest, aPeelThatEndsAfterItsStickyWasDeletedDoesNothing)
 
 TEST_F(DeskDropAndPeelTest, aLowerSheetOfASpreadPadPeelsItselfNotTheTopSheet)
 {
-    Sticky* top = addSticky(QRect(300, 300, 236, 160));
-    Sticky* lower = addSticky(QRect(300, 300, 236, 160));
+    Sticky* top = addStickyAt(QRect(300, 300, 236, 160));
+    Sticky* lower = addStickyAt(QRect(300, 300, 236, 160));
     Pad* pad = addPad(QStringLiteral("Spread"), {top, lower});
     pad->setSpread(true);
     desk.syncPanels(false);

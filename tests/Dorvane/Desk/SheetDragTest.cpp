@@ -1,5 +1,6 @@
 // Tearing a sheet off a pad by dragging it, with a window manager held in memory.
 
+#include "DeskFixture.h"
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
@@ -27,37 +28,12 @@ namespace {
 using Screen = Screens::Screen;
 const Screen dragScreen{QStringLiteral("MAIN"), QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805)};
 
-class SheetDragTest : public ::testing::Test {
+class SheetDragTest : public DeskFixture {
 protected:
-    SheetDragTest()
-    {
-        FloatingPanel::setWindowSystem(&windows);
-        PadWindowFactory::setShared(&padFactory);
-        desk.setPrimaryGeometry([] { return QRectF(0, 0, 1440, 900); });
-        desk.setCursorPosition([this] { return cursor; });
-        model.setDesk(&desk);
-    }
-    ~SheetDragTest() override
-    {
-        model.setDesk(nullptr);
-        PadWindowFactory::setShared(nullptr);
-        FloatingPanel::setWindowSystem(nullptr);
-        AccessibilityOptions::shared().setReduceMotion(false);
-    }
+    SheetDragTest() : DeskFixture({dragScreen}) { desk.setCursorPosition([this] { return cursor; }); }
 
-    Sticky* addSticky(const QRect& at, PaperColor color = PaperColor::lemon)
-    {
-        auto* sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, color));
-        sticky->setFloat(false);
-        sticky->setSize(at.size());
-        model.reload();
-        model.updateDevice([&](DeviceState& device) {
-            device.frames.insert(sticky->uuid(), StoredFrame::from(desk.toStored(at), QStringLiteral("MAIN")));
-        });
-        return sticky;
-    }
     // A pad of three sheets whose content sits with its top-left corner at `at`.
-    Pad* addPad(const QString& name, QPoint at)
+    Pad* addPadAt(const QString& name, QPoint at)
     {
         auto* pad = model.context().insert(std::make_unique<Pad>(name));
         pad->setFloat(false);
@@ -74,16 +50,6 @@ protected:
         });
         return pad;
     }
-    // The window manager's stack, bottom first, as the desk's windows stand now.
-    void stackWindows(const QList<FloatingPanel*>& bottomToTop)
-    {
-        windows.stack.clear();
-        for (FloatingPanel* panel : bottomToTop) {
-            const QRect frame = panel->geometry();
-            const QRegion clickable = QRegion(panel->container()->clickableArea()).translated(frame.topLeft());
-            windows.stack.append({panel->winId(), frame, clickable});
-        }
-    }
     PadPanel* window(const Pad* pad) const { return qobject_cast<PadPanel*>(desk.padPanels().value(pad->uuid())); }
     // Drags the sheet from `from` to `to` (in steps), the ghost on top of the stack.
     void drag(const QUuid& sheet, bool byCorner, QPointF from, QPointF to, const QList<FloatingPanel*>& under)
@@ -98,19 +64,12 @@ protected:
             desk.moveSheetDrag(from + (to - from) * step / 4.0);
     }
 
-    QTemporaryDir folder;
-    ModelHarness harness{folder.path()};
-    AppModel& model = harness.model;
-    FakeScreens screens{{dragScreen}};
-    FakeWindowSystem windows;
-    PadPanelFactory padFactory;
-    DeskController desk{model, screens};
     QPointF cursor;
 };
 
 TEST_F(SheetDragTest, theGhostFollowsThePointerAndTiltsOnlyWhenHeldByTheCorner)
 {
-    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
+    Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
     desk.syncPanels(false);
     PadPanel* source = window(pad);
     ASSERT_TRUE(source);
@@ -153,7 +112,7 @@ TEST_F(SheetDragTest, theGhostFollowsThePointerAndTiltsOnlyWhenHeldByTheCorner)
 
 TEST_F(SheetDragTest, aShortDragPutsTheSheetBackWithAPulseAndALongOneFreesIt)
 {
-    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
+    Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
     desk.syncPanels(false);
     PadPanel* source = window(pad);
     const QList<Sticky*> sheets = model.sheets(*pad);
@@ -189,9 +148,9 @@ TEST_F(SheetDragTest, aShortDragPutsTheSheetBackWithAPulseAndALongOneFreesIt)
 
 TEST_F(SheetDragTest, droppingOnAStickyMakesAPadAndOnAPadAddsToIt)
 {
-    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
-    Sticky* lone = addSticky(QRect(800, 200, 236, 160), PaperColor::peach);
-    Pad* other = addPad(QStringLiteral("Work"), QPoint(800, 500));
+    Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
+    Sticky* lone = addStickyAt(QRect(800, 200, 236, 160), PaperColor::peach);
+    Pad* other = addPadAt(QStringLiteral("Work"), QPoint(800, 500));
     desk.syncPanels(false);
     PadPanel* source = window(pad);
     StickyPanel* target = desk.stickyPanels().value(lone->uuid());
@@ -230,7 +189,7 @@ TEST_F(SheetDragTest, droppingOnAStickyMakesAPadAndOnAPadAddsToIt)
 
 TEST_F(SheetDragTest, theTabMovesThePadAndStoresItsFrameAtEveryRelease)
 {
-    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
+    Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
     desk.syncPanels(false);
     PadPanel* panel = window(pad);
     PadTab* tab = panel->view()->tab();
@@ -251,7 +210,7 @@ TEST_F(SheetDragTest, theTabMovesThePadAndStoresItsFrameAtEveryRelease)
 
 TEST_F(SheetDragTest, nothingStartsOnACollapsedPadOrAnUnknownSheet)
 {
-    Pad* pad = addPad(QStringLiteral("Errands"), QPoint(200, 200));
+    Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
     desk.syncPanels(false);
     model.setPadCollapsed(*pad, true);
     desk.beginSheetDrag(model.sheets(*pad).first()->uuid(), true);
