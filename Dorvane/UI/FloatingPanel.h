@@ -51,9 +51,9 @@ public:
     static WindowSystem* windowSystem();
     // Asks again whether a compositor runs; shapes set afterwards follow the answer.
     static void refreshCompositing();
-    // Makes the native window of `panel`, a top-level that stays on top: with `windows`, on every
-    // workspace, out of task bars and above normal windows, its level held by `windows` instead of
-    // Qt's hint (which, changed on a made window, makes Qt make the window again at its first show).
+    // Makes the native window of `panel`, a top-level meant to stay on top. With `windows` it is on
+    // every workspace, out of task bars, and kept above normal windows by `windows` instead of Qt's
+    // hint: Qt makes a window anew at its first show when that hint changes after it was made.
     static void makeOnTopDeskWindow(QWidget& panel, WindowSystem* windows);
 
     // `minimumSize` is the smallest window with the full clear margin (an opaque window takes off
