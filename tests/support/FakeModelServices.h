@@ -3,6 +3,9 @@
 #include "Model/AppModel.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
+#include "Store/ModelContext.h"
+#include "Store/Pad.h"
+#include "Store/Sticky.h"
 
 #include <QStringList>
 
@@ -83,6 +86,19 @@ struct ModelHarness {
         AppModel::setShared(&model);
     }
     ~ModelHarness() { AppModel::setShared(nullptr); }
+
+    // A pad on the desk (not floating) of these sheets, in this order.
+    Pad* addPad(const QString& name, const QList<Sticky*>& sheets)
+    {
+        auto* pad = model.context().insert(std::make_unique<Pad>(name));
+        pad->setFloat(false);
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            sheets[i]->setPadUUID(pad->uuid());
+            sheets[i]->setPadOrder(int(i));
+        }
+        model.reload();
+        return pad;
+    }
 
     RecordingDesk desk;
     RecordingAlerts alerts;

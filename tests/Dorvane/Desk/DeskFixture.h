@@ -48,18 +48,8 @@ protected:
         });
         return sticky;
     }
-    // A pad of these sheets, in this order.
-    Pad* addPad(const QString& name, const QList<Sticky*>& sheets)
-    {
-        auto* pad = model.context().insert(std::make_unique<Pad>(name));
-        pad->setFloat(false);
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            sheets[i]->setPadUUID(pad->uuid());
-            sheets[i]->setPadOrder(i);
-        }
-        model.reload();
-        return pad;
-    }
+    // A pad on the desk of these sheets, in this order.
+    Pad* addPad(const QString& name, const QList<Sticky*>& sheets) { return harness.addPad(name, sheets); }
     // The window manager's stack, bottom first: `others`, then the desk's windows as they stand now.
     void stackWindows(const QList<FloatingPanel*>& bottomToTop, const QList<WindowSystem::StackedWindow>& others = {})
     {

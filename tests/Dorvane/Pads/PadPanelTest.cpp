@@ -51,17 +51,7 @@ protected:
         model.reload();
         return sticky;
     }
-    Pad* addPad(const QString& name, const QList<Sticky*>& sheets)
-    {
-        auto* pad = model.context().insert(std::make_unique<Pad>(name));
-        pad->setFloat(false);
-        for (qsizetype i = 0; i < sheets.size(); ++i) {
-            sheets[i]->setPadUUID(pad->uuid());
-            sheets[i]->setPadOrder(int(i));
-        }
-        model.reload();
-        return pad;
-    }
+    Pad* addPad(const QString& name, const QList<Sticky*>& sheets) { return harness.addPad(name, sheets); }
     Pad* threeSheets(const QString& name = QStringLiteral("Groceries"))
     {
         a = addSticky(PaperColor::lemon, QStringLiteral("Milk\nEggs"));
