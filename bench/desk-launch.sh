@@ -3,11 +3,12 @@
 # session bus: the time from start until the window manager lists every sticky's window, the CPU
 # the app, the X server and the window manager spent up to then, and the app's resident memory
 # once it has settled. Stores are made by FillDesk through the app's own store.
-# Usage: bench/desk-launch.sh [-a app] [-f FillDesk] [-p PlainWindows] [-r repeats] [-i idle seconds] [case ...]
+# Usage: bench/desk-launch.sh [-a app] [-f FillDesk] [-p "program [options]"] [-r repeats] [-i idle seconds] [case ...]
 # A case is "stickies" or "stickies+notes"; the default is 10 200 1000 200+10000. With -i the
 # app's CPU while idle is measured for that many seconds after the launch settles. With -p the
-# given PlainWindows program stands in for the app: plain windows where the stickies go, made
-# without waiting, so the time is what the window manager and the X server need on their own.
+# given program stands in for the app and makes its windows where the stickies go: PlainWindows
+# makes plain windows without waiting, so the time is what the window manager and the X server
+# need on their own; QtWindows makes them through Qt ("QtWindows --bare": windows that draw nothing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 app="$root/build/Dorvane/dorvane"
@@ -18,7 +19,7 @@ idle=0
 while getopts "a:f:p:r:i:" option; do
     case "$option" in
     a) app="$OPTARG" ;;
-    p) plain="$(realpath "$OPTARG")" ;;
+    p) plain="$OPTARG" ;;
     f) fill="$OPTARG" ;;
     r) repeats="$OPTARG" ;;
     i) idle="$OPTARG" ;;
@@ -59,7 +60,9 @@ one() {
 
     start=$(date +%s.%N)
     if [ -n "$plain" ]; then
-        "$plain" "$stickies" "$width" "$height" > "$work/app.log" 2>&1 &
+        local stand_in
+        read -r -a stand_in <<< "$plain"
+        "${stand_in[@]}" "$stickies" "$width" "$height" > "$work/app.log" 2>&1 &
     else
         XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
             QT_QPA_PLATFORM=xcb "$app" > "$work/app.log" 2>&1 &
