@@ -212,6 +212,40 @@ icaltimetype toIcal(const QDateTime& at, const icaltimetype& like, const QTimeZo
     return t;
 }
 
+// How many values a rule part holds; a full list has no end marker.
+template<size_t size>
+int valuesIn(const short (&part)[size])
+{
+    return int(std::find(part, part + size, short(ICAL_RECURRENCE_ARRAY_MAX)) - part);
+}
+
+// libical walks a zone's rules from their start (often 1601) to the year asked for, step by step,
+// with no bound of its own. A zone changes its offset once or twice a year, in one month; a rule
+// that could change it more often than once a day in that month is no zone's, and is left out.
+void dropRunawayZoneRules(icalcomponent* calendar)
+{
+    for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        for (icalcomponent* change = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT); change;
+             change = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+            QList<icalproperty*> runaway;
+            for (icalproperty* property = icalcomponent_get_first_property(change, ICAL_RRULE_PROPERTY); property;
+                 property = icalcomponent_get_next_property(change, ICAL_RRULE_PROPERTY)) {
+                const icalrecurrencetype rule = icalproperty_get_rrule(property);
+                const bool sound = rule.freq == ICAL_YEARLY_RECURRENCE && valuesIn(rule.by_month) == 1
+                    && valuesIn(rule.by_hour) <= 1 && valuesIn(rule.by_minute) <= 1 && valuesIn(rule.by_second) <= 1
+                    && valuesIn(rule.by_year_day) == 0 && valuesIn(rule.by_week_no) == 0;
+                if (!sound)
+                    runaway << property;
+            }
+            for (icalproperty* property : std::as_const(runaway)) {
+                icalcomponent_remove_property(change, property);
+                icalproperty_free(property);
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::optional<IcsCalendar> IcsCalendar::parse(const QByteArray& text, const QString& name)
@@ -238,6 +272,7 @@ std::optional<IcsCalendar> IcsCalendar::parse(const QByteArray& text, const QStr
     calendar.m_root = root;
     calendar.m_name = name;
     for (icalcomponent* vcalendar : std::as_const(calendars)) {
+        dropRunawayZoneRules(vcalendar);
         if (!calendar.m_color) {
             if (icalproperty* color = icalcomponent_get_first_property(vcalendar, ICAL_COLOR_PROPERTY)) {
                 const QColor parsedColor(QString::fromUtf8(icalproperty_get_color(color)).trimmed());

@@ -149,6 +149,24 @@ TEST(IcsCalendar, aZoneDefinedInTheFileIsUsed)
     EXPECT_EQ(dayOf("outlook.ics", 3, 11), QStringList{QStringLiteral("11 13:00-11 14:00 New York sync")});
 }
 
+TEST(IcsCalendar, aZoneRuleOfManyChangesAYearIsLeftOut)
+{
+    // libical walks a zone's rules from their start, 1601 here, to the year asked for. A change of
+    // offset every minute (found by fuzzing) or every minute of one day a year took minutes; such a
+    // rule is no zone's, so the zone keeps the rest of its definition.
+    const struct {
+        const char* file;
+        const char* day;
+    } cases[] = {
+        // The daylight part's last start, 9 March 2026, still counts once.
+        {"zone-rule-every-minute.ics", "11 13:00-11 14:00 New York sync"},
+        // Without its rule the daylight part starts in 1601 only: standard time.
+        {"zone-rule-every-minute-of-a-day.ics", "11 14:00-11 15:00 New York sync"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dayOf(c.file, 3, 11), QStringList{QString::fromLatin1(c.day)}) << c.file;
+}
+
 TEST(IcsCalendar, textWithoutACalendarIsRefused)
 {
     for (const QByteArray& text : {fixture("malformed.ics"), QByteArray(), QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n"),

@@ -54,10 +54,10 @@ protected:
         QDBusMessage message =
             QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"), interface, method);
         message.setArguments(arguments);
-        QDBusMessage reply;
         // Answered on the item's connection, which this thread runs: wait without blocking it.
         QDBusPendingCall pending = host.asyncCall(message, PrivateSessionBus::bound);
-        QTest::qWaitFor([&] { return pending.isFinished(); }, PrivateSessionBus::bound);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, PrivateSessionBus::bound))
+            return QDBusMessage::createError(QStringLiteral("org.dorvane.Test.NoReply"), QStringLiteral("no reply in time"));
         return pending.reply();
     }
     QDBusMessage itemCall(const QString& service, const QString& method, const QVariantList& arguments)
