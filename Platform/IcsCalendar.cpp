@@ -232,8 +232,12 @@ void dropRunawayZoneRules(icalcomponent* calendar)
             for (icalproperty* property = icalcomponent_get_first_property(change, ICAL_RRULE_PROPERTY); property;
                  property = icalcomponent_get_next_property(change, ICAL_RRULE_PROPERTY)) {
                 const icalrecurrencetype rule = icalproperty_get_rrule(property);
-                const bool sound = rule.freq == ICAL_YEARLY_RECURRENCE && valuesIn(rule.by_month) == 1
-                    && valuesIn(rule.by_hour) <= 1 && valuesIn(rule.by_minute) <= 1 && valuesIn(rule.by_second) <= 1
+                // Without a month, only a fixed date (the start's, or one day of each month).
+                const int months = valuesIn(rule.by_month);
+                const bool inOneMonth = months == 1
+                    || (months == 0 && valuesIn(rule.by_day) == 0 && valuesIn(rule.by_month_day) <= 1);
+                const bool sound = rule.freq == ICAL_YEARLY_RECURRENCE && inOneMonth && valuesIn(rule.by_hour) <= 1
+                    && valuesIn(rule.by_minute) <= 1 && valuesIn(rule.by_second) <= 1
                     && valuesIn(rule.by_year_day) == 0 && valuesIn(rule.by_week_no) == 0;
                 if (!sound)
                     runaway << property;

@@ -153,18 +153,21 @@ TEST(IcsCalendar, aZoneRuleOfManyChangesAYearIsLeftOut)
 {
     // libical walks a zone's rules from their start, 1601 here, to the year asked for. A change of
     // offset every minute (found by fuzzing) or every minute of one day a year took minutes; such a
-    // rule is no zone's, so the zone keeps the rest of its definition.
+    // rule is no zone's, so the zone keeps the rest of its definition. Yearly rules are kept.
     const struct {
         const char* file;
-        const char* day;
+        int month, day;
+        const char* events;
     } cases[] = {
         // The daylight part's last start, 9 March 2026, still counts once.
-        {"zone-rule-every-minute.ics", "11 13:00-11 14:00 New York sync"},
+        {"zone-rule-every-minute.ics", 3, 11, "11 13:00-11 14:00 New York sync"},
         // Without its rule the daylight part starts in 1601 only: standard time.
-        {"zone-rule-every-minute-of-a-day.ics", "11 14:00-11 15:00 New York sync"},
+        {"zone-rule-every-minute-of-a-day.ics", 3, 11, "11 14:00-11 15:00 New York sync"},
+        // Changes on the same date every year: summer time in July.
+        {"zone-rule-on-a-fixed-date.ics", 7, 1, "01 08:00-01 09:00 Summer sync"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dayOf(c.file, 3, 11), QStringList{QString::fromLatin1(c.day)}) << c.file;
+        EXPECT_EQ(dayOf(c.file, c.month, c.day), QStringList{QString::fromLatin1(c.events)}) << c.file;
 }
 
 TEST(IcsCalendar, textWithoutACalendarIsRefused)
