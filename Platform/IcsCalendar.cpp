@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 struct IcsCalendar::Root {
@@ -219,6 +220,57 @@ int valuesIn(const short (&part)[size])
     return int(std::find(part, part + size, short(ICAL_RECURRENCE_ARRAY_MAX)) - part);
 }
 
+// Whether a day of the month a rule names falls in one of its months at all (29 February counts).
+bool namesARealDay(const icalrecurrencetype& rule)
+{
+    static constexpr int longest[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = valuesIn(rule.by_month_day);
+    const int months = valuesIn(rule.by_month);
+    if (days == 0)
+        return true;
+    for (int m = 0; m < (months ? months : 12); ++m) {
+        const int month = months ? icalrecurrencetype_month_month(rule.by_month[m]) : m + 1;
+        if (month < 1 || month > 12)
+            continue;
+        for (int d = 0; d < days; ++d) {
+            if (rule.by_month_day[d] != 0 && std::abs(rule.by_month_day[d]) <= longest[month - 1])
+                return true;
+        }
+    }
+    return false;
+}
+
+// libical finds a rule's next occurrence by stepping at the rule's frequency until every part
+// matches, and stops only at 2037: a rule by the second, minute or hour that must wait for a day
+// or month, or a daily one that asks for a day that never comes, takes millions of steps for one
+// look, from a start that may lie centuries back. No calendar app makes such rules, so they are
+// left out and the event keeps its first occurrence.
+bool walkable(const icalrecurrencetype& rule)
+{
+    const bool daysChosen = valuesIn(rule.by_day) || valuesIn(rule.by_month_day) || valuesIn(rule.by_year_day)
+        || valuesIn(rule.by_week_no) || valuesIn(rule.by_month) || valuesIn(rule.by_set_pos);
+    switch (rule.freq) {
+    case ICAL_NO_RECURRENCE:
+        return false;
+    case ICAL_SECONDLY_RECURRENCE:
+        return !daysChosen && !valuesIn(rule.by_hour) && !valuesIn(rule.by_minute) && !valuesIn(rule.by_second);
+    case ICAL_MINUTELY_RECURRENCE:
+    case ICAL_HOURLY_RECURRENCE:
+        return !daysChosen;
+    case ICAL_DAILY_RECURRENCE: {
+        // A numbered weekday ("the first Sunday") has no meaning in a daily rule.
+        const int weekdays = valuesIn(rule.by_day);
+        for (int i = 0; i < weekdays; ++i) {
+            if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
+                return false;
+        }
+        return namesARealDay(rule);
+    }
+    default:
+        return true;
+    }
+}
+
 // libical walks a zone's rules from their start (often 1601) to the year asked for, step by step,
 // with no bound of its own. A zone changes its offset once or twice a year, in one month; a rule
 // that could change it more often than once a day in that month is no zone's, and is left out.
@@ -394,7 +446,7 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             const icalrecurrencetype rule = icalproperty_get_rrule(p);
-            if (rule.freq == ICAL_NO_RECURRENCE)
+            if (!walkable(rule))
                 continue;
             icalrecur_iterator* iterator = icalrecur_iterator_new(rule, dtstart);
             if (!iterator)

@@ -216,6 +216,23 @@ TEST(IcsCalendar, anEventAddsABoundedNumberOfOccurrences)
     }
 }
 
+TEST(IcsCalendar, aRuleThatWalksForYearsIsLeftOut)
+{
+    // libical steps such a rule at its frequency until every part matches, and if none ever does,
+    // until 2037: from a minute to seconds for one look (found by fuzzing). An hourly or finer rule
+    // that chooses days or months, and a daily one that names a day that never comes, are left
+    // out; the event keeps its first occurrence. Rules that match as they go still repeat.
+    EXPECT_EQ(dayOf("rules-that-walk-for-years.ics", 3, 11),
+              (QStringList{QStringLiteral("11 08:00-11 08:01 Every minute in November"),
+                           QStringLiteral("11 08:00-11 08:01 Every four hours in March"),
+                           QStringLiteral("11 09:00-11 09:01 Hourly on first Sundays"),
+                           QStringLiteral("11 00:00-11 00:01 Every six hours"),
+                           QStringLiteral("11 06:00-11 06:01 Every six hours"),
+                           QStringLiteral("11 12:00-11 12:01 Every six hours"),
+                           QStringLiteral("11 18:00-11 18:01 Every six hours"),
+                           QStringLiteral("11 12:00-11 12:01 Daily on Wednesdays")}));
+}
+
 // Log lines of the data category while the test runs.
 class LogLines {
 public:
