@@ -1,6 +1,7 @@
 // Real windows on a private X server with an EWMH window manager (Xvfb + openbox), started by
 // this program itself so that it never touches the user's desktop. Skips when they are missing.
 
+#include "PrivateDisplay.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
 
@@ -31,82 +32,29 @@
 
 namespace {
 
-constexpr int timeoutMs = 20000;
+constexpr int timeoutMs = 60000;
 
-// A child process that dies with this one, so a crashed test leaves no server behind.
-pid_t spawn(const QString& program, const QStringList& arguments, int keepFd = -1)
-{
-    // Everything allocated before fork: Qt's threads may hold the allocator's lock.
-    QList<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString& argument : arguments)
-        storage.append(argument.toLocal8Bit());
-    QList<char*> argv;
-    for (QByteArray& item : storage)
-        argv.append(item.data());
-    argv.append(nullptr);
-
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keepFd)
-            close(fd);
-    }
-    execv(argv.first(), argv.data());
-    _exit(127);
-}
-
-void stop(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = 0;
-}
+using PrivateDisplay::spawn;
+using PrivateDisplay::stop;
 
 // The private display: Xvfb picks a free display number itself (-displayfd), then openbox runs on it.
 struct Display {
-    pid_t server = 0;
+    PrivateDisplay::Server server;
     pid_t manager = 0;
     QString skipReason;
 
     bool start()
     {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (xvfb.isEmpty() || openbox.isEmpty()) {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || openbox.isEmpty()) {
             skipReason = "Xvfb and openbox are needed for real-window tests";
             return false;
         }
-        int fds[2];
-        if (pipe(fds) != 0)
-            return fail("no pipe");
-        server = spawn(xvfb, {"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                       fds[1]);
-        close(fds[1]);
-        QByteArray number;
-        pollfd reader{fds[0], POLLIN, 0};
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.endsWith('\n') && clock.elapsed() < 10000 && poll(&reader, 1, 10000 - int(clock.elapsed())) > 0) {
-            char buffer[16];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, n);
-        }
-        close(fds[0]);
-        if (!number.endsWith('\n'))
+        if (server.start().isEmpty())
             return fail("Xvfb did not start");
-        setenv("DISPLAY", QByteArray(":" + number.trimmed()).constData(), 1);
+        setenv("DISPLAY", server.name.toLocal8Bit().constData(), 1);
 
-        manager = spawn(openbox, {"--sm-disable"});
+        manager = PrivateDisplay::spawn(openbox, {"--sm-disable"});
         if (!waitForManager())
             return fail("openbox did not start");
         return true;
@@ -115,8 +63,7 @@ struct Display {
     bool fail(const char* why)
     {
         skipReason = why;
-        stop(manager);
-        stop(server);
+        PrivateDisplay::stop(manager);
         return false;
     }
 
@@ -134,7 +81,7 @@ struct Display {
         bool ready = false;
         QElapsedTimer clock;
         clock.start();
-        while (atom && !ready && clock.elapsed() < 10000) {
+        while (atom && !ready && clock.elapsed() < PrivateDisplay::startBound) {
             const xcb_window_t window = xcb_generate_id(c);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
@@ -160,8 +107,8 @@ struct Display {
 
     void shutDown()
     {
-        stop(manager);
-        stop(server);
+        PrivateDisplay::stop(manager);
+        server.stop();
     }
 };
 

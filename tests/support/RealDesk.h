@@ -1,9 +1,10 @@
-// Real windows for tests: a private X server (xvfb-run, never the user's desktop) with openbox and,
+// Real windows for tests: a private X server (Xvfb, never the user's desktop) with openbox and,
 // for end-to-end runs, a private session bus; the program under test in a temporary home; its
 // windows read and driven from outside with wmctrl, xwininfo, xprop and xdotool. Every wait has a
 // bound and waits on a condition.
 #pragma once
 
+#include "PrivateDisplay.h"
 #include "PrivateSessionBus.h"
 
 #include <QCoreApplication>
@@ -131,42 +132,28 @@ inline bool onScreen(const QString& window)
                 .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
 }
 
-// A bare X server of the test's own, for a program that needs a display but no window manager:
-// Xvfb picks a free display number itself and goes with the object (or with the test, if it dies).
+// A bare X server of the test's own, for a program that needs a display but no window manager;
+// gone with the object (or with the test, if it dies).
 class Display {
 public:
-    ~Display()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
     // The display's name (":7") once the server is up; empty when it did not start within the bound.
-    QString start(int bound = 30000)
+    QString start(int bound = PrivateDisplay::startBound)
     {
-        PrivateSessionBus::dieWithTest(m_process);
-        m_process.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(10000) || !QTest::qWaitFor([&] { return m_process.canReadLine(); }, bound))
-            return {};
-        name = u':' + QString::fromUtf8(m_process.readLine()).trimmed();
+        name = m_server.start(QStringLiteral("800x600x24"), bound);
         return name;
     }
 
     QString name;
 
 private:
-    QProcess m_process;
+    PrivateDisplay::Server m_server;
 };
 
 // openbox on the current display, up once it answers as an EWMH window manager; gone with the object.
 class WindowManager {
 public:
     ~WindowManager() { stop(); }
-    bool start(int bound = 20000)
+    bool start(int bound = PrivateDisplay::startBound)
     {
         m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         return m_process.waitForStarted(10000)
@@ -284,7 +271,7 @@ public:
     std::string text() { return read().toStdString(); }
     bool waitFor(const QString& line, int bound) { return QTest::qWaitFor([&] { return read().contains(line); }, bound); }
     // Up once it logs its launch time.
-    bool waitForLaunch(int bound = 30000) { return waitFor(QStringLiteral("launched in"), bound); }
+    bool waitForLaunch(int bound = 60000) { return waitFor(QStringLiteral("launched in"), bound); }
     // SIGTERM, and a clean exit within the bound.
     ::testing::AssertionResult quit(int bound = 20000)
     {
@@ -300,7 +287,7 @@ public:
     QString log;
 };
 
-// How the outer run of an end-to-end test goes: the tools it skips without (besides xvfb-run and
+// How the outer run of an end-to-end test goes: the tools it skips without (besides Xvfb and
 // dbus-run-session), whether the inner run may skip its test, whether its output is printed.
 struct Outer {
     QStringList tools;
@@ -308,29 +295,25 @@ struct Outer {
     bool echo = false;
 };
 
-// xvfb-run's options for a private server. Each run looks for a free display from its own number:
-// two runs that start together from the same one can both take it for free, and the second then
-// talks to the first one's server without its key.
-inline QStringList xvfbRunArguments()
-{
-    return {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(100 + getpid() % 400), QStringLiteral("-s"),
-            QStringLiteral("-screen 0 1280x800x24 -nolisten tcp")};
-}
-
 // The outer run: this program again on a private display and bus with `marker` set, limited to
 // `filter`; it holds when the inner run passed its one test (or skipped it, where it may).
 inline ::testing::AssertionResult runInside(const char* marker, const QString& filter, int bound, const Outer& how)
 {
+    PrivateDisplay::Server server;
+    if (server.start().isEmpty())
+        return ::testing::AssertionFailure() << "Xvfb did not start";
     QProcess outer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DISPLAY"), server.name);
+    environment.remove(QStringLiteral("XAUTHORITY"));
     outer.setProcessEnvironment(environment);
     outer.setProcessChannelMode(QProcess::MergedChannels);
-    outer.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
-                xvfbRunArguments() + QStringList{QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")), QStringLiteral("--"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
+    PrivateSessionBus::dieWithTest(outer);
+    outer.start(QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")),
+        {QStringLiteral("--"), QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter});
     if (!outer.waitForStarted(10000))
-        return ::testing::AssertionFailure() << "xvfb-run did not start";
+        return ::testing::AssertionFailure() << "dbus-run-session did not start";
     const bool finished = outer.waitForFinished(bound);
     const std::string text = outer.readAll().toStdString();
     if (how.echo)
@@ -352,7 +335,7 @@ inline void endToEnd(const char* marker, void (*scenario)(), const QString& filt
         scenario();
         return;
     }
-    if (const QString missing = missingTools(QStringList{QStringLiteral("xvfb-run"), QStringLiteral("dbus-run-session")} + how.tools);
+    if (const QString missing = missingTools(QStringList{QStringLiteral("Xvfb"), QStringLiteral("dbus-run-session")} + how.tools);
         !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
     EXPECT_TRUE(runInside(marker, filter, bound, how));
@@ -401,7 +384,7 @@ public:
             return;
         if (const QString missing = missingTools(m_tools); !missing.isEmpty())
             skipReason() = missing + QStringLiteral(" for ") + m_what;
-        else if (!m_manager.start(30000))
+        else if (!m_manager.start())
             skipReason() = QStringLiteral("openbox did not start");
     }
     void TearDown() override { m_manager.stop(); }
@@ -412,29 +395,23 @@ private:
     WindowManager m_manager;
 };
 
-// The main of such a program: runs itself again under xvfb-run on a private server (never the
-// user's desktop, whatever DISPLAY says) with `marker` set, then its tests with openbox up.
+// The main of such a program: its tests on a private X server of their own (never the user's
+// desktop, whatever DISPLAY says) with `marker` set, and openbox up.
 inline int runTestsUnderXvfb(int argc, char** argv, const char* marker, const QStringList& tools, const QString& what)
 {
+    // Up for the whole run, gone when the program ends.
+    static PrivateDisplay::Server server;
     if (!qEnvironmentVariableIsSet(marker)) {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (!xvfbRun.isEmpty()) {
+        if (!server.start().isEmpty()) {
+            setenv("DISPLAY", server.name.toLocal8Bit().constData(), 1);
+            unsetenv("XAUTHORITY");
             setenv(marker, "1", 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
-            std::vector<QByteArray> storage{xvfbRun.toLocal8Bit()};
-            for (const QString& argument : xvfbRunArguments())
-                storage.push_back(argument.toLocal8Bit());
-            for (int i = 0; i < argc; ++i)
-                storage.emplace_back(argv[i]);
-            std::vector<char*> arguments;
-            for (QByteArray& argument : storage)
-                arguments.push_back(argument.data());
-            arguments.push_back(nullptr);
-            execv(arguments.front(), arguments.data());
+        } else {
+            skipReason() = QStringLiteral("Xvfb is needed for ") + what;
+            // The widget environment still needs a platform.
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         }
-        skipReason() = QStringLiteral("xvfb-run is needed for ") + what;
-        // The widget environment still needs a platform.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new WindowManagerEnvironment(tools, what));

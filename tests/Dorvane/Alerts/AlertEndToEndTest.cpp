@@ -1,7 +1,7 @@
 // The real program on a private X server and session bus: a sticky made by a "dorvane://new" link
 // "in 1 minute" rings within a second of its due time, in a copy started after the copy that made
 // it has quit. The ring is read from the app's own log line, stamped by the app's clock.
-// The test runs itself again inside xvfb-run and dbus-run-session; it skips where they are missing.
+// The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"

@@ -2,7 +2,7 @@
 // hot key gives the alert panel the keyboard, Escape hands it back, Return finishes one reminder
 // and "1" snoozes the other, and Ctrl+Z in a sticky takes each change back. The stickies are read
 // from a copy of the running app's store.
-// The test runs itself again inside xvfb-run and dbus-run-session; it skips where they are missing.
+// The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"

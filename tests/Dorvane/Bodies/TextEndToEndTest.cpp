@@ -1,6 +1,6 @@
 // Typing into a text sticky of the real program on a private X server, then ending the program at
 // once: by SIGTERM, and by "Hide All Stickies" before a SIGTERM. Every typed character is in the
-// store when it is opened again. The test runs itself again inside xvfb-run and dbus-run-session;
+// store when it is opened again. The test runs itself again on a private X server (Xvfb) inside dbus-run-session;
 // it skips where they or the window tools are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"

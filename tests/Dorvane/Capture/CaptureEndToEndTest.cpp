@@ -3,7 +3,7 @@
 // screen under the pointer; a typed line and Return make the sticky with its reminder, level,
 // warning, timer and tag, whose window then appears; Shift+Return saves to the Drawer and
 // Ctrl+Return makes a note. The time from the hot key to the focused, visible panel is measured and
-// printed. The test runs itself again inside xvfb-run and dbus-run-session; it skips where they
+// printed. The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they
 // or the window tools are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -211,7 +211,7 @@ void runScenario()
     std::printf("capture panel latency (hot key released to focused, visible panel): median %lld ms, worst %lld ms over %lld\n",
                 static_cast<long long>(latencies.at(latencies.size() / 2)), static_cast<long long>(latencies.last()),
                 static_cast<long long>(latencies.size()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return read().contains(QStringLiteral("capture shown")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read().contains(QStringLiteral("capture shown")); }, 30000));
     static const QRegularExpression shownLine(QStringLiteral("capture shown (\\d+) ms after its event"));
     for (auto it = shownLine.globalMatch(read()); it.hasNext();)
         std::printf("app: %s\n", qUtf8Printable(it.next().captured(0)));

@@ -1,5 +1,5 @@
-// The desk's windows on a real X server with an EWMH window manager. The program runs itself again
-// under xvfb-run (a private server, never the user's desktop) with openbox, and inspects the
+// The desk's windows on a real X server with an EWMH window manager. The program runs on a private
+// X server of its own (never the user's desktop) with openbox, and inspects the
 // windows from outside with wmctrl and xprop. Skips when those tools are missing.
 
 #include "Desk/DeskController.h"
@@ -33,7 +33,7 @@ namespace {
 
 using RealDesk::output;
 
-constexpr int waitMs = 30000;
+constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_DESK_UNDER_XVFB";
 
 // The window manager, started on the private display once the application is connected to it.

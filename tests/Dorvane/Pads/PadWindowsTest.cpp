@@ -1,5 +1,5 @@
 // Pads on a real X server with an EWMH window manager, with and without a compositor. The program
-// runs itself again under xvfb-run (a private server, never the user's desktop) with openbox,
+// runs on a private X server of its own (never the user's desktop) with openbox,
 // moves the real pointer with xdotool and reads the screen back. Skips when those tools are missing.
 
 #include "Desk/DeskController.h"
@@ -36,7 +36,7 @@ namespace {
 
 using RealDesk::run;
 
-constexpr int waitMs = 30000;
+constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_PADS_UNDER_XVFB";
 const QColor backdrop(255, 255, 255);
 

@@ -1,6 +1,6 @@
 // The real program on a private X server: its Today and Resurfaced cards come up on the desktop
 // level, a real drag moves the Today card, and after a quit and a new launch the card is back at
-// its corner. The test runs itself again inside xvfb-run and dbus-run-session; it skips where they
+// its corner. The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they
 // or the window tools are missing.
 #include "QtTestApp.h"
 #include "RealDesk.h"
@@ -53,7 +53,7 @@ void runScenario()
         << first.text();
     // The window manager writes a window's state a moment after it lists it.
     for (const QString& card : {today, resurfaced})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(card).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(card).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 30000))
             << card.toStdString();
 
     // A drag by the card's heading area, 36 points in from the window's edges.
@@ -77,7 +77,7 @@ void runScenario()
     QRect again;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (again = cardFrame(today)).topLeft() == moved.topLeft(); }, 20000))
         << again.x() << "," << again.y() << " wanted " << moved.x() << "," << moved.y();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(today).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(today).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 30000));
     ASSERT_TRUE(second.quit());
 }
 

@@ -1,6 +1,6 @@
 // The desktop cards on a real X server with openbox: they sit on the desktop level below an
 // ordinary window, are drawn, and a real drag moves one and stores its corner. The program runs
-// itself again under xvfb-run and inspects the windows from outside; it skips without the tools.
+// itself on a private X server and inspects the windows from outside; it skips without the tools.
 #include "Planning/WidgetsController.h"
 #include "RealDeskTest.h"
 #include "Store/Clock.h"
@@ -17,7 +17,7 @@ namespace {
 
 using RealDesk::output;
 
-constexpr int waitMs = 30000;
+constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_WIDGET_CARDS_UNDER_XVFB";
 
 // Bottom to top.

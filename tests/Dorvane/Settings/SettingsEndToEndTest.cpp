@@ -1,8 +1,8 @@
 // The real program on a private X server and session bus, opened on the Shortcuts tab: Ctrl+Shift+Space
 // recorded in the Quick Capture box opens the capture panel at once while another program's window
 // is in front; cleared, the app lets the key go and the key opens nothing. Keys go in through XTest
-// from a second client, which also owns the other window. The test runs itself again inside
-// xvfb-run and dbus-run-session; it skips where they or the window tools are missing.
+// from a second client, which also owns the other window. The test runs itself again on a
+// private X server (Xvfb) inside dbus-run-session; it skips where they or the window tools are missing.
 #include "RealDesk.h"
 #include "RealDeskAccessible.h"
 

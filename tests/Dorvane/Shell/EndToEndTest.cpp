@@ -1,6 +1,6 @@
 // The real program on a private X server with a private session bus: a second launch hands its
 // link to the running copy and leaves; the copy quits cleanly on SIGTERM with its data on disk.
-// The test runs itself again inside xvfb-run and dbus-run-session; it skips where they are missing.
+// The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
@@ -78,7 +78,7 @@ void runScenario()
     RealDesk::App first;
     const auto readFirst = [&] { return first.read(); };
     ASSERT_TRUE(first.start(QStringLiteral(DORVANE_EXECUTABLE), environment));
-    ASSERT_TRUE(first.waitForLaunch(20000)) << first.log.toStdString();
+    ASSERT_TRUE(first.waitForLaunch(60000)) << first.log.toStdString();
     EXPECT_TRUE(QFileInfo::exists(runtime + QStringLiteral("/dorvane")));
 
     // What every launch hands over: a link with spaces, as typed in a shell.

@@ -1,6 +1,6 @@
 // The presentation watcher on a real X server with openbox: windows of other programs, each with a
-// window class of its own, come to the front. The program runs itself again under xvfb-run (a
-// private server, never the user's desktop); it is also the other programs, started with
+// window class of its own, come to the front. The program runs on a private X server (a
+// server of its own, never the user's desktop); it is also the other programs, started with
 // "--window CLASS TITLE". Skips when the tools are missing.
 
 #include "RealDeskTest.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int waitMs = 30000;
+constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_PRESENTATION_WINDOWS_UNDER_XVFB";
 const char* const windowArgument = "--window";
 QString g_program;

@@ -3,7 +3,7 @@
 // opens the popover there with the keyboard in its field, where "call mom 5p" and Return make a
 // sticky while the popover stays open; a host's ContextMenu shows the tray menu, whose third entry
 // hides the desk and then shows it again. Calls with the wrong arguments are refused. The test runs
-// itself again inside xvfb-run and dbus-run-session; it skips where they or the window tools are missing.
+// itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they or the window tools are missing.
 #include "QtTestApp.h"
 #include "RealDesk.h"
 
