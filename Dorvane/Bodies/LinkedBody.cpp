@@ -18,7 +18,9 @@
 #include "UI/Theme.h"
 #include "UI/TodoRow.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -211,6 +213,18 @@ TodoRow* LinkedBody::makeRow(const QUuid& blockID)
         row->check()->setAccessibleName(TodoRow::checkLabel(m_blocks.value(blockID).done, draft));
     });
     connect(field, &RowTextField::focusLeft, this, [this, blockID] { commit(blockID); });
+    // The window can go while the row is typed in (closed, hidden, moved to another desk set, the
+    // app quitting) or lose the keyboard with its window: the row is written then too.
+    field->installEventFilter(this);
+    connect(field, &RowTextField::focusEntered, this, [this] {
+        if (m_watchesQuit || !QCoreApplication::instance())
+            return;
+        m_watchesQuit = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+                commit(it.key());
+        });
+    });
     connect(field, &RowTextField::submitted, this, [this, blockID] {
         commit(blockID);
         AppModel& model = AppModel::shared();
@@ -235,6 +249,7 @@ void LinkedBody::syncRows(const QList<BlockData>& blocks, const QList<std::pair<
             }
             // Gone with its draft; a key press may still be on its way to it.
             m_rowStack->removeWidget(it.value());
+            it.value()->field()->removeEventFilter(this);
             it.value()->hide();
             it.value()->deleteLater();
             m_blocks.remove(it.key());
@@ -282,6 +297,21 @@ void LinkedBody::commit(const QUuid& blockID)
     AppModel& model = AppModel::shared();
     if (Sticky* sticky = model.sticky(m_id))
         LinkedTodoOperations::setText(model, *sticky, blockID, draft);
+}
+
+bool LinkedBody::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool leaving = event->type() == QEvent::Hide
+        || (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason);
+    if (leaving) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            if (it.value()->field() == watched) {
+                commit(it.key());
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LinkedBody::addTodo()

@@ -16,7 +16,8 @@ class TodoRow;
 // The body of a linked sticky: a live view of the to-dos of one note. Rows tick, edit and add
 // to-dos in the note's own blocks through the app model and follow every change of the note,
 // wherever it came from. A row's text is the plain form of its block; it is written back when the
-// row is left or Return is pressed, and only when it differs. A missing note shows that it was
+// row is left, its window goes or loses the keyboard, the app quits or Return is pressed, and only
+// when it differs. A missing note shows that it was
 // deleted; a locked note shows only its title and a way to unlock it.
 class LinkedBody : public QWidget {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     void rebuild();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -61,4 +63,5 @@ private:
     // Each row's block as last read, and the plain text its field was last given from it.
     QHash<QUuid, BlockData> m_blocks;
     QHash<QUuid, QString> m_plain;
+    bool m_watchesQuit = false;
 };

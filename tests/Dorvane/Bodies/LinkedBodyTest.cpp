@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,43 @@ TEST_F(LinkedBodyTest, ticksEditsAndAdditionsGoToTheNoteAndShowThere)
     blocks[1].text = QStringLiteral("Wool socks");
     model.setBlocks(*plan, blocks, QStringLiteral("Typing"));
     EXPECT_EQ(texts(*body)[1], QStringLiteral("Wool socks x"));
+}
+
+// A row is written when it is left; the window can also go, or lose the keyboard, while it is
+// typed in, and the app can quit: what was typed is written then too.
+TEST_F(LinkedBodyTest, aRowTypedInIsWrittenHoweverItsWindowGoes)
+{
+    enum class Going { hidden, deactivated, closed, quitting };
+    for (Going going : {Going::hidden, Going::deactivated, Going::closed, Going::quitting}) {
+        Note* trip = model.newNote(QStringLiteral("Trip"), std::nullopt, {todo(QStringLiteral("Pack"))}, false);
+        LinkedBody* body = pin(*trip);
+        ASSERT_TRUE(body);
+        RowTextField* field = body->rows()[0]->field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral(" bags"));
+        ASSERT_EQ(trip->blocks()[0].text, QStringLiteral("Pack")) << "written when the row is left";
+        QWidget other;
+        switch (going) {
+        case Going::hidden:
+            panel->hide();
+            break;
+        case Going::deactivated:
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            break;
+        case Going::closed:
+            panel.reset();
+            break;
+        case Going::quitting:
+            QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(QCoreApplication::instance());
+            break;
+        }
+        EXPECT_EQ(trip->blocks()[0].text, QStringLiteral("Pack bags")) << int(going);
+        panel.reset();
+    }
 }
 
 TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
