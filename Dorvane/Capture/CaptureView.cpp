@@ -177,9 +177,9 @@ QList<CapChip> captureChips(const CaptureResult& p, const QStringList& padNames,
     if (p.list) {
         const qsizetype n = p.list->size();
         if (p.parent)
-            chips.append({QStringLiteral("list.bullet.indent"), QStringLiteral("“%1” + %2 subtasks").arg(*p.parent).arg(n), true, {}});
+            chips.append({QStringLiteral("list.bullet.indent"), QStringLiteral("“%1” + %2 subtasks").arg(*p.parent, QString::number(n)), true, {}});
         else if (p.title)
-            chips.append({QStringLiteral("checklist"), QStringLiteral("“%1” · %2-item checklist").arg(*p.title).arg(n), true, {}});
+            chips.append({QStringLiteral("checklist"), QStringLiteral("“%1” · %2-item checklist").arg(*p.title, QString::number(n)), true, {}});
         else
             chips.append({QStringLiteral("checklist"), QStringLiteral("%1-item checklist").arg(n), true, {}});
     }

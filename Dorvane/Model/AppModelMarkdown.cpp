@@ -67,7 +67,7 @@ QString AppModel::markdownFileName(const QString& title, QSet<QString>& used, co
     };
     QString candidate = base + QStringLiteral(".md");
     for (int n = 2; taken(candidate); ++n)
-        candidate = QStringLiteral("%1 %2.md").arg(base).arg(n);
+        candidate = QStringLiteral("%1 %2.md").arg(base, QString::number(n));
     used.insert(candidate.toLower());
     return candidate;
 }

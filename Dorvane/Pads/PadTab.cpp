@@ -329,7 +329,7 @@ void PadTab::refresh()
         found->spread() ? QStringLiteral("Stack") : QStringLiteral("Spread out"));
     m_collapse->set(m_collapsed ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"),
         m_collapsed ? QStringLiteral("Expand (show the sheets)") : QStringLiteral("Collapse to the name tab"));
-    QString label = QStringLiteral("Pad %1, %2 sheets").arg(name).arg(sheets.size());
+    QString label = QStringLiteral("Pad %1, %2 sheets").arg(name, QString::number(sheets.size()));
     if (m_collapsed)
         label += QStringLiteral(", collapsed");
     setAccessibleName(label);

@@ -115,6 +115,8 @@ TEST(CaptureChips, matchTheTable)
         {"pack socks @lisbon", {"Lisbon trip"}, {"square.stack|Onto “Lisbon trip” pad|on", lemon}},
         {"milk, eggs, bread", {}, {desk, lemon, "checklist|3-item checklist|on"}},
         {"Trip: socks, passport", {}, {desk, lemon, "list.bullet.indent|“Trip” + 2 subtasks|on"}},
+        // The user's own "%1" stays theirs.
+        {"sale 20%1 off: milk, eggs", {}, {desk, lemon, "list.bullet.indent|“sale 20%1 off” + 2 subtasks|on"}},
         {"#work #home note", {}, {desk, "dot|Sky|off", "number|work|on", "number|home|on"}},
     };
     for (const ChipCase& c : cases) {

@@ -102,9 +102,9 @@ TEST_F(MarkdownFilesTest, fileNamesAreSafeShortAndUniqueIgnoringCase)
     writeFile(files.filePath(QStringLiteral("Report.md")), "mine");
     ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(files.filePath(QStringLiteral("Report 2.md"))).constData()), 0);
     QStringList names;
-    for (const char* title : {"Plan", "PLAN", "plan", "Report"})
+    for (const char* title : {"Plan", "PLAN", "plan", "Report", "Sale %1", "sale %1"})
         names << AppModel::markdownFileName(QString::fromUtf8(title), used, files.path());
-    EXPECT_EQ(names, (QStringList{"Plan.md", "PLAN 2.md", "plan 3.md", "Report 3.md"}));
+    EXPECT_EQ(names, (QStringList{"Plan.md", "PLAN 2.md", "plan 3.md", "Report 3.md", "Sale %1.md", "sale %1 2.md"}));
 }
 
 TEST_F(MarkdownFilesTest, exportWritesUnlockedNotesAndNeverReplacesAFile)
