@@ -419,13 +419,43 @@ void RichTextEditor::shorthandPass()
             ++lead;
         const QString replacement = line.left(lead) + when->rest.trimmed();
         QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(replacement);
+        cursor.beginEditBlock();
+        if (const std::optional<QList<std::pair<qsizetype, qsizetype>>> removed = removedRuns(line, replacement)) {
+            // Only the shorthand goes: every character that stays keeps its format.
+            for (auto run = removed->crbegin(); run != removed->crend(); ++run) {
+                cursor.setPosition(block.position() + int(run->first));
+                cursor.setPosition(block.position() + int(run->first + run->second), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+        } else {
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(replacement);
+        }
+        cursor.endEditBlock();
         commit();
         if (Sticky* sticky = m_model->sticky(m_id))
             m_model->applyShorthandReminder(*sticky, *when, tagsOf(line));
         return;
     }
+}
+
+std::optional<QList<std::pair<qsizetype, qsizetype>>> RichTextEditor::removedRuns(const QString& text, const QString& kept)
+{
+    QList<std::pair<qsizetype, qsizetype>> removed;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (next < kept.size() && text.at(i) == kept.at(next)) {
+            ++next;
+            continue;
+        }
+        if (!removed.isEmpty() && removed.last().first + removed.last().second == i)
+            ++removed.last().second;
+        else
+            removed.append({i, 1});
+    }
+    if (next != kept.size())
+        return std::nullopt;
+    return removed;
 }
 
 std::optional<When> RichTextEditor::shorthandWhen(const QString& text, const QDateTime& now, const Calendar& calendar)
@@ -553,16 +583,30 @@ void RichTextEditor::focusInEvent(QFocusEvent* event)
     m_view->setFocus(event->reason());
 }
 
+void RichTextEditor::forward(QWidget* target, QEvent& copy, QEvent* original)
+{
+    // An event the view ignores travels on to the view's parents, this editor first (which lets
+    // it pass while m_forwarding is set): the copy has been offered to all of them, so the
+    // original stops here.
+    m_forwarding = true;
+    QCoreApplication::sendEvent(target, &copy);
+    m_forwarding = false;
+    original->accept();
+}
+
 void RichTextEditor::forwardMouse(QMouseEvent* event)
 {
     // A press that came before the pointer was seen over the sticky: the view takes it, and what
     // follows of the same press, as if it had been there all along.
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
     makeView();
     QWidget* target = m_view->viewport();
     QMouseEvent forwarded(event->type(), target->mapFrom(this, event->position()), event->scenePosition(),
         event->globalPosition(), event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
-    QCoreApplication::sendEvent(target, &forwarded);
-    event->setAccepted(forwarded.isAccepted());
+    forward(target, forwarded, event);
 }
 
 void RichTextEditor::mousePressEvent(QMouseEvent* event)
@@ -593,21 +637,31 @@ void RichTextEditor::mouseDoubleClickEvent(QMouseEvent* event)
 
 void RichTextEditor::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
     makeView();
     QWidget* target = m_view->viewport();
     QContextMenuEvent forwarded(event->reason(), target->mapFrom(this, event->pos()), event->globalPos(), event->modifiers());
-    QCoreApplication::sendEvent(target, &forwarded);
-    event->setAccepted(forwarded.isAccepted());
+    forward(target, forwarded, event);
 }
 
 namespace {
 
+// A drag the view refuses travels on to its parents, the editor among them (see forward()).
 template <typename Drag>
-void forwardDrag(Drag* event, QWidget* from, QWidget* target)
+void forwardDrag(Drag* event, QWidget* from, QWidget* target, bool& forwarding)
 {
+    if (forwarding) {
+        event->ignore();
+        return;
+    }
     Drag forwarded(target->mapFrom(from, event->position()).toPoint(), event->possibleActions(), event->mimeData(),
         event->buttons(), event->modifiers());
+    forwarding = true;
     QCoreApplication::sendEvent(target, &forwarded);
+    forwarding = false;
     event->setDropAction(forwarded.dropAction());
     event->setAccepted(forwarded.isAccepted());
 }
@@ -617,20 +671,22 @@ void forwardDrag(Drag* event, QWidget* from, QWidget* target)
 void RichTextEditor::dragEnterEvent(QDragEnterEvent* event)
 {
     makeView();
-    forwardDrag(event, this, m_view->viewport());
+    forwardDrag(event, this, m_view->viewport(), m_forwarding);
 }
 
 void RichTextEditor::dragMoveEvent(QDragMoveEvent* event)
 {
     makeView();
-    forwardDrag(event, this, m_view->viewport());
+    forwardDrag(event, this, m_view->viewport(), m_forwarding);
 }
 
 void RichTextEditor::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    if (m_view) {
+    if (m_view && !m_forwarding) {
         QDragLeaveEvent forwarded;
+        m_forwarding = true;
         QCoreApplication::sendEvent(m_view->viewport(), &forwarded);
+        m_forwarding = false;
     }
     event->accept();
 }
@@ -638,5 +694,5 @@ void RichTextEditor::dragLeaveEvent(QDragLeaveEvent* event)
 void RichTextEditor::dropEvent(QDropEvent* event)
 {
     makeView();
-    forwardDrag(event, this, m_view->viewport());
+    forwardDrag(event, this, m_view->viewport(), m_forwarding);
 }

@@ -58,6 +58,9 @@ public:
     // The text without shorthand and tags, what it asks for and its tags; none without shorthand.
     static std::optional<ShorthandLine> parseShorthandLine(const QString& text, const QDateTime& now,
                                                           const Calendar& calendar);
+    // The runs (start, length) to take out of `text` to leave `kept`, for a `kept` that is `text`
+    // with characters taken out; none otherwise.
+    static std::optional<QList<std::pair<qsizetype, qsizetype>>> removedRuns(const QString& text, const QString& kept);
     // The words after "#" in a text, in order.
     static QStringList tagsOf(const QString& text);
 
@@ -89,6 +92,8 @@ private:
     // The shared document, holding this editor's text (filled again if another's was in it).
     QTextDocument& restingText();
     void fill(QTextDocument& document) const;
+    // Sends `copy` of `original` to the view.
+    void forward(QWidget* target, QEvent& copy, QEvent* original);
     void forwardMouse(QMouseEvent* event);
     void load();
     void applyInk(const QColor& ink);
@@ -119,4 +124,6 @@ private:
     // of a desk are never typed in.
     QBasicTimer m_write;
     bool m_watchesQuit = false;
+    // An event is on its way to the view.
+    bool m_forwarding = false;
 };

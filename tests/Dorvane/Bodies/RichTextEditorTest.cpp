@@ -403,6 +403,37 @@ TEST_F(RichTextEditorTest, aTagWithTomorrowEmptiesTheLineAndTagsTheSticky)
     EXPECT_EQ(sticky->due()->toTimeZone(calendar.timeZone()).time(), QTime(9, 0));
 }
 
+TEST_F(RichTextEditorTest, shorthandTakenOutOfALineLeavesTheFormatOfWhatStays)
+{
+    Sticky* sticky = addSticky(QStringLiteral("Weekend"));
+    RichTextEditor* editor = open(*sticky);
+    ASSERT_TRUE(editor);
+    type(*editor, QStringLiteral("\nask about "));
+    key(*editor, Qt::Key_B);
+    type(*editor, QStringLiteral("Sunday lunch"));
+    key(*editor, Qt::Key_B);
+    type(*editor, QStringLiteral(" plans"));
+    escape(*editor);
+    ASSERT_TRUE(sticky->due());
+    EXPECT_EQ(sticky->plainText(), QStringLiteral("Weekend\nask about lunch plans"));
+    QStringList bold;
+    for (const RichTextRun& run : storedRuns(*sticky)) {
+        if (run.bold)
+            bold << run.text;
+    }
+    EXPECT_EQ(bold, QStringList{QStringLiteral("lunch")});
+}
+
+TEST(RichTextShorthand, removedRunsLeaveExactlyTheKeptText)
+{
+    using Runs = QList<std::pair<qsizetype, qsizetype>>;
+    EXPECT_EQ(RichTextEditor::removedRuns(QStringLiteral("ask about Sunday lunch plans"), QStringLiteral("ask about lunch plans")),
+        std::optional<Runs>(Runs{{10, 7}}));
+    EXPECT_EQ(RichTextEditor::removedRuns(QStringLiteral("  tea ~25m"), QStringLiteral("  tea")), std::optional<Runs>(Runs{{5, 5}}));
+    EXPECT_EQ(RichTextEditor::removedRuns(QStringLiteral("same"), QStringLiteral("same")), std::optional<Runs>(Runs{}));
+    EXPECT_EQ(RichTextEditor::removedRuns(QStringLiteral("abc"), QStringLiteral("abd")), std::nullopt) << "not a cut of the text";
+}
+
 TEST(RichTextShorthand, readsLinesAsTheEditorAndTheChecklistRowsDo)
 {
     const Calendar calendar = TestTime::calendar();
@@ -573,6 +604,54 @@ TEST_F(RichTextEditorTest, contextMenuEndsWithTheStickyActionsAndUndoIsTheApps)
     menu->close();
     undo->trigger();
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Menu"));
+    StickyBodyFactory::setShared(&bodies);
+}
+
+// The text view lets a right press, and drags it does not take, go on to its parents: the editor
+// among them, which must let them pass rather than send them to the view again.
+TEST_F(RichTextEditorTest, eventsTheTextLetsPassGoOnToTheStickyAndTheMenuOpens)
+{
+    StickyBodies withActions([](Sticky&, QWidget* parent) {
+        auto* menu = new QMenu(parent);
+        menu->addAction(QStringLiteral("Duplicate"));
+        return menu;
+    });
+    StickyBodyFactory::setShared(&withActions);
+    for (const bool resting : {true, false}) {
+        Sticky* sticky = addSticky(QStringLiteral("Tea"));
+        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 236, 160));
+        panel->show();
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        auto* editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
+        ASSERT_TRUE(editor);
+        ASSERT_EQ(editor->hasTextView(), false);
+        if (!resting)
+            editor->focusText();
+        QWidget* target = resting ? static_cast<QWidget*>(editor) : editor->textView()->viewport();
+        // The press, then the menu event the window makes of it.
+        QTest::mousePress(target, Qt::RightButton, {}, QPoint(20, 10));
+        QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(20, 10), target->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(target, &asked);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 2000))
+            << "resting " << resting;
+        EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Duplicate"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+        QTest::mouseRelease(target, Qt::RightButton, {}, QPoint(20, 10));
+
+        // A drag of something no text takes.
+        QMimeData foreign;
+        foreign.setData(QStringLiteral("application/x-not-text"), "x");
+        QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &foreign, Qt::LeftButton, {});
+        QApplication::sendEvent(editor->textView()->viewport(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 10), Qt::CopyAction, &foreign, Qt::LeftButton, {});
+        QApplication::sendEvent(editor, &drop);
+        EXPECT_EQ(sticky->plainText(), QStringLiteral("Tea"));
+        panel.reset();
+    }
     StickyBodyFactory::setShared(&bodies);
 }
 

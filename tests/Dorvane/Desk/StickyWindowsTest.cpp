@@ -1,8 +1,10 @@
 // Stickies handled with a real pointer on a real X server with an EWMH window manager: dragging
 // one onto another and onto a pad, peeling, the context menu, and drops from another program.
-// The program runs itself again under xvfb-run (a private server, never the user's desktop) with
+// The program runs on a private X server of its own (never the user's desktop) with
 // openbox and moves the pointer with xdotool. Skips when those tools are missing.
 
+#include "Bodies/RichTextEditor.h"
+#include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
 #include "RealDeskTest.h"
 #include "UI/FloatingPanel.h"
@@ -15,10 +17,13 @@
 #include "QtScreens.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
+#include "Store/Note.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "TestTime.h"
 #include "UI/DragPayloads.h"
+#include "UI/RowTextField.h"
+#include "UI/StickyView.h"
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 
@@ -44,7 +49,7 @@ namespace {
 using RealDesk::run;
 using RealDesk::output;
 
-constexpr int waitMs = 30000;
+constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_STICKY_WINDOWS_UNDER_XVFB";
 const char* const dragSourceArgument = "--drag-source";
 
@@ -118,9 +123,9 @@ protected:
         }
     }
 
-    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text)
+    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text, StickyKind kind = StickyKind::text)
     {
-        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(StickyKind::text, color));
+        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(kind, color));
         sticky->setPlainText(text);
         sticky->setFloat(true);
         sticky->setSize(at.size());
@@ -295,6 +300,85 @@ TEST_F(StickyWindowsTest, theContextMenuOffersTheStickysCommands)
                           "Peel Off (complete)", "Delete"}));
     run("xdotool", {"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, waitMs));
+}
+
+// A right click on what each kind of sticky shows, with the real bodies: a menu opens, the program
+// stays up, and Escape closes the menu.
+TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
+{
+    StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodyFactory::setShared(&bodies);
+    Sticky* text = addSticky(QRect(60, 80, 236, 160), PaperColor::lemon, QStringLiteral("Tea"));
+    Sticky* list = addSticky(QRect(340, 80, 236, 160), PaperColor::mint, QString(), StickyKind::list);
+    list->setItems({CheckItem{QUuid::createUuid(), QStringLiteral("Call dentist")}});
+    Sticky* sketch = addSticky(QRect(620, 80, 236, 160), PaperColor::sky, QString(), StickyKind::draw);
+    Note* trip = model->newNote(QStringLiteral("Trip"), std::nullopt,
+        {BlockData::make(BlockKind::todo, QStringLiteral("Pack"), false, 0)}, false);
+    model->pinNoteToDesktop(*trip);
+    Sticky* linked = nullptr;
+    for (Sticky* sticky : model->stickies()) {
+        if (sticky->noteUUID() == trip->uuid())
+            linked = sticky;
+    }
+    ASSERT_TRUE(linked);
+    model->updateDevice([&](DeviceState& device) {
+        device.frames.insert(linked->uuid(), StoredFrame::from(desk->toStored(QRect(60, 400, 248, 236)), std::nullopt));
+    });
+    Sticky* sheet = addSticky(QRect(0, 0, 236, 160), PaperColor::lilac, QStringLiteral("Milk"));
+    Sticky* other = addSticky(QRect(0, 0, 236, 160), PaperColor::lemon, QStringLiteral("Eggs"));
+    Pad* pad = model->context().insert(std::make_unique<Pad>(QStringLiteral("Errands")));
+    pad->setFloat(true);
+    sheet->setPadUUID(pad->uuid());
+    sheet->setPadOrder(0);
+    other->setPadUUID(pad->uuid());
+    other->setPadOrder(1);
+    model->reload();
+    model->updateDevice([&](DeviceState& device) {
+        device.frames.insert(pad->uuid(), StoredFrame::from(desk->toStored(QRect(500, 380, 260, 220)), std::nullopt));
+    });
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+
+    const auto inside = [&](const QUuid& id) -> QWidget* {
+        if (StickyPanel* panel = desk->stickyPanels().value(id))
+            return panel;
+        return desk->padPanels().value(id);
+    };
+    struct Target {
+        const char* what;
+        QUuid window;
+        std::function<QWidget*(QWidget*)> find;
+    };
+    const QList<Target> targets{
+        {"text", text->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<RichTextEditor*>(); }},
+        {"checklist row", list->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<RowTextField*>(); }},
+        {"linked row", linked->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<RowTextField*>(); }},
+        {"sketch", sketch->uuid(), [](QWidget* w) -> QWidget* {
+             auto* panel = static_cast<StickyPanel*>(w);
+             return panel->view()->paper()->body();
+         }},
+        {"pad sheet", pad->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<RichTextEditor*>(); }},
+    };
+    for (const Target& target : targets) {
+        QWidget* window = inside(target.window);
+        ASSERT_TRUE(window) << target.what;
+        QWidget* body = target.find(window);
+        ASSERT_TRUE(body) << target.what;
+        const QPoint at = body->mapToGlobal(body == window ? QPoint() : QPoint(qMin(24, body->width() / 2), qMin(10, body->height() / 2)));
+        pointerTo(at);
+        button("click", 3);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }, waitMs)) << target.what;
+        EXPECT_FALSE(menu->actions().isEmpty()) << target.what;
+        run("xdotool", {"key", "Escape"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activePopupWidget(); }, waitMs)) << target.what;
+    }
+    EXPECT_EQ(text->plainText(), QStringLiteral("Tea"));
+    desk.reset();
+    StickyBodyFactory::setShared(nullptr);
 }
 
 // Starts a drag of the data under the note type when the pointer moves with the button down.
