@@ -311,6 +311,8 @@ int run(int argc, char** argv)
         [&chimeSettings] { return !chimeSettings || chimeSettings->prefs().boolValue(QStringLiteral("chime")); },
         [] { return makeAudioSinkOutput(); }, [] { QApplication::beep(); }});
     DBusSystemNotifier systemNotifier;
+    // A test run never starts the desktop's notification server.
+    systemNotifier.setStartsServer(!isTesting());
     AlertCenter alertCenter(AlertCenter::Services{&systemNotifier, &chime, &clockWatcher});
     AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
