@@ -9,6 +9,7 @@
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
+#include "SystemZoneSource.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
 #include "UrlOpener.h"
@@ -83,6 +84,14 @@ void preferX11()
 
 class ToastPanelPresenter : public ToastPresenter {
 public:
+    explicit ToastPanelPresenter(AppModel& model)
+    {
+        const ToastPanelState* state = &ToastPanel::shared().state();
+        QObject::connect(state, &ToastPanelState::visibleChanged, state, [&model, state] {
+            if (!state->visible() && state->message())
+                model.toastHidden(state->message()->id);
+        });
+    }
     void show(const ToastMessage& toast) override { ToastPanel::shared().show(toast); }
 };
 
@@ -359,6 +368,12 @@ int run(int argc, char** argv)
     QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&clockWatcher, &ClockWatcher::timeZoneChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&sleep, &SleepWatcher::woke, &calendarFeed, &CalendarFeed::checkDay);
+    // The calendar follows the computer's zone (a trip, a change in the desktop's settings); a change
+    // made while asleep is looked for on waking.
+    SystemZoneSource zoneSource;
+    AppModel::shared().followZone(zoneSource);
+    QObject::connect(&zoneSource, &ZoneSource::zoneChanged, &calendarFeed, &CalendarFeed::checkDay);
+    QObject::connect(&sleep, &SleepWatcher::woke, &zoneSource, &ZoneSource::recheck);
 
     // The command palette; what it runs above the model goes through the launch services.
     AppDelegate* shell = nullptr;
@@ -491,7 +506,7 @@ int run(int argc, char** argv)
     model.setCapturePanel(&capture);
     model.setStatusItems(&statusItems);
     model.setSettingsOpener(&settingsOpener);
-    ToastPanelPresenter toasts;
+    ToastPanelPresenter toasts(model);
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
