@@ -350,11 +350,7 @@ int run(int argc, char** argv)
     // Calendar events for day plans, from the user's calendar files; fixed ones in a UI test run.
     const QString calendarFolder = IcsCalendarStore::defaultFolder();
     IcsCalendarStore calendars(calendarConsent(calendarFolder), calendarFolder);
-    {
-        QStringList own = AppModel::shared().prefs().value(QStringLiteral("calendarAddresses")).toStringList();
-        own << qEnvironmentVariable("EMAIL");
-        calendars.setOwnAddresses(own);
-    }
+    calendars.setOwnAddresses(CalendarFeed::ownAddresses(AppModel::shared().prefs()));
     CalendarFeed calendarFeed(CalendarFeed::Services{&calendars,
         [] { return AppModel::shared().prefs().boolValue(QStringLiteral("planCalendar")); }, {},
         [] { return AppModel::shared().calendar(); }, [](const QString& text) { AppModel::shared().showToast(text); },
@@ -485,6 +481,8 @@ int run(int argc, char** argv)
     if (!DesktopSettings::notificationsCommand().isEmpty())
         settingsServices.alerts.openNotificationSettings = [] { DesktopSettings::openNotifications(); };
     settingsServices.alerts.invalidateCalendar = [&calendarFeed] { calendarFeed.invalidate(); };
+    settingsServices.alerts.setCalendarAddresses = [&calendars](const QStringList& own) { calendars.setOwnAddresses(own); };
+    settingsServices.alerts.loginItem = &loginItem;
     SettingsWindowOpener settingsOpener(settingsServices, [&platform] { platform.activate(); });
     services.settings = &settingsOpener;
 
