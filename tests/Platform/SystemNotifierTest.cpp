@@ -274,39 +274,33 @@ SystemNotifier::Request dueNow(const QString& title)
     return {title, title, {}, {}, {}, false, {}, QDateTime::currentDateTimeUtc()};
 }
 
-TEST(SystemNotifierStart, aServerTheBusStartsOnDemandShowsTheNotification)
+TEST(SystemNotifierStart, theBusStartsTheServerOnDemandExceptForATestRun)
 {
-    StartableServer server;
-    if (!server.bus.running())
-        GTEST_SKIP() << "dbus-daemon is needed";
-    QDBusConnection app = server.bus.connect(QStringLiteral("app"));
-    QDBusConnection probe = server.bus.connect(QStringLiteral("probe"));
-    DBusSystemNotifier notifier(app);
-    // Not running yet, but startable: notifications are on.
-    EXPECT_EQ(statusOf(notifier), SystemNotifier::Authorization::authorized);
-    EXPECT_FALSE(server.running(probe));
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "the app" : "a test run");
+        StartableServer server;
+        if (!server.bus.running())
+            GTEST_SKIP() << "dbus-daemon is needed";
+        QDBusConnection probe = server.bus.connect(QStringLiteral("probe"));
+        DBusSystemNotifier notifier(server.bus.connect(QStringLiteral("app")));
+        notifier.setStartsServer(starts);
+        // Not running yet, but startable: notifications are on.
+        EXPECT_EQ(statusOf(notifier),
+            starts ? SystemNotifier::Authorization::authorized : SystemNotifier::Authorization::notDetermined);
+        EXPECT_FALSE(server.running(probe));
 
-    notifier.add(dueNow(QStringLiteral("Call the bank")), [](bool) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.shown() == QStringList{QStringLiteral("Call the bank")}; }, bound));
-    EXPECT_TRUE(server.running(probe));
-}
-
-TEST(SystemNotifierStart, aTestRunNeverStartsTheServer)
-{
-    StartableServer server;
-    if (!server.bus.running())
-        GTEST_SKIP() << "dbus-daemon is needed";
-    QDBusConnection app = server.bus.connect(QStringLiteral("app"));
-    QDBusConnection probe = server.bus.connect(QStringLiteral("probe"));
-    DBusSystemNotifier notifier(app);
-    notifier.setStartsServer(false);
-    EXPECT_EQ(statusOf(notifier), SystemNotifier::Authorization::notDetermined);
-    notifier.add(dueNow(QStringLiteral("Now")), [](bool) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pendingIdentifiers().isEmpty(); }, bound));
-    // The show's capabilities question has had its answer (an error) by the time a later call returns.
-    statusOf(notifier);
-    EXPECT_FALSE(server.running(probe));
-    EXPECT_TRUE(server.shown().isEmpty());
+        notifier.add(dueNow(QStringLiteral("Call the bank")), [](bool) {});
+        if (starts) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.shown() == QStringList{QStringLiteral("Call the bank")}; }, bound));
+            EXPECT_TRUE(server.running(probe));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pendingIdentifiers().isEmpty(); }, bound));
+        // The show's capabilities question has had its answer (an error) by the time a later call returns.
+        statusOf(notifier);
+        EXPECT_FALSE(server.running(probe));
+        EXPECT_TRUE(server.shown().isEmpty());
+    }
 }
 
 } // namespace
