@@ -18,6 +18,12 @@ const QString kInterface = QLatin1String(DBusSystemNotifier::interface);
 // Timers count in int milliseconds; a later request is looked at again after a day.
 constexpr qint64 kLongestWaitMs = 24 * 3600 * 1000;
 
+bool firstBool(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+        && reply.arguments().constFirst().toBool();
+}
+
 } // namespace
 
 DBusSystemNotifier::DBusSystemNotifier(QDBusConnection bus, QObject* parent)
@@ -53,8 +59,8 @@ void DBusSystemNotifier::call(const QString& method, const QVariantList& argumen
 {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     message.setArguments(arguments);
-    // The desktop runs its notification server; the app starts none on the bus's behalf.
-    message.setAutoStartService(false);
+    // Many desktops start their notification server only when it is first called.
+    message.setAutoStartService(m_startsServer);
     // A call that cannot be sent finishes at once with an error, reported on the next turn.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -80,19 +86,42 @@ void DBusSystemNotifier::busCall(const QString& method, const QVariantList& argu
 
 void DBusSystemNotifier::authorizationStatus(std::function<void(Authorization)> done)
 {
-    // Asked of the bus: a server runs or it does not. The app never starts one itself.
-    busCall(QStringLiteral("NameHasOwner"), {kService}, [done = std::move(done)](const QDBusMessage& owner) {
-        const bool running = owner.type() == QDBusMessage::ReplyMessage && !owner.arguments().isEmpty()
-            && owner.arguments().constFirst().toBool();
-        done(running ? Authorization::authorized : Authorization::notDetermined);
+    // Asked of the bus: a server runs, or the bus would start one when called.
+    const QPointer<DBusSystemNotifier> self(this);
+    busCall(QStringLiteral("NameHasOwner"), {kService}, [self, done = std::move(done)](const QDBusMessage& owner) mutable {
+        if (!self)
+            return;
+        if (firstBool(owner)) {
+            done(Authorization::authorized);
+            return;
+        }
+        if (!self->m_startsServer) {
+            done(self->m_refused ? Authorization::denied : Authorization::notDetermined);
+            return;
+        }
+        self->busCall(QStringLiteral("ListActivatableNames"), {}, [self, done = std::move(done)](const QDBusMessage& names) {
+            if (!self)
+                return;
+            const bool startable = names.type() == QDBusMessage::ReplyMessage && !names.arguments().isEmpty()
+                && names.arguments().constFirst().toStringList().contains(kService);
+            if (startable)
+                done(Authorization::authorized);
+            else
+                done(self->m_refused ? Authorization::denied : Authorization::notDetermined);
+        });
     });
 }
 
 void DBusSystemNotifier::requestAuthorization(std::function<void(bool)> done)
 {
-    // Nobody to ask: a service that answers shows notifications.
-    authorizationStatus(
-        [done = std::move(done)](Authorization status) { done(status == Authorization::authorized); });
+    // Nobody to ask: a service that answers shows notifications. Without one the user is told once.
+    const QPointer<DBusSystemNotifier> self(this);
+    authorizationStatus([self, done = std::move(done)](Authorization status) {
+        const bool granted = status == Authorization::authorized;
+        if (self && !granted)
+            self->m_refused = true;
+        done(granted);
+    });
 }
 
 void DBusSystemNotifier::setCategories(const QList<Category>& categories)
@@ -263,8 +292,10 @@ void DBusSystemNotifier::onNotificationClosed(uint id, uint)
     m_shown.erase(it);
 }
 
-void DBusSystemNotifier::onOwnerChanged(const QString&, const QString& oldOwner, const QString&)
+void DBusSystemNotifier::onOwnerChanged(const QString&, const QString& oldOwner, const QString& newOwner)
 {
+    if (!newOwner.isEmpty())
+        m_refused = false;
     // What the old service showed is gone with it, and its ids may be given out again.
     if (!oldOwner.isEmpty())
         m_shown.removeIf([&](const auto& entry) { return entry.value().server == oldOwner; });

@@ -11,9 +11,11 @@ class QDBusMessage;
 class QDBusServiceWatcher;
 
 // The freedesktop notification service (org.freedesktop.Notifications) on the session bus.
-// The service has no permission model: notifications are authorised while a server runs and not
-// determined otherwise. The app never starts a server (no bus activation); it follows one that
-// starts, stops or restarts. It has no scheduled notifications either: requests wait
+// The service has no permission model: notifications are authorised while a server runs or the bus
+// can start one on demand, and not determined otherwise; once the user has been told there is none
+// (a refused request) they are denied until a server appears. Calls let the bus start a server, as
+// desktop apps do; it follows one that starts, stops or restarts. It has no scheduled notifications
+// either: requests wait
 // here and are shown by a timer at their time while the app runs; one more than a minute late
 // (after sleep) is dropped, as the rebuild after waking replaces them. Answers count only from
 // the connection that showed the notification and only for ids it gave this app. Bodies are
@@ -38,6 +40,8 @@ public:
     // Whether one of the app's windows is active; notifications then go to the list only (low
     // urgency, no sound) where the service honours it. Defaults to the application's state.
     void setInFront(std::function<bool()> inFront) { m_inFront = std::move(inFront); }
+    // Test runs pass false so that no notification server of the user's desktop is started for them.
+    void setStartsServer(bool starts) { m_startsServer = starts; }
 
     void authorizationStatus(std::function<void(Authorization)> done) override;
     void requestAuthorization(std::function<void(bool granted)> done) override;
@@ -76,6 +80,9 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
     std::function<bool()> m_inFront;
+    bool m_startsServer = true;
+    // A request found no server: denied until one appears.
+    bool m_refused = false;
     QList<Category> m_categories;
     QList<Request> m_pending; // by time; equal times keep the order they came in
     QTimer m_timer;

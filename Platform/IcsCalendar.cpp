@@ -271,6 +271,45 @@ bool walkable(const icalrecurrencetype& rule)
     }
 }
 
+// Whether a rule's last occurrence comes before `low`, known without walking it: an UNTIL before
+// it, or the COUNT of a rule that steps by a fixed length (no BY parts, no day a month may lack).
+// Such a finished series costs no steps.
+bool endsBefore(const icalrecurrencetype& rule, icaltimetype dtstart, const icaltimetype& low)
+{
+    if (!icaltime_is_null_time(rule.until))
+        return icaltime_compare(rule.until, low) < 0;
+    const bool byParts = valuesIn(rule.by_second) || valuesIn(rule.by_minute) || valuesIn(rule.by_hour)
+        || valuesIn(rule.by_day) || valuesIn(rule.by_month_day) || valuesIn(rule.by_year_day)
+        || valuesIn(rule.by_week_no) || valuesIn(rule.by_month) || valuesIn(rule.by_set_pos);
+    if (rule.count <= 0 || byParts)
+        return false;
+    const qint64 steps = qint64(rule.count - 1) * std::max<short>(rule.interval, 1);
+    // Beyond this the arithmetic would overflow libical's ints; such a series is walked.
+    if (steps > 100000)
+        return false;
+    const int n = int(steps);
+    icaltimetype last = dtstart;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: icaltime_adjust(&last, 0, 0, 0, n); break;
+    case ICAL_MINUTELY_RECURRENCE: icaltime_adjust(&last, 0, 0, n, 0); break;
+    case ICAL_HOURLY_RECURRENCE: icaltime_adjust(&last, 0, n, 0, 0); break;
+    case ICAL_DAILY_RECURRENCE: icaltime_adjust(&last, n, 0, 0, 0); break;
+    case ICAL_WEEKLY_RECURRENCE: icaltime_adjust(&last, 7 * n, 0, 0, 0); break;
+    case ICAL_MONTHLY_RECURRENCE:
+    case ICAL_YEARLY_RECURRENCE:
+        // A 31st or a 29 February is skipped in the months that lack it: no fixed step.
+        if (dtstart.day > 28)
+            return false;
+        last.month += rule.freq == ICAL_MONTHLY_RECURRENCE ? n : 0;
+        last.year += rule.freq == ICAL_YEARLY_RECURRENCE ? n : 0;
+        last = icaltime_normalize(last);
+        break;
+    default:
+        return false;
+    }
+    return icaltime_compare(last, low) < 0;
+}
+
 // libical walks a zone's rules from their start (often 1601) to the year asked for, step by step,
 // with no bound of its own. A zone changes its offset once or twice a year, in one month; a rule
 // that could change it more often than once a day in that month is no zone's, and is left out.
@@ -446,7 +485,10 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
         for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             const icalrecurrencetype rule = icalproperty_get_rrule(p);
-            if (!walkable(rule))
+            // Steps are compared in DTSTART's own frame first, with a day to spare either side, and
+            // only those near the span are turned into instants.
+            const icaltimetype low = toIcal(earliest.addDays(-1), dtstart, zone);
+            if (!walkable(rule) || endsBefore(rule, dtstart, low))
                 continue;
             icalrecur_iterator* iterator = icalrecur_iterator_new(rule, dtstart);
             if (!iterator)
@@ -454,9 +496,6 @@ QList<CalendarStore::Event> IcsCalendar::events(const QDateTime& from, const QDa
             // Without a count the iterator can jump close to the span instead of walking there.
             if (rule.count == 0 && earliest > span->start)
                 icalrecur_iterator_set_start(iterator, toIcal(earliest, dtstart, zone));
-            // Steps are compared in DTSTART's own frame first, with a day to spare either side, and
-            // only those near the span are turned into instants.
-            const icaltimetype low = toIcal(earliest.addDays(-1), dtstart, zone);
             const icaltimetype high = toIcal(to.addDays(1), dtstart, zone);
             int fromRule = 0;
             for (; eventBudget > 0 && budget > 0; --eventBudget, --budget) {

@@ -394,8 +394,9 @@ void AlertCenter::ensureAuthorization()
                 if (!self)
                     return;
                 self->m_authorized = granted;
+                // Said once: the service answers "denied" from now on. Never over an Undo.
                 if (!granted && self->m_model)
-                    self->m_model->showToast(
+                    self->m_model->showNotice(
                         QStringLiteral("Notifications are off — reminders still show while Dorvane is running"));
                 self->scheduleReschedule();
             });

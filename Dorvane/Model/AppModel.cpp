@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "ZoneSource.h"
 #include "Model/HintBox.h"
 #include "Model/StoreLifetime.h"
 #include "Store/Clock.h"
@@ -294,9 +295,44 @@ void AppModel::withoutUndo(const std::function<void()>& change)
 void AppModel::showToast(const QString& text, const std::optional<QString>& actionTitle, std::function<void()> action)
 {
     m_toast = ToastMessage::make(text, actionTitle, std::move(action));
+    m_toastOnScreen = m_toastPresenter != nullptr;
     Q_EMIT toastChanged();
     if (m_toastPresenter)
         m_toastPresenter->show(*m_toast);
+}
+
+void AppModel::setTimeZone(const QTimeZone& zone)
+{
+    if (!zone.isValid() || zone.id() == m_calendar.timeZone().id())
+        return;
+    m_calendar = Calendar(zone, m_calendar.locale(), m_calendar.firstWeekday());
+    Q_EMIT calendarChanged();
+    if (m_alerts)
+        m_alerts->scheduleReschedule();
+}
+
+void AppModel::followZone(ZoneSource& source)
+{
+    connect(&source, &ZoneSource::zoneChanged, this, [this, &source] { setTimeZone(source.zone()); });
+    setTimeZone(source.zone());
+}
+
+void AppModel::showNotice(const QString& text)
+{
+    if (m_toastOnScreen && m_toast && m_toast->hasButton()) {
+        m_waitingNotice = text;
+        return;
+    }
+    showToast(text);
+}
+
+void AppModel::toastHidden(const QUuid& id)
+{
+    if (!m_toast || m_toast->id != id)
+        return;
+    m_toastOnScreen = false;
+    if (const std::optional<QString> notice = std::exchange(m_waitingNotice, std::nullopt))
+        showToast(*notice);
 }
 
 HintBox* AppModel::hintBox(const QUuid& stickyID)

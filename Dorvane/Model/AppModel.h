@@ -24,6 +24,7 @@
 #include <optional>
 
 class Database;
+class ZoneSource;
 struct CaptureResult;
 struct When;
 class NotificationPanelService;
@@ -90,6 +91,11 @@ public:
     const Calendar& calendar() const { return m_calendar; }
     Prefs& prefs() const { return *m_prefs; }
     void setCalendar(const Calendar& calendar) { m_calendar = calendar; }
+    // Moves the calendar to another zone, keeping its locale and first weekday; stored instants
+    // stay as they are, what is pending is rescheduled.
+    void setTimeZone(const QTimeZone& zone);
+    // Follows the computer's zone while the app runs.
+    void followZone(ZoneSource& source);
 
     // Desk state: every write announces a change.
     const DeviceState& device() const { return m_device; }
@@ -150,6 +156,11 @@ public:
 
     void showToast(const QString& text, const std::optional<QString>& actionTitle = std::nullopt,
         std::function<void()> action = {});
+    // A notice that never takes a toast's button away: while a toast with a button is on screen it
+    // waits until that toast has left; a later notice replaces a waiting one.
+    void showNotice(const QString& text);
+    // The presenter's word that the toast with this id has left the screen.
+    void toastHidden(const QUuid& id);
 
     HintBox* hintBox(const QUuid& stickyID);
 
@@ -566,6 +577,8 @@ Q_SIGNALS:
     void shakingChanged();
     void selectedNoteChanged();
     void nowChanged();
+    // The calendar's zone changed: what shows days or times should draw again.
+    void calendarChanged();
     // One save ran (for tests and the quit sequence).
     void saved();
 
@@ -685,6 +698,8 @@ private:
     QList<DesktopSet*> m_sets;
     QList<TodayItem*> m_today;
     std::optional<ToastMessage> m_toast;
+    bool m_toastOnScreen = false;
+    std::optional<QString> m_waitingNotice;
     qint64 m_deskRevision = 0;
     QSet<QUuid> m_shaking;
     QHash<QUuid, HintBox*> m_hintBoxes;

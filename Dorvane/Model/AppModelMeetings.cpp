@@ -14,7 +14,8 @@
 namespace {
 
 const QString kCouldNotRead = QStringLiteral("Couldn’t read your calendar");
-const QString kAccessOff = QStringLiteral("Calendar access is off — turn it on in system settings › Privacy › Calendars");
+const QString kAccessOff =
+    QStringLiteral("Calendar access is off — choose Allow when Dorvane asks, here or with “Calendar off” in a day plan");
 
 // Known meeting services in the order their links are tested, each by its meeting domain.
 const QStringList& serviceDomains()
@@ -149,8 +150,8 @@ void AppModel::makeMeetingSticky()
         buildMeetingSticky(*store);
         return;
     case CalendarStore::Status::denied:
-        showToast(kAccessOff);
-        return;
+        // The question is the app's own, so asking again is the way back, as a plan's "Calendar off" does.
+        break;
     case CalendarStore::Status::restricted:
         // The calendar folder cannot be read, whatever the user answers.
         showToast(kCouldNotRead);
@@ -166,8 +167,9 @@ void AppModel::makeMeetingSticky()
             model->showToast(kCouldNotRead);
             return;
         }
-        if (!granted) {
-            model->showToast(kAccessOff);
+        // A folder that cannot be read stays off whatever the answer.
+        if (!granted || store->status() != CalendarStore::Status::fullAccess) {
+            model->showToast(granted ? kCouldNotRead : kAccessOff);
             return;
         }
         model->buildMeetingSticky(*store);
@@ -178,7 +180,10 @@ void AppModel::buildMeetingSticky(CalendarStore& store)
 {
     const QDateTime now = Clock::now();
     QList<CalendarStore::Event> events = store.events(now.addSecs(-300), m_calendar.addDays(now, 1), m_calendar.timeZone());
-    events.removeIf([](const CalendarStore::Event& event) { return event.allDay; });
+    // As day plans do: a cancelled meeting or one the user declined is no meeting to join.
+    events.removeIf([](const CalendarStore::Event& event) {
+        return event.allDay || event.cancelled || event.declinedByUser;
+    });
     std::stable_sort(events.begin(), events.end(),
                      [](const CalendarStore::Event& a, const CalendarStore::Event& b) { return a.start < b.start; });
     if (events.isEmpty()) {

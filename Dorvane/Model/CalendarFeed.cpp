@@ -1,6 +1,7 @@
 #include "Model/CalendarFeed.h"
 
 #include "Store/Clock.h"
+#include "Store/Prefs.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -66,10 +67,29 @@ void CalendarFeed::setShared(CalendarFeed* feed)
     g_feed = feed;
 }
 
+QStringList CalendarFeed::ownAddresses(const Prefs& prefs)
+{
+    const QString key = QStringLiteral("calendarAddresses");
+    if (prefs.isStored(key))
+        return prefs.value(key).toStringList();
+    const QString email = qEnvironmentVariable("EMAIL").trimmed();
+    return email.isEmpty() ? QStringList() : QStringList{email};
+}
+
+void CalendarFeed::setOwnAddresses(Prefs& prefs, const QStringList& addresses)
+{
+    QStringList kept;
+    for (const QString& address : addresses) {
+        if (!address.trimmed().isEmpty())
+            kept << address.trimmed();
+    }
+    prefs.setValue(QStringLiteral("calendarAddresses"), kept);
+}
+
 const QString& CalendarFeed::refusedText()
 {
     static const QString text =
-        QStringLiteral("Calendar is off — your plan won’t show meetings. Turn it on in system settings › Privacy › Calendars");
+        QStringLiteral("Calendar is off — your plan won’t show meetings. Click “Calendar off” in the plan to allow it");
     return text;
 }
 

@@ -11,8 +11,12 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
+
+class Prefs;
 
 // The day plans' one source of calendar events and of the app's calendar access: events of a day
 // from a per-day cache that every change of the calendars, of the day (midnight) and of access
@@ -36,6 +40,11 @@ public:
     };
 
     explicit CalendarFeed(Services services, QObject* parent = nullptr);
+
+    // The addresses that name the user in calendar invitations, so declined meetings are left out:
+    // the "calendarAddresses" setting, or $EMAIL until the user has set it.
+    static QStringList ownAddresses(const Prefs& prefs);
+    static void setOwnAddresses(Prefs& prefs, const QStringList& addresses);
 
     // The process's feed, installed by the app at launch (tests install their own); may be null.
     static CalendarFeed* shared();

@@ -174,7 +174,7 @@ const QString& PlanBody::calendarOffTip()
 const QString& PlanBody::overTip()
 {
     static const QString tip =
-        QStringLiteral("More is planned than the free time left before the end of your workday (Settings › General)");
+        QStringLiteral("More is planned than the free time left before the end of your workday (Settings › Alerts)");
     return tip;
 }
 

@@ -1,7 +1,9 @@
 #include "Settings/AlertSettings.h"
 
 #include "Calendar.h"
+#include "LoginItem.h"
 #include "Model/AppModel.h"
+#include "Model/CalendarFeed.h"
 #include "Settings/SettingsForm.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -86,8 +89,15 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     alerts->addRow(tr("System notifications"), m_status);
     m_confirm = new SettingsSwitch;
     alerts->addRow(tr("Ask before deleting anything with a reminder, timer or time"), m_confirm);
-    alerts->addCaption(tr("While Dorvane runs, its own banner shows reminders — “Stays” and “Alarm” stay until you "
-                          "click. System notifications are the backup when it's quit."));
+    // Notifications are shown by the running app too: nothing rings once it has quit.
+    if (m_services.loginItem) {
+        m_login = new SettingsSwitch;
+        alerts->addRow(tr("Open Dorvane when you log in"), m_login);
+        m_login->setAccessibleName(tr("Open Dorvane when you log in"));
+    }
+    alerts->addCaption(tr("Dorvane rings and shows reminders while it runs — its own banner and a system notification; "
+                          "“Stays” and “Alarm” stay until you click. Nothing rings once it has quit, so let it open "
+                          "when you log in."));
 
     SettingsSection* routines = form->addSection(tr("Routines"));
     m_sweep = new SettingsSwitch;
@@ -107,6 +117,13 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     plans->addRow(tr("Show calendar events in day plans"), m_calendar);
     plans->addCaption(tr("Read-only: meetings appear between your items so you can plan around them. Your calendar "
                          "is never changed and nothing leaves this computer."));
+    m_addresses = new QLineEdit;
+    m_addresses->setObjectName(QStringLiteral("calendarAddresses"));
+    m_addresses->setPlaceholderText(tr("you@example.org"));
+    m_addresses->setAccessibleName(tr("Your calendar addresses"));
+    plans->addRow(tr("Your calendar addresses"), m_addresses);
+    plans->addCaption(tr("Meetings you declined at these addresses are left out of plans and meeting stickies. "
+                         "Separate several with commas."));
 
     readSettings();
     showStatus();
@@ -130,6 +147,24 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
         if (index >= 0)
             prefs.setValue(kAlertsWorkdayEnd, m_workdayEnd->itemData(index).toInt());
     });
+    connect(m_addresses, &QLineEdit::editingFinished, this, [this, &prefs] {
+        CalendarFeed::setOwnAddresses(prefs, m_addresses->text().split(u','));
+        if (m_services.setCalendarAddresses)
+            m_services.setCalendarAddresses(CalendarFeed::ownAddresses(prefs));
+        if (m_services.invalidateCalendar)
+            m_services.invalidateCalendar();
+    });
+    if (m_login) {
+        connect(m_login, &QAbstractButton::toggled, this, [this](bool on) {
+            QString error;
+            if (on)
+                m_services.loginItem->registerApp(&error);
+            else
+                m_services.loginItem->unregisterApp(&error);
+            // A refused change leaves the switch where the registration is.
+            readSettings();
+        });
+    }
     connect(m_calendar, &QAbstractButton::toggled, this, [this, &prefs](bool on) {
         prefs.setValue(kAlertsCalendar, on);
         if (m_services.invalidateCalendar)
@@ -147,6 +182,12 @@ void AlertSettings::readSettings()
         control->setChecked(prefs.boolValue(key));
     }
     m_testChime->setEnabled(m_chime->isChecked());
+    if (m_login) {
+        const QSignalBlocker quiet(m_login);
+        m_login->setChecked(m_services.loginItem->status() == LoginItem::Status::enabled);
+    }
+    if (!m_addresses->hasFocus())
+        m_addresses->setText(CalendarFeed::ownAddresses(prefs).join(QStringLiteral(", ")));
     const QSignalBlocker quiet(m_workdayEnd);
     // An hour outside the list (written elsewhere) leaves the picker without a selection.
     m_workdayEnd->setCurrentIndex(m_workdayEnd->findData(prefs.intValue(kAlertsWorkdayEnd)));

@@ -10,13 +10,15 @@
 
 class AppModel;
 class Calendar;
+class LoginItem;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class SettingsSwitch;
 class ThemedLabel;
 
-// The Alerts tab: the chime, the system notifications' status, the delete confirmation, the two
-// routines and the day plans' options. Each control writes its setting at once.
+// The Alerts tab: the chime, the system notifications' status, the start at login, the delete
+// confirmation, the two routines and the day plans' options with the user's calendar addresses. Each control writes its setting at once.
 class AlertSettings : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,10 @@ public:
         std::function<void()> openNotificationSettings;
         // Forgets the day plans' cached calendar events.
         std::function<void()> invalidateCalendar;
+        // Hands the user's calendar addresses to the calendars (declined meetings are left out).
+        std::function<void(const QStringList&)> setCalendarAddresses;
+        // The app's start at login: reminders ring only while Dorvane runs. Absent: no switch.
+        LoginItem* loginItem = nullptr;
         // The locale of the times shown.
         QLocale locale;
     };
@@ -73,4 +79,6 @@ private:
     SettingsSwitch* m_weekly = nullptr;
     QComboBox* m_workdayEnd = nullptr;
     SettingsSwitch* m_calendar = nullptr;
+    QLineEdit* m_addresses = nullptr;
+    SettingsSwitch* m_login = nullptr;
 };

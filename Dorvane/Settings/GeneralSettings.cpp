@@ -66,7 +66,7 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
     m_login = new SettingsSwitch;
     app->addRow(tr("Open Dorvane when you log in"), m_login);
     // Desktops start autostart entries without asking; the note stays for a login item that waits.
-    m_approval = app->addCaption(tr("Approve Dorvane in system settings › General › Login Items."));
+    m_approval = app->addCaption(tr("Allow Dorvane in your desktop’s startup applications."));
     m_error = app->addCaption(QString(), &Theme::red());
     m_error->setObjectName(QStringLiteral("loginError"));
     m_dock = new SettingsSwitch;

@@ -27,7 +27,8 @@ SetSettingsPane::SetSettingsPane(AppModel& model, Actions actions, QWidget* pare
     });
     form->addWidget(m_save, Qt::AlignLeft);
     form->addFootnote(
-        QStringLiteral("To switch sets with a Focus: system settings › Focus › choose a Focus › Focus Filters › Dorvane."));
+        QStringLiteral("To switch sets from outside Dorvane: give them hot keys in Settings › Shortcuts, or let a "
+                       "script, a launcher or your desktop’s own shortcuts run “dorvane --intent”."));
 
     connect(&m_model, &AppModel::setsChanged, this, &SetSettingsPane::syncRows);
     // A rename or a new member list anywhere in the app shows here at once.

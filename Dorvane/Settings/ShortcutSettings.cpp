@@ -40,7 +40,7 @@ ShortcutSettings::ShortcutSettings(AppModel& model, HotKeys& hotKeys, QSettings&
         addRecorderRow(anywhere, command.title, command.name);
     m_sets = form->addSection(tr("Desktop sets"));
     form->addFootnote(tr("Nothing is set until you choose: click a box and press the keys. Pick ones your other tools "
-                         "(Raycast, Alfred, Spotlight) aren’t using — inside Dorvane, Ctrl+K, Ctrl+Shift+N and the "
+                         "(your desktop’s own shortcuts, KRunner, Ulauncher) aren’t using — inside Dorvane, Ctrl+K, Ctrl+Shift+N and the "
                          "menu shortcuts always work."));
     rebuildSetRows();
     connect(&m_model, &AppModel::setsChanged, this, &ShortcutSettings::rebuildSetRows);

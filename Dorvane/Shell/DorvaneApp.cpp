@@ -9,6 +9,7 @@
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
+#include "SystemZoneSource.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
 #include "UrlOpener.h"
@@ -83,6 +84,14 @@ void preferX11()
 
 class ToastPanelPresenter : public ToastPresenter {
 public:
+    explicit ToastPanelPresenter(AppModel& model)
+    {
+        const ToastPanelState* state = &ToastPanel::shared().state();
+        QObject::connect(state, &ToastPanelState::visibleChanged, state, [&model, state] {
+            if (!state->visible() && state->message())
+                model.toastHidden(state->message()->id);
+        });
+    }
     void show(const ToastMessage& toast) override { ToastPanel::shared().show(toast); }
 };
 
@@ -311,6 +320,8 @@ int run(int argc, char** argv)
         [&chimeSettings] { return !chimeSettings || chimeSettings->prefs().boolValue(QStringLiteral("chime")); },
         [] { return makeAudioSinkOutput(); }, [] { QApplication::beep(); }});
     DBusSystemNotifier systemNotifier;
+    // A test run never starts the desktop's notification server.
+    systemNotifier.setStartsServer(!isTesting());
     AlertCenter alertCenter(AlertCenter::Services{&systemNotifier, &chime, &clockWatcher});
     AlertCentreLauncher alerts(alertCenter);
     LaunchServices services;
@@ -339,11 +350,7 @@ int run(int argc, char** argv)
     // Calendar events for day plans, from the user's calendar files; fixed ones in a UI test run.
     const QString calendarFolder = IcsCalendarStore::defaultFolder();
     IcsCalendarStore calendars(calendarConsent(calendarFolder), calendarFolder);
-    {
-        QStringList own = AppModel::shared().prefs().value(QStringLiteral("calendarAddresses")).toStringList();
-        own << qEnvironmentVariable("EMAIL");
-        calendars.setOwnAddresses(own);
-    }
+    calendars.setOwnAddresses(CalendarFeed::ownAddresses(AppModel::shared().prefs()));
     CalendarFeed calendarFeed(CalendarFeed::Services{&calendars,
         [] { return AppModel::shared().prefs().boolValue(QStringLiteral("planCalendar")); }, {},
         [] { return AppModel::shared().calendar(); }, [](const QString& text) { AppModel::shared().showToast(text); },
@@ -357,6 +364,12 @@ int run(int argc, char** argv)
     QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&clockWatcher, &ClockWatcher::timeZoneChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&sleep, &SleepWatcher::woke, &calendarFeed, &CalendarFeed::checkDay);
+    // The calendar follows the computer's zone (a trip, a change in the desktop's settings); a change
+    // made while asleep is looked for on waking.
+    SystemZoneSource zoneSource;
+    AppModel::shared().followZone(zoneSource);
+    QObject::connect(&zoneSource, &ZoneSource::zoneChanged, &calendarFeed, &CalendarFeed::checkDay);
+    QObject::connect(&sleep, &SleepWatcher::woke, &zoneSource, &ZoneSource::recheck);
 
     // The command palette; what it runs above the model goes through the launch services.
     AppDelegate* shell = nullptr;
@@ -468,6 +481,8 @@ int run(int argc, char** argv)
     if (!DesktopSettings::notificationsCommand().isEmpty())
         settingsServices.alerts.openNotificationSettings = [] { DesktopSettings::openNotifications(); };
     settingsServices.alerts.invalidateCalendar = [&calendarFeed] { calendarFeed.invalidate(); };
+    settingsServices.alerts.setCalendarAddresses = [&calendars](const QStringList& own) { calendars.setOwnAddresses(own); };
+    settingsServices.alerts.loginItem = &loginItem;
     SettingsWindowOpener settingsOpener(settingsServices, [&platform] { platform.activate(); });
     services.settings = &settingsOpener;
 
@@ -489,7 +504,7 @@ int run(int argc, char** argv)
     model.setCapturePanel(&capture);
     model.setStatusItems(&statusItems);
     model.setSettingsOpener(&settingsOpener);
-    ToastPanelPresenter toasts;
+    ToastPanelPresenter toasts(model);
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;

@@ -194,6 +194,38 @@ TEST(IcsCalendar, longRulesAreWalkedWithinTheirBounds)
     EXPECT_LE(calendar->events(from, from.addDays(1), london, {}).size(), year.size());
 }
 
+TEST(IcsCalendar, finishedSeriesBeforeTheSpanCostNoSteps)
+{
+    // Sixty old daily series, each longer than a file could walk sixty times over, then a weekly
+    // standup: the old series ended long ago and must not use up the standup's steps.
+    const struct {
+        const char* name;
+        const char* end;
+    } table[] = {{"counted", "COUNT=1000"}, {"until", "UNTIL=20121001T000000Z"}};
+    for (const auto& c : table) {
+        QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("BEGIN:VEVENT\r\nUID:old-%1\r\nDTSTAMP:20100101T000000Z\r\nDTSTART:20100101T%2Z\r\n"
+                                   "DTEND:20100101T%3Z\r\nRRULE:FREQ=DAILY;%4\r\nSUMMARY:Old %1\r\nEND:VEVENT\r\n")
+                        .arg(i)
+                        .arg(QStringLiteral("%1%2000").arg(8 + i / 12, 2, 10, QLatin1Char('0')).arg(i % 12 * 5, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("%1%2300").arg(8 + i / 12, 2, 10, QLatin1Char('0')).arg(i % 12 * 5, 2, 10, QLatin1Char('0')),
+                            QLatin1String(c.end))
+                        .toUtf8();
+        // Still running in the span: walked as before.
+        text += "BEGIN:VEVENT\r\nUID:course\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260301T120000Z\r\n"
+                "DTEND:20260301T130000Z\r\nRRULE:FREQ=DAILY;COUNT=20\r\nSUMMARY:Course\r\nEND:VEVENT\r\n";
+        text += "BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260105T093000Z\r\n"
+                "DTEND:20260105T094500Z\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const std::optional<IcsCalendar> calendar = IcsCalendar::parse(text, QStringLiteral("old-series.ics"));
+        ASSERT_TRUE(calendar) << c.name;
+        QStringList titles;
+        for (const CalendarStore::Event& event : calendar->events(londonDay(3, 9), londonDay(3, 10), london, {}))
+            titles << event.title.value_or(QString());
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Course"), QStringLiteral("Standup")})) << c.name;
+    }
+}
+
 TEST(IcsCalendar, anEventAddsABoundedNumberOfOccurrences)
 {
     // Found by fuzzing: one event whose start names a zone nobody knows, with a pile of rules

@@ -231,37 +231,76 @@ TEST_F(SystemNotifierTest, permissionFollowsTheService)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, bound));
     EXPECT_FALSE(granted);
+    // The user has been told: denied, until a server appears.
+    EXPECT_EQ(status(), SystemNotifier::Authorization::denied);
 
     ASSERT_TRUE(server.registerService(kInterface));
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 2; }, bound));
     EXPECT_EQ(status(), SystemNotifier::Authorization::authorized);
+    ASSERT_TRUE(server.unregisterService(kInterface));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 3; }, bound));
+    EXPECT_EQ(status(), SystemNotifier::Authorization::notDetermined);
 }
 
-TEST(SystemNotifierStart, aServerTheBusCouldStartIsNeverStartedByTheApp)
+// The bus starts this server on demand; it records each notification's summary in `record`.
+struct StartableServer {
+    QTemporaryDir dir;
+    QString record = dir.filePath(QStringLiteral("shown"));
+    PrivateSessionBus bus{{{kInterface, QStringLiteral(DORVANE_NOTIFICATION_SERVER " ") + record}}};
+
+    QStringList shown() const
+    {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+    bool running(QDBusConnection probe) const
+    {
+        const QDBusReply<QStringList> names = probe.interface()->call(QStringLiteral("ListNames"));
+        return names.isValid() && names.value().contains(kInterface);
+    }
+};
+
+SystemNotifier::Authorization statusOf(DBusSystemNotifier& notifier)
 {
-    // The bus would start this one on demand; it would own the name once started.
-    PrivateSessionBus bus({{kInterface, QStringLiteral("/bin/sleep 60")}});
-    if (!bus.running())
-        GTEST_SKIP() << "dbus-daemon is needed";
-    QDBusConnection app = bus.connect(QStringLiteral("app"));
-    DBusSystemNotifier notifier(app);
     std::optional<SystemNotifier::Authorization> answer;
     notifier.authorizationStatus([&](SystemNotifier::Authorization a) { answer = a; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, bound));
-    EXPECT_EQ(*answer, SystemNotifier::Authorization::notDetermined);
-    // Nor by showing something.
-    notifier.add(SystemNotifier::Request{QStringLiteral("now"), QStringLiteral("Now"), {}, {}, {}, false, {},
-                     QDateTime::currentDateTimeUtc()},
-        [](bool) {});
-    QDBusConnection probe = bus.connect(QStringLiteral("probe"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pendingIdentifiers().isEmpty(); }, bound));
-    // The show's capabilities question has had its answer (an error) by the time a later call returns.
-    std::optional<SystemNotifier::Authorization> again;
-    notifier.authorizationStatus([&](SystemNotifier::Authorization a) { again = a; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again.has_value(); }, bound));
-    const QDBusReply<QStringList> names = probe.interface()->call(QStringLiteral("ListNames"));
-    ASSERT_TRUE(names.isValid());
-    EXPECT_FALSE(names.value().contains(kInterface));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, bound));
+    return answer.value_or(SystemNotifier::Authorization::denied);
+}
+
+SystemNotifier::Request dueNow(const QString& title)
+{
+    return {title, title, {}, {}, {}, false, {}, QDateTime::currentDateTimeUtc()};
+}
+
+TEST(SystemNotifierStart, theBusStartsTheServerOnDemandExceptForATestRun)
+{
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "the app" : "a test run");
+        StartableServer server;
+        if (!server.bus.running())
+            GTEST_SKIP() << "dbus-daemon is needed";
+        QDBusConnection probe = server.bus.connect(QStringLiteral("probe"));
+        DBusSystemNotifier notifier(server.bus.connect(QStringLiteral("app")));
+        notifier.setStartsServer(starts);
+        // Not running yet, but startable: notifications are on.
+        EXPECT_EQ(statusOf(notifier),
+            starts ? SystemNotifier::Authorization::authorized : SystemNotifier::Authorization::notDetermined);
+        EXPECT_FALSE(server.running(probe));
+
+        notifier.add(dueNow(QStringLiteral("Call the bank")), [](bool) {});
+        if (starts) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return server.shown() == QStringList{QStringLiteral("Call the bank")}; }, bound));
+            EXPECT_TRUE(server.running(probe));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.pendingIdentifiers().isEmpty(); }, bound));
+        // The show's capabilities question has had its answer (an error) by the time a later call returns.
+        statusOf(notifier);
+        EXPECT_FALSE(server.running(probe));
+        EXPECT_TRUE(server.shown().isEmpty());
+    }
 }
 
 } // namespace

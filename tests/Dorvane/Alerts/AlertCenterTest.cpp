@@ -365,11 +365,16 @@ TEST_F(AlertCenterTest, permissionIsAskedOnlyWhileUndecided)
     EXPECT_EQ(centre.authorized(), false);
     EXPECT_EQ(notifier.requests, 0);
 
+    // The change that asked shows its own toast with an Undo: the notice waits until it has gone.
+    model.showToast(QStringLiteral("Reminder set"), QStringLiteral("Undo"), [] {});
     notifier.grants = false;
     centre.ensureAuthorization();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.requests == 1; }, 5000));
     EXPECT_EQ(centre.authorized(), false);
     ASSERT_EQ(harness.toasts.shown.size(), 1);
+    EXPECT_EQ(model.toast()->text, QStringLiteral("Reminder set"));
+    model.toastHidden(harness.toasts.shown.last().id);
+    ASSERT_EQ(harness.toasts.shown.size(), 2);
     EXPECT_EQ(harness.toasts.shown.last().text,
         QStringLiteral("Notifications are off — reminders still show while Dorvane is running"));
     EXPECT_FALSE(harness.toasts.shown.last().actionTitle);
@@ -379,7 +384,7 @@ TEST_F(AlertCenterTest, permissionIsAskedOnlyWhileUndecided)
     centre.ensureAuthorization();
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.statusReads > reads; }, 5000));
     EXPECT_EQ(notifier.requests, 1);
-    EXPECT_EQ(harness.toasts.shown.size(), 1);
+    EXPECT_EQ(harness.toasts.shown.size(), 2);
     EXPECT_EQ(centre.authorized(), false);
 
     std::optional<std::optional<bool>> state;

@@ -209,4 +209,30 @@ TEST_F(AppModelTest, hintBoxesAreMadeOncePerSticky)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(AppModelTest, aNoticeNeverTakesAToastsButtonAway)
+{
+    const auto texts = [&] {
+        QStringList shown;
+        for (const ToastMessage& toast : harness.toasts.shown)
+            shown << toast.text;
+        return shown;
+    };
+    // Nothing on screen, or a toast without a button: at once.
+    model.showNotice(QStringLiteral("A"));
+    model.showToast(QStringLiteral("Saved"));
+    model.showNotice(QStringLiteral("B"));
+    EXPECT_EQ(texts(), (QStringList{"A", "Saved", "B"}));
+
+    // Behind a toast with an Undo: after it has left; a later notice takes the waiting one's place,
+    // and a toast that left earlier frees nothing.
+    const QUuid before = harness.toasts.shown.last().id;
+    model.showToast(QStringLiteral("Deleted"), QStringLiteral("Undo"), [] {});
+    model.showNotice(QStringLiteral("C"));
+    model.showNotice(QStringLiteral("D"));
+    model.toastHidden(before);
+    EXPECT_EQ(texts().last(), QStringLiteral("Deleted"));
+    model.toastHidden(harness.toasts.shown.last().id);
+    EXPECT_EQ(texts(), (QStringList{"A", "Saved", "B", "Deleted", "D"}));
+}
+
 } // namespace

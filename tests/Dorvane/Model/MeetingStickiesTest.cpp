@@ -175,11 +175,14 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"noMeetings", CalendarStore::Status::fullAccess, true, std::nullopt, false, "No meetings in the next 24 hours", 0},
-    {"refusedBefore", CalendarStore::Status::denied, true, std::nullopt, true,
-     "Calendar access is off — turn it on in system settings › Privacy › Calendars", 0},
+    // Refused before: the command asks again, as a plan's "Calendar off" does.
+    {"refusedBefore", CalendarStore::Status::denied, false, std::nullopt, true,
+     "Calendar access is off — choose Allow when Dorvane asks, here or with “Calendar off” in a day plan", 1},
+    {"allowedAgain", CalendarStore::Status::denied, true, std::nullopt, true,
+     "Meeting sticky ready · reminds you 5 min before", 1},
     {"unreadableFolder", CalendarStore::Status::restricted, true, std::nullopt, true, "Couldn’t read your calendar", 0},
     {"refusedNow", CalendarStore::Status::notDetermined, false, std::nullopt, true,
-     "Calendar access is off — turn it on in system settings › Privacy › Calendars", 1},
+     "Calendar access is off — choose Allow when Dorvane asks, here or with “Calendar off” in a day plan", 1},
     {"askingFailed", CalendarStore::Status::notDetermined, true, QStringLiteral("no dialog"), true,
      "Couldn’t read your calendar", 1},
     {"grantedNow", CalendarStore::Status::notDetermined, true, std::nullopt, true,
@@ -206,6 +209,19 @@ TEST_P(MeetingRefusal, endsInOneToastThatSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(Meetings, MeetingRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MeetingStickiesTest, cancelledAndDeclinedMeetingsAreSkipped)
+{
+    CalendarStore::Event cancelled = event(QStringLiteral("Cancelled"), meetingAt(11, 15));
+    cancelled.cancelled = true;
+    CalendarStore::Event declined = event(QStringLiteral("Declined"), meetingAt(11, 15, 30));
+    declined.declinedByUser = true;
+    calendars.stored = {cancelled, declined, event(QStringLiteral("Standup"), meetingAt(11, 16))};
+    model.startMeetingSticky();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(made());
+    EXPECT_EQ(made()->listTitle(), QStringLiteral("Standup"));
+}
 
 TEST_F(MeetingStickiesTest, onlyHttpsLinksAreOpened)
 {

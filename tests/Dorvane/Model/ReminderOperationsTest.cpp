@@ -1,5 +1,6 @@
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
+#include "FakeZoneSource.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -373,6 +374,36 @@ TEST_F(ReminderOperationsTest, alertStateRoundTripAndWriteBack)
     EXPECT_EQ(sticky->repeatData(), QByteArray("not json"));
     EXPECT_FALSE(undo().canUndo());
     EXPECT_FALSE(model.savePending());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReminderOperationsTest, aZoneChangeMovesTheCalendarAndKeepsStoredInstants)
+{
+    const QDateTime stored = at(12, 9);
+    model.withoutUndo([&] { sticky->setDue(stored); });
+    FakeZoneSource zone(QTimeZone("Europe/London"));
+    model.followZone(zone);
+    const int reschedules = harness.alerts.reschedules;
+
+    zone.set(QTimeZone("America/New_York"));
+    EXPECT_EQ(model.calendar().timeZone().id(), QByteArray("America/New_York"));
+    EXPECT_EQ(harness.alerts.reschedules, reschedules + 1);
+    EXPECT_EQ(sticky->due(), stored);
+
+    // "tomorrow 9am" is 9:00 in New York now, not 9:00 in London (04:00 New York).
+    model.addPastedSticky(QStringLiteral("Call mum tomorrow 9am"));
+    const Sticky* captured = model.stickies().last();
+    ASSERT_TRUE(captured->due());
+    EXPECT_EQ(*captured->due(), model.calendar().make(2026, 3, 12, 9, 0));
+    EXPECT_EQ(captured->due()->toUTC().time(), QTime(13, 0));
+
+    // The same zone again changes nothing.
+    const int later = harness.alerts.reschedules;
+    zone.set(QTimeZone("America/New_York"));
+    EXPECT_EQ(harness.alerts.reschedules, later);
 }
 
 } // namespace

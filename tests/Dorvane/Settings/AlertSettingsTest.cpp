@@ -1,3 +1,4 @@
+#include "FakeLoginItem.h"
 #include "FakeStickyServices.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -7,6 +8,7 @@
 #include "Store/Clock.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +28,8 @@ protected:
         };
         services.openNotificationSettings = [this] { ++openedSettings; };
         services.invalidateCalendar = [this] { ++invalidations; };
+        services.setCalendarAddresses = [this](const QStringList& own) { addresses << own; };
+        services.loginItem = &loginItem;
         services.locale = QLocale(QString::fromLatin1(locale));
         pane = std::make_unique<AlertSettings>(harness.model, services);
         pane->resize(600, 460);
@@ -74,6 +78,8 @@ protected:
     QList<std::function<void(std::optional<bool>)>> pending;
     int openedSettings = 0;
     int invalidations = 0;
+    QList<QStringList> addresses;
+    FakeLoginItem loginItem;
     std::unique_ptr<AlertSettings> pane;
 };
 
@@ -170,6 +176,34 @@ TEST_F(AlertSettingsTest, theTestChimeFollowsTheChimeSwitchAndTheCalendarSwitchR
     toggle("Weekly reset on Monday morning")->click();
     EXPECT_TRUE(prefs().boolValue("autoSweep"));
     EXPECT_TRUE(prefs().boolValue("weeklyReset"));
+}
+
+TEST_F(AlertSettingsTest, calendarAddressesStartFromEmailAndTheLoginSwitchFollowsTheLoginItem)
+{
+    const QByteArray email = qgetenv("EMAIL");
+    qputenv("EMAIL", "me@example.org");
+    make();
+    auto* field = pane->findChild<QLineEdit*>(QStringLiteral("calendarAddresses"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "me@example.org");
+    field->setText(QStringLiteral(" me@example.org,  work@example.com ,"));
+    Q_EMIT field->editingFinished();
+    const QStringList own{QStringLiteral("me@example.org"), QStringLiteral("work@example.com")};
+    EXPECT_EQ(prefs().value("calendarAddresses").toStringList(), own);
+    EXPECT_EQ(addresses, QList<QStringList>{own});
+    EXPECT_EQ(invalidations, 1);
+    // Emptied by the user: $EMAIL no longer counts.
+    field->clear();
+    Q_EMIT field->editingFinished();
+    EXPECT_EQ(addresses.last(), QStringList());
+    qputenv("EMAIL", email);
+
+    // Reminders ring only while the app runs, so the pane offers the start at login.
+    toggle("Open Dorvane when you log in")->click();
+    EXPECT_EQ(loginItem.current, LoginItem::Status::enabled);
+    loginItem.refusal = QStringLiteral("no autostart folder");
+    toggle("Open Dorvane when you log in")->click();
+    EXPECT_TRUE(toggle("Open Dorvane when you log in")->isChecked());
 }
 
 TEST_F(AlertSettingsTest, looksRightInLightAndDark)
