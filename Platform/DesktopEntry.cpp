@@ -12,7 +12,8 @@ namespace DesktopEntry {
 namespace {
 
 // Exec quoting of the desktop entry format: the path in double quotes with ", `, $ and \ escaped,
-// then every backslash doubled again because the value is itself an escaped string.
+// then every backslash doubled again because the value is itself an escaped string; a literal %
+// is written %% so it is not read as a field code.
 QString quotedExecutable(const QString& executable)
 {
     QString quoted;
@@ -22,6 +23,7 @@ QString quotedExecutable(const QString& executable)
         quoted += c;
     }
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
