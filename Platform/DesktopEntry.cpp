@@ -92,19 +92,24 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
     return true;
 }
 
-QString iconPath(const QString& dataFolder)
+QString iconPath(const QString& dataFolder, const QString& name)
 {
-    return QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(iconName)));
+    return QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(name));
 }
 
-bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error)
+QString iconThemeFolder(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("icons"));
+}
+
+bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error, const QString& name)
 {
     if (svg.isEmpty()) {
         if (error)
             *error = QStringLiteral("no icon to install");
         return false;
     }
-    const QString path = iconPath(dataFolder);
+    const QString path = iconPath(dataFolder, name);
     QFile existing(path);
     const QFileInfo info(path);
     if (info.isFile() && info.size() == svg.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == svg)
