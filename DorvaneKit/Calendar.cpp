@@ -35,7 +35,9 @@ QDateTime Calendar::make(QDate date, QTime time) const
     };
     // Wall-clock seconds as if the zone were UTC; an instant t shows this wall clock
     // exactly when t + offset(t) == wall.
-    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    // Worked in whole seconds; the milliseconds are put back on the instant found.
+    const int msec = time.msec();
+    const qint64 wall = QDateTime(date, QTime(time.hour(), time.minute(), time.second()), Qt::UTC).toSecsSinceEpoch();
     const std::array<int, 3> offsets = {offsetAt(wall - 86400 * 2), offsetAt(wall), offsetAt(wall + 86400 * 2)};
     std::optional<qint64> best;
     for (size_t i = 0; i < offsets.size(); ++i) {
@@ -48,7 +50,7 @@ QDateTime Calendar::make(QDate date, QTime time) const
             best = candidate;
     }
     if (best)
-        return QDateTime::fromSecsSinceEpoch(*best, m_zone);
+        return QDateTime::fromMSecsSinceEpoch(*best * 1000 + msec, m_zone);
 
     // In a gap: the next valid time is the transition itself.
     const int before = offsets[0];

@@ -83,6 +83,7 @@ const char* const kIntrospection = R"xml(<interface name="org.kde.StatusNotifier
   <property name="Status" type="s" access="read"/>
   <property name="WindowId" type="i" access="read"/>
   <property name="IconName" type="s" access="read"/>
+  <property name="IconThemePath" type="s" access="read"/>
   <property name="IconPixmap" type="a(iiay)" access="read"/>
   <property name="OverlayIconName" type="s" access="read"/>
   <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
@@ -131,6 +132,8 @@ DBusStatusItem::DBusStatusItem(QDBusConnection bus, const QString& autosaveName,
     , m_service(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial))
 {
     registerTypes();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
     m_object = new Object(*this);
@@ -195,8 +198,15 @@ QList<DBusStatusItem::Pixmap> DBusStatusItem::pixmaps(const QImage& image)
 
 void DBusStatusItem::setIcon(const QImage& image, bool isTemplate)
 {
-    QImage drawn = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (isTemplate && !drawn.isNull()) {
+    m_source = image;
+    m_template = isTemplate;
+    paintIcon();
+}
+
+void DBusStatusItem::paintIcon()
+{
+    QImage drawn = m_source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (m_template && !drawn.isNull()) {
         QPainter painter(&drawn);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(drawn.rect(), templateColor());
@@ -206,6 +216,23 @@ void DBusStatusItem::setIcon(const QImage& image, bool isTemplate)
         return;
     m_icon = icon;
     announce("NewIcon");
+}
+
+void DBusStatusItem::setIconName(const QString& name, const QString& themePath)
+{
+    if (name == m_iconName && themePath == m_iconThemePath)
+        return;
+    m_iconName = name;
+    m_iconThemePath = themePath;
+    announce("NewIcon");
+}
+
+bool DBusStatusItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new appearance: the template takes the new text colour.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() && m_template)
+        paintIcon();
+    return StatusItem::eventFilter(watched, event);
 }
 
 void DBusStatusItem::setLabel(const QString& text)
@@ -297,8 +324,12 @@ QVariant DBusStatusItem::property(const QString& name) const
         return QStringLiteral("Active");
     if (name == QLatin1String("WindowId"))
         return 0;
-    if (name == QLatin1String("IconName") || name == QLatin1String("OverlayIconName")
-        || name == QLatin1String("AttentionIconName") || name == QLatin1String("AttentionMovieName"))
+    if (name == QLatin1String("IconName"))
+        return m_iconName;
+    if (name == QLatin1String("IconThemePath"))
+        return m_iconThemePath;
+    if (name == QLatin1String("OverlayIconName") || name == QLatin1String("AttentionIconName")
+        || name == QLatin1String("AttentionMovieName"))
         return QString();
     if (name == QLatin1String("IconPixmap"))
         return QVariant::fromValue(m_icon);
@@ -318,7 +349,7 @@ QVariant DBusStatusItem::property(const QString& name) const
 QVariantMap DBusStatusItem::allProperties() const
 {
     QVariantMap all;
-    for (const char* name : {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconPixmap",
+    for (const char* name : {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconThemePath", "IconPixmap",
                              "OverlayIconName", "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap",
                              "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu", "XAyatanaLabel",
                              "XAyatanaLabelGuide"}) {

@@ -48,7 +48,10 @@ public:
     static QList<Pixmap> pixmaps(const QImage& image);
 
     Host host() const override { return m_host; }
+    // A template image is tinted in the app's text colour and tinted again when the app's
+    // appearance changes.
     void setIcon(const QImage& image, bool isTemplate) override;
+    void setIconName(const QString& name, const QString& themePath) override;
     void setLabel(const QString& text) override;
     void setToolTip(const QString& text) override;
     void setAccessibleName(const QString& text) override;
@@ -60,6 +63,8 @@ private:
     friend class Object;
 
     bool handle(const QDBusMessage& message, const QDBusConnection& connection);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintIcon();
     QVariant property(const QString& name) const;
     QVariantMap allProperties() const;
     void announce(const char* signal, const QVariantList& arguments = {});
@@ -75,6 +80,10 @@ private:
     bool m_visible = false;
     bool m_ownsName = false;
     QList<Pixmap> m_icon;
+    QImage m_source;
+    bool m_template = false;
+    QString m_iconName;
+    QString m_iconThemePath;
     QString m_label;
     QString m_toolTip;
     QString m_title = QStringLiteral("Dorvane");

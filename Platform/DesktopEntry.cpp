@@ -12,7 +12,8 @@ namespace DesktopEntry {
 namespace {
 
 // Exec quoting of the desktop entry format: the path in double quotes with ", `, $ and \ escaped,
-// then every backslash doubled again because the value is itself an escaped string.
+// then every backslash doubled again because the value is itself an escaped string; a literal %
+// is written %% so it is not read as a field code.
 QString quotedExecutable(const QString& executable)
 {
     QString quoted;
@@ -22,6 +23,7 @@ QString quotedExecutable(const QString& executable)
         quoted += c;
     }
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
@@ -90,19 +92,24 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
     return true;
 }
 
-QString iconPath(const QString& dataFolder)
+QString iconPath(const QString& dataFolder, const QString& name)
 {
-    return QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(iconName)));
+    return QDir(dataFolder).filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(name));
 }
 
-bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error)
+QString iconThemeFolder(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("icons"));
+}
+
+bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error, const QString& name)
 {
     if (svg.isEmpty()) {
         if (error)
             *error = QStringLiteral("no icon to install");
         return false;
     }
-    const QString path = iconPath(dataFolder);
+    const QString path = iconPath(dataFolder, name);
     QFile existing(path);
     const QFileInfo info(path);
     if (info.isFile() && info.size() == svg.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == svg)

@@ -21,9 +21,12 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
 
 // "<data folder>/icons/hicolor/scalable/apps/dorvane.svg", where `dataFolder` is the user's
 // data folder ($XDG_DATA_HOME).
-QString iconPath(const QString& dataFolder);
-// Writes the scalable icon there unless the same icon is there already. False with `error` set
-// when it cannot be written.
-bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error = nullptr);
+QString iconPath(const QString& dataFolder, const QString& name = QLatin1String(iconName));
+// "<data folder>/icons": the user's own icon themes, where the installed icons are found.
+QString iconThemeFolder(const QString& dataFolder);
+// Writes the scalable icon there (under `name`, the app's icon by default) unless the same icon
+// is there already. False with `error` set when it cannot be written.
+bool installIcon(const QString& dataFolder, const QByteArray& svg, QString* error = nullptr,
+                 const QString& name = QLatin1String(iconName));
 
 } // namespace DesktopEntry

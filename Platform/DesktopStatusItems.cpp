@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 QtTrayStatusItem::QtTrayStatusItem(QObject* parent)
     : StatusItem(parent)
     , m_icon(new QSystemTrayIcon(this))
@@ -23,15 +25,41 @@ QtTrayStatusItem::QtTrayStatusItem(QObject* parent)
 
 QtTrayStatusItem::~QtTrayStatusItem() = default;
 
+QImage QtTrayStatusItem::fullColour(const QImage& shape)
+{
+    // The X11 tray does not say what its panel looks like: a template is drawn in dark ink on
+    // a small sticky-yellow tile with a dark rim, which reads on light and dark panels alike.
+    const QSize size = shape.size().expandedTo(QSize(1, 1));
+    const int side = std::max(size.width(), size.height());
+    QImage tile(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal rim = std::max(1.0, side / 18.0);
+    const QRectF box = QRectF(tile.rect()).adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2);
+    painter.setPen(QPen(QColor(0x5C, 0x4A, 0x00), rim));
+    painter.setBrush(QColor(0xFF, 0xD6, 0x4A));
+    painter.drawRoundedRect(box, side / 5.0, side / 5.0);
+    QImage ink = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&ink);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(ink.rect(), QColor(0x2B, 0x22, 0x00));
+    }
+    // The shape a little inside the tile, centred.
+    const QSizeF inner = QSizeF(ink.size()).scaled(QSizeF(side, side) * 0.72, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(QPointF((side - inner.width()) / 2, (side - inner.height()) / 2), inner), ink);
+    return tile;
+}
+
 void QtTrayStatusItem::setIcon(const QImage& image, bool isTemplate)
 {
-    QImage drawn = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (isTemplate && !drawn.isNull()) {
-        QPainter painter(&drawn);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(drawn.rect(), DBusStatusItem::templateColor());
-    }
-    m_icon->setIcon(QIcon(QPixmap::fromImage(drawn)));
+    if (image.isNull())
+        return;
+    m_icon->setIcon(QIcon(QPixmap::fromImage(isTemplate ? fullColour(image) : image)));
+    // Shown only once it has something to show.
+    if (m_wantsVisible && !m_icon->isVisible())
+        m_icon->setVisible(true);
 }
 
 void QtTrayStatusItem::setToolTip(const QString& text)
@@ -41,12 +69,14 @@ void QtTrayStatusItem::setToolTip(const QString& text)
 
 void QtTrayStatusItem::setVisible(bool visible)
 {
-    m_icon->setVisible(visible);
+    m_wantsVisible = visible;
+    if (!visible || !m_icon->icon().isNull())
+        m_icon->setVisible(visible);
 }
 
 bool QtTrayStatusItem::isVisible() const
 {
-    return m_icon->isVisible();
+    return m_wantsVisible;
 }
 
 namespace {

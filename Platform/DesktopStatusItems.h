@@ -16,6 +16,7 @@ public:
     ~QtTrayStatusItem() override;
 
     Host host() const override { return Host::legacy; }
+    // Templates are drawn in full colour (see `fullColour`); a hidden item is shown only once it has an icon.
     void setIcon(const QImage& image, bool isTemplate) override;
     void setLabel(const QString&) override {}
     void setToolTip(const QString& text) override;
@@ -23,8 +24,12 @@ public:
     void setVisible(bool visible) override;
     bool isVisible() const override;
 
+    // A one-colour shape as this tray shows it: on a tile that reads on any panel.
+    static QImage fullColour(const QImage& shape);
+
 private:
     QSystemTrayIcon* m_icon;
+    bool m_wantsVisible = false;
 };
 
 // The desktop's tray items: a StatusNotifierItem when a watcher runs on the session bus, else

@@ -51,10 +51,9 @@ bool HotKeys::setShortcut(const QString& name, const QKeySequence& sequence)
     if (!sequence.isEmpty()) {
         if (sequence.count() != 1)
             return false;
-        // Keypad and group switches do not name a different shortcut.
+        // A group switch does not name a different shortcut; a keypad key does.
         const QKeyCombination chord = sequence[0];
-        keys = QKeyCombination(chord.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier),
-                               chord.key());
+        keys = QKeyCombination(chord.keyboardModifiers() & ~Qt::GroupSwitchModifier, chord.key());
         if (!isUsable(*keys))
             return false;
         for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {

@@ -27,6 +27,14 @@ public:
 
     // `isTemplate`: a one-colour shape the item tints to suit the panel; otherwise shown as drawn.
     virtual void setIcon(const QImage& image, bool isTemplate) = 0;
+    // An icon of the desktop's icon theme, found by `name` (also under `themePath`), that hosts
+    // able to draw theme icons prefer to the image (a "-symbolic" name takes the panel's own
+    // colour). Trays that cannot look icons up keep to the image.
+    virtual void setIconName(const QString& name, const QString& themePath)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(themePath);
+    }
     // The text beside the icon; trays that show no text keep it in the tool tip only.
     virtual void setLabel(const QString& text) = 0;
     virtual void setToolTip(const QString& text) = 0;

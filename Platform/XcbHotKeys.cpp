@@ -19,8 +19,42 @@ struct Grab {
     uint16_t modifiers = 0;
 };
 
-xcb_keysym_t keysymFor(Qt::Key key)
+// The keypad's own symbols: Ctrl+Num+1 is the keypad's 1 (or End, with Num Lock off), never the 1 above
+// the letters. Either symbol finds the same key code.
+xcb_keysym_t keypadKeysymFor(Qt::Key key)
 {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return xcb_keysym_t(XK_KP_0 + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Plus: return XK_KP_Add;
+    case Qt::Key_Minus: return XK_KP_Subtract;
+    case Qt::Key_Asterisk: return XK_KP_Multiply;
+    case Qt::Key_Slash: return XK_KP_Divide;
+    case Qt::Key_Period: return XK_KP_Decimal;
+    case Qt::Key_Comma: return XK_KP_Separator;
+    case Qt::Key_Equal: return XK_KP_Equal;
+    case Qt::Key_Enter:
+    case Qt::Key_Return: return XK_KP_Enter;
+    case Qt::Key_Home: return XK_KP_Home;
+    case Qt::Key_End: return XK_KP_End;
+    case Qt::Key_Left: return XK_KP_Left;
+    case Qt::Key_Up: return XK_KP_Up;
+    case Qt::Key_Right: return XK_KP_Right;
+    case Qt::Key_Down: return XK_KP_Down;
+    case Qt::Key_PageUp: return XK_KP_Prior;
+    case Qt::Key_PageDown: return XK_KP_Next;
+    case Qt::Key_Insert: return XK_KP_Insert;
+    case Qt::Key_Delete: return XK_KP_Delete;
+    case Qt::Key_Clear: return XK_KP_Begin;
+    default: return XCB_NO_SYMBOL;
+    }
+}
+
+xcb_keysym_t keysymFor(QKeyCombination keys)
+{
+    const Qt::Key key = keys.key();
+    if (keys.keyboardModifiers() & Qt::KeypadModifier)
+        return keypadKeysymFor(key);
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return xcb_keysym_t(key - Qt::Key_A + XK_a);
     if (key >= Qt::Key_Space && key <= Qt::Key_ydiaeresis)
@@ -167,7 +201,7 @@ bool XcbHotKeys::grab(QKeyCombination keys)
 {
     if (!d->c)
         return false;
-    const xcb_keysym_t sym = keysymFor(keys.key());
+    const xcb_keysym_t sym = keysymFor(keys);
     if (sym == XCB_NO_SYMBOL)
         return false;
     Grab grab{keys, {}, d->modifierMask(keys.keyboardModifiers())};

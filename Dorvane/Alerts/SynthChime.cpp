@@ -119,6 +119,7 @@ void SynthChime::playChime(int count)
     const std::vector<float>& samples = chimeBuffer(clampCount(count));
 
     const auto refuse = [this] {
+        m_sounded = false;
         static bool said = false;
         if (!std::exchange(said, true))
             qCInfo(logApp, "chime: no sound output takes the chime; the system beep stands in");
@@ -149,6 +150,8 @@ void SynthChime::playChime(int count)
     });
     if (!playing)
         refuse();
+    else
+        m_sounded = true;
 }
 
 void SynthChime::stopAfter(qint64 generation)

@@ -48,6 +48,8 @@ public:
     ~SynthChime() override;
 
     void playChime(int count) override;
+    // Whether the last chime asked for reached a sound output (false: the beep stood in).
+    bool sounded() const { return m_sounded; }
 
     // 0 or fewer plays one chime, more than three plays three.
     static int clampCount(int count);
@@ -69,5 +71,6 @@ private:
     std::unique_ptr<ChimeOutput> m_output;
     std::array<std::optional<std::vector<float>>, 3> m_buffers;
     bool m_ready = false;
+    bool m_sounded = true;
     qint64 m_generation = 0;
 };

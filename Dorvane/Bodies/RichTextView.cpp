@@ -1,5 +1,7 @@
 #include "Bodies/RichTextView.h"
 
+#include "Bodies/TextLinks.h"
+
 #include "Model/AppModel.h"
 #include "Model/StickyText.h"
 #include "Store/RichTextRtf.h"
@@ -94,11 +96,14 @@ RichTextView::RichTextView(QWidget* parent) : QTextEdit(parent)
     document()->setDocumentMargin(0);
     setViewportMargins(textInsetX, textInsetY, textInsetX, textInsetY);
     connect(document(), &QTextDocument::undoCommandAdded, this, &RichTextView::registerTyping);
+    TextLinks::attach(*document());
+    TextLinks::followClicks(*this);
 }
 
 void RichTextView::prepareDocument(QTextDocument& document)
 {
     document.setDocumentMargin(0);
+    TextLinks::attach(document);
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);

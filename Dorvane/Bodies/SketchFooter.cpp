@@ -45,6 +45,11 @@ void SketchInkDots::refresh()
         m_toolbar->setInk(sticky->inkRaw());
 }
 
+void SketchInkDots::setTint(const Theme::DynamicColor& tint)
+{
+    m_toolbar->setTint(tint);
+}
+
 void SketchInkDots::setInk(quint32 ink)
 {
     AppModel& model = AppModel::shared();

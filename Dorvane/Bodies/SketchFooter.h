@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Theme.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -15,6 +17,8 @@ public:
     InkToolbar* toolbar() const { return m_toolbar; }
 
     void setInk(quint32 ink);
+    // Follows the paper's colour.
+    void setTint(const Theme::DynamicColor& tint);
     void clearSketch();
 
     static constexpr int sideInset = 10;

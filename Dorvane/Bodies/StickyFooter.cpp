@@ -91,11 +91,6 @@ bool StickyFooter::fastRefresh(const Sticky& sticky, const QDateTime& now)
     return false;
 }
 
-bool StickyFooter::dependsOnTime(const Sticky& sticky)
-{
-    return sticky.due() || sticky.timerEnd() || (sticky.kind() == StickyKind::list && sticky.planDay());
-}
-
 void StickyFooter::scheduleRebuild()
 {
     // One rebuild for all the fields one change writes.
@@ -118,7 +113,8 @@ void StickyFooter::rebuild()
         updateGeometry();
     }
     const QDateTime now = Clock::now();
-    if (!shows || !dependsOnTime(*sticky)) {
+    // A footer that shows chips keeps its slow tick even when nothing in it moves with the time.
+    if (!shows) {
         m_timeline.stop();
     } else {
         const int interval = fastRefresh(*sticky, now) ? fastMs : slowMs;
@@ -266,6 +262,8 @@ void StickyFooter::applyInk()
     }
     if (m_open)
         m_open->setInk(ink);
+    if (m_ink)
+        m_ink->setTint(ink);
 }
 
 int StickyFooter::heightForWidth(int width) const

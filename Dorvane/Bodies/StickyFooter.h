@@ -33,8 +33,6 @@ public:
 
     static bool hasChips(const Sticky& sticky);
     static bool fastRefresh(const Sticky& sticky, const QDateTime& now);
-    // Whether any chip changes with the time alone.
-    static bool dependsOnTime(const Sticky& sticky);
 
     // Reads the sticky again: which chips show and the refresh schedule; then the chips for now.
     void rebuild();

@@ -201,6 +201,9 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
          hotKeyText(HotKeyName::presentation), false, [model, presenting] { model->setPresentation(!presenting, false); }});
     add({QStringLiteral("help"), QStringLiteral("questionmark.circle"), QStringLiteral("Shortcuts & Shorthand"),
          QString(), false, services.showHelp});
+    // Without a menu bar on this desktop, the palette is the way to the About panel.
+    add({QStringLiteral("about"), QStringLiteral("info.circle"), QStringLiteral("About Dorvane"), QString(), false,
+         services.showAbout});
     add({QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("Settings…"), QStringLiteral("Ctrl+,"),
          false, [model] {
              if (SettingsOpenerService* settings = model->settingsOpener())

@@ -82,6 +82,7 @@ public:
         std::function<void()> showAllNotes;
         // The pointer in Qt's global coordinates; the real cursor when empty.
         std::function<QPoint()> cursor;
+        std::function<void()> showAbout;
     };
 
     explicit CommandPalette(AppModel& model, QObject* parent = nullptr);

@@ -178,7 +178,7 @@ void StickyEffects::retarget(Cause cause)
         m_move->setEasingCurve(easeOut());
         break;
     case Cause::enter: {
-        QEasingCurve curve(QEasingCurve::Custom);
+        QEasingCurve curve;
         curve.setCustomType(springCurve);
         m_move->setDuration(enterSettleMs);
         m_move->setEasingCurve(curve);

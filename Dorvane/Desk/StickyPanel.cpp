@@ -17,6 +17,7 @@
 #include <QGraphicsEffect>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -111,6 +112,8 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
             follow(m_hint, hint->text());
             updateMargin();
             updateShape();
+            // Where the pill is now that the margin made room for it.
+            placeHintElement(hint->text());
             update();
         });
     }
@@ -241,6 +244,24 @@ void StickyPanel::resizeEvent(QResizeEvent* event)
     FloatingPanel::resizeEvent(event);
     if (m_effect)
         m_effect->marginChanged();
+}
+
+void StickyPanel::placeHintElement(const std::optional<QString>& text)
+{
+    // The pill is painted; a bare label over it is what assistive tools find and read.
+    if (!text || !container()) {
+        if (m_hintElement)
+            m_hintElement->hide();
+        return;
+    }
+    if (!m_hintElement) {
+        m_hintElement = new QLabel(this);
+        m_hintElement->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_hintElement->setFocusPolicy(Qt::NoFocus);
+    }
+    m_hintElement->setAccessibleName(QStringLiteral("Shorthand: ") + *text);
+    m_hintElement->setGeometry(StickyDecor::hintPillRect(QRectF(container()->contentArea()), *text, listSticky()).toAlignedRect());
+    m_hintElement->show();
 }
 
 void StickyPanel::follow(ShownText& shown, const std::optional<QString>& text)

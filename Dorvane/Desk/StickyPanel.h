@@ -43,6 +43,9 @@ public:
     const StickyEffects& effects() const { return m_effects; }
     // The paper is drawn as one transformed picture right now.
     bool drawsEffects() const;
+    // What assistive tools read for the shorthand hint pill ("Shorthand: Fri 9:00 AM"); hidden
+    // while no hint shows.
+    QWidget* hintElement() const { return m_hintElement; }
 
 protected:
     QRegion paperRegion() const override;
@@ -59,6 +62,7 @@ private:
         QVariantAnimation* fade = nullptr;
     };
     void follow(ShownText& shown, const std::optional<QString>& text);
+    void placeHintElement(const std::optional<QString>& text);
     bool listSticky() const;
     // Everything around the paper, in the painter's coordinates where `paper` is the paper.
     void paintShadow(QPainter& painter, const QRectF& paper) const;
@@ -79,5 +83,6 @@ private:
     QVariantAnimation* m_ripple = nullptr;
     QTimer* m_lowerTimer = nullptr;
     ShownText m_hint;
+    QWidget* m_hintElement = nullptr;
     ShownText m_label;
 };

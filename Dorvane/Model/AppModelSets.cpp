@@ -47,7 +47,9 @@ void AppModel::applySet(const std::optional<QUuid>& id, bool fromFocus)
         m_deskChrome->refreshWidgets();
 
     QString text = QStringLiteral("%1 set · %2 on desk").arg(set.name()).arg(shownOnDesk().size());
-    if (const std::optional<QString> focus = set.focusName())
+    // A blank focus name is no focus name.
+    const std::optional<QString> focus = set.focusName();
+    if (focus && !focus->trimmed().isEmpty())
         text += QStringLiteral(" · turns on with ") + *focus;
     showToast(text);
 }

@@ -131,8 +131,9 @@ std::optional<QString> PlanBody::nextText(const QList<CheckItem>& items, const Q
     const CheckItem& item = items[*summary.next];
     if (!item.at)
         return std::nullopt;
-    const qint64 seconds = now.secsTo(*item.at);
-    const qint64 minutes = seconds <= 0 ? 0 : (seconds + 59) / 60;
+    // Rounded up from the milliseconds: half a second past a whole minute is one more minute.
+    const qint64 ms = now.msecsTo(*item.at);
+    const qint64 minutes = ms <= 0 ? 0 : (ms + 59999) / 60000;
     QString text = QStringLiteral("Next ") + compactTime(*item.at, calendar) + QLatin1Char(' ') + item.text;
     if (minutes <= 119)
         text += QStringLiteral(" · in ") + DayPlan::duration(int(std::max<qint64>(minutes, 1)));

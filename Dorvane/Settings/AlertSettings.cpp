@@ -69,6 +69,10 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     chimeLine->addWidget(m_testChime, 0, Qt::AlignVCenter);
     chimeLine->addWidget(m_chime, 0, Qt::AlignVCenter);
     alerts->addRow(tr("Play the chime"), chimeControls);
+    // Said only once a test found no sound output, so a silent test is not a mystery.
+    m_noSound = alerts->addCaption(tr("No sound output is available, so the chime can’t be heard."));
+    m_noSound->setObjectName(QStringLiteral("noSound"));
+    m_noSound->hide();
     chimeControls->setAccessibleName(QString());
     m_chime->setAccessibleName(tr("Play the chime"));
     m_status = new QWidget;
@@ -134,7 +138,7 @@ AlertSettings::AlertSettings(AppModel& model, Services services, QWidget* parent
     });
     connect(m_testChime, &QPushButton::clicked, this, [this] {
         if (m_services.playChime)
-            m_services.playChime(2);
+            m_noSound->setVisible(!m_services.playChime(2));
     });
     connect(m_openSettings, &QPushButton::clicked, this, [this] {
         if (m_services.openNotificationSettings)

@@ -23,8 +23,9 @@ class AlertSettings : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        // Plays the chime that many times (it stays quiet while "chime" is off).
-        std::function<void(int)> playChime;
+        // Plays the chime that many times (it stays quiet while "chime" is off); false when no
+        // sound output could play it.
+        std::function<bool(int)> playChime;
         // Answers once with the notification permission: none when never decided.
         std::function<void(std::function<void(std::optional<bool>)>)> authorizationState;
         // Opens the desktop's notification settings; absent where none is known.
@@ -70,6 +71,7 @@ private:
     int m_showing = 0;
     SettingsSwitch* m_chime = nullptr;
     QPushButton* m_testChime = nullptr;
+    QWidget* m_noSound = nullptr;
     QWidget* m_status = nullptr;
     ThemedLabel* m_asked = nullptr;
     ThemedLabel* m_on = nullptr;

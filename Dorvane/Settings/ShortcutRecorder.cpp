@@ -3,6 +3,7 @@
 #include "HotKeys.h"
 #include "Store/HotKeyName.h"
 #include "UI/Icons.h"
+#include "UI/KeyRecording.h"
 #include "UI/Theme.h"
 
 #include <QFocusEvent>
@@ -39,6 +40,7 @@ void ShortcutRecorder::startRecording()
         return;
     m_recording = true;
     m_held = {};
+    KeyRecording::setRecording(this, true);
     setFocus(Qt::MouseFocusReason);
     // While the keyboard is held here the desktop sends no key to the global grabs.
     grabKeyboard();
@@ -51,6 +53,7 @@ void ShortcutRecorder::stopRecording()
         return;
     m_recording = false;
     m_held = {};
+    KeyRecording::setRecording(this, false);
     releaseKeyboard();
     update();
 }
@@ -70,9 +73,8 @@ void ShortcutRecorder::setMessage(const QString& message)
 
 QString ShortcutRecorder::record(QKeyCombination pressed)
 {
-    // Keypad and group switches do not make another shortcut.
-    const QKeyCombination keys(pressed.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier),
-                               pressed.key());
+    // A group switch does not make another shortcut; a keypad key does (Ctrl+Num+1 is not Ctrl+1).
+    const QKeyCombination keys(pressed.keyboardModifiers() & ~Qt::GroupSwitchModifier, pressed.key());
     const QString shown = HotKeys::displayText(keys);
     if (!HotKeys::isUsable(keys))
         return tr("Use Ctrl, Alt or Meta with the key.");
@@ -166,7 +168,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event)
         cancelRecording();
         return;
     }
-    const QKeyCombination keys(modifiers, Qt::Key(event->key()));
+    const QKeyCombination keys(modifiers | (event->modifiers() & Qt::KeypadModifier), Qt::Key(event->key()));
     if (!HotKeys::isUsable(keys)) {
         // A modifier on its own: show it as held and wait for the key.
         m_held = modifiers;

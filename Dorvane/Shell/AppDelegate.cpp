@@ -7,6 +7,7 @@
 #include "SleepWatcher.h"
 #include "UnixSignals.h"
 
+#include "Desk/DeskHooks.h"
 #include "Model/AppModel.h"
 #include "Shell/AboutPanel.h"
 #include "Shell/AppPlatform.h"
@@ -51,6 +52,7 @@ AppDelegate::~AppDelegate()
 {
     if (m_model.desk() == m_desk.get())
         m_model.setDesk(nullptr);
+    DeskHooks::shared().showCapture = nullptr;
     delete m_aboutPanel;
 }
 
@@ -108,6 +110,11 @@ void AppDelegate::launch()
     }
     if (m_services.capture)
         m_services.capture->install();
+    // "Q" on a sticky opens quick capture.
+    DeskHooks::shared().showCapture = [this] {
+        if (m_services.capture)
+            m_services.capture->show(std::nullopt);
+    };
     installHotKeys();
     if (m_services.widgetBridge)
         m_services.widgetBridge->start();

@@ -22,6 +22,7 @@
 #include "Alerts/ReminderPicker.h"
 #include "Alerts/SynthChime.h"
 #include "Bodies/StickyBodies.h"
+#include "Bodies/TextLinks.h"
 #include "Capture/CapturePanel.h"
 #include "Capture/CommandPalette.h"
 #include "Compositing.h"
@@ -360,6 +361,7 @@ int run(int argc, char** argv)
     DesktopUrlOpener urlOpener;
     AppModel::shared().setCalendarStore(&calendars);
     AppModel::shared().setUrlOpener(&urlOpener);
+    TextLinks::setOpener(&urlOpener);
     // The day may change while the computer sleeps or when the clock or zone is set.
     QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&clockWatcher, &ClockWatcher::timeZoneChanged, &calendarFeed, &CalendarFeed::checkDay);
@@ -411,6 +413,10 @@ int run(int argc, char** argv)
         if (shell)
             shell->helpWindow().show();
     };
+    paletteServices.showAbout = [&shell] {
+        if (shell)
+            shell->showAboutPanel();
+    };
     CommandPalette palette(AppModel::shared(), paletteServices);
     PaletteLauncher paletteLauncher(palette, capture);
     services.palette = &paletteLauncher;
@@ -422,6 +428,10 @@ int run(int argc, char** argv)
             services.notesWindow->show();
     };
     trayCommands.quit = [&platform] { platform.terminate(); };
+    trayCommands.showAbout = [&shell] {
+        if (shell)
+            shell->showAboutPanel();
+    };
     trayCommands.saveCurrentSet = [&services] {
         if (services.routines)
             services.routines->saveCurrentSet();
@@ -441,9 +451,18 @@ int run(int argc, char** argv)
     trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
+    // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it.
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!isTesting()) {
+        QString failure;
+        if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
+                                       StatusItemController::symbolicIconName))
+            qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+    }
     StatusItemController statusItems(StatusItemController::Services{
         [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
-        [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); }});
+        [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); },
+        isTesting() ? QString() : DesktopEntry::iconThemeFolder(userData)});
     services.statusItems = &statusItems;
 
     // Call apps in front hide the desk; applications are known by their desktop entries.
@@ -474,7 +493,10 @@ int run(int argc, char** argv)
             services.onboarding->showShortcutsCard();
     };
     settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().restoreSampleNotes(screens); };
-    settingsServices.alerts.playChime = [&chime](int count) { chime.playChime(count); };
+    settingsServices.alerts.playChime = [&chime](int count) {
+        chime.playChime(count);
+        return chime.sounded();
+    };
     settingsServices.alerts.authorizationState = [&alertCenter](std::function<void(std::optional<bool>)> done) {
         alertCenter.authorizationState(std::move(done));
     };
@@ -585,6 +607,7 @@ int run(int argc, char** argv)
     StickyBodyFactory::setShared(nullptr);
     PlanBodyFactory::setShared(nullptr);
     PadWindowFactory::setShared(nullptr);
+    TextLinks::setOpener(nullptr);
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include "Shell/Links.h"
 #include "UI/ActionItem.h"
 #include "UI/Icons.h"
+#include "UI/KeyRecording.h"
 
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
@@ -363,7 +364,7 @@ void MainMenu::installKeyEquivalents()
 QAction* MainMenu::itemForKeys(QKeyCombination keys, QWidget* focus) const
 {
     // A shortcut recorder wants the keys themselves.
-    if (qobject_cast<QKeySequenceEdit*>(focus))
+    if (qobject_cast<QKeySequenceEdit*>(focus) || KeyRecording::active(focus))
         return nullptr;
     const QKeyCombination pressed(keys.keyboardModifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier),
                                   keys.key());

@@ -350,8 +350,10 @@ void MenuBarPopover::rebuildList()
         m_listLayout->addWidget(headerWithSpace(QStringLiteral("Pads"), 8, m_list));
         for (Pad* pad : m_model.pads()) {
             const bool hidden = pad->hidden();
-            const QString key = hidden ? QStringLiteral("Hidden")
-                                       : QStringLiteral("%1 sheets").arg(m_model.sheets(*pad).size());
+            const qsizetype count = m_model.sheets(*pad).size();
+            const QString key = hidden       ? QStringLiteral("Hidden")
+                                : count == 1 ? QStringLiteral("1 sheet")
+                                             : QStringLiteral("%1 sheets").arg(count);
             const QUuid id = pad->uuid();
             m_listLayout->addWidget(new MenuRow(hidden ? QStringLiteral("eye.slash") : QStringLiteral("square.stack"),
                                                 pad->name(), std::nullopt, key, false, kRowHeight,

@@ -98,6 +98,8 @@ void StatusItemController::install(AppModel& model)
     m_main = m_services.makeItem(mainName);
     if (m_main) {
         m_main->setIcon(menuIcon(), true);
+        if (!m_services.iconThemePath.isEmpty())
+            m_main->setIconName(symbolicIconName, m_services.iconThemePath);
         m_main->setAccessibleName(QStringLiteral("Dorvane"));
         m_main->setToolTip(QStringLiteral("Dorvane"));
         connect(m_main.get(), &StatusItem::activated, this, &StatusItemController::togglePopover);
@@ -180,9 +182,10 @@ void StatusItemController::updateNext(const AlertEngine::NextUp& up)
         break;
     }
     m_nextTarget = symbol.isEmpty() ? std::nullopt : std::optional<QUuid>(up.id);
-    m_next->setVisible(m_nextTarget.has_value());
-    if (!m_nextTarget)
+    if (!m_nextTarget) {
+        m_next->setVisible(false);
         return;
+    }
 
     const QString label = QStringLiteral(" ") + up.label;
     if (label != m_lastLabel) {
@@ -199,6 +202,8 @@ void StatusItemController::updateNext(const AlertEngine::NextUp& up)
     m_next->setAccessibleName(spoken);
     // Trays that show no label still show this.
     m_next->setToolTip(spoken);
+    // Shown once it has its icon: a tray item shown without one is an empty slot.
+    m_next->setVisible(true);
 }
 
 void StatusItemController::revealNext()
@@ -429,6 +434,11 @@ QMenu* StatusItemController::makeMenu()
                  if (model && model->settingsOpener())
                      model->settingsOpener()->open(std::nullopt);
              }),
+        item(QStringLiteral("About Dorvane"), QStringLiteral("info.circle"),
+             [commands] {
+                 if (commands.showAbout)
+                     commands.showAbout();
+             }),
         item(QStringLiteral("Quit Dorvane"), QStringLiteral("power"),
              [commands] {
                  if (commands.quit)
@@ -511,6 +521,20 @@ QImage StatusItemController::menuIcon()
     painter.drawLine(QPointF(3.6, 14.6), QPointF(14.4, 14.6));
     painter.drawLine(QPointF(4.4, 16.5), QPointF(13.6, 16.5));
     return image;
+}
+
+QByteArray StatusItemController::symbolicIconSvg()
+{
+    // The shapes of `menuIcon`: the note less its turned-up corner, the corner, and two sheets
+    // below as filled bars (a symbolic icon is recoloured by its fills).
+    return QByteArrayLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"18\" height=\"18\" viewBox=\"0 0 18 18\">\n"
+        "<path fill=\"#bebebe\" d=\"M4.5 2H13.5C15.5 2 15.5 2 15.5 4V7.7H10.2V13H4.5C2.5 13 2.5 13 2.5 11V4"
+        "C2.5 2 2.5 2 4.5 2Z\"/>\n"
+        "<path fill=\"#bebebe\" d=\"M15.5 8.8H11.3V13Z\"/>\n"
+        "<rect fill=\"#bebebe\" x=\"3\" y=\"14\" width=\"12\" height=\"1.2\" rx=\"0.6\"/>\n"
+        "<rect fill=\"#bebebe\" x=\"3.8\" y=\"15.9\" width=\"10.4\" height=\"1.2\" rx=\"0.6\"/>\n"
+        "</svg>\n");
 }
 
 QImage StatusItemController::symbolImage(const QString& symbol, const QColor& color)

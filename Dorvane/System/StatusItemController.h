@@ -51,6 +51,7 @@ struct StatusCommands {
     std::function<void(TodayItem&)> toggleTodayItem;
     // A global hot key's shown keys ("Ctrl+Alt+P"); empty when the name has no shortcut.
     std::function<QString(const QString& name)> hotKeyText;
+    std::function<void()> showAbout;
 };
 
 // The app's three tray items: the main item (a click opens the popover, a right click the menu),
@@ -67,11 +68,15 @@ public:
         std::function<qint64()> monotonicNow;
         // Whether the popover's margins can be clear (a compositor runs); otherwise the window is cut to its card.
         std::function<bool()> translucent;
+        // Where the desktop finds the symbolic icon (`symbolicIconName`); empty to leave it unnamed.
+        QString iconThemePath;
     };
 
     static inline const QString mainName = QStringLiteral("DorvaneMain");
     static inline const QString nextName = QStringLiteral("DorvaneNext");
     static inline const QString presentingName = QStringLiteral("DorvanePresenting");
+    // The main item's icon in the desktop's icon theme: the panel draws it in its own colour.
+    static inline const QString symbolicIconName = QStringLiteral("dorvane-tray-symbolic");
     // A click on the main item this soon after the popover closed on an outside click leaves it
     // closed: that click was the one that closed it.
     static constexpr qint64 reopenGuardMs = 300;
@@ -130,6 +135,8 @@ public:
 
     // Images, drawn at `iconScale` pixels per point.
     static QImage menuIcon();
+    // `menuIcon` as a symbolic SVG for the icon theme (one grey, which the panel recolours).
+    static QByteArray symbolicIconSvg();
     static QImage symbolImage(const QString& symbol, const QColor& color);
     static QImage presentingBadge();
     // The badge's width in points: the text "Presenting" as measured in its font, and 33 around it.

@@ -2,15 +2,48 @@
 
 #include "Components.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 
 namespace {
 
+constexpr char kChoiceProperty[] = "dorvaneChoice";
+
+// A button whose one action is a press.
+class PressAccessible : public QAccessibleWidget {
+public:
+    explicit PressAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            static_cast<QAbstractButton*>(widget())->click();
+    }
+};
+
+// One choice of a set: a button, selected while it is the chosen one.
+class ChoiceAccessible : public PressAccessible {
+public:
+    using PressAccessible::PressAccessible;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = false;
+        state.checked = false;
+        state.selectable = true;
+        state.selected = static_cast<const QAbstractButton*>(widget())->isChecked();
+        return state;
+    }
+};
+
 // A menu row reads as a button labelled by its title (and detail), valued by its key text and
 // selected when it is the list's selected row.
-class MenuRowAccessible : public QAccessibleWidget {
+class MenuRowAccessible : public PressAccessible {
 public:
-    explicit MenuRowAccessible(MenuRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit MenuRowAccessible(MenuRow* row) : PressAccessible(row) {}
 
     QString text(QAccessible::Text kind) const override
     {
@@ -31,14 +64,6 @@ public:
         state.selected = static_cast<const MenuRow*>(widget())->selected();
         return state;
     }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            static_cast<MenuRow*>(widget())->click();
-    }
 };
 
 // The caller describes the progress in words, so the ring itself is left out.
@@ -58,6 +83,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("MenuRow"))
         return new MenuRowAccessible(static_cast<MenuRow*>(object));
+    if (className == QLatin1String("QAbstractButton") && object && object->property(kChoiceProperty).toBool())
+        return new ChoiceAccessible(static_cast<QAbstractButton*>(object));
     if (className == QLatin1String("ProgressRing"))
         return new HiddenAccessible(static_cast<QWidget*>(object));
     return nullptr;
@@ -74,6 +101,12 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void markAsChoice(QAbstractButton* button)
+{
+    install();
+    button->setProperty(kChoiceProperty, true);
 }
 
 } // namespace ControlAccessibility

@@ -67,6 +67,7 @@ constexpr Entry kTable[] = {
     {"gearshape", 0xe8b8, "preferences-system"},                       // settings
     {"highlighter", 0xe3ae, ""},                                        // brush
     {"hourglass", 0xe88b, ""},                                          // hourglass_empty
+    {"info.circle", 0xe88f, "help-about"},                              // info_outline
     {"internaldrive", 0xe1db, "drive-harddisk"},                        // storage
     {"keyboard", 0xe312, "input-keyboard"},                             // keyboard
     {"light.beacon.max", 0xe004, ""},                                   // notification_important

@@ -442,6 +442,15 @@ void InkToolbar::setInk(quint32 ink)
     refresh();
 }
 
+void InkToolbar::setTint(const Theme::DynamicColor& tint)
+{
+    m_host.tint = tint;
+    refresh();
+    // The buttons read the tint as they paint.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}
+
 void InkToolbar::refresh()
 {
     const InkTool current = tool();

@@ -115,6 +115,8 @@ public:
 
     // The host's ink colour; the tool is read again from the binding.
     void setInk(quint32 ink);
+    // The paper's ink for the controls themselves, when the sticky is recoloured.
+    void setTint(const Theme::DynamicColor& tint);
     void refresh();
 
     // The four swatches fit in the width the row has.

@@ -6,6 +6,7 @@
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
 #include "UI/Components.h"
+#include "UI/ControlAccessibility.h"
 #include "UI/Icons.h"
 #include "UI/Theme.h"
 #include "Store/Sticky.h"
@@ -34,6 +35,8 @@ class ColorDot : public QAbstractButton {
 public:
     ColorDot(PaperColor color, QWidget* parent) : QAbstractButton(parent), m_color(color)
     {
+        // Before anything asks how it reads out.
+        ControlAccessibility::markAsChoice(this);
         setCheckable(true);
         setFixedSize(dotSize + 2 * dotHit, dotSize + 2 * dotHit);
         const QString name = title(color);

@@ -39,6 +39,16 @@ TEST(Calendar, monthArithmeticClampsToTheMonthEnd)
     EXPECT_EQ(cal.daysInMonth(cal.make(2026, 2, 10)), 28);
 }
 
+TEST(Calendar, dayArithmeticKeepsTheMilliseconds)
+{
+    // Across a daylight-saving change too: 21 days back from an instant with a fraction of a second.
+    const Calendar berlin = TestTime::calendar("Europe/Berlin");
+    const QDateTime now = berlin.make(2026, 4, 10, 9, 0, 0).addMSecs(750);
+    EXPECT_EQ(berlin.addDays(now, -21), berlin.make(2026, 3, 20, 9, 0, 0).addMSecs(750));
+    EXPECT_EQ(berlin.addMonths(now, 1).time().msec(), 750);
+    EXPECT_EQ(berlin.make(QDate(2026, 4, 10), QTime(9, 0, 0, 250)), berlin.make(2026, 4, 10, 9).addMSecs(250));
+}
+
 TEST(Calendar, weekdaysCountFromSunday)
 {
     const Calendar cal = TestTime::calendar();

@@ -86,6 +86,10 @@ TEST(HotKeys, oneCombinationBelongsToOneName)
     hotKeys.tap(keys("Ctrl+Alt+K"));
     EXPECT_EQ(palette, 1);
     EXPECT_EQ(capture, 0);
+    // The keypad's 1 is a key of its own, not the 1 above the letters.
+    ASSERT_TRUE(hotKeys.setShortcut("set1", QKeySequence("Ctrl+1")));
+    EXPECT_TRUE(hotKeys.setShortcut("set2", QKeySequence("Ctrl+Num+1")));
+    EXPECT_EQ(hotKeys.shortcut("set2"), QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1));
     // Setting a name's own combination again changes nothing.
     EXPECT_TRUE(hotKeys.setShortcut("palette", QKeySequence("Ctrl+Alt+K")));
     EXPECT_TRUE(hotKeys.isGrabbed("palette"));

@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,40 @@ TEST_F(StatusItemTest, registersWhenShownAndLeavesTheBusWhenHidden)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !onBus(name); }, PrivateSessionBus::bound));
     item.setVisible(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && onBus(name); }, PrivateSessionBus::bound));
+}
+
+TEST_F(StatusItemTest, aTemplateIconFollowsTheAppearanceAndNamesItsThemeIcon)
+{
+    startWatcher();
+    DBusStatusItem item(bus.connect(QStringLiteral("item")), QStringLiteral("DorvaneMain"), 1);
+    const QString name = item.serviceName();
+    QImage shape(QSize(18, 18), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::black);
+    item.setIcon(shape, true);
+    item.setIconName(QStringLiteral("dorvane-tray-symbolic"), QStringLiteral("/home/ana/.local/share/icons"));
+    item.setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onBus(name); }, PrivateSessionBus::bound));
+    EXPECT_EQ(property(name, QStringLiteral("IconName")).toString(), QStringLiteral("dorvane-tray-symbolic"));
+    EXPECT_EQ(property(name, QStringLiteral("IconThemePath")).toString(), QStringLiteral("/home/ana/.local/share/icons"));
+
+    const auto firstPixel = [&] {
+        QList<DBusStatusItem::Pixmap> pixmaps;
+        property(name, QStringLiteral("IconPixmap")).value<QDBusArgument>() >> pixmaps;
+        return pixmaps.isEmpty() ? QByteArray() : pixmaps.first().bytes.left(4);
+    };
+    const QPalette before = QGuiApplication::palette();
+    QPalette light = before;
+    light.setColor(QPalette::WindowText, Qt::black);
+    QGuiApplication::setPalette(light);
+    const QByteArray inLight = firstPixel();
+    QPalette dark = before;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QGuiApplication::setPalette(dark);
+    const QByteArray inDark = firstPixel();
+    QGuiApplication::setPalette(before);
+    // ARGB in network order: opaque black, then opaque white.
+    EXPECT_EQ(inLight, QByteArray::fromHex("ff000000"));
+    EXPECT_EQ(inDark, QByteArray::fromHex("ffffffff"));
 }
 
 TEST_F(StatusItemTest, hostCallsReachTheAppOnlyWithTheirOwnArguments)

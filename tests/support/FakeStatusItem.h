@@ -23,7 +23,11 @@ public:
     int labelChanges = 0;
     QString toolTip;
     QString accessibleName;
+    QString iconName;
+    QString iconThemePath;
     bool visible = false;
+    // Shown at some point while it had no icon: an empty slot in a real tray.
+    bool shownWithoutIcon = false;
 
     Host host() const override { return tray; }
     void setIcon(const QImage& image, bool isTemplate) override
@@ -37,9 +41,18 @@ public:
         label = text;
         ++labelChanges;
     }
+    void setIconName(const QString& name, const QString& themePath) override
+    {
+        iconName = name;
+        iconThemePath = themePath;
+    }
     void setToolTip(const QString& text) override { toolTip = text; }
     void setAccessibleName(const QString& text) override { accessibleName = text; }
-    void setVisible(bool show) override { visible = show; }
+    void setVisible(bool show) override
+    {
+        visible = show;
+        shownWithoutIcon = shownWithoutIcon || (show && icon.isNull());
+    }
     bool isVisible() const override { return visible; }
 
     void click(const QPoint& at) { Q_EMIT activated(at); }

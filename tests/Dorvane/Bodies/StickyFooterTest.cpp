@@ -109,9 +109,11 @@ TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns
         {"2 hours overdue", [&](Sticky& s) { s.setDue(now.addSecs(-2 * 3600)); }, StickyFooter::slowMs},
         {"a running timer", [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addSecs(600)); },
          StickyFooter::fastMs},
-        // Nothing shown moves with the time: no refresh at all.
-        {"a paused timer", [](Sticky& s) { s.setTimerTotal(600); s.setTimerLeft(300); }, 0},
-        {"a tag", [](Sticky& s) { s.setTag(QStringLiteral("home")); }, 0},
+        // Nothing shown moves with the time: still the slow refresh.
+        {"a paused timer", [](Sticky& s) { s.setTimerTotal(600); s.setTimerLeft(300); }, StickyFooter::slowMs},
+        {"a tag", [](Sticky& s) { s.setTag(QStringLiteral("home")); }, StickyFooter::slowMs},
+        // No chips: no footer and no refresh.
+        {"nothing", [](Sticky&) {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +179,18 @@ TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
     EXPECT_EQ(names(planned), (QStringList{"0/1", "1 hour 30 minutes planned still to do"}));
     EXPECT_EQ(planned.hourglassChip()->look().text, QStringLiteral("1h 30m left"));
     EXPECT_EQ(planned.refreshInterval(), StickyFooter::slowMs);
+}
+
+TEST_F(StickyFooterTest, theInkToolsFollowARecolouredSketch)
+{
+    Sticky& sketch = add(StickyKind::draw);
+    StickyFooter footer(sketch.uuid());
+    ASSERT_TRUE(footer.inkDots());
+    const QColor mint = inkColor(PaperColor::mint).resolve(Theme::appearanceOf(&footer));
+    ASSERT_NE(footer.inkDots()->toolbar()->palette()->tint, mint);
+    model.setColor(sketch, PaperColor::mint);
+    QApplication::processEvents();
+    EXPECT_EQ(footer.inkDots()->toolbar()->palette()->tint, mint);
 }
 
 TEST_F(StickyFooterTest, theFooterMakesRoomOnThePaperAndWrapsALongTag)

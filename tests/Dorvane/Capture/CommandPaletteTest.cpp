@@ -90,13 +90,14 @@ protected:
                                       [this](const QUuid& id) { calls << QStringLiteral("set ") + id.toString(); },
                                       [this] { calls << QStringLiteral("all notes"); },
                                       [this] { return pointer; },
+                                      [this] { calls << QStringLiteral("about"); },
                                   }};
 };
 
 const QStringList kCommands = {
     "Quick Capture", "New Sticky", "New Note", "Plan My Day", "Pin Current Note to Desktop", "Tidy Up Stickies",
     "Hide / Show All Stickies", "Open Canvas", "Toggle Dark Mode", "Next Meeting Sticky", "Evening Sweep",
-    "Presentation Mode", "Shortcuts & Shorthand", "Settings…",
+    "Presentation Mode", "Shortcuts & Shorthand", "About Dorvane", "Settings…",
 };
 
 TEST_F(CommandPaletteTest, theWholeListInItsOrder)
@@ -115,7 +116,7 @@ TEST_F(CommandPaletteTest, theWholeListInItsOrder)
                             "Plan My Day|Ctrl+Shift+D", "Pin Current Note to Desktop|Ctrl+P", "Tidy Up Stickies|",
                             "Hide / Show All Stickies|Ctrl+Alt+H", "Open Canvas|", "Toggle Dark Mode|",
                             "Next Meeting Sticky|", "Evening Sweep|", "Presentation Mode|",
-                            "Shortcuts & Shorthand|", "Settings…|Ctrl+,"};
+                            "Shortcuts & Shorthand|", "About Dorvane|", "Settings…|Ctrl+,"};
     // Notes come in the model's order; compare the sets of notes, the rest in order.
     ASSERT_EQ(rows.size(), commands.size() + sets.size() + notes.size());
     EXPECT_EQ(rows.mid(0, commands.size() + sets.size()), commands + sets);
@@ -164,9 +165,9 @@ TEST_F(CommandPaletteTest, filtersByTitleAndNotesByFolder)
         QStringList got = titles(QString::fromUtf8(c.query));
         EXPECT_EQ(got, c.titles) << c.query;
     }
-    // Only blanks: everything, starting with the fourteen commands.
+    // Only blanks: everything, starting with the fifteen commands.
     EXPECT_EQ(titles(QStringLiteral("   ")), titles(QString()));
-    EXPECT_EQ(titles(QString()).mid(0, 14), kCommands);
+    EXPECT_EQ(titles(QString()).mid(0, 15), kCommands);
     // A line break is not trimmed away.
     EXPECT_EQ(titles(QStringLiteral("stick\n")), QStringList());
 }
@@ -261,14 +262,14 @@ TEST_F(CommandPaletteTest, rowsRunWhatTheySay)
         ASSERT_FALSE(found.isEmpty()) << query;
         palette.run(&found.first());
     };
-    for (const char* query : {"plan my", "canvas", "meeting", "sweep", "shortcuts"})
+    for (const char* query : {"plan my", "canvas", "meeting", "sweep", "shortcuts", "about"})
         runFirst(query);
-    EXPECT_EQ(calls, QStringList({"plan", "canvas", "meeting", "sweep", "help"}));
+    EXPECT_EQ(calls, QStringList({"plan", "canvas", "meeting", "sweep", "help", "about"}));
 
     runFirst("pin current");
     EXPECT_EQ(model.toast()->text, "Open a note first");
     runFirst("groceries");
-    EXPECT_EQ(calls.mid(5), QStringList({"all notes"}));
+    EXPECT_EQ(calls.mid(6), QStringList({"all notes"}));
     EXPECT_EQ(model.selectedNote(), groceries->uuid());
 
     runFirst("presentation");
@@ -314,7 +315,7 @@ TEST_F(CommandPaletteTest, placesItselfAndFollowsItsList)
     EXPECT_EQ(palette.view()->list()->headerBefore(0), "Notes");
     field()->clear();
     EXPECT_EQ(palette.view()->list()->headerBefore(0), "Commands");
-    EXPECT_EQ(palette.view()->list()->headerBefore(14 + 3), "Notes");
+    EXPECT_EQ(palette.view()->list()->headerBefore(15 + 3), "Notes");
     EXPECT_EQ(palette.view()->list()->rowTop(0), 8 + 2 + QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).height() + 4);
 }
 
@@ -372,7 +373,7 @@ TEST_F(CommandPaletteTest, tenThousandNotesMakeOnlyTheRowsInView)
     model.reload();
     palette.show();
     PaletteList* list = palette.view()->list();
-    EXPECT_EQ(palette.view()->shownItems().size(), 14 + 3 + 4 + 10000);
+    EXPECT_EQ(palette.view()->shownItems().size(), 15 + 3 + 4 + 10000);
     EXPECT_LT(list->shownRows().size(), 20);
     // Walking up from the first row lands on the last note, scrolled into view.
     QTest::keyClick(field(), Qt::Key_Up);

@@ -92,6 +92,20 @@ TEST_F(StickyEffectsPlay, aLiftAnimatesEvenUnderReduceMotionButPulsesAndShakesDo
     EXPECT_TRUE(effects.current().isIdentity());
 }
 
+TEST_F(StickyEffectsPlay, anEntranceSpringsInWithoutAWarning)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    StickyEffects effects(ui);
+    ui.setEntering(true);
+    const bool active = effects.active();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(StickyEffectsPlay, aPulseSwellsAndReturnsAndALiftHoldsItsOwnScale)
 {
     StickyEffects effects(ui);

@@ -24,6 +24,7 @@
 #include "UI/MenuAnchor.h"
 #include "WidgetTestApp.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -193,6 +194,15 @@ TEST_F(StickyViewTest, theBarShowsItsControlsWhileHoveredAndActsOnTheSticky)
     EXPECT_EQ(bar->dots().at(3)->toolTip(), "Sky");
     EXPECT_EQ(bar->dots().at(3)->accessibleName(), "Sky colour");
     EXPECT_TRUE(bar->dots().at(0)->isChecked()) << "the current colour is selected";
+    // Read out as the selected one of the colours, not as a check box.
+    for (int i : {0, 3}) {
+        QAccessibleInterface* dot = QAccessible::queryAccessibleInterface(bar->dots().at(i));
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(dot->role(), QAccessible::Button);
+        EXPECT_FALSE(dot->state().checkable);
+        EXPECT_FALSE(dot->state().checked);
+        EXPECT_EQ(dot->state().selected, i == 0);
+    }
 
     QTest::mouseClick(bar->dots().at(3), Qt::LeftButton, {}, bar->dots().at(3)->rect().center());
     EXPECT_EQ(sticky->color(), PaperColor::sky);
@@ -354,6 +364,25 @@ TEST_F(StickyViewTest, aRingShowsWithOneRippleExceptUnderReduceMotion)
     EXPECT_EQ(leftOfPaper(render(*reduced, Qt::white)), leftOfPaper(render(*quiet, Qt::white))) << "no ripple";
     QTest::qWait(1000);
     EXPECT_EQ(leftOfPaper(render(*full, Qt::white)), leftOfPaper(render(*quiet, Qt::white))) << "played once";
+}
+
+TEST_F(StickyViewTest, theHintPillIsReadOutAsShorthand)
+{
+    Sticky* sticky = addSticky();
+    auto panel = panelFor(*sticky);
+    HintBox& hint = *model.hintBox(sticky->uuid());
+    hint.setText(QStringLiteral("Fri 9:00 AM · !!"));
+    QWidget* element = panel->hintElement();
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->isVisibleTo(panel.get()));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(element);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Shorthand: Fri 9:00 AM · !!"));
+    EXPECT_EQ(element->geometry(), StickyDecor::hintPillRect(QRectF(panel->container()->contentArea()),
+                                                             QStringLiteral("Fri 9:00 AM · !!"), false)
+                                       .toAlignedRect());
+    hint.setText(std::nullopt);
+    EXPECT_FALSE(element->isVisibleTo(panel.get()));
 }
 
 // The hint, the drop label and the lift are made to move only when first needed: each still

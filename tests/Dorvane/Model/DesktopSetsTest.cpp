@@ -109,6 +109,15 @@ TEST_P(ApplySet, switchesTheDeskAndCountsWhatIsNowOnIt)
 INSTANTIATE_TEST_SUITE_P(Sets, ApplySet, ::testing::ValuesIn(kApplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DesktopSetsTest, aBlankFocusNameIsNoFocusName)
+{
+    for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+        DesktopSet* work = set(QStringLiteral("Work"), loose + QList<QUuid>{padID}, 0, blank);
+        model.applySet(work->uuid(), false);
+        EXPECT_EQ(lastToast(), QStringLiteral("Work set · 5 on desk"));
+    }
+}
+
 TEST_F(DesktopSetsTest, hotKeysReachSetsByPositionAndUnknownSetsDoNothing)
 {
     set(QStringLiteral("A"), std::nullopt, 0);

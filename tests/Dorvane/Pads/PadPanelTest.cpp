@@ -331,6 +331,11 @@ TEST_F(PadPanelTest, tabShowsItsButtonsWhenHoveredOrCollapsed)
     auto panel = panelFor(*pad);
     PadTab* tab = panel->view()->tab();
     EXPECT_EQ(tab->accessibleName(), "Pad Groceries, 3 sheets");
+    {
+        Pad* one = addPad(QStringLiteral("Tea"), {addSticky(PaperColor::peach, QStringLiteral("Green"))});
+        auto onePanel = panelFor(*one);
+        EXPECT_EQ(onePanel->view()->tab()->accessibleName(), "Pad Tea, 1 sheet");
+    }
     EXPECT_EQ(tab->countPill()->text(), "3");
     EXPECT_EQ(tab->countPill()->toolTip(), "Collapse to the name tab");
     EXPECT_TRUE(tab->collapseButton()->isVisibleTo(tab));

@@ -115,6 +115,12 @@ TEST(PlanBodyTexts, nextLineSaysHowSoonUnderTwoHours)
         const QList<CheckItem> items{row(QStringLiteral("review"), c.start, 30)};
         EXPECT_EQ(PlanBody::nextText(items, now, us), QString::fromUtf8(c.text)) << c.text;
     }
+    // A fraction of a second counts before rounding up.
+    const QList<CheckItem> nineOFive{row(QStringLiteral("review"), at(9, 5), 30)};
+    EXPECT_EQ(PlanBody::nextText(nineOFive, at(9, 0, 11, 59).addMSecs(500), us), "Next 9:05a review · in 5m");
+    // 119 minutes and a half round up to 120: no suffix.
+    EXPECT_EQ(PlanBody::nextText(nineOFive, at(7, 5).addMSecs(500), us), "Next 9:05a review");
+    EXPECT_EQ(PlanBody::nextText(nineOFive, at(7, 6), us), "Next 9:05a review · in 1h 59m");
     EXPECT_EQ(PlanBody::nextText({row(QStringLiteral("review"), at(13), 30)}, now, us), std::nullopt);
     EXPECT_EQ(PlanBody::nextText({row(QStringLiteral("review"), at(15), 30, 0, true)}, now, us), std::nullopt);
 }

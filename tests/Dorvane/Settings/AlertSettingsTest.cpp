@@ -22,7 +22,10 @@ protected:
     void make(const char* locale = "en_US")
     {
         AlertSettings::Services services;
-        services.playChime = [this](int count) { chimes << count; };
+        services.playChime = [this](int count) {
+            chimes << count;
+            return soundWorks;
+        };
         services.authorizationState = [this](std::function<void(std::optional<bool>)> done) {
             pending << std::move(done);
         };
@@ -36,6 +39,7 @@ protected:
         pane->show();
     }
     Prefs& prefs() { return harness.model.prefs(); }
+    bool soundWorks = true;
     QAbstractButton* toggle(const QString& title)
     {
         for (QAbstractButton* button : pane->findChildren<SettingsSwitch*>()) {
@@ -158,6 +162,17 @@ TEST_F(AlertSettingsTest, theTestChimeFollowsTheChimeSwitchAndTheCalendarSwitchR
     EXPECT_TRUE(test->isEnabled());
     test->click();
     EXPECT_EQ(chimes, QList<int>({2}));
+    // Without a sound output the pane says why nothing was heard.
+    auto* noSound = pane->findChild<QLabel*>(QStringLiteral("noSound"));
+    ASSERT_TRUE(noSound);
+    EXPECT_FALSE(noSound->isVisible());
+    soundWorks = false;
+    test->click();
+    EXPECT_TRUE(noSound->isVisible());
+    EXPECT_EQ(noSound->text(), "No sound output is available, so the chime can’t be heard.");
+    soundWorks = true;
+    test->click();
+    EXPECT_FALSE(noSound->isVisible());
     toggle("Play the chime")->click();
     EXPECT_FALSE(prefs().boolValue("chime"));
     EXPECT_FALSE(test->isEnabled());

@@ -1,6 +1,7 @@
 // The real program on a private X server and session bus, opened on the Shortcuts tab: Ctrl+Shift+Space
 // recorded in the Quick Capture box opens the capture panel at once while another program's window
-// is in front; cleared, the app lets the key go and the key opens nothing. Keys go in through XTest
+// is in front; cleared, the app lets the key go and the key opens nothing. Ctrl+Q pressed while a box
+// records becomes that box's shortcut and does not quit the app. Keys go in through XTest
 // from a second client, which also owns the other window. The test runs itself again on a
 // private X server (Xvfb) inside dbus-run-session; it skips where they or the window tools are missing.
 #include "RealDesk.h"
@@ -206,6 +207,22 @@ void runScenario()
     ASSERT_TRUE(RealDesk::activate(other.window()));
     other.pressCtrlShiftSpace();
     EXPECT_FALSE(QTest::qWaitFor([&] { return shownCount() > 1 || capturePanelShown(); }, 2000)) << app.text();
+
+    // Ctrl+Q pressed while the New Sticky box records is the box's shortcut, not Quit: the app runs on.
+    ASSERT_TRUE(RealDesk::activate(settings));
+    std::optional<QRect> stickyBox;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (stickyBox = RealDesk::accessibleControl(QStringLiteral("New Sticky"))).has_value(); }, 30000))
+        << app.text();
+    const auto ctrlQRecorded = [&] { return settingsFileText(settingsFile).contains(QStringLiteral("newSticky=Ctrl+Q")); };
+    // Once only: a second click would end the recording, and the key would then be Quit's.
+    // The click and the key reach the app in the order they were sent.
+    ASSERT_TRUE(RealDesk::activate(settings));
+    clickOnScreen(stickyBox->center());
+    RealDesk::key(QStringLiteral("ctrl+q"));
+    QTest::qWaitFor([&] { return ctrlQRecorded() || app.process.state() != QProcess::Running; }, 20000);
+    EXPECT_TRUE(ctrlQRecorded()) << settingsFileText(settingsFile).toStdString();
+    ASSERT_EQ(app.process.state(), QProcess::Running) << app.text();
 
     ASSERT_TRUE(app.quit(15000));
 }

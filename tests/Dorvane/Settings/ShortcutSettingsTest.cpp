@@ -8,6 +8,7 @@
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
 #include "Store/HotKeyName.h"
+#include "UI/KeyRecording.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -167,6 +168,32 @@ TEST_F(ShortcutSettingsTest, combinationsThatCannotWorkAreRefusedWithTheReasonIn
     press(box, QKeyCombination(Qt::MetaModifier, Qt::Key_F5));
     EXPECT_EQ(rowMessage(HotKeyName::capture), "");
     EXPECT_EQ(hotKeys.shortcut(HotKeyName::capture), QKeyCombination(Qt::MetaModifier, Qt::Key_F5));
+}
+
+TEST_F(ShortcutSettingsTest, whileRecordingTheAppsOwnKeysStandAsideAndKeypadKeysAreTheirOwn)
+{
+    make();
+    ShortcutRecorder* sticky = recorder(HotKeyName::newSticky);
+    EXPECT_FALSE(KeyRecording::active(sticky));
+    sticky->startRecording();
+    EXPECT_TRUE(KeyRecording::active(sticky));
+    // Quit's keys are recorded, not run.
+    press(sticky, QKeyCombination(Qt::ControlModifier, Qt::Key_Q));
+    EXPECT_FALSE(KeyRecording::active(sticky));
+    EXPECT_EQ(hotKeys.shortcut(HotKeyName::newSticky), QKeyCombination(Qt::ControlModifier, Qt::Key_Q));
+
+    // The keypad's 1 and the 1 above the letters are two shortcuts.
+    const QKeyCombination keypadOne(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_1);
+    ShortcutRecorder* palette = recorder(HotKeyName::palette);
+    palette->startRecording();
+    press(palette, keypadOne);
+    EXPECT_EQ(hotKeys.shortcut(HotKeyName::palette), keypadOne);
+    EXPECT_EQ(settings().value("hotKeys/palette").toString(), "Ctrl+Num+1");
+    ShortcutRecorder* capture = recorder(HotKeyName::capture);
+    capture->startRecording();
+    press(capture, QKeyCombination(Qt::ControlModifier, Qt::Key_1));
+    EXPECT_EQ(rowMessage(HotKeyName::capture), "");
+    EXPECT_EQ(hotKeys.shortcut(HotKeyName::capture), QKeyCombination(Qt::ControlModifier, Qt::Key_1));
 }
 
 TEST_F(ShortcutSettingsTest, looksRightInLightAndDark)

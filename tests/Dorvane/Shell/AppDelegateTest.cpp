@@ -5,6 +5,7 @@
 #include "WidgetTestApp.h"
 
 #include "HotKeys.h"
+#include "Desk/DeskHooks.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MainMenu.h"
@@ -128,6 +129,10 @@ TEST_F(AppDelegateTest, launchBringsEveryPartUpInOrderThenRunsTheOneShotRequests
     EXPECT_EQ(model.desk(), delegate->desk());
     EXPECT_TRUE(delegate->mainMenu());
     EXPECT_FALSE(delegate->pendingURLs());
+    // "Q" on a sticky opens quick capture with nothing filled in.
+    ASSERT_TRUE(DeskHooks::shared().showCapture);
+    DeskHooks::shared().showCapture();
+    EXPECT_EQ(fakes.log.entries.last(), "capture.show:-");
     // The command line's requests are never written to the settings.
     EXPECT_FALSE(model.prefs().isStored(LaunchOptions::openSettingsKey));
     EXPECT_FALSE(model.prefs().isStored(LaunchOptions::openNoteKey));

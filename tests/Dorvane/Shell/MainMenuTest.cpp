@@ -9,6 +9,7 @@
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "UI/Icons.h"
+#include "UI/KeyRecording.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,6 +246,13 @@ TEST_F(KeyEquivalentsTest, ctrlZInATextFieldUndoesTheModelAndTextKeysStayWithThe
     press(recorder, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(model.stickies().size(), made + 1);
     EXPECT_EQ(recorder->keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    // So does any control while it records keys; done recording, the keys are the app's again.
+    KeyRecording::setRecording(field, true);
+    press(field, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.stickies().size(), made + 1);
+    KeyRecording::setRecording(field, false);
+    press(field, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model.stickies().size(), made + 2);
 }
 
 TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)

@@ -192,7 +192,7 @@ TEST_F(MenuBarPopoverTest, listsTodayPadsAndSetsWithTheirHintsAndFollowTheModel)
     EXPECT_EQ(view.countText(), QStringLiteral("3 on desktop"));
     EXPECT_EQ(view.todayHeaderText(), QStringLiteral("Today · 1 of 2"));
     ASSERT_TRUE(row(QStringLiteral("One")));
-    EXPECT_EQ(row(QStringLiteral("One"))->key(), QStringLiteral("1 sheets"));
+    EXPECT_EQ(row(QStringLiteral("One"))->key(), QStringLiteral("1 sheet"));
     EXPECT_EQ(row(QStringLiteral("One"))->symbol(), QStringLiteral("square.stack"));
     EXPECT_EQ(row(QStringLiteral("Two"))->key(), QStringLiteral("Hidden"));
     EXPECT_EQ(row(QStringLiteral("Two"))->symbol(), QStringLiteral("eye.slash"));

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <cmath>
 
 namespace {
@@ -40,7 +43,9 @@ protected:
     FakeStatusItems tray;
     qint64 now = 1000;
     StatusItemController controller{StatusItemController::Services{
-        tray.factory(), StatusCommands{}, [this] { return now; }, [] { return true; }}};
+        tray.factory(), StatusCommands{.showAbout = [this] { ++aboutShown; }}, [this] { return now; },
+        [] { return true; }, QStringLiteral("/home/ana/.local/share/icons")}};
+    int aboutShown = 0;
 };
 
 TEST_F(StatusItemControllerTest, installMakesTheThreeItemsWithOnlyTheMainOneShown)
@@ -49,12 +54,34 @@ TEST_F(StatusItemControllerTest, installMakesTheThreeItemsWithOnlyTheMainOneShow
                                       QStringLiteral("DorvanePresenting")}));
     EXPECT_TRUE(main().visible);
     EXPECT_TRUE(main().iconIsTemplate);
+    // Hosts that draw theme icons draw it in the panel's own colour.
+    EXPECT_EQ(main().iconName, QStringLiteral("dorvane-tray-symbolic"));
+    EXPECT_EQ(main().iconThemePath, QStringLiteral("/home/ana/.local/share/icons"));
+    EXPECT_FALSE(main().shownWithoutIcon);
     EXPECT_EQ(main().accessibleName, QStringLiteral("Dorvane"));
     // The pad icon: 18 points square, drawn in one colour.
     EXPECT_EQ(main().icon.deviceIndependentSize(), QSizeF(18, 18));
     EXPECT_FALSE(next().visible);
     EXPECT_FALSE(presenting().visible);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
+}
+
+TEST_F(StatusItemControllerTest, theSymbolicIconHasTheShapeOfTheTrayIcon)
+{
+    const QImage drawn = StatusItemController::menuIcon();
+    QBuffer svg;
+    svg.setData(StatusItemController::symbolicIconSvg());
+    QImageReader reader(&svg, "svg");
+    reader.setScaledSize(drawn.size());
+    const QImage symbolic = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (symbolic.isNull())
+        GTEST_SKIP() << "no SVG reader: " << reader.errorString().toStdString();
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            differ += (drawn.pixelColor(x, y).alpha() > 128) != (symbolic.pixelColor(x, y).alpha() > 128);
+    }
+    EXPECT_LT(differ, drawn.width() * drawn.height() / 50);
 }
 
 // One summary after another, with the setting as it stands at each call.
@@ -95,6 +122,7 @@ TEST_F(StatusItemControllerTest, nextUpFollowsTheSummaryAndTheSetting)
         const int iconsBefore = next().iconChanges;
         controller.updateNext(step.up);
         EXPECT_EQ(next().visible, step.visible);
+        EXPECT_FALSE(next().shownWithoutIcon) << "an item is shown only with its icon";
         EXPECT_EQ(next().label, QString::fromUtf8(step.label));
         EXPECT_EQ(next().labelChanges - before, step.textReplaced ? 1 : 0);
         EXPECT_EQ(next().iconChanges - iconsBefore, step.iconReplaced ? 1 : 0);
@@ -253,8 +281,10 @@ TEST_F(StatusItemControllerTest, theMenuOffersItsEntriesAndItsThirdShowsAHiddenD
     EXPECT_EQ(titles(menu.get()),
               (QStringList{QStringLiteral("New Sticky"), QStringLiteral("Quick Capture"), QStringLiteral("Hide All Stickies"),
                            QStringLiteral("—"), QStringLiteral("Open Dorvane"), QStringLiteral("Settings…"),
-                           QStringLiteral("Quit Dorvane")}));
+                           QStringLiteral("About Dorvane"), QStringLiteral("Quit Dorvane")}));
     EXPECT_EQ(menu->title(), QStringLiteral("Dorvane"));
+    menu->actions().at(6)->trigger();
+    EXPECT_EQ(aboutShown, 1);
     menu->actions().at(2)->trigger();
     EXPECT_TRUE(model.device().hidden);
 
