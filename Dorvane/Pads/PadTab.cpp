@@ -329,12 +329,8 @@ void PadTab::refresh()
         found->spread() ? QStringLiteral("Stack") : QStringLiteral("Spread out"));
     m_collapse->set(m_collapsed ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"),
         m_collapsed ? QStringLiteral("Expand (show the sheets)") : QStringLiteral("Collapse to the name tab"));
-<<<<<<< HEAD
-    QString label = QStringLiteral("Pad %1, %2 sheets").arg(name, QString::number(sheets.size()));
-=======
     QString label = sheets.size() == 1 ? QStringLiteral("Pad %1, 1 sheet").arg(name)
-                                       : QStringLiteral("Pad %1, %2 sheets").arg(name).arg(sheets.size());
->>>>>>> issue-60
+                                       : QStringLiteral("Pad %1, %2 sheets").arg(name, QString::number(sheets.size()));
     if (m_collapsed)
         label += QStringLiteral(", collapsed");
     setAccessibleName(label);
