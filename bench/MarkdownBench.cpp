@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "Markdown.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,7 @@ QList<BlockData> noteOfSize(qsizetype bytes)
     qsizetype size = 0;
     for (int i = 0; size < bytes; ++i) {
         BlockData block;
-        block.id = QUuid::createUuid();
+        block.id = newIdentifier();
         switch (i % 10) {
         case 0: block.kind = BlockKind::heading; block.text = QStringLiteral("Section %1").arg(i); break;
         case 1: block.kind = BlockKind::paragraph; block.text = QStringLiteral("Notes on **item** %1 with [[Link %1]] and café ☕ text").arg(i); break;
@@ -23,7 +24,7 @@ QList<BlockData> noteOfSize(qsizetype bytes)
             break;
         case 6: block.kind = BlockKind::quote; block.text = QStringLiteral("> quoted line %1").arg(i); break;
         case 7: block.kind = BlockKind::callout; block.text = QStringLiteral("Remember %1").arg(i); break;
-        case 8: block.kind = BlockKind::database; block.databaseID = QUuid::createUuid(); block.databaseView = QStringLiteral("board"); break;
+        case 8: block.kind = BlockKind::database; block.databaseID = newIdentifier(); block.databaseView = QStringLiteral("board"); break;
         case 9: block.kind = i % 20 == 9 ? BlockKind::drawing : BlockKind::divider; break;
         }
         size += Markdown::render(QString(), {block}).toUtf8().size() - 4; // less the "# \n\n" header

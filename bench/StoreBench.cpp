@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Persistence.h"
@@ -25,7 +26,7 @@ QList<BlockData> blocksFor(int note)
     QList<BlockData> blocks;
     for (int i = 0; i < 8; ++i) {
         BlockData block;
-        block.id = QUuid::createUuid();
+        block.id = newIdentifier();
         block.kind = i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
         block.text = QStringLiteral("Note %1, line %2: a sentence of ordinary length with #tag and [[Link]]").arg(note).arg(i);
         blocks.append(block);
@@ -51,7 +52,7 @@ QString fullStore()
             run.fontSize = 14;
             sticky->setAttributedText(RichText{{run}});
             CheckItem item;
-            item.id = QUuid::createUuid();
+            item.id = newIdentifier();
             item.text = QStringLiteral("item");
             sticky->setItems({item, item, item});
         }
