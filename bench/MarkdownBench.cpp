@@ -2,6 +2,9 @@
 #include "Markdown.h"
 
 #include <benchmark/benchmark.h>
+#include <cmark.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -61,8 +64,24 @@ void parse(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 
+// libcmark, a CommonMark library in C, on the same text: parsed into its tree and written back
+// as CommonMark, the round trip renderAndParse makes.
+void cmarkParseAndRender(benchmark::State& state)
+{
+    const QByteArray text = Markdown::render(QStringLiteral("Bench"), noteOfSize(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        cmark_node* document = cmark_parse_document(text.constData(), size_t(text.size()), CMARK_OPT_DEFAULT);
+        char* written = cmark_render_commonmark(document, CMARK_OPT_DEFAULT, 0);
+        benchmark::DoNotOptimize(written);
+        std::free(written);
+        cmark_node_free(document);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
 BENCHMARK(renderAndParse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(render)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cmarkParseAndRender)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
