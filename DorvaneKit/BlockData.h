@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Identifier.h"
 #include "StoreJson.h"
 
 #include <QHashFunctions>
@@ -56,7 +57,7 @@ struct BlockData {
     static BlockData make(BlockKind kind, const QString& text = {}, bool done = false, int indent = 0,
         bool folded = false)
     {
-        return BlockData{QUuid::createUuid(), kind, text, done, indent, folded, std::nullopt, std::nullopt};
+        return BlockData{newIdentifier(), kind, text, done, indent, folded, std::nullopt, std::nullopt};
     }
 
     bool operator==(const BlockData&) const = default;

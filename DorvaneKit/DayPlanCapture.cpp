@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "DayPlanSupport.h"
+#include "Identifier.h"
 #include "Regex.h"
 
 namespace DayPlan {
@@ -63,11 +64,11 @@ std::optional<Captured> capture(const QString& text, const QDateTime& now, const
         const Parsed parsed = parseItem(head, day, calendar);
         if (parsed.text.isEmpty() && !parsed.start)
             continue;
-        items.append(CheckItem{QUuid::createUuid(), parsed.text, false, 0, parsed.start, parsed.minutes});
+        items.append(CheckItem{newIdentifier(), parsed.text, false, 0, parsed.start, parsed.minutes});
         for (const QString& subPart : subParts) {
             const Parsed sub = parseItem(subPart, day, calendar);
             if (!sub.text.isEmpty())
-                items.append(CheckItem{QUuid::createUuid(), sub.text, false, 1, sub.start, sub.minutes});
+                items.append(CheckItem{newIdentifier(), sub.text, false, 1, sub.start, sub.minutes});
         }
     }
     if (items.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "Checklist.h"
+#include "Identifier.h"
 
 namespace DayPlan {
 
@@ -11,7 +12,7 @@ namespace {
 // at the same wall-clock time.
 CheckItem movedCopy(const CheckItem& row, QDate target, const Calendar& calendar)
 {
-    CheckItem copy{QUuid::createUuid(), row.text, row.done, row.indent, row.at, row.minutes};
+    CheckItem copy{newIdentifier(), row.text, row.done, row.indent, row.at, row.minutes};
     if (row.at) {
         const QTime time = calendar.timeOf(*row.at);
         const QDateTime at = calendar.make(target, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(9, 0));

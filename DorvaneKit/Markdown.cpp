@@ -1,5 +1,6 @@
 #include "Markdown.h"
 
+#include "Identifier.h"
 #include "Regex.h"
 #include "StoreJson.h"
 
@@ -119,7 +120,7 @@ std::optional<QUuid> uuidFromText(const QString& text)
 
 BlockData block(BlockKind kind, QString text = QString())
 {
-    return BlockData{QUuid::createUuid(), kind, std::move(text)};
+    return BlockData{newIdentifier(), kind, std::move(text)};
 }
 
 void appendLine(QString& out, const BlockData& block)

@@ -1,6 +1,7 @@
 #include "WidgetShared.h"
 
 #include "AtomicFile.h"
+#include "Identifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,7 +217,7 @@ bool enqueue(const WidgetAction& action, const std::optional<QString>& folder)
     const QString box = *folder + u'/' + actionsDir;
     if (!ensurePrivateFolder(*folder) || !ensurePrivateFolder(box))
         return false;
-    const QString name = ContainerJson::uuidText(QUuid::createUuid()) + QLatin1StringView(".json");
+    const QString name = ContainerJson::uuidText(newIdentifier()) + QLatin1StringView(".json");
     return write(action, name, std::optional<QString>(box));
 }
 

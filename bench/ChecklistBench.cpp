@@ -6,6 +6,7 @@
 #include "BenchSticky.h"
 #include "Bodies/ChecklistBody.h"
 #include "Bodies/StickyFooter.h"
+#include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 #include "Store/UndoManager.h"
@@ -29,7 +30,7 @@ struct LongList {
         QList<CheckItem> items;
         for (int i = 0; i < rowCount; ++i) {
             CheckItem row;
-            row.id = QUuid::createUuid();
+            row.id = newIdentifier();
             row.text = QStringLiteral("Row %1: pick up the parcel and call the bank").arg(i);
             row.indent = i % 3 == 0 ? 0 : 1;
             row.done = i % 4 == 0;

@@ -1,5 +1,6 @@
 #include "Calendar.h"
 #include "DayPlan.h"
+#include "Identifier.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ static void BM_TimelineOfAFullDay(benchmark::State& state)
     QList<DayPlan::Event> events;
     for (int i = 0; i < state.range(0); ++i) {
         const QDateTime start = calendar.make(2026, 3, 11, 7 + i % 14, (i * 7) % 60);
-        rows.append(CheckItem{QUuid::createUuid(), QStringLiteral("row"), false, i % 3 == 0 ? 0 : 1, start, 20});
+        rows.append(CheckItem{newIdentifier(), QStringLiteral("row"), false, i % 3 == 0 ? 0 : 1, start, 20});
         if (i % 4 == 0)
             events.append(DayPlan::Event{QString::number(i), QStringLiteral("event"), start, start.addSecs(1800), false, 0});
     }

@@ -4,6 +4,7 @@
 // Usage: FillDesk <data folder> <stickies> <notes> <screen width> <screen height>
 
 #include "DeskGrid.h"
+#include "Identifier.h"
 #include "Store/DeviceState.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -22,7 +23,7 @@ QList<BlockData> blocksFor(int note)
     QList<BlockData> blocks;
     for (int i = 0; i < 8; ++i) {
         BlockData block;
-        block.id = QUuid::createUuid();
+        block.id = newIdentifier();
         block.kind = i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
         block.text = QStringLiteral("Note %1, line %2: a sentence of ordinary length with #tag and [[Link]]").arg(note).arg(i);
         blocks.append(block);

@@ -1,6 +1,10 @@
+#include "Identifier.h"
 #include "Markdown.h"
 
 #include <benchmark/benchmark.h>
+#include <cmark.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -11,7 +15,7 @@ QList<BlockData> noteOfSize(qsizetype bytes)
     qsizetype size = 0;
     for (int i = 0; size < bytes; ++i) {
         BlockData block;
-        block.id = QUuid::createUuid();
+        block.id = newIdentifier();
         switch (i % 10) {
         case 0: block.kind = BlockKind::heading; block.text = QStringLiteral("Section %1").arg(i); break;
         case 1: block.kind = BlockKind::paragraph; block.text = QStringLiteral("Notes on **item** %1 with [[Link %1]] and café ☕ text").arg(i); break;
@@ -23,7 +27,7 @@ QList<BlockData> noteOfSize(qsizetype bytes)
             break;
         case 6: block.kind = BlockKind::quote; block.text = QStringLiteral("> quoted line %1").arg(i); break;
         case 7: block.kind = BlockKind::callout; block.text = QStringLiteral("Remember %1").arg(i); break;
-        case 8: block.kind = BlockKind::database; block.databaseID = QUuid::createUuid(); block.databaseView = QStringLiteral("board"); break;
+        case 8: block.kind = BlockKind::database; block.databaseID = newIdentifier(); block.databaseView = QStringLiteral("board"); break;
         case 9: block.kind = i % 20 == 9 ? BlockKind::drawing : BlockKind::divider; break;
         }
         size += Markdown::render(QString(), {block}).toUtf8().size() - 4; // less the "# \n\n" header
@@ -60,8 +64,24 @@ void parse(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 
+// libcmark, a CommonMark library in C, on the same text: parsed into its tree and written back
+// as CommonMark, the round trip renderAndParse makes.
+void cmarkParseAndRender(benchmark::State& state)
+{
+    const QByteArray text = Markdown::render(QStringLiteral("Bench"), noteOfSize(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        cmark_node* document = cmark_parse_document(text.constData(), size_t(text.size()), CMARK_OPT_DEFAULT);
+        char* written = cmark_render_commonmark(document, CMARK_OPT_DEFAULT, 0);
+        benchmark::DoNotOptimize(written);
+        std::free(written);
+        cmark_node_free(document);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
 BENCHMARK(renderAndParse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(render)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cmarkParseAndRender)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);

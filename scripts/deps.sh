@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the app and the tests need, when any is missing.
+# With --bench, also the libraries the benchmarks' reference cases run, which nothing else needs;
+# a configured build folder is then configured again to find them.
 set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ lld pkg-config clang libclang-rt-14-dev
@@ -11,6 +13,11 @@ packages=(
   fonts-material-design-icons-iconfont fonts-noto-color-emoji libqt6svg6
   xvfb xauth openbox tint2 xcompmgr xdotool wmctrl x11-utils dunst at-spi2-core
 )
+bench=false
+if [ "${1:-}" = --bench ]; then
+  bench=true
+  packages+=(libcmark-dev libsqlite3-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,3 +28,7 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+build="${DORVANE_BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+if $bench && [ -f "$build/CMakeCache.txt" ]; then
+  cmake "$build" > /dev/null
+fi

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Capture.h"
+#include "Identifier.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -19,7 +20,7 @@ QList<CheckItem> newItems(const QStringList& texts)
     QList<CheckItem> items;
     items.reserve(texts.size());
     for (const QString& text : texts)
-        items.append(CheckItem{QUuid::createUuid(), text, false, 0, {}, {}, {}});
+        items.append(CheckItem{newIdentifier(), text, false, 0, {}, {}, {}});
     return items;
 }
 

@@ -1,5 +1,6 @@
 #include "Model/AppModel.h"
 
+#include "Identifier.h"
 #include "Store/Note.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
@@ -19,7 +20,7 @@ void AppModel::createNewSticky(const std::optional<QPointF>& at, const std::opti
 void AppModel::createNewChecklist(const std::optional<QPointF>& at)
 {
     CheckItem row;
-    row.id = QUuid::createUuid();
+    row.id = newIdentifier();
     NewSticky request;
     request.kind = StickyKind::list;
     request.color = PaperColor::mint;

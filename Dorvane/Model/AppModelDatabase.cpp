@@ -1,5 +1,6 @@
 #include "Model/AppModel.h"
 
+#include "Identifier.h"
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
 
@@ -99,7 +100,7 @@ void AppModel::setRowDue(Database& database, const QUuid& rowID, const std::opti
 QUuid AppModel::addRow(Database& database, int status)
 {
     DBRow row;
-    row.id = QUuid::createUuid();
+    row.id = newIdentifier();
     row.status = clampedStatus(status);
     row.owner = QStringLiteral("ME");
     QList<DBRow> rows = database.rows();

@@ -3,6 +3,7 @@
 #include "Checklist.h"
 #include "DateText.h"
 #include "DayPlan.h"
+#include "Identifier.h"
 #include "Model/CalendarFeed.h"
 #include "Store/Clock.h"
 #include "Store/Prefs.h"
@@ -18,7 +19,7 @@ const QString kPlanPrefix = QStringLiteral("Plan · ");
 CheckItem blankRow()
 {
     CheckItem row;
-    row.id = QUuid::createUuid();
+    row.id = newIdentifier();
     return row;
 }
 

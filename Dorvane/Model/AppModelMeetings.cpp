@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "CalendarStore.h"
+#include "Identifier.h"
 #include "Shorthand.h"
 #include "UrlOpener.h"
 #include "Store/Clock.h"
@@ -91,7 +92,7 @@ QList<CheckItem> agendaItems(const QString& notes)
         if (line.isEmpty() || line.contains(QLatin1String("http")))
             continue;
         CheckItem item;
-        item.id = QUuid::createUuid();
+        item.id = newIdentifier();
         item.text = line;
         items << item;
         if (items.size() == 5)
@@ -207,7 +208,7 @@ void AppModel::buildMeetingSticky(CalendarStore& store)
     request.items = agendaItems(event.notes.value_or(QString()));
     if (request.items.isEmpty()) {
         CheckItem blank;
-        blank.id = QUuid::createUuid();
+        blank.id = newIdentifier();
         request.items << blank;
     }
     request.size = QSizeF(248, 190);

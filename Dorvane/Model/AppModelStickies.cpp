@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Checklist.h"
+#include "Identifier.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
 #include "Store/KeepOnScreen.h"
@@ -19,7 +20,7 @@ constexpr QSizeF defaultStickySize(236, 160);
 CheckItem emptyRow()
 {
     CheckItem row;
-    row.id = QUuid::createUuid();
+    row.id = newIdentifier();
     return row;
 }
 
@@ -202,7 +203,7 @@ void AppModel::duplicate(Sticky& source)
     request.quiet = true;
     for (const CheckItem& item : source.items()) {
         CheckItem copy;
-        copy.id = QUuid::createUuid();
+        copy.id = newIdentifier();
         copy.text = item.text;
         copy.done = item.done;
         copy.indent = item.indent;

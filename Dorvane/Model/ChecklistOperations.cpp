@@ -1,6 +1,7 @@
 #include "Model/ChecklistOperations.h"
 
 #include "Checklist.h"
+#include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 
@@ -44,7 +45,7 @@ std::optional<QUuid> addItem(AppModel& model, Sticky& sticky, const QUuid& after
     if (!index)
         return std::nullopt;
     CheckItem fresh;
-    fresh.id = QUuid::createUuid();
+    fresh.id = newIdentifier();
     fresh.indent = rows[*index].indent;
     rows.insert(*index + 1, fresh);
     model.setItems(sticky, rows, QStringLiteral("Add Item"));

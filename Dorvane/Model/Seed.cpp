@@ -1,5 +1,6 @@
 #include "Model/Seed.h"
 
+#include "Identifier.h"
 #include "Model/StickyText.h"
 #include "Store/Database.h"
 #include "Store/Note.h"
@@ -44,13 +45,13 @@ BlockData databaseBlock(const Database& database, const QString& view)
 
 CheckItem item(const QString& text, bool done = false, int indent = 0)
 {
-    return CheckItem{QUuid::createUuid(), text, done, indent};
+    return CheckItem{newIdentifier(), text, done, indent};
 }
 
 DBRow row(const QString& name, int status, const QString& owner, const QDateTime& due, int subDone = 0,
     int subTotal = 0)
 {
-    return DBRow{QUuid::createUuid(), name, status, owner, due, subDone, subTotal};
+    return DBRow{newIdentifier(), name, status, owner, due, subDone, subTotal};
 }
 
 std::unique_ptr<Sticky> textSticky(PaperColor color, const QSizeF& size, const QString& text)

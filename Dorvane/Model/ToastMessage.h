@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Identifier.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -18,7 +20,7 @@ struct ToastMessage {
     static ToastMessage make(const QString& text, const std::optional<QString>& actionTitle = std::nullopt,
                              std::function<void()> action = {})
     {
-        return ToastMessage{QUuid::createUuid(), text, actionTitle, std::move(action)};
+        return ToastMessage{newIdentifier(), text, actionTitle, std::move(action)};
     }
 
     // The button shows only when there is both a title and an action.

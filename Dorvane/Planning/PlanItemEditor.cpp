@@ -2,6 +2,7 @@
 
 #include "Checklist.h"
 #include "DayPlan.h"
+#include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Model/ChecklistOperations.h"
 #include "Store/Sticky.h"
@@ -124,7 +125,7 @@ void PlanItemEditor::submit(const QUuid& id)
     QList<CheckItem>& items = at->items;
     const int i = at->index;
     CheckItem fresh;
-    fresh.id = QUuid::createUuid();
+    fresh.id = newIdentifier();
     fresh.indent = items[i].indent;
     int where = i + 1;
     if (items[i].indent == 0) {

@@ -138,7 +138,7 @@ void ModelContext::registerUndo(std::function<void()> action)
 
 void ModelContext::attributeChanged(PersistentObject* object, int attribute, QVariant old)
 {
-    object->m_dirty = true;
+    object->m_changed |= quint64(1) << attribute;
     markPending(object);
     if (m_undo && m_undo->isUndoRegistrationEnabled())
         m_undo->registerUndo([object, attribute, old = std::move(old)] { object->setValue(attribute, old); });
@@ -159,16 +159,16 @@ void ModelContext::adopt(std::unique_ptr<PersistentObject> object, qint64 id)
 }
 
 namespace {
-bool isChange(const PersistentObject* object, bool inDb, bool live, bool dirty)
+bool isChange(bool inDb, bool live, quint64 changed)
 {
-    return inDb != live || (live && dirty);
+    return inDb != live || (live && changed);
 }
 } // namespace
 
 bool ModelContext::hasChanges() const
 {
     return std::any_of(m_pending.begin(), m_pending.end(), [](const PersistentObject* o) {
-        return isChange(o, o->m_inDb, o->m_live, o->m_dirty);
+        return isChange(o->m_inDb, o->m_live, o->m_changed);
     });
 }
 
@@ -176,7 +176,7 @@ bool ModelContext::save(QString* error)
 {
     std::vector<PersistentObject*> changes;
     for (PersistentObject* object : m_pending) {
-        if (isChange(object, object->m_inDb, object->m_live, object->m_dirty))
+        if (isChange(object->m_inDb, object->m_live, object->m_changed))
             changes.push_back(object);
     }
     if (!changes.empty()) {
@@ -191,7 +191,7 @@ bool ModelContext::save(QString* error)
     }
     for (PersistentObject* object : m_pending) {
         object->m_inDb = object->m_live;
-        object->m_dirty = false;
+        object->m_changed = 0;
         object->m_pending = false;
     }
     m_pending.clear();

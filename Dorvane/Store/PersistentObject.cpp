@@ -1,6 +1,7 @@
 #include "PersistentObject.h"
 
 #include "Clock.h"
+#include "Identifier.h"
 #include "ModelContext.h"
 #include "StoreDatabase.h"
 
@@ -9,7 +10,7 @@ QVariant Entity::defaultValue(int attribute) const
     const AttributeSpec& spec = attributes[size_t(attribute)];
     switch (spec.kind) {
     case AttributeSpec::Default::NewUuid:
-        return QUuid::createUuid();
+        return newIdentifier();
     case AttributeSpec::Default::Now:
         return Clock::now().toUTC();
     case AttributeSpec::Default::Value:

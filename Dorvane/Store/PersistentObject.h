@@ -111,6 +111,7 @@ private:
     qint64 m_pk = 0;
     bool m_live = false; // in the context, not deleted
     bool m_inDb = false; // its row exists in the last committed save
-    bool m_dirty = false; // attributes changed since that save
+    // Attributes set since that save, one bit each: an update writes only these.
+    quint64 m_changed = 0;
     bool m_pending = false; // listed among the context's unsaved objects
 };

@@ -262,6 +262,8 @@ bool StoreDatabase::close(QString* error)
     // Values never read stay in the file: nothing saves after the close, so none is lost.
     m_reads.clear();
     m_statements.clear();
+    m_begin = QSqlQuery();
+    m_commit = QSqlQuery();
     bool ok = true;
     if (m_db.databaseName() != u":memory:") {
         QSqlQuery query(m_db);
@@ -277,31 +279,54 @@ bool StoreDatabase::close(QString* error)
 
 bool StoreDatabase::prepare(QString* error)
 {
+    m_begin = QSqlQuery(m_db);
+    m_commit = QSqlQuery(m_db);
+    bool ok = m_begin.prepare(QStringLiteral("BEGIN")) && m_commit.prepare(QStringLiteral("COMMIT"));
     for (const Entity* entity : m_entities) {
+        if (!ok)
+            break;
+        // A set of changed columns is one bit per attribute.
+        Q_ASSERT(entity->attributes.size() <= 64);
         QStringList columns;
         QStringList marks{QStringLiteral("?")};
-        QStringList assignments;
         for (const AttributeSpec& spec : entity->attributes) {
-            const QString column = quoted(QString::fromLatin1(spec.name));
-            columns << column;
+            columns << quoted(QString::fromLatin1(spec.name));
             marks << QStringLiteral("?");
-            assignments << column + QStringLiteral(" = ?");
         }
         const QString table = quoted(entity->name);
-        Statements statements{entity, QSqlQuery(m_db), QSqlQuery(m_db), QSqlQuery(m_db)};
-        const bool ok = statements.insert.prepare(QStringLiteral("INSERT INTO %1 (pk, %2) VALUES (%3)")
-                                                      .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))
-            && statements.update.prepare(
-                QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(table, assignments.join(QStringLiteral(", "))))
+        Statements statements{entity, QSqlQuery(m_db), QSqlQuery(m_db), {}};
+        ok = statements.insert.prepare(QStringLiteral("INSERT INTO %1 (pk, %2) VALUES (%3)")
+                                           .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))
             && statements.remove.prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(table));
-        if (!ok) {
-            if (error)
-                *error = failure(QStringLiteral("cannot prepare the store's statements"), m_db.lastError());
-            return false;
-        }
         m_statements.push_back(std::move(statements));
     }
-    return true;
+    if (!ok && error)
+        *error = failure(QStringLiteral("cannot prepare the store's statements"), m_db.lastError());
+    return ok;
+}
+
+QSqlQuery* StoreDatabase::updateFor(Statements& statements, quint64 columns, QString* error)
+{
+    auto found = statements.updates.find(columns);
+    if (found != statements.updates.end())
+        return &found->second;
+    // Edits come in a few shapes; a store that has seen more starts its collection again.
+    if (statements.updates.size() >= 64)
+        statements.updates.clear();
+    const auto& attributes = statements.entity->attributes;
+    QStringList assignments;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        if (columns & (quint64(1) << i))
+            assignments << quoted(QString::fromLatin1(attributes[i].name)) + QStringLiteral(" = ?");
+    }
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?")
+                           .arg(quoted(statements.entity->name), assignments.join(QStringLiteral(", "))))) {
+        if (error)
+            *error = failure(QStringLiteral("cannot prepare the store's statements"), query.lastError());
+        return nullptr;
+    }
+    return &statements.updates.emplace(columns, std::move(query)).first->second;
 }
 
 StoreDatabase::Statements& StoreDatabase::statementsFor(const Entity& entity)
@@ -392,53 +417,60 @@ bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QStrin
             *error = QStringLiteral("the store is closed");
         return false;
     }
-    if (!m_db.transaction()) {
+    if (!m_begin.exec()) {
         if (error)
-            *error = failure(QStringLiteral("cannot begin the save"), m_db.lastError());
+            *error = failure(QStringLiteral("cannot begin the save"), m_begin.lastError());
         return false;
     }
-    for (PersistentObject* object : changes) {
-        Statements& statements = statementsFor(object->entity());
-        const auto& attributes = object->entity().attributes;
-        // A deleted object may come back by undo after its row is gone, and an update writes every
-        // column: either way its deferred values must be in hand first.
-        if (!object->readAll()) {
-            m_db.rollback();
-            if (error)
-                *error = QStringLiteral("cannot save %1: a stored value could not be read").arg(object->entity().name);
-            return false;
-        }
-        QSqlQuery* query;
-        if (object->m_inDb && !object->m_live) {
-            query = &statements.remove;
-            query->bindValue(0, object->m_pk);
-        } else if (!object->m_inDb) {
-            query = &statements.insert;
-            query->bindValue(0, object->m_pk);
-            for (size_t i = 0; i < attributes.size(); ++i)
-                query->bindValue(int(i) + 1, toSql(object->m_values[i], attributes[i].type));
-        } else {
-            query = &statements.update;
-            for (size_t i = 0; i < attributes.size(); ++i)
-                query->bindValue(int(i), toSql(object->m_values[i], attributes[i].type));
-            query->bindValue(int(attributes.size()), object->m_pk);
-        }
-        if (!query->exec()) {
-            const QString message = failure(QStringLiteral("cannot save %1").arg(object->entity().name), query->lastError());
-            query->finish();
-            m_db.rollback();
-            if (error)
-                *error = message;
-            return false;
-        }
-        query->finish();
-    }
-    if (!m_db.commit()) {
-        const QString message = failure(QStringLiteral("cannot commit the save"), m_db.lastError());
+    auto fail = [&](const QString& message) {
         m_db.rollback();
         if (error)
             *error = message;
         return false;
+    };
+    for (PersistentObject* object : changes) {
+        Statements& statements = statementsFor(object->entity());
+        const auto& attributes = object->entity().attributes;
+        QSqlQuery* query;
+        if (object->m_inDb && object->m_live) {
+            // Only the columns that changed: values still unread stay as they are in the row.
+            query = updateFor(statements, object->m_changed, error);
+            if (!query) {
+                m_db.rollback();
+                return false;
+            }
+            int place = 0;
+            for (size_t i = 0; i < attributes.size(); ++i) {
+                if (object->m_changed & (quint64(1) << i))
+                    query->bindValue(place++, toSql(object->m_values[i], attributes[i].type));
+            }
+            query->bindValue(place, object->m_pk);
+        } else {
+            // A deleted object may come back by undo after its row is gone: its deferred values
+            // must be in hand before the row goes, and an insert writes every column.
+            if (!object->readAll())
+                return fail(QStringLiteral("cannot save %1: a stored value could not be read").arg(object->entity().name));
+            if (object->m_inDb) {
+                query = &statements.remove;
+                query->bindValue(0, object->m_pk);
+            } else {
+                query = &statements.insert;
+                query->bindValue(0, object->m_pk);
+                for (size_t i = 0; i < attributes.size(); ++i)
+                    query->bindValue(int(i) + 1, toSql(object->m_values[i], attributes[i].type));
+            }
+        }
+        if (!query->exec()) {
+            const QString message = failure(QStringLiteral("cannot save %1").arg(object->entity().name), query->lastError());
+            query->finish();
+            return fail(message);
+        }
+        query->finish();
+    }
+    if (!m_commit.exec()) {
+        const QString message = failure(QStringLiteral("cannot commit the save"), m_commit.lastError());
+        m_commit.finish();
+        return fail(message);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class ModelContext;
@@ -45,17 +46,23 @@ private:
     struct Statements {
         const Entity* entity;
         QSqlQuery insert;
-        QSqlQuery update;
         QSqlQuery remove;
+        // One update per set of changed columns (a bit per attribute), prepared on first use.
+        std::unordered_map<quint64, QSqlQuery> updates;
     };
 
     StoreDatabase() = default;
     bool prepare(QString* error);
     Statements& statementsFor(const Entity& entity);
+    // The update of these columns of the entity's table; none when it cannot be prepared.
+    QSqlQuery* updateFor(Statements& statements, quint64 columns, QString* error);
 
     QString m_connection;
     QSqlDatabase m_db;
     std::vector<const Entity*> m_entities;
     std::vector<Statements> m_statements;
+    // Prepared once: QSqlDatabase::transaction() and commit() prepare theirs on every save.
+    QSqlQuery m_begin;
+    QSqlQuery m_commit;
     std::map<std::pair<const Entity*, int>, QSqlQuery> m_reads;
 };

@@ -93,6 +93,28 @@ const PersistentObject* findByUuid(ModelContext& context, const Entity& entity, 
     return nullptr;
 }
 
+// A detached object holding the same values, to compare with what a reopened store reads.
+std::unique_ptr<PersistentObject> copyOf(const PersistentObject& object)
+{
+    auto copy = makeDefault(object.entity());
+    for (int i = 0; i < int(object.entity().attributes.size()); ++i)
+        copy->setValue(i, object.value(i));
+    return copy;
+}
+
+// Each expected object is in the store of the folder, found by its identifier, with the same values.
+void expectStoreHolds(const QString& folder, const std::vector<std::unique_ptr<PersistentObject>>& expected)
+{
+    QString error;
+    auto reopened = openStore(folder, &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    for (const auto& object : expected) {
+        const PersistentObject* loaded = findByUuid(reopened->mainContext(), object->entity(), object->value(0));
+        ASSERT_NE(loaded, nullptr);
+        expectSameValues(*object, *loaded);
+    }
+}
+
 } // namespace
 
 TEST(Store, everyClassSurvivesSaveCloseAndReopen)
@@ -118,17 +140,9 @@ TEST(Store, everyClassSurvivesSaveCloseAndReopen)
                 if (spec.optional && spec.type == AttributeType::Bytes)
                     empty->setValue(i, QByteArray(""));
             }
-            for (auto* object : {full.get(), empty.get()}) {
-                auto copy = makeDefault(*entity);
-                for (int i = 0; i < int(entity->attributes.size()); ++i)
-                    copy->setValue(i, object->value(i));
-                expected.push_back(std::move(copy));
-            }
             auto plain = makeDefault(*entity);
-            auto plainCopy = makeDefault(*entity);
-            for (int i = 0; i < int(entity->attributes.size()); ++i)
-                plainCopy->setValue(i, plain->value(i));
-            expected.push_back(std::move(plainCopy));
+            for (auto* object : {full.get(), empty.get(), plain.get()})
+                expected.push_back(copyOf(*object));
             context.insert(std::move(full));
             context.insert(std::move(empty));
             context.insert(std::move(plain));
@@ -137,16 +151,47 @@ TEST(Store, everyClassSurvivesSaveCloseAndReopen)
         ASSERT_TRUE(context.save(&error)) << error.toStdString();
         EXPECT_FALSE(context.hasChanges());
     }
-    QString error;
-    auto reopened = openStore(dir.path(), &error);
-    ASSERT_TRUE(reopened) << error.toStdString();
-    for (const Entity* entity : modelList())
-        EXPECT_EQ(reopened->mainContext().objects(*entity).size(), 3u) << entity->name.toStdString();
-    for (const auto& object : expected) {
-        const PersistentObject* loaded = findByUuid(reopened->mainContext(), object->entity(), object->value(0));
-        ASSERT_NE(loaded, nullptr);
-        expectSameValues(*object, *loaded);
+    {
+        auto reopened = openStore(dir.path());
+        ASSERT_TRUE(reopened);
+        for (const Entity* entity : modelList())
+            EXPECT_EQ(reopened->mainContext().objects(*entity).size(), 3u) << entity->name.toStdString();
     }
+    expectStoreHolds(dir.path(), expected);
+}
+
+// A save writes only the columns that changed: edits saved in rounds of different columns
+// come back whole, each value in its own column.
+TEST(Store, everyClassSurvivesEditsSavedInRoundsAndReopen)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<PersistentObject>> expected;
+    {
+        auto store = openStore(dir.path());
+        ASSERT_TRUE(store);
+        ModelContext& context = store->mainContext();
+        std::vector<PersistentObject*> stored;
+        for (const Entity* entity : modelList())
+            stored.push_back(context.insert(makeDefault(*entity)));
+        ASSERT_TRUE(context.save());
+        // The odd attributes, the even ones, then the last alone; the first (the identifier
+        // the objects are found by) stays.
+        int seed = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (PersistentObject* object : stored) {
+                const int count = int(object->entity().attributes.size());
+                for (int i = 1; i < count; ++i) {
+                    if (round == 2 ? i == count - 1 : i % 2 != round)
+                        object->setValue(i, sampleValue(object->entity(), i, seed++));
+                }
+            }
+            QString error;
+            ASSERT_TRUE(context.save(&error)) << error.toStdString();
+        }
+        for (const PersistentObject* object : stored)
+            expected.push_back(copyOf(*object));
+    }
+    expectStoreHolds(dir.path(), expected);
 }
 
 TEST(Store, textWithAnUnpairedSurrogateKeepsTheCharactersAroundIt)
