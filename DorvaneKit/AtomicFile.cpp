@@ -125,7 +125,9 @@ Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* e
     struct stat existing = {};
     if (mode == Mode::replace && ::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(existing.st_mode))
-        fileMode = existing.st_mode & 07777;
+        // The owner can always read and write it back: a file of mode 000 replaced by another
+        // would lose what was written at every later start.
+        fileMode = (existing.st_mode & 07777) | S_IRUSR | S_IWUSR;
 
     QByteArray temp;
     Descriptor file;

@@ -21,7 +21,7 @@ enum class Result {
 };
 
 // Writes `bytes` to `path`; the folder must exist. A new file gets the mode the user's umask
-// allows; a replaced regular file keeps its mode. The temporary file is hidden and its name
+// allows; a replaced regular file keeps its mode, plus the owner's read and write bits. The temporary file is hidden and its name
 // never ends like the target's. `error` (when given) says why on failure.
 Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* error = nullptr);
 

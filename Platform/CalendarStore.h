@@ -48,6 +48,13 @@ public:
     // Every event overlapping [from, to), in the store's order; occurrences are expanded inside the
     // span only. Dates without a time and times without a zone are read in `zone`.
     virtual QList<Event> events(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) = 0;
+    // The same read as a task for another thread, access checked here and now; the thread that
+    // asked may go on meanwhile. None where the store reads on its own thread only.
+    virtual std::function<QList<Event>()> eventsTask(const QDateTime& /*from*/, const QDateTime& /*to*/,
+                                                     const QTimeZone& /*zone*/)
+    {
+        return {};
+    }
     // From now on `changed` reports changes of the calendars (not before: watching costs).
     virtual void startObserving() = 0;
 

@@ -27,6 +27,47 @@ struct IcsCalendar::Entry {
 
 namespace {
 
+// The text with each content line, its folded continuations included, cut to maxContentLine
+// bytes at the start of a character.
+QByteArray boundedLines(const QByteArray& text)
+{
+    const auto lineEnd = [](QByteArrayView line) {
+        qsizetype size = line.size();
+        while (size > 0 && (line[size - 1] == '\n' || line[size - 1] == '\r'))
+            --size;
+        return size;
+    };
+    QByteArray bounded;
+    bounded.reserve(std::min(text.size(), qsizetype(1) << 20));
+    qsizetype used = 0; // of the current content line
+    qsizetype position = 0;
+    while (position < text.size()) {
+        const qsizetype newline = text.indexOf('\n', position);
+        const qsizetype next = newline < 0 ? text.size() : newline + 1;
+        const QByteArrayView line(text.constData() + position, next - position);
+        position = next;
+        const bool folded = line.startsWith(' ') || line.startsWith('\t');
+        if (!folded)
+            used = 0;
+        const qsizetype room = IcsCalendar::maxContentLine - used + (folded ? 1 : 0);
+        const qsizetype content = lineEnd(line);
+        if (content <= room) {
+            bounded += line;
+            used += content - (folded ? 1 : 0);
+            continue;
+        }
+        if (room <= (folded ? 1 : 0))
+            continue; // the line is full: the rest of it goes
+        qsizetype cut = room;
+        while (cut > 0 && (uchar(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        bounded += line.first(cut);
+        bounded += "\r\n";
+        used = IcsCalendar::maxContentLine;
+    }
+    return bounded;
+}
+
 void quietLibical()
 {
     // libical's default aborts on the first error in some builds; bad files must never do that.
@@ -346,7 +387,7 @@ void dropRunawayZoneRules(icalcomponent* calendar)
 std::optional<IcsCalendar> IcsCalendar::parse(const QByteArray& text, const QString& name)
 {
     quietLibical();
-    icalcomponent* parsed = icalparser_parse_string(text.constData());
+    icalcomponent* parsed = icalparser_parse_string(boundedLines(text).constData());
     if (!parsed)
         return std::nullopt;
     auto root = std::make_shared<Root>();

@@ -21,6 +21,10 @@ public:
     // Occurrences one event may add to a query: one a minute for a whole day.
     static constexpr int maxOccurrences = 1440;
 
+    // The longest content line read (in bytes, unfolded); the rest of a longer one is left out,
+    // as no event needs more and a title of megabytes would stall every look at the day.
+    static constexpr qsizetype maxContentLine = 16 * 1024;
+
     // None when the text holds no calendar. `name` prefixes every event's identifier.
     static std::optional<IcsCalendar> parse(const QByteArray& text, const QString& name);
 

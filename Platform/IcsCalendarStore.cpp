@@ -40,6 +40,7 @@ QString IcsCalendarStore::defaultFolder()
 
 void IcsCalendarStore::setOwnAddresses(const QStringList& addresses)
 {
+    const QMutexLocker locked(&m_lock);
     m_ownAddresses.clear();
     for (QString address : addresses) {
         address = address.trimmed().toLower();
@@ -152,9 +153,24 @@ const std::optional<IcsCalendar>& IcsCalendarStore::calendarAt(const QString& pa
 
 QList<CalendarStore::Event> IcsCalendarStore::events(const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
 {
-    QList<Event> found;
     if (status() != Status::fullAccess)
-        return found;
+        return {};
+    return readEvents(from, to, zone);
+}
+
+std::function<QList<CalendarStore::Event>()> IcsCalendarStore::eventsTask(const QDateTime& from, const QDateTime& to,
+                                                                           const QTimeZone& zone)
+{
+    // The consent is the app's settings, which belong to this thread: it is asked here.
+    if (status() != Status::fullAccess)
+        return [] { return QList<Event>(); };
+    return [this, from, to, zone] { return readEvents(from, to, zone); };
+}
+
+QList<CalendarStore::Event> IcsCalendarStore::readEvents(const QDateTime& from, const QDateTime& to, const QTimeZone& zone)
+{
+    const QMutexLocker locked(&m_lock);
+    QList<Event> found;
     const QFileInfoList files = QDir(m_folder).entryInfoList({QStringLiteral("*.ics")},
                                                              QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     QSet<QString> present;

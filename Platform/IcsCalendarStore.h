@@ -4,6 +4,7 @@
 #include "IcsCalendar.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
 #include <QTimer>
 
@@ -39,6 +40,8 @@ public:
     Status status() const override;
     void requestFullAccess(std::function<void(bool, std::optional<QString>)> answer) override;
     QList<Event> events(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) override;
+    // Safe beside calls on this thread: the files and their parsed calendars are kept under a lock.
+    std::function<QList<Event>()> eventsTask(const QDateTime& from, const QDateTime& to, const QTimeZone& zone) override;
     void startObserving() override;
 
     // The bytes of a calendar file, or why it is skipped. Never blocks on a pipe or device.
@@ -50,10 +53,12 @@ private:
         std::optional<IcsCalendar> calendar;
     };
     const std::optional<IcsCalendar>& calendarAt(const QString& path);
+    QList<Event> readEvents(const QDateTime& from, const QDateTime& to, const QTimeZone& zone);
     void watchFiles();
 
     Consent m_consent;
     QString m_folder;
+    QMutex m_lock; // over the addresses and the files
     QStringList m_ownAddresses;
     QHash<QString, Cached> m_files;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -240,8 +240,11 @@ void SingleInstance::accept()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Every waiting client is served: a later failure is a new episode.
+                m_acceptFailureLogged = false;
                 return;
+            }
             // Out of descriptors or memory: the waiting clients stay queued and the listener open;
             // try again shortly rather than spin.
             if (!m_acceptFailureLogged) {
@@ -252,7 +255,6 @@ void SingleInstance::accept()
             m_retry.start();
             return;
         }
-        m_acceptFailureLogged = false;
         if (!peerIsSameUser(fd)) {
             ::close(fd);
             continue;

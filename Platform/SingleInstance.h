@@ -49,7 +49,8 @@ public:
     ~SingleInstance() override;
 
     // Starts listening, replacing a stale socket file that nobody answers on. Once listening it
-    // keeps listening: a failed accept (out of descriptors, say) is logged once and retried.
+    // keeps listening: a failed accept (out of descriptors, say) is retried, and logged once until
+    // every waiting client is served.
     bool listen(QString* error = nullptr);
     bool isListening() const;
     const QString& path() const { return m_path; }

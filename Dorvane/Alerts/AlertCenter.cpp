@@ -12,6 +12,7 @@
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UuidKey.h"
 
 #include <QTimer>
 
@@ -326,13 +327,13 @@ void AlertCenter::shake(const QUuid& stickyID)
 {
     if (!m_model)
         return;
-    QSet<QUuid> shaking = m_model->shaking();
+    UuidSet shaking = m_model->shaking();
     shaking.insert(stickyID);
     m_model->setShaking(shaking);
     QTimer::singleShot(shakeMilliseconds, this, [this, stickyID] {
         if (!m_model)
             return;
-        QSet<QUuid> still = m_model->shaking();
+        UuidSet still = m_model->shaking();
         still.remove(stickyID);
         m_model->setShaking(still);
     });

@@ -17,6 +17,7 @@
 #include "UI/SymbolLabel.h"
 #include "UI/Theme.h"
 #include "UI/TodoRow.h"
+#include "UuidKey.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ std::optional<QString> progressText(const QList<CheckItem>& items, int i)
 }
 
 // Adds the id; false when it was there already.
-bool firstTime(QSet<QUuid>& seen, const QUuid& id)
+bool firstTime(UuidSet& seen, const QUuid& id)
 {
     if (seen.contains(id))
         return false;
@@ -161,7 +162,7 @@ void ChecklistBody::sync()
     const QList<CheckItem> items = sticky->items();
     QList<QUuid> order;
     order.reserve(items.size());
-    QSet<QUuid> seen;
+    UuidSet seen;
     seen.reserve(items.size());
     for (const CheckItem& item : items) {
         // Damaged data may repeat an id: the first row with it shows.
@@ -198,7 +199,7 @@ void ChecklistBody::sync()
     }
 
     const bool repeats = order.size() != items.size();
-    QSet<QUuid> updated;
+    UuidSet updated;
     for (int i = 0; i < items.size(); ++i) {
         const CheckItem& item = items[i];
         TodoRow* row = m_rows.value(item.id);

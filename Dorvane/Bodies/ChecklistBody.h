@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckItem.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QPointer>
@@ -65,11 +66,11 @@ private:
     SymbolLabel* m_meet;
     QLineEdit* m_title;
     QVBoxLayout* m_rowStack;
-    QHash<QUuid, TodoRow*> m_rows;
+    UuidHash<TodoRow*> m_rows;
     QList<QUuid> m_order;
     // What each row shows, to touch only the rows that changed.
-    QHash<QUuid, CheckItem> m_shown;
-    QHash<QUuid, std::optional<QString>> m_progress;
+    UuidHash<CheckItem> m_shown;
+    UuidHash<std::optional<QString>> m_progress;
     std::optional<QUuid> m_focused;
     // Set while the body writes a keystroke: its own write needs no sync.
     bool m_writing = false;

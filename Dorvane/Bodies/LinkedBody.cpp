@@ -17,6 +17,7 @@
 #include "UI/SymbolLabel.h"
 #include "UI/Theme.h"
 #include "UI/TodoRow.h"
+#include "UuidKey.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -241,7 +242,7 @@ void LinkedBody::syncRows(const QList<BlockData>& blocks, const QList<std::pair<
     for (const auto& [index, block] : visible)
         order << block.id;
     if (order != m_order) {
-        const QSet<QUuid> keep(order.begin(), order.end());
+        const UuidSet keep(order.begin(), order.end());
         for (auto it = m_rows.begin(); it != m_rows.end();) {
             if (keep.contains(it.key())) {
                 ++it;

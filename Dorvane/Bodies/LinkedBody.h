@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockData.h"
+#include "UuidKey.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -58,10 +59,10 @@ private:
     QAbstractButton* m_unlock;
     QAbstractButton* m_add;
     QVBoxLayout* m_rowStack;
-    QHash<QUuid, TodoRow*> m_rows;
+    UuidHash<TodoRow*> m_rows;
     QList<QUuid> m_order;
     // Each row's block as last read, and the plain text its field was last given from it.
-    QHash<QUuid, BlockData> m_blocks;
-    QHash<QUuid, QString> m_plain;
+    UuidHash<BlockData> m_blocks;
+    UuidHash<QString> m_plain;
     bool m_watchesQuit = false;
 };

@@ -3,6 +3,7 @@
 #include "Capture/CaptureView.h"
 #include "Compositing.h"
 #include "DayPlan.h"
+#include "Graphemes.h"
 #include "HotKeys.h"
 #include "Log.h"
 #include "Model/AppModel.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -264,17 +264,8 @@ std::optional<QString> CapturePanel::readClipboard(const QMimeData* data, QStrin
     if (whole.trimmed().isEmpty())
         return nothing;
     // The first characters as the user sees them, blanks at the start included.
-    qsizetype end = whole.size();
-    if (whole.size() > pasteLimit) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
-        qsizetype count = 0;
-        while (count < pasteLimit && graphemes.toNextBoundary() >= 0)
-            ++count;
-        if (graphemes.position() >= 0)
-            end = graphemes.position();
-    }
     if (text)
-        *text = whole.left(end);
+        *text = firstGraphemes(whole, pasteLimit, pasteUnitLimit);
     return std::nullopt;
 }
 

@@ -106,8 +106,10 @@ public:
     static QRect frameFor(const QRect& visibleFrame, int height);
 
     // The clipboard command's reading: a toast text when the content is refused or empty,
-    // otherwise none and the text to paste in `text` (at most `pasteLimit` characters).
+    // otherwise none and the text to paste in `text` (at most `pasteLimit` characters, and at
+    // most `pasteUnitLimit` UTF-16 units: four a character, as a flag takes).
     static constexpr qsizetype pasteLimit = 20000;
+    static constexpr qsizetype pasteUnitLimit = 4 * pasteLimit;
     static std::optional<QString> readClipboard(const QMimeData* data, QString* text);
     static void pasteSticky(AppModel& model, const QMimeData* data);
 

@@ -7,6 +7,7 @@
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
 #include "QtScreens.h"
+#include "UuidKey.h"
 #include "WindowSystem.h"
 #include "UI/AccessibilityOptions.h"
 #include "Store/DesktopSet.h"
@@ -99,7 +100,7 @@ DeskController::DeskFilter DeskController::deskFilter() const
     // Members that cannot be read hide nothing.
     if (const DesktopSet* set = m_model.activeSet()) {
         if (const std::optional<QList<QUuid>> members = set->members())
-            filter.members = QSet<QUuid>(members->begin(), members->end());
+            filter.members = UuidSet(members->begin(), members->end());
     }
     return filter;
 }
@@ -146,7 +147,7 @@ void DeskController::syncPanels(bool animated)
     };
     QList<Fresh> fresh;
     // The windows of what is no longer on the desk close.
-    const auto closeAllBut = [this](auto& panels, const QSet<QUuid>& wanted) {
+    const auto closeAllBut = [this](auto& panels, const UuidSet& wanted) {
         for (auto it = panels.begin(); it != panels.end();) {
             if (wanted.contains(it.key())) {
                 ++it;
@@ -158,7 +159,7 @@ void DeskController::syncPanels(bool animated)
     };
 
     QList<Sticky*> loose;
-    QSet<QUuid> looseIDs;
+    UuidSet looseIDs;
     for (Sticky* sticky : m_model.looseStickies()) {
         if (filter.contains(sticky->uuid())) {
             loose.append(sticky);
@@ -184,9 +185,9 @@ void DeskController::syncPanels(bool animated)
         }
     }
 
-    const QHash<QUuid, QList<Sticky*>> sheets = sheetsByPad();
+    const UuidHash<QList<Sticky*>> sheets = sheetsByPad();
     QList<Pad*> pads;
-    QSet<QUuid> padIDs;
+    UuidSet padIDs;
     for (Pad* pad : m_model.pads()) {
         if (filter.contains(pad->uuid()) && sheets.contains(pad->uuid())) {
             pads.append(pad);

@@ -4,6 +4,7 @@
 #include "UI/DeskWindows.h"
 #include "PadLayout.h"
 #include "Screens.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QObject>
@@ -53,8 +54,8 @@ public:
     // Qt's geometry of the primary screen, the anchor of stored coordinates; the real one by default.
     void setPrimaryGeometry(std::function<QRectF()> primaryGeometry);
 
-    const QHash<QUuid, StickyPanel*>& stickyPanels() const { return m_stickyPanels; }
-    const QHash<QUuid, PadWindow*>& padPanels() const { return m_padPanels; }
+    const UuidHash<StickyPanel*>& stickyPanels() const { return m_stickyPanels; }
+    const UuidHash<PadWindow*>& padPanels() const { return m_padPanels; }
     const std::optional<QUuid>& dragging() const { return m_dragging; }
     void setDragging(const std::optional<QUuid>& id) override { m_dragging = id; }
     const std::optional<DropTarget>& dropTarget() const { return m_dropTarget; }
@@ -138,12 +139,12 @@ private:
     QRectF stickyFrame(Sticky& sticky, const ScreenSet& screens);
     QRectF padFrame(Pad& pad, const QList<Sticky*>& sheets, const ScreenSet& screens);
     // Every pad's sheets from one pass over the stickies, in the order the model gives them.
-    QHash<QUuid, QList<Sticky*>> sheetsByPad() const;
+    UuidHash<QList<Sticky*>> sheetsByPad() const;
     // Who is on the desk, worked out once per sync.
     struct DeskFilter {
         bool shown = true;
-        QSet<QUuid> hiddenPads;
-        std::optional<QSet<QUuid>> members;
+        UuidSet hiddenPads;
+        std::optional<UuidSet> members;
         bool contains(const QUuid& id) const;
     };
     DeskFilter deskFilter() const;
@@ -159,8 +160,8 @@ private:
     Screens& m_screens;
     std::function<QRectF()> m_primaryGeometry;
     std::function<QPointF()> m_cursor;
-    QHash<QUuid, StickyPanel*> m_stickyPanels;
-    QHash<QUuid, PadWindow*> m_padPanels;
+    UuidHash<StickyPanel*> m_stickyPanels;
+    UuidHash<PadWindow*> m_padPanels;
     std::optional<QUuid> m_dragging;
     std::optional<DropTarget> m_dropTarget;
     std::optional<SheetDrag> m_sheetDragState;

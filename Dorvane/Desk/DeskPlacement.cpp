@@ -9,6 +9,7 @@
 #include "Store/KeepOnScreen.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UuidKey.h"
 
 #include <algorithm>
 
@@ -69,9 +70,9 @@ DeskController::ScreenSet DeskController::screenSet() const
     return set;
 }
 
-QHash<QUuid, QList<Sticky*>> DeskController::sheetsByPad() const
+UuidHash<QList<Sticky*>> DeskController::sheetsByPad() const
 {
-    QHash<QUuid, QList<Sticky*>> sheets;
+    UuidHash<QList<Sticky*>> sheets;
     for (Sticky* sticky : m_model.stickies()) {
         if (const std::optional<QUuid> pad = sticky->padUUID(); pad && !sticky->isDeleted())
             sheets[*pad].append(sticky);

@@ -16,6 +16,7 @@
 #include "Store/Store.h"
 #include "Store/TodayItem.h"
 #include "Store/UndoManager.h"
+#include "UuidKey.h"
 
 
 namespace {
@@ -46,7 +47,7 @@ T* findByUuid(const QList<T*>& list, const std::optional<QUuid>& id)
 // line before anyone hears of it.
 template<class T>
 void assignList(QList<T*>& list, QList<T*> fetched, AppModel* model, void (AppModel::*changed)(),
-    QHash<QUuid, T*>* index = nullptr)
+    UuidHash<T*>* index = nullptr)
 {
     if (fetched == list)
         return;
@@ -153,7 +154,7 @@ Database* AppModel::database(const std::optional<QUuid>& id) const
     return findByUuid(m_databases, id);
 }
 
-void AppModel::setShaking(const QSet<QUuid>& shaking)
+void AppModel::setShaking(const UuidSet& shaking)
 {
     if (shaking == m_shaking)
         return;

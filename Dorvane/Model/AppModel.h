@@ -9,6 +9,7 @@
 #include "Screens.h"
 #include "Store/DeviceState.h"
 #include "Store/Sticky.h"
+#include "UuidKey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -116,13 +117,13 @@ public:
 
     const std::optional<ToastMessage>& toast() const { return m_toast; }
     qint64 deskRevision() const { return m_deskRevision; }
-    const QSet<QUuid>& shaking() const { return m_shaking; }
-    void setShaking(const QSet<QUuid>& shaking);
+    const UuidSet& shaking() const { return m_shaking; }
+    void setShaking(const UuidSet& shaking);
     const std::optional<QUuid>& selectedNote() const { return m_selectedNote; }
     void setSelectedNote(const std::optional<QUuid>& id);
     const QDateTime& now() const { return m_now; }
     void setNow(const QDateTime& now);
-    QSet<QUuid>& pendingVersionCleanup() { return m_pendingVersionCleanup; }
+    UuidSet& pendingVersionCleanup() { return m_pendingVersionCleanup; }
     QDateTime lastURLSticky() const { return m_lastURLSticky; }
     void setLastURLSticky(const QDateTime& at) { m_lastURLSticky = at; }
 
@@ -596,7 +597,7 @@ private:
     // the desk asks once per window on every sync.
     struct MembersCache {
         QByteArray data;
-        QSet<QUuid> members;
+        UuidSet members;
     };
     mutable std::optional<MembersCache> m_membersCache;
     // Stored placement, or none without any screen.
@@ -668,7 +669,7 @@ private:
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
     SweepScheduler m_sweepScheduler;
-    QSet<QUuid> m_sweeping;
+    UuidSet m_sweeping;
     std::function<QString(const QString&)> m_hotKeyText;
     CalendarStore* m_calendarStore = nullptr;
     UrlOpener* m_urlOpener = nullptr;
@@ -691,7 +692,7 @@ private:
     DeviceState m_device;
     QList<Sticky*> m_stickies;
     // The stickies by identifier: every view looks its sticky up, many times, on a desk of hundreds.
-    QHash<QUuid, Sticky*> m_stickyIndex;
+    UuidHash<Sticky*> m_stickyIndex;
     QList<Pad*> m_pads;
     QList<Note*> m_notes;
     QList<Database*> m_databases;
@@ -701,11 +702,11 @@ private:
     bool m_toastOnScreen = false;
     std::optional<QString> m_waitingNotice;
     qint64 m_deskRevision = 0;
-    QSet<QUuid> m_shaking;
-    QHash<QUuid, HintBox*> m_hintBoxes;
+    UuidSet m_shaking;
+    UuidHash<HintBox*> m_hintBoxes;
     std::optional<QUuid> m_selectedNote;
     QDateTime m_now;
-    QSet<QUuid> m_pendingVersionCleanup;
+    UuidSet m_pendingVersionCleanup;
     QDateTime m_lastURLSticky;
     DeskService* m_desk = nullptr;
     EditorDocument* m_activeEditor = nullptr;

@@ -1,11 +1,11 @@
 #include "Model/AppModel.h"
 
+#include "Graphemes.h"
 #include "Identifier.h"
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
 
 #include <QMap>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -14,20 +14,6 @@ namespace {
 int clampedStatus(int status)
 {
     return std::clamp(status, 0, 2);
-}
-
-// The first `count` user-perceived characters.
-QString firstGraphemes(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.first(end);
 }
 
 } // namespace
@@ -82,7 +68,7 @@ void AppModel::setRowOwner(Database& database, const QUuid& rowID, const QString
             kept.append(c);
     }
     // Upper-casing comes after the cut, so "ß" may still become two letters.
-    setRowOwnerText(database, rowID, QStringLiteral("Set Owner"), firstGraphemes(kept, 2).toUpper());
+    setRowOwnerText(database, rowID, QStringLiteral("Set Owner"), firstGraphemes(kept, 2, 32).toUpper());
 }
 
 void AppModel::setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName,

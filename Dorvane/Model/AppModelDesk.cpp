@@ -5,6 +5,7 @@
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
+#include "UuidKey.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ bool AppModel::isShownOnDesk(const QUuid& id) const
             m_membersCache.reset();
             return true;
         }
-        m_membersCache = MembersCache{*data, QSet<QUuid>(members->cbegin(), members->cend())};
+        m_membersCache = MembersCache{*data, UuidSet(members->cbegin(), members->cend())};
     }
     return m_membersCache->members.contains(id);
 }

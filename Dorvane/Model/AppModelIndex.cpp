@@ -3,6 +3,7 @@
 #include "Store/Note.h"
 
 #include "Markdown.h"
+#include "UuidKey.h"
 
 const NoteIndex& AppModel::noteIndex()
 {
@@ -36,7 +37,7 @@ QList<Note*> AppModel::backlinks(const Note& note)
     if (key.isEmpty())
         return {};
     const QUuid self = note.uuid();
-    const QSet<QUuid> ids = noteIndex().linkers.value(key);
+    const UuidSet ids = noteIndex().linkers.value(key);
     QList<Note*> result;
     if (ids.isEmpty())
         return result;

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Capture.h"
+#include "Graphemes.h"
 #include "Log.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
@@ -13,27 +14,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace {
 
 constexpr qint64 kRepeatGuardMs = 1000;
-
-QString cutToGraphemes(const QString& text, qsizetype count)
-{
-    if (text.size() <= count)
-        return text; // never more graphemes than UTF-16 units
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (qsizetype taken = 0; taken < count; ++taken) {
-        position = finder.toNextBoundary();
-        if (position < 0)
-            return text;
-    }
-    return text.left(position);
-}
 
 // Outside text may carry NULs and other controls that no sticky or window title should hold.
 QString withoutControls(QString text)
@@ -81,7 +67,7 @@ QString AppModel::newStickyText(const QUrl& url)
     const QUrlQuery items(query);
     for (const auto& [name, value] : items.queryItems(QUrl::FullyDecoded)) {
         if (name == QLatin1String("text"))
-            return cutToGraphemes(withoutControls(value), maxURLTextLength).trimmed();
+            return firstGraphemes(withoutControls(value), maxURLTextLength, 4 * maxURLTextLength).trimmed();
     }
     return {};
 }

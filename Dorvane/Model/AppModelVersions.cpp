@@ -5,6 +5,7 @@
 #include "Store/Note.h"
 #include "Store/NoteVersion.h"
 #include "Store/Store.h"
+#include "UuidKey.h"
 
 #include <QTextBoundaryFinder>
 
@@ -42,9 +43,9 @@ qint64 textLength(const QList<BlockData>& blocks)
 }
 
 // Archived notes included.
-QSet<QUuid> liveNoteIDs(ModelContext& ctx)
+UuidSet liveNoteIDs(ModelContext& ctx)
 {
-    QSet<QUuid> ids;
+    UuidSet ids;
     for (PersistentObject* object : ctx.objects(Note::entity()))
         ids.insert(static_cast<Note*>(object)->uuid());
     return ids;
@@ -100,7 +101,7 @@ void AppModel::snapshotVersion(Note& note, const QList<BlockData>& newBlocks)
 void AppModel::purgeDeletedNoteVersions()
 {
     // The store decides, not the note list: a restored note may be archived or not yet refetched.
-    const QSet<QUuid> live = liveNoteIDs(context());
+    const UuidSet live = liveNoteIDs(context());
     QList<PersistentObject*> gone;
     for (const QUuid& id : std::as_const(m_pendingVersionCleanup)) {
         if (!live.contains(id)) {
@@ -114,7 +115,7 @@ void AppModel::purgeDeletedNoteVersions()
 
 void AppModel::purgeOrphanedVersions()
 {
-    const QSet<QUuid> live = liveNoteIDs(context());
+    const UuidSet live = liveNoteIDs(context());
     QList<PersistentObject*> orphans;
     for (PersistentObject* object : context().objects(NoteVersion::entity())) {
         if (!live.contains(static_cast<NoteVersion*>(object)->noteUUID()))

@@ -55,6 +55,12 @@ CalendarFeed::CalendarFeed(Services services, QObject* parent)
     m_dayTimer.setSingleShot(true);
     m_dayTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_dayTimer, &QTimer::timeout, this, &CalendarFeed::checkDay);
+    m_readers.setMaxThreadCount(1);
+}
+
+CalendarFeed::~CalendarFeed()
+{
+    m_readers.waitForDone();
 }
 
 CalendarFeed* CalendarFeed::shared()
@@ -70,8 +76,9 @@ void CalendarFeed::setShared(CalendarFeed* feed)
 QStringList CalendarFeed::ownAddresses(const Prefs& prefs)
 {
     const QString key = QStringLiteral("calendarAddresses");
+    // Addresses are at most 254 characters; a hand-made list of thousands is cut.
     if (prefs.isStored(key))
-        return prefs.value(key).toStringList();
+        return Prefs::bounded(prefs.value(key).toStringList(), 100, 254);
     const QString email = qEnvironmentVariable("EMAIL").trimmed();
     return email.isEmpty() ? QStringList() : QStringList{email};
 }
@@ -150,7 +157,11 @@ void CalendarFeed::storeChanged()
 
 void CalendarFeed::invalidate()
 {
+    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it)
+        m_shown.insert(it.key(), it.value());
     m_cache.clear();
+    m_reading.clear();
+    ++m_generation;
     ++m_revision;
     Q_EMIT revisionChanged();
 }
@@ -212,9 +223,39 @@ QList<DayPlan::Event> CalendarFeed::events(const QDateTime& day)
     const auto cached = m_cache.constFind(day);
     if (cached != m_cache.constEnd())
         return *cached;
-    QList<DayPlan::Event> events = m_stub ? stubEvents(day, calendar()) : fetchEvents(day);
+    if (m_reading.contains(day))
+        return m_shown.value(day);
+    const Calendar cal = calendar();
+    const QDateTime end = cal.addDays(day, 1);
+    std::function<QList<CalendarStore::Event>()> task;
+    if (!m_stub && end.isValid() && m_services.store)
+        task = m_services.store->eventsTask(day, end, cal.timeZone());
+    if (!task) {
+        QList<DayPlan::Event> events = m_stub ? stubEvents(day, cal) : fetchEvents(day);
+        m_cache.insert(day, events);
+        return events;
+    }
+    // A large calendar takes seconds to read and expand; the app goes on meanwhile.
+    m_reading.insert(day);
+    const int generation = m_generation;
+    m_readers.start([this, task = std::move(task), day, generation] {
+        const QList<DayPlan::Event> events = planEvents(task());
+        QMetaObject::invokeMethod(
+            this, [this, day, generation, events] { readDone(day, generation, events); }, Qt::QueuedConnection);
+    });
+    return m_shown.value(day);
+}
+
+void CalendarFeed::readDone(const QDateTime& day, int generation, const QList<DayPlan::Event>& events)
+{
+    // The calendars, the access or the day changed since: whoever looks again asks anew.
+    if (generation != m_generation)
+        return;
+    m_reading.remove(day);
+    m_shown.remove(day);
     m_cache.insert(day, events);
-    return events;
+    ++m_revision;
+    Q_EMIT revisionChanged();
 }
 
 QList<DayPlan::Event> CalendarFeed::fetchEvents(const QDateTime& day)
@@ -223,8 +264,13 @@ QList<DayPlan::Event> CalendarFeed::fetchEvents(const QDateTime& day)
     const QDateTime end = cal.addDays(day, 1);
     if (!end.isValid() || !m_services.store)
         return {};
+    return planEvents(m_services.store->events(day, end, cal.timeZone()));
+}
+
+QList<DayPlan::Event> CalendarFeed::planEvents(const QList<CalendarStore::Event>& found)
+{
     QList<DayPlan::Event> events;
-    for (const CalendarStore::Event& event : m_services.store->events(day, end, cal.timeZone())) {
+    for (const CalendarStore::Event& event : found) {
         if (event.cancelled || event.declinedByUser || !event.start.isValid() || !event.end.isValid())
             continue;
         events << makeEvent(event);

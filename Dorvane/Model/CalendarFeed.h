@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QStringList>
@@ -20,7 +22,9 @@ class Prefs;
 
 // The day plans' one source of calendar events and of the app's calendar access: events of a day
 // from a per-day cache that every change of the calendars, of the day (midnight) and of access
-// empties. In a UI test run every day has two fixed events. Main thread only.
+// empties. A store that can read on another thread does so: until its answer arrives (as a
+// revision) a day shows what it showed before, or nothing. In a UI test run every day has two
+// fixed events. Main thread only.
 class CalendarFeed : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +44,8 @@ public:
     };
 
     explicit CalendarFeed(Services services, QObject* parent = nullptr);
+    // Waits for a read under way.
+    ~CalendarFeed() override;
 
     // The addresses that name the user in calendar invitations, so declined meetings are left out:
     // the "calendarAddresses" setting, or $EMAIL until the user has set it.
@@ -86,6 +92,8 @@ private:
     void storeChanged();
     void setAccess(Access access);
     QList<DayPlan::Event> fetchEvents(const QDateTime& day);
+    static QList<DayPlan::Event> planEvents(const QList<CalendarStore::Event>& found);
+    void readDone(const QDateTime& day, int generation, const QList<DayPlan::Event>& events);
     bool enabled() const { return !m_services.enabled || m_services.enabled(); }
     QDateTime now() const;
     Calendar calendar() const;
@@ -94,10 +102,14 @@ private:
     Access m_access = Access::unknown;
     int m_revision = 0;
     QHash<QDateTime, QList<DayPlan::Event>> m_cache;
+    QHash<QDateTime, QList<DayPlan::Event>> m_shown; // what a day showed before its cache was emptied
+    QSet<QDateTime> m_reading;                          // days whose read is under way
+    int m_generation = 0;                               // of the cache; a read of an older one is dropped
     bool m_observing = false;
     bool m_stub = false;
     QDate m_day;
     QTimer m_dayTimer;
+    QThreadPool m_readers; // one thread: reads wait for each other
 };
 
 // Has the shared feed ask for calendar access on the next turn of the event loop; never waits.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UuidKey.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -64,5 +66,5 @@ Q_SIGNALS:
     void toolChanged(const QUuid& id);
 
 private:
-    QHash<QUuid, InkTool> m_tools;
+    UuidHash<InkTool> m_tools;
 };

@@ -4,6 +4,7 @@
 
 #include "Capture.h"
 #include "Markdown.h"
+#include "UuidKey.h"
 
 QString trimmedSpacesAndTabs(QStringView text)
 {
@@ -26,7 +27,7 @@ NoteIndex NoteIndex::build(const QList<Note*>& notes, qint64 revision)
 {
     NoteIndex index;
     index.revision = revision;
-    QSet<QUuid> seenDatabases;
+    UuidSet seenDatabases;
     for (const Note* note : notes) {
         const QUuid noteID = note->uuid();
         const QList<BlockData> blocks = note->blocks();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UuidKey.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -20,7 +22,7 @@ struct NoteIndex {
 
     qint64 revision = 0;
     // Link key -> the notes holding at least one link with that key.
-    QHash<QString, QSet<QUuid>> linkers;
+    QHash<QString, UuidSet> linkers;
     // Lower-cased tag word -> occurrences in notes whose lock flag is off.
     QHash<QString, int> tagCounts;
     // One entry per database id, naming the first note (in list order) that shows it.

@@ -25,7 +25,9 @@ const QStringList& defaults()
     return apps;
 }
 
-QStringList stored(const Prefs& prefs)
+namespace {
+
+QStringList read(const Prefs& prefs)
 {
     if (!prefs.isStored(listKey))
         return defaults();
@@ -50,6 +52,13 @@ QStringList stored(const Prefs& prefs)
     default:
         return defaults();
     }
+}
+
+} // namespace
+
+QStringList stored(const Prefs& prefs)
+{
+    return Prefs::bounded(read(prefs), maxApps, maxIdLength);
 }
 
 void store(Prefs& prefs, const QStringList& apps)

@@ -7,8 +7,7 @@
 #include "Store/Persistence.h"
 #include "Store/Sticky.h"
 #include "Store/Store.h"
-
-#include <QSet>
+#include "UuidKey.h"
 
 #include <algorithm>
 
@@ -18,7 +17,7 @@ void pruneDeviceState(AppModel& model)
 {
     if (storeFailed())
         return;
-    QSet<QUuid> windows;
+    UuidSet windows;
     for (const Sticky* sticky : model.context().fetch<Sticky>())
         windows.insert(sticky->uuid());
     for (const Pad* pad : model.context().fetch<Pad>())

@@ -13,6 +13,7 @@
 #include "UI/StickyShadow.h"
 #include "UI/StickyView.h"
 #include "UI/Theme.h"
+#include "UuidKey.h"
 
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
@@ -101,7 +102,7 @@ private:
 PanelUI& PadView::sheetUI(const QUuid& stickyID)
 {
     // Never emptied: a sticky keeps its state object for the life of the process.
-    static auto* table = new QHash<QUuid, PanelUI*>;
+    static auto* table = new UuidHash<PanelUI*>;
     PanelUI*& ui = (*table)[stickyID];
     if (!ui)
         ui = new PanelUI;
@@ -242,7 +243,7 @@ void PadView::refresh()
     const bool relaid = m_laidOut && (pad->spread() != m_spread || pad->collapsed() != m_collapsed || ids != m_ids);
     if (relaid && !AccessibilityOptions::shared().reduceMotion()) {
         // Each of the three changes slides the stack from where it is drawn now.
-        QHash<QUuid, QRectF> from;
+        UuidHash<QRectF> from;
         for (qsizetype i = 0; i < m_ids.size() && i < m_geometry.sheets.size(); ++i)
             from.insert(m_ids.at(i), sheetRect(int(i)));
         m_tabFrom = tabRect();
@@ -261,7 +262,7 @@ void PadView::refresh()
     m_laidOut = true;
 
     // Papers for the sheets shown in full; a sheet that stays shown keeps its paper and its state.
-    QSet<QUuid> full;
+    UuidSet full;
     for (qsizetype i = 0; i < m_ids.size(); ++i) {
         if (showsFull(int(i)))
             full.insert(m_ids.at(i));

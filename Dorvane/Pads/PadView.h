@@ -3,6 +3,7 @@
 #include "PadLayout.h"
 #include "Pads/PadEffects.h"
 #include "PaperColor.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QPainterPath>
@@ -105,16 +106,16 @@ private:
     QList<QUuid> m_ids;
     QList<PaperColor> m_colors;
     PadGeometry m_geometry;
-    QHash<QUuid, StickyPaper*> m_papers;
+    UuidHash<StickyPaper*> m_papers;
     PadTab* m_tab = nullptr;
     PadCurl* m_curl = nullptr;
     QTimer* m_refreshTimer = nullptr;
     // The stack sliding to a new layout: where each sheet and the tab started.
-    QHash<QUuid, QRectF> m_slideFrom;
+    UuidHash<QRectF> m_slideFrom;
     QRectF m_tabFrom;
     double m_slide = 1;
     QVariantAnimation* m_slideAnimation = nullptr;
-    QHash<QUuid, Motion> m_motions;
+    UuidHash<Motion> m_motions;
     double m_pulseScale = 1;
     QPointer<QSequentialAnimationGroup> m_pulse;
     QPointer<Effect> m_effect;

@@ -99,7 +99,7 @@ void PlanItemEditor::commit(const QUuid& id)
 
 void PlanItemEditor::commitAllDrafts()
 {
-    const QList<QUuid> ids = m_drafts.keys();
+    const QList<QUuid> ids(m_drafts.keyBegin(), m_drafts.keyEnd());
     for (const QUuid& id : ids)
         commit(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckItem.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,7 +26,7 @@ public:
     // The row whose field has the keyboard.
     const std::optional<QUuid>& focused() const { return m_focused; }
     // Text typed into a row and not yet written, by row id.
-    const QHash<QUuid, QString>& drafts() const { return m_drafts; }
+    const UuidHash<QString>& drafts() const { return m_drafts; }
     // The row whose deletion is being confirmed; its losing the keyboard writes nothing.
     const std::optional<QUuid>& asking() const { return m_asking; }
 
@@ -78,6 +79,6 @@ private:
     AppModel& m_model;
     QUuid m_id;
     std::optional<QUuid> m_focused;
-    QHash<QUuid, QString> m_drafts;
+    UuidHash<QString> m_drafts;
     std::optional<QUuid> m_asking;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UuidKey.h"
+
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
@@ -54,7 +56,7 @@ private:
     ProgressRing* m_ring = nullptr;
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
-    QHash<QUuid, QWidget*> m_rows;
+    UuidHash<QWidget*> m_rows;
     QWidget* m_addButton = nullptr;
     QWidget* m_fieldBox = nullptr;
     QLineEdit* m_field = nullptr;

@@ -133,6 +133,7 @@ void PresentationSettingsPane::buildRows()
         rows << widget;
     }
     m_list->setRows(rows);
+    m_add->setEnabled(m_apps.size() < PresentationApps::maxApps);
     for (QWidget* widget : old)
         widget->deleteLater();
 }
@@ -176,6 +177,9 @@ void PresentationSettingsPane::remove(const QString& id)
 
 void PresentationSettingsPane::add(const QString& id)
 {
+    // The list is read back only up to its cap.
+    if (m_apps.size() >= PresentationApps::maxApps)
+        return;
     setApps(m_apps + QStringList{id});
 }
 

@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
+#include "UuidKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ QList<SetSettingsPane::Row> SetSettingsPane::rows() const
 void SetSettingsPane::syncRows()
 {
     const QList<DesktopSet*>& sets = m_model.sets();
-    QSet<QUuid> current;
+    UuidSet current;
     for (const DesktopSet* set : sets)
         current.insert(set->uuid());
     for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UuidKey.h"
+
 #include <QHash>
 #include <QUuid>
 #include <QWidget>
@@ -49,6 +51,6 @@ private:
     Actions m_actions;
     SettingsSection* m_section;
     QPushButton* m_save;
-    QHash<QUuid, Row> m_rows;
-    QHash<QUuid, QWidget*> m_rowWidgets;
+    UuidHash<Row> m_rows;
+    UuidHash<QWidget*> m_rowWidgets;
 };

@@ -63,7 +63,6 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -259,6 +258,16 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options)
     return messages;
 }
 
+QString refusal(const LaunchOptions& options)
+{
+    // A link of thousands of characters is cut, so the line stays readable.
+    constexpr qsizetype longest = 200;
+    QString link = options.urls.size() == 1 ? options.urls.constFirst() : QStringLiteral("these links");
+    if (link.size() > longest)
+        link = link.left(longest) + QChar(0x2026);
+    return QStringLiteral("dorvane: Dorvane is running but cannot open %1").arg(link);
+}
+
 int run(int argc, char** argv)
 {
     preferX11();
@@ -279,8 +288,7 @@ int run(int argc, char** argv)
     case SingleInstance::Forwarded::delivered:
         return 0;
     case SingleInstance::Forwarded::refused:
-        std::fprintf(stderr, "dorvane: Dorvane is running but cannot open %s\n",
-                     qUtf8Printable(options.urls.size() == 1 ? options.urls.constFirst() : QStringLiteral("these links")));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(refusal(options)));
         return 2;
     case SingleInstance::Forwarded::noInstance:
         break;
@@ -294,9 +302,6 @@ int run(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("dorvane"));
     QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
-    // Test runs keep their settings beside their in-memory store, never in the user's.
-    if (isTesting())
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dataFolder());
 
     SingleInstance instance(socket);
     // A link the app cannot route is turned down at once, so the launch that sent it can say so.

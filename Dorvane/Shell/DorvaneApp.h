@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 struct LaunchOptions;
 
@@ -15,5 +16,8 @@ int run(int argc, char** argv);
 // What a second launch tells the running copy: each link as "url" and the link on the next line,
 // or "reopen" when it has none. A login-item launch tells nothing.
 QList<QByteArray> forwardMessages(const LaunchOptions& options);
+
+// The line a second launch prints when the running copy turned one of its links down.
+QString refusal(const LaunchOptions& options);
 
 } // namespace DorvaneApp

@@ -7,6 +7,9 @@
 
 namespace {
 
+// How much of an overlong argument is read to tell whether it is a link.
+constexpr qsizetype schemeProbe = 256;
+
 std::optional<bool> parseBool(const QString& text)
 {
     const QString value = text.trimmed().toLower();
@@ -40,6 +43,10 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
             // The link goes on in its encoded form, which the running app reads back the same way.
             if (const std::optional<QUrl> url = AppModel::readLink(argument))
                 options.urls << QString::fromUtf8(url->toEncoded());
+            else if (argument.size() > schemeProbe && AppModel::readLink(argument.left(schemeProbe)))
+                // A link that cannot be read (too long, say) goes on as given, so the copy that gets
+                // it turns it down and the launch says so, rather than dropping it unheard.
+                options.urls << argument;
         }
     }
     return options;

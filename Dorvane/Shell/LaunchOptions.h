@@ -19,7 +19,7 @@ struct LaunchOptions {
     // Started by the login item.
     bool autostart = false;
     bool uiTesting = false;
-    // Links to open, in the order given.
+    // Links to open, in the order given; one too long to read is kept as given, to be refused.
     QStringList urls;
     std::optional<QString> openSettings;
     std::optional<bool> openCanvas;

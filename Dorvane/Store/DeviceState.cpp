@@ -200,8 +200,8 @@ DeviceState DeviceState::decode(const QByteArray& json)
         return state;
     const QJsonObject object = document.object();
 
-    state.frames = readMap<QUuid, StoredFrame>(object.value(QStringLiteral("frames")), readUuidText, readFrame);
-    state.z = readMap<QUuid, qint64>(object.value(QStringLiteral("z")), readUuidText, [](const QJsonValue& value) {
+    state.frames = readMap<UuidKey, StoredFrame>(object.value(QStringLiteral("frames")), readUuidText, readFrame);
+    state.z = readMap<UuidKey, qint64>(object.value(QStringLiteral("z")), readUuidText, [](const QJsonValue& value) {
         const std::optional<qint64> rank = readInteger(value);
         return rank ? std::optional(std::clamp(*rank, -maxCounter, maxCounter)) : std::nullopt;
     });

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUuid>
 
+#include "UuidKey.h"
+
 #include <optional>
 
 // A window's frame in stored coordinates (global desktop points, origin at the bottom left,
@@ -30,8 +32,8 @@ size_t qHash(const StoredFrame& frame, size_t seed = 0) noexcept;
 // The desk layout and flags that belong to this computer rather than to the content,
 // kept in "device.json" in the data folder.
 struct DeviceState {
-    QHash<QUuid, StoredFrame> frames; // by sticky or pad uuid
-    QHash<QUuid, qint64> z;           // stacking rank; higher is further in front
+    UuidHash<StoredFrame> frames; // by sticky or pad uuid
+    UuidHash<qint64> z;           // stacking rank; higher is further in front
     qint64 zCounter = 10;             // the highest rank handed out so far
     std::optional<QUuid> activeSet;
     bool hidden = false;

@@ -4,6 +4,7 @@
 #include "Capture.h"
 #include "Markdown.h"
 #include "StoreJson.h"
+#include "UuidKey.h"
 
 const Entity& Note::entity()
 {
@@ -42,13 +43,13 @@ Note::Note(Blank)
 {
 }
 
-QHash<QUuid, QList<Stroke>> Note::drawings() const
+UuidHash<QList<Stroke>> Note::drawings() const
 {
     const auto data = drawingsData();
     const auto json = data ? StoreJson::decode(*data) : std::nullopt;
     if (!json || !json->isObject())
         return {};
-    QHash<QUuid, QList<Stroke>> drawings;
+    UuidHash<QList<Stroke>> drawings;
     const QJsonObject object = json->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto id = StoreJson::readUuid(it.key());
@@ -60,7 +61,7 @@ QHash<QUuid, QList<Stroke>> Note::drawings() const
     return drawings;
 }
 
-void Note::setDrawings(const QHash<QUuid, QList<Stroke>>& drawings)
+void Note::setDrawings(const UuidHash<QList<Stroke>>& drawings)
 {
     QJsonObject object;
     for (auto it = drawings.begin(); it != drawings.end(); ++it)

@@ -3,6 +3,7 @@
 #include "BlockData.h"
 #include "PersistentObject.h"
 #include "Stroke.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QList>
@@ -71,8 +72,8 @@ public:
     // The ink of the note's drawing blocks by block id, kept as a JSON object keyed by the
     // upper-case UUID text. Unreadable data reads as an empty map; writing sets `updated`
     // too, also when the map cannot be encoded (then the column is stored as absent).
-    QHash<QUuid, QList<Stroke>> drawings() const;
-    void setDrawings(const QHash<QUuid, QList<Stroke>>& drawings);
+    UuidHash<QList<Stroke>> drawings() const;
+    void setDrawings(const UuidHash<QList<Stroke>>& drawings);
 
     // The block list; unreadable data reads as empty. Writing encodes the list (absent when
     // it cannot be encoded), then rebuilds `searchText` from the current title and the

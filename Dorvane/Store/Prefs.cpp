@@ -1,6 +1,17 @@
 #include "Prefs.h"
 
+#include "Log.h"
+#include "Persistence.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 QString Prefs::rawValue(Appearance appearance)
 {
@@ -24,9 +35,37 @@ std::optional<Prefs::Appearance> Prefs::appearanceFromRaw(QStringView raw)
     return std::nullopt;
 }
 
-Prefs::Prefs() : m_settings(std::make_unique<QSettings>()) {}
+namespace {
 
-Prefs::Prefs(const QString& filePath) : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+// Where QSettings keeps an app's user settings; a test run keeps them beside its private data,
+// never in the user's.
+QString userSettingsPath()
+{
+    const QString folder =
+        isTesting() ? dataFolder() : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(folder).filePath(QCoreApplication::organizationName() + QLatin1Char('/')
+                                 + QCoreApplication::applicationName() + QStringLiteral(".conf"));
+}
+
+} // namespace
+
+Prefs::Prefs() : Prefs(userSettingsPath()) {}
+
+Prefs::Prefs(const QString& filePath)
+{
+    // QSettings opens its file with a blocking read, so a FIFO in its place would hold up every
+    // start. Anything but a regular file (a link is followed) reads as the defaults, and what is
+    // set lives for the run only.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(filePath).constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        qCWarning(logApp, "%s: not a regular file; the settings are the defaults",
+                  qUtf8Printable(QFileInfo(filePath).fileName()));
+        m_scratch = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QSettings>(m_scratch->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
 
 Prefs::~Prefs() = default;
 
@@ -128,6 +167,18 @@ QString Prefs::stringValue(const QString& key) const
 bool Prefs::isStored(const QString& key) const
 {
     return m_settings->contains(key);
+}
+
+QStringList Prefs::bounded(const QStringList& list, qsizetype maxItems, qsizetype maxLength)
+{
+    QStringList kept;
+    for (const QString& item : list) {
+        if (kept.size() == maxItems)
+            break;
+        if (item.size() <= maxLength)
+            kept << item;
+    }
+    return kept;
 }
 
 void Prefs::setValue(const QString& key, const QVariant& value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -10,6 +11,7 @@
 #include <utility>
 
 class QSettings;
+class QTemporaryDir;
 
 // The app's settings, one key per setting, over QSettings. QSettings has no registration domain,
 // so the registered defaults live here and every read falls back to them: they are never written,
@@ -30,7 +32,8 @@ public:
 
     // The user's settings file.
     Prefs();
-    // A settings file of its own (INI format), as test runs use.
+    // A settings file of its own (INI format), as test runs use. What is not a regular file
+    // there reads as the defaults, with one log line.
     explicit Prefs(const QString& filePath);
     ~Prefs();
     Prefs(const Prefs&) = delete;
@@ -50,6 +53,9 @@ public:
     QString stringValue(const QString& key) const;
     // Whether the user stored a value of their own.
     bool isStored(const QString& key) const;
+    // A list as read from the settings file, bounded: its first `maxItems` entries of at most
+    // `maxLength` characters (longer ones are no sane entry and are left out).
+    static QStringList bounded(const QStringList& list, qsizetype maxItems, qsizetype maxLength);
 
     void setValue(const QString& key, const QVariant& value);
     // Forgets the user's value; readers see the registered value again at once.
@@ -61,5 +67,6 @@ public:
     QSettings& settings() const { return *m_settings; }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_scratch; // holds the settings when the file cannot be used
     std::unique_ptr<QSettings> m_settings;
 };

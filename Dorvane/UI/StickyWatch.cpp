@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Store/ModelContext.h"
 #include "Store/Sticky.h"
+#include "UuidKey.h"
 
 #include <QHash>
 #include <QList>
@@ -55,7 +56,7 @@ private:
         }
     }
 
-    QHash<QUuid, QList<Watcher>> m_watchers;
+    UuidHash<QList<Watcher>> m_watchers;
 };
 
 } // namespace

@@ -51,6 +51,12 @@ TEST_F(AtomicFileTest, replacesTheFileKeepingItsModeAndLeavesNothingElse)
     EXPECT_EQ(modeOf(path("state.json")), 0600u);
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("state.json")});
 
+    // A file the owner cannot read or write is replaced by one they can, its other bits kept.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("state.json")).constData(), 0044), 0);
+    EXPECT_TRUE(AtomicFile::replace(path("state.json"), "readable again"));
+    EXPECT_EQ(modeOf(path("state.json")), 0644u);
+    EXPECT_EQ(contents(path("state.json")), "readable again");
+
     EXPECT_TRUE(AtomicFile::replace(path("fresh.json"), QByteArray()));
     EXPECT_TRUE(QFile::exists(path("fresh.json")));
     EXPECT_EQ(contents(path("fresh.json")), QByteArray());

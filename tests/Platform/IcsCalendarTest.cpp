@@ -248,6 +248,33 @@ TEST(IcsCalendar, anEventAddsABoundedNumberOfOccurrences)
     }
 }
 
+// A title of megabytes stalled every look at the day: each content line, a folded one too, is read
+// up to its bound, and a character is never cut in half.
+TEST(IcsCalendar, longFieldsAreCutAsTheyAreRead)
+{
+    QByteArray folded = "DESCRIPTION:start";
+    for (int i = 0; i < 2000; ++i)
+        folded += "\r\n " + QByteArray(70, 'y');
+    QByteArray accented;
+    for (int i = 0; i < 20000; ++i)
+        accented += "\xC3\xA9"; // é
+    const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\nBEGIN:VEVENT\r\n"
+                           "UID:long\r\nDTSTART:20260311T090000Z\r\nDTEND:20260311T100000Z\r\nSUMMARY:"
+        + QByteArray(3900000, 'x') + "\r\nLOCATION:" + accented + "\r\n" + folded + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::optional<IcsCalendar> calendar = IcsCalendar::parse(ics, QStringLiteral("long.ics"));
+    ASSERT_TRUE(calendar);
+    const QList<CalendarStore::Event> events = calendar->events(londonDay(3, 11), londonDay(3, 12), london, {});
+    ASSERT_EQ(events.size(), 1);
+    const CalendarStore::Event& event = events.first();
+    for (const std::optional<QString>& field : {event.title, event.location, event.notes}) {
+        ASSERT_TRUE(field);
+        EXPECT_LE(field->toUtf8().size(), IcsCalendar::maxContentLine);
+        EXPECT_GT(field->size(), IcsCalendar::maxContentLine / 4);
+        EXPECT_FALSE(field->contains(QChar::ReplacementCharacter));
+    }
+    EXPECT_TRUE(event.notes->startsWith(QStringLiteral("startyyy")));
+}
+
 TEST(IcsCalendar, aRuleThatWalksForYearsIsLeftOut)
 {
     // libical steps such a rule at its frequency until every part matches, and if none ever does,

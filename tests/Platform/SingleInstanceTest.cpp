@@ -1,4 +1,5 @@
 #include "DesktopEntry.h"
+#include "LogCapture.h"
 #include "ProcessStart.h"
 #include "QtTestApp.h"
 #include "SingleInstance.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -148,6 +150,25 @@ int connectRaw(const QString& path)
     return fd;
 }
 
+// Leaves the process `spare` descriptors more than it holds now, while it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t spare)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &m_previous), 0);
+        rlimit low = m_previous;
+        low.rlim_cur =
+            rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size()) + spare;
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    }
+    ~DescriptorLimit() { EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &m_previous), 0); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
 // A burst of idle connections that runs the process out of descriptors: the instance keeps its
 // socket and serves the next launch.
 TEST(SingleInstance, aBurstOfConnectionsAtTheDescriptorLimitLeavesItServing)
@@ -158,12 +179,7 @@ TEST(SingleInstance, aBurstOfConnectionsAtTheDescriptorLimitLeavesItServing)
     ASSERT_TRUE(instance.listen());
     QSignalSpy received(&instance, &SingleInstance::messageReceived);
 
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
-    const rlim_t inUse = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size());
-    rlimit low = previous;
-    low.rlim_cur = inUse + 40;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::optional<DescriptorLimit> limit(std::in_place, 40);
     std::vector<int> clients;
     for (int i = 0; i < 400; ++i) {
         const int fd = connectRaw(path);
@@ -177,7 +193,7 @@ TEST(SingleInstance, aBurstOfConnectionsAtTheDescriptorLimitLeavesItServing)
     EXPECT_LE(instance.connectionCount(), SingleInstance::maxConnections);
     for (const int fd : clients)
         ::close(fd);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+    limit.reset();
     EXPECT_GT(clients.size(), size_t(SingleInstance::maxConnections));
 
     EXPECT_TRUE(instance.isListening());
@@ -185,6 +201,36 @@ TEST(SingleInstance, aBurstOfConnectionsAtTheDescriptorLimitLeavesItServing)
     auto pending = forwardLater(path, {"url\ndorvane://new?text=after"});
     EXPECT_EQ(finish(pending), SingleInstance::Forwarded::delivered);
     EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 5000));
+}
+
+// Out of descriptors with clients waiting: each one that gives up frees a descriptor, lets one more
+// in and the next accept fails again. That is one episode, said once (each retry used to say it).
+TEST(SingleInstance, anAcceptFailureIsLoggedOncePerEpisode)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    LogCapture log;
+    LogCapture::lines.clear();
+
+    std::optional<DescriptorLimit> limit(std::in_place, 8);
+    // Clients queue up before the instance looks, taking every descriptor there is.
+    std::vector<int> clients;
+    for (int fd = connectRaw(path); fd >= 0; fd = connectRaw(path))
+        clients.push_back(fd);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 3 && !clients.empty(); ++i) {
+        ::close(clients.back());
+        clients.pop_back();
+        QTest::qWait(400); // past the 200 ms retry
+    }
+    for (const int fd : clients)
+        ::close(fd);
+    limit.reset();
+    EXPECT_GE(clients.size(), 3u);
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("single instance:")).size(), 1)
+        << LogCapture::lines.join('\n').toStdString();
 }
 
 TEST(SingleInstance, readsOneLengthPrefixedMessage)

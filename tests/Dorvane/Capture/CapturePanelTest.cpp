@@ -520,6 +520,14 @@ TEST(CaptureClipboard, refusesSecretsAndCapsTheText)
     EXPECT_EQ(CapturePanel::readClipboard(&big, &text), std::nullopt);
     EXPECT_EQ(text.size(), 2 + 19998 * 4);
     EXPECT_TRUE(many.startsWith(text));
+
+    // One character of a hundred thousand marks once made a sticky of all of them and held up the
+    // app for seconds: it keeps its first few.
+    QMimeData marks;
+    marks.setText(QStringLiteral("a") + QString(100000, QChar(0x0301)));
+    EXPECT_EQ(CapturePanel::readClipboard(&marks, &text), std::nullopt);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("a\u0301")));
+    EXPECT_LE(text.size(), 40);
 }
 
 TEST_F(CapturePanelTest, thePasteHotKeyMakesAStickyOrSaysWhyNot)

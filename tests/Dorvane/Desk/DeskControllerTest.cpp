@@ -56,12 +56,12 @@ protected:
     }
     QSet<QUuid> stickyWindows() const
     {
-        const QList<QUuid> keys = desk.stickyPanels().keys();
+        const auto keys = desk.stickyPanels().keys();
         return QSet<QUuid>(keys.begin(), keys.end());
     }
     QSet<QUuid> padWindows() const
     {
-        const QList<QUuid> keys = desk.padPanels().keys();
+        const auto keys = desk.padPanels().keys();
         return QSet<QUuid>(keys.begin(), keys.end());
     }
 };
@@ -154,7 +154,7 @@ TEST_F(DeskControllerTest, syncGivesEachLooseStickyAndEachPadWithSheetsOneWindow
     EXPECT_EQ(desk.padPanels().value(pad->uuid())->objectID(), sheet1->uuid());
 
     // Nothing changed: the same windows stay where they are.
-    const QHash<QUuid, StickyPanel*> before = desk.stickyPanels();
+    const auto before = desk.stickyPanels();
     desk.syncPanels(true);
     EXPECT_EQ(desk.stickyPanels(), before);
     EXPECT_EQ(window->contentFrame(), QRect(380, 115, 236, 160));

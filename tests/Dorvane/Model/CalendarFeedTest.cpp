@@ -1,12 +1,19 @@
 #include "FakeCalendarStore.h"
+#include "IcsCalendarStore.h"
 #include "QtTestApp.h"
+#include "SingleInstance.h"
 #include "TestTime.h"
 
 #include "Model/CalendarFeed.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -225,6 +232,49 @@ TEST_F(CalendarFeedTest, aUiTestRunHasTwoFixedEventsEveryDayAndAsksNobody)
     // A change of the store keeps the stub's access.
     store.announceChange();
     EXPECT_EQ(feed->access(), Access::granted);
+}
+
+} // namespace
+
+namespace {
+
+// A calendar that takes seconds to read once held up the app all that while, and a link sent
+// meanwhile waited: the feed reads it on another thread, the link is taken at once, and the day's
+// events arrive later as a revision.
+TEST_F(CalendarFeedTest, aLargeCalendarIsReadWhileALinkIsRouted)
+{
+    QTemporaryDir root;
+    constexpr int count = 30000;
+    QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dorvane//Tests//EN\r\n";
+    for (int i = 0; i < count; ++i)
+        ics += "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i)
+            + "\r\nDTSTART:20260311T090000Z\r\nDTEND:20260311T093000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n";
+    ics += "END:VCALENDAR\r\n";
+    QFile file(root.filePath(QStringLiteral("busy.ics")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(ics), ics.size());
+    file.close();
+
+    IcsCalendarStore calendars(IcsCalendarStore::Consent{[] { return std::optional<bool>(true); }, {}, {}}, root.path());
+    CalendarFeed feed(CalendarFeed::Services{&calendars, {}, [this] { return now; }, [this] { return cal; }, {}, false});
+    feed.requestAccess();
+    ASSERT_EQ(feed.access(), Access::granted);
+    QSignalSpy revisions(&feed, &CalendarFeed::revisionChanged);
+    ASSERT_TRUE(feed.events(day).isEmpty()) << "the calendar was read on the app's thread";
+
+    QTemporaryDir runtime; // not the calendar folder, whose changes the store reports
+    const QString path = runtime.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy links(&instance, &SingleInstance::messageReceived);
+    auto sent = std::async(std::launch::async,
+                           [path] { return SingleInstance::forward(path, {"url\ndorvane://new?text=x"}, 10000); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return links.size() == 1; }, 10000));
+    EXPECT_TRUE(revisions.isEmpty()) << "the link waited for the calendar";
+    EXPECT_EQ(sent.get(), SingleInstance::Forwarded::delivered);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revisions.isEmpty(); }, 60000));
+    EXPECT_EQ(feed.events(day).size(), count);
 }
 
 } // namespace

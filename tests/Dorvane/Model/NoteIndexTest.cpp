@@ -47,7 +47,7 @@ TEST_F(NoteIndexTest, collectsLinksFromEveryNoteAndTagsOnlyFromNotesWithoutTheLo
 
     const NoteIndex& index = model.noteIndex();
     EXPECT_EQ(index.revision, model.deskRevision());
-    EXPECT_EQ(index.linkers.value(QStringLiteral("trip plan")), (QSet<QUuid>{a->uuid(), b->uuid(), locked->uuid()}));
+    EXPECT_EQ(index.linkers.value(QStringLiteral("trip plan")), (UuidSet{a->uuid(), b->uuid(), locked->uuid()}));
     EXPECT_EQ(index.tagCounts.value(QStringLiteral("trip")), 3);
     EXPECT_EQ(index.tagCounts.value(QStringLiteral("work")), 1);
     EXPECT_FALSE(index.tagCounts.contains(QStringLiteral("secret")));

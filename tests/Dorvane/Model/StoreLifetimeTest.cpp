@@ -71,7 +71,7 @@ TEST_F(StoreLifetimeTest, theDeskFileKeepsOnlyWindowsThatExist)
         model.saveNow();
         EXPECT_TRUE(DeviceState::load(folder.path()).frames.contains(kept));
         StoreLifetime::closeStore(model);
-        EXPECT_EQ(DeviceState::load(folder.path()).frames.keys(), QList<QUuid>{pad});
+        EXPECT_EQ(DeviceState::load(folder.path()).frames.keys(), QList<UuidKey>{pad});
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("Dorvane.sqlite.lock"))));
 }

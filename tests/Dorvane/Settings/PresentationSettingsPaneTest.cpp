@@ -101,6 +101,26 @@ TEST_F(PresentationSettingsPaneTest, editsStoreTheWholeList)
     EXPECT_EQ(PresentationApps::stored(prefs), PresentationApps::defaults());
 }
 
+// A hand-made list of 100,000 entries once froze the window for over a minute: the first ones are
+// read, ids no desktop entry can have are left out, and nothing is added past the cap.
+TEST_F(PresentationSettingsPaneTest, aHugeListIsReadUpToItsCap)
+{
+    QStringList huge;
+    huge << QString(PresentationApps::maxIdLength + 1, QLatin1Char('x'));
+    for (int i = 0; i < 100000; ++i)
+        huge << QStringLiteral("app%1").arg(i);
+    PresentationApps::store(prefs, huge);
+    const QStringList read = PresentationApps::stored(prefs);
+    ASSERT_EQ(read.size(), PresentationApps::maxApps);
+    EXPECT_EQ(read.first(), QStringLiteral("app0"));
+
+    const auto pane = makePane();
+    EXPECT_EQ(pane->rows().size(), PresentationApps::maxApps);
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    pane->add(QStringLiteral("one.more"));
+    EXPECT_EQ(pane->apps().size(), PresentationApps::maxApps);
+}
+
 TEST_F(PresentationSettingsPaneTest, addRunningAppOffersOnlyAppsNotListedYet)
 {
     PresentationApps::store(prefs, {"us.zoom.Zoom"});

@@ -1,5 +1,6 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
+#include "SingleInstance.h"
 
 #include "Shell/DorvaneApp.h"
 #include "Shell/LaunchOptions.h"
@@ -64,6 +65,27 @@ TEST(LaunchOptions, aSecondLaunchForwardsItsLinksOrAReopen)
     EXPECT_EQ(DorvaneApp::forwardMessages(parse({"--autostart"})), QList<QByteArray>());
     EXPECT_EQ(DorvaneApp::forwardMessages(parse({"dorvane://new?text=a+b", "dorvane://capture"})),
               QList<QByteArray>({"url\ndorvane://new?text=a+b", "url\ndorvane://capture"}));
+}
+
+// A link too long to read was once dropped, and the launch exited 0 with nothing done: it goes on as
+// given, the running copy cannot take it (it is larger than a message may be) and the launch says so.
+TEST(LaunchOptions, aLinkTooLongToReadIsRefusedNotDropped)
+{
+    const QString link = QStringLiteral("dorvane://new?text=") + QString(71680, QLatin1Char('z'));
+    const LaunchOptions options = parse({link});
+    EXPECT_EQ(options.urls, QStringList{link});
+    EXPECT_FALSE(options.userLaunched());
+    const QList<QByteArray> messages = DorvaneApp::forwardMessages(options);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_GT(messages.first().size(), SingleInstance::maxMessageSize);
+    const QString said = DorvaneApp::refusal(options);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("dorvane: Dorvane is running but cannot open dorvane://new?text=zzz")));
+    EXPECT_LT(said.size(), 300);
+
+    // A long argument that is no link is still no link.
+    EXPECT_TRUE(parse({QString(70000, QLatin1Char('z'))}).urls.isEmpty());
+    EXPECT_EQ(DorvaneApp::refusal(parse({"dorvane://nowhere"})),
+              QStringLiteral("dorvane: Dorvane is running but cannot open dorvane://nowhere"));
 }
 
 } // namespace

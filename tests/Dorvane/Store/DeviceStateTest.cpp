@@ -1,13 +1,16 @@
 #include "Store/DeviceState.h"
 #include "Store/KeepOnScreen.h"
 
+#include "CollidingFrames.h"
 #include "FileSizeLimit.h"
+#include "LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,21 +68,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
-
-// Collects what the code logs while it lives.
-class LogCapture {
-public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static inline QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        lines.append(QStringLiteral("%1 %2 %3").arg(type).arg(QLatin1String(context.category), message));
-    }
-    QtMessageHandler previous = nullptr;
-};
 
 class DeviceStateFile : public ::testing::Test {
 protected:
@@ -258,6 +246,18 @@ TEST(StoredFrame, equalFramesHashAlike)
     b.display.reset();
     EXPECT_NE(a, b);
     EXPECT_EQ(StoredFrame::from(a.rect(), a.display), a);
+}
+
+// Identifiers a crafted file picks to share QUuid's hash still spread over the tables; with them in
+// one bucket a start with a full file took minutes (the start itself is timed in bench/).
+TEST(DeviceStateDecode, collidingIdentifiersHashApart)
+{
+    const DeviceState state = DeviceState::decode(CollidingFrames::deviceJson(1000, true));
+    ASSERT_EQ(state.frames.size(), 1000);
+    QSet<size_t> hashes;
+    for (auto it = state.frames.keyBegin(); it != state.frames.keyEnd(); ++it)
+        hashes.insert(qHash(*it, 0x5eed));
+    EXPECT_GT(hashes.size(), 990);
 }
 
 // Whatever sits where the file should be, the start goes on with the default state and says so once.

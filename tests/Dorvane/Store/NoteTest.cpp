@@ -87,7 +87,7 @@ TEST(Note, drawingsColumn)
     EXPECT_EQ(note.drawingsData(), QByteArray("{}"));
     EXPECT_EQ(note.updated(), made.addSecs(5));
 
-    const QHash<QUuid, QList<Stroke>> drawings{{QUuid::createUuid(), {Stroke{0xFF0000, {QPointF(0, 0), QPointF(3, 4)}, 2.4, true}}},
+    const UuidHash<QList<Stroke>> drawings{{QUuid::createUuid(), {Stroke{0xFF0000, {QPointF(0, 0), QPointF(3, 4)}, 2.4, true}}},
         {QUuid::createUuid(), {}}};
     note.setDrawings(drawings);
     EXPECT_EQ(note.drawings(), drawings);

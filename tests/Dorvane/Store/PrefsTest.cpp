@@ -1,5 +1,6 @@
 #include "Store/Prefs.h"
 
+#include "LogCapture.h"
 #include "WidgetTestApp.h"
 
 #include <QFile>
@@ -7,6 +8,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,3 +111,33 @@ TEST(PrefsAppearance, rawValuesAreExactlyTheThreeNames)
         EXPECT_EQ(Prefs::appearanceFromRaw(QString::fromLatin1(other)), std::nullopt) << other;
 }
 
+
+// A FIFO where the settings file should be once held up every start in QSettings' read; it reads
+// as the defaults with one log line, settings still change for the run, and nothing is written
+// into it.
+TEST_F(PrefsTest, aFifoInTheFilesPlaceReadsAsTheDefaultsWithOneLogLine)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    LogCapture log;
+    LogCapture::lines.clear();
+    auto made = std::async(std::launch::async, [&] { return std::make_unique<Prefs>(path()); });
+    if (made.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let a reader stuck on the FIFO go, so the test can end.
+        const int writer = ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        made.wait();
+        FAIL() << "the settings were not read";
+    }
+    const std::unique_ptr<Prefs> prefs = made.get();
+    EXPECT_EQ(prefs->stringValue(QStringLiteral("defaultColor")), QStringLiteral("lemon"));
+    ASSERT_EQ(LogCapture::lines.size(), 1) << LogCapture::lines.join('\n').toStdString();
+    EXPECT_TRUE(LogCapture::lines.first().contains(QStringLiteral("settings.ini: not a regular file")));
+
+    prefs->setValue(QStringLiteral("defaultColor"), QStringLiteral("rose"));
+    prefs->settings().sync();
+    EXPECT_EQ(prefs->stringValue(QStringLiteral("defaultColor")), QStringLiteral("rose"));
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
