@@ -43,6 +43,7 @@
 #include "Shell/HelpWindow.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
+#include "Shell/OnboardingController.h"
 #include "Shell/QtAppPlatform.h"
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
@@ -439,6 +440,14 @@ int run(int argc, char** argv)
     PresentationWatcherLauncher presentationLauncher(presentationWatcher);
     services.presentation = &presentationLauncher;
 
+    // The first start's checklist and the shortcuts card; the app's actions tick the checklist.
+    OnboardingController onboarding(AppModel::shared(), OnboardingController::Services{&screens, &hotKeys, [&shell] {
+        if (shell)
+            shell->helpWindow().show();
+    }, {}});
+    services.onboarding = &onboarding;
+    AppModel::shared().setOnboarding(&onboarding.checklist());
+
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
     SettingsWindow::Services settingsServices;
@@ -460,6 +469,7 @@ int run(int argc, char** argv)
         if (services.onboarding)
             services.onboarding->showShortcutsCard();
     };
+    settingsServices.general.hideShortcutsCard = [&onboarding] { onboarding.hideShortcutsCard(); };
     settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().restoreSampleNotes(screens); };
     settingsServices.alerts.playChime = [&chime](int count) { chime.playChime(count); };
     settingsServices.alerts.authorizationState = [&alertCenter](std::function<void(std::optional<bool>)> done) {
@@ -559,6 +569,7 @@ int run(int argc, char** argv)
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);
+    model.setOnboarding(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);
     alerts.setPanel(nullptr);
