@@ -45,6 +45,7 @@
 #include "Shell/HelpWindow.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
+#include "Shell/OnboardingController.h"
 #include "Shell/QtAppPlatform.h"
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
@@ -476,6 +477,14 @@ int run(int argc, char** argv)
     PresentationWatcherLauncher presentationLauncher(presentationWatcher);
     services.presentation = &presentationLauncher;
 
+    // The first start's checklist and the shortcuts card; the app's actions tick the checklist.
+    OnboardingController onboarding(AppModel::shared(), OnboardingController::Services{&screens, &hotKeys, [&shell] {
+        if (shell)
+            shell->helpWindow().show();
+    }, {}});
+    services.onboarding = &onboarding;
+    AppModel::shared().setOnboarding(&onboarding.checklist());
+
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
     SettingsWindow::Services settingsServices;
@@ -497,6 +506,7 @@ int run(int argc, char** argv)
         if (services.onboarding)
             services.onboarding->showShortcutsCard();
     };
+    settingsServices.general.hideShortcutsCard = [&onboarding] { onboarding.hideShortcutsCard(); };
     settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().restoreSampleNotes(screens); };
     settingsServices.alerts.playChime = [&chime](int count) {
         chime.playChime(count);
@@ -601,6 +611,7 @@ int run(int argc, char** argv)
     model.setFileChooser(nullptr);
     model.setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);
+    model.setOnboarding(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);
     alerts.setPanel(nullptr);

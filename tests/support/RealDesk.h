@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -109,6 +110,21 @@ inline QHash<QString, QString> windows(const QStringList& prefixes)
             found.insert(match.captured(1), title);
     }
     return found;
+}
+
+// The frame the window manager lists for the window whose title starts with `title` (the desktop may
+// add the app's name); empty when none is.
+inline QRect listedFrame(const QString& title)
+{
+    static const QRegularExpression line(QStringLiteral(R"(^0x[0-9a-f]+\s+-?\d+\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+\S+\s(.*)$)"));
+    for (const QString& text : output(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-G")})
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch() && match.captured(5).startsWith(title))
+            return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                         match.captured(4).toInt());
+    }
+    return {};
 }
 
 // The first window whose title matches `pattern`, as a number; 0 when there is none.

@@ -5,7 +5,6 @@
 #include "QtTestApp.h"
 #include "RealDesk.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,21 +12,6 @@
 namespace {
 
 const char* const kInside = "DORVANE_CARDS_END_TO_END_INSIDE";
-
-// The frame the window manager lists for the window whose title starts with `title` (the desktop may
-// add the app's name); empty when none is.
-QRect cardFrame(const QString& title)
-{
-    static const QRegularExpression line(QStringLiteral(R"(^0x[0-9a-f]+\s+-?\d+\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+\S+\s(.*)$)"));
-    for (const QString& text : RealDesk::output(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-G")})
-                                   .split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (match.hasMatch() && match.captured(5).startsWith(title))
-            return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                         match.captured(4).toInt());
-    }
-    return {};
-}
 
 QString windowState(const QString& title)
 {
@@ -49,7 +33,7 @@ void runScenario()
     ASSERT_TRUE(first.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(first.waitForLaunch()) << first.text();
     QRect start;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(start = cardFrame(today)).isEmpty() && !cardFrame(resurfaced).isEmpty(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(start = RealDesk::listedFrame(today)).isEmpty() && !RealDesk::listedFrame(resurfaced).isEmpty(); }, 20000))
         << first.text();
     // The window manager writes a window's state a moment after it lists it.
     for (const QString& card : {today, resurfaced})
@@ -67,7 +51,7 @@ void runScenario()
     }
     RealDesk::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     QRect moved;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (moved = cardFrame(today)).topLeft() == start.topLeft() + by; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (moved = RealDesk::listedFrame(today)).topLeft() == start.topLeft() + by; }, 20000))
         << moved.x() << "," << moved.y();
     ASSERT_TRUE(first.quit());
 
@@ -75,7 +59,7 @@ void runScenario()
     ASSERT_TRUE(second.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(second.waitForLaunch()) << second.text();
     QRect again;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (again = cardFrame(today)).topLeft() == moved.topLeft(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (again = RealDesk::listedFrame(today)).topLeft() == moved.topLeft(); }, 20000))
         << again.x() << "," << again.y() << " wanted " << moved.x() << "," << moved.y();
     EXPECT_TRUE(QTest::qWaitFor([&] { return windowState(today).contains(QStringLiteral("_NET_WM_STATE_BELOW")); }, 30000));
     ASSERT_TRUE(second.quit());

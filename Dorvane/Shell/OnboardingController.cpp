@@ -1,0 +1,172 @@
+#include "Shell/OnboardingController.h"
+
+#include "HotKeys.h"
+#include "QtScreens.h"
+
+#include "Model/AppModel.h"
+#include "Planning/WidgetChrome.h"
+#include "Shell/HelpWindow.h"
+#include "Store/Prefs.h"
+#include "UI/FloatingPanel.h"
+#include "UI/KeyCaps.h"
+#include "UI/Theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString showHintsKey = QStringLiteral("showHints");
+
+} // namespace
+
+ShortcutsCard::ShortcutsCard(const HotKeys* hotKeys, std::function<void()> close, std::function<void()> showHelp,
+                             QWidget* parent)
+    : QWidget(parent)
+{
+    setFont(Theme::systemFont(13));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 4);
+    header->addWidget(new WidgetHeader(QStringLiteral("keyboard"), Theme::accent(), QStringLiteral("Try these")));
+    header->addStretch(1);
+    auto* closeButton = new WidgetButton(QStringLiteral("xmark"), QString(),
+                                         WidgetButton::Look{Theme::systemFont(10, QFont::Bold), Theme::textSecondary(),
+                                                            std::nullopt, 0, 18, 0, 10});
+    closeButton->setFixedSize(18, 18);
+    closeButton->setToolTip(QStringLiteral("Hide — Help › Shortcuts & Shorthand has them all"));
+    closeButton->setAccessibleName(QStringLiteral("Hide"));
+    connect(closeButton, &QAbstractButton::clicked, this, [close = std::move(close)] {
+        if (close)
+            close();
+    });
+    header->addWidget(closeButton);
+    column->addLayout(header);
+    m_close = closeButton;
+
+    for (const HelpView::Row& row : HelpView::rows(hotKeys).mid(0, rowCount)) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new WidgetText(row.title, Theme::systemFont(12), Theme::text(), 1), 1, Qt::AlignVCenter);
+        const auto key = std::find_if(row.keys.cbegin(), row.keys.cend(), [](const QString& k) { return !k.isEmpty(); });
+        if (key != row.keys.cend()) {
+            line->addWidget(new Kbd(*key), 0, Qt::AlignVCenter);
+            m_rows << std::pair{row.title, *key};
+        } else {
+            auto* none = new WidgetText(unassigned, Theme::systemFont(11), Theme::textTertiary(), 1);
+            none->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+            line->addWidget(none, 0, Qt::AlignVCenter);
+            m_rows << std::pair{row.title, unassigned};
+        }
+        column->addLayout(line);
+    }
+
+    auto* help = new WidgetButton(QString(), QStringLiteral("All shortcuts & shorthand…"),
+                                  WidgetButton::Look{Theme::systemFont(12), Theme::accent()});
+    connect(help, &QAbstractButton::clicked, this, [showHelp = std::move(showHelp)] {
+        if (showHelp)
+            showHelp();
+    });
+    column->addSpacing(4);
+    column->addWidget(help, 0, Qt::AlignLeft);
+    m_help = help;
+}
+
+OnboardingController::OnboardingController(AppModel& model, Services services, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_services(std::move(services))
+    , m_onboarding(model, [hotKeys = m_services.hotKeys](const QString& name) {
+        return hotKeys ? hotKeys->displayText(name) : QString();
+    })
+{
+}
+
+OnboardingController::~OnboardingController()
+{
+    delete m_card;
+}
+
+std::optional<Screens::Screen> OnboardingController::cardScreen() const
+{
+    if (!m_services.screens)
+        return std::nullopt;
+    if (std::optional<Screens::Screen> main = m_services.screens->mainScreen())
+        return main;
+    const QList<Screens::Screen> all = m_services.screens->screens();
+    return all.isEmpty() ? std::nullopt : std::optional<Screens::Screen>(all.first());
+}
+
+QRectF OnboardingController::primaryGeometry() const
+{
+    return m_services.primaryGeometry ? m_services.primaryGeometry() : QtScreens::primaryGeometry();
+}
+
+void OnboardingController::start()
+{
+    m_onboarding.start(m_services.screens ? m_services.screens->mainScreen() : std::nullopt);
+    if (m_model.prefs().boolValue(showHintsKey))
+        showShortcutsCard();
+}
+
+void OnboardingController::showShortcutsCard()
+{
+    if (m_card) {
+        m_card->orderFrontRegardless();
+        return;
+    }
+    const std::optional<Screens::Screen> screen = cardScreen();
+    if (!screen)
+        return;
+    // Stored coordinates grow upward: the visible frame's top edge is its bottom().
+    const QRectF visible = screen->visibleFrame;
+    const QRectF stored(visible.left() + visible.width() - cardRightOffset, visible.bottom() - cardTop - cardHeight,
+                        cardWidth, cardHeight);
+    auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect());
+    panel->setLevel(FloatingPanel::desktopLevel);
+    panel->setAccessibilityLabel(QStringLiteral("Shortcuts card"));
+    const QPointer<OnboardingController> weakSelf(this);
+    auto* view = new ShortcutsCard(
+        m_services.hotKeys,
+        [weakSelf] {
+            if (weakSelf)
+                weakSelf->hideShortcutsCard();
+        },
+        m_services.showHelp);
+    auto* chrome = new WidgetChrome(view, [weakSelf](int height) {
+        // Never inside the card's own layout pass.
+        QTimer::singleShot(0, qApp, [weakSelf, height] {
+            if (weakSelf)
+                weakSelf->fit(height);
+        });
+    }, {});
+    chrome->setFixedWidth(cardWidth);
+    chrome->movesWindow = false;
+    panel->setContent(chrome);
+    m_card = panel;
+    m_cardView = view;
+    panel->orderFrontRegardless();
+}
+
+void OnboardingController::fit(int height)
+{
+    if (!m_card)
+        return;
+    // The top edge stays: the card grows and shrinks downward.
+    QRect frame = m_card->contentFrame();
+    frame.setHeight(height);
+    m_card->setContentFrame(frame, false);
+    m_card->update();
+}
+
+void OnboardingController::hideShortcutsCard()
+{
+    if (m_card)
+        m_card->orderOut();
+    m_model.prefs().setValue(showHintsKey, false);
+}
