@@ -1,5 +1,7 @@
 #include "Model/Onboarding.h"
 
+#include "Identifier.h"
+
 #include "Model/AppModel.h"
 #include "Store/HotKeyName.h"
 #include "Store/Prefs.h"
@@ -61,7 +63,7 @@ Sticky* Onboarding::start(const std::optional<Screens::Screen>& screen)
     request.color = PaperColor::lemon;
     request.title = title;
     for (const QString& text : stepTexts())
-        request.items << CheckItem{QUuid::createUuid(), text};
+        request.items << CheckItem{newIdentifier(), text};
     request.size = gettingStartedSize;
     request.quiet = true;
     if (screen) {
