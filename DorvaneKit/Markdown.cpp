@@ -247,6 +247,10 @@ QStringList wikiLinks(const QString& text)
 
 QString plain(const QString& text)
 {
+    // Most block texts hold no marker at all: no pattern needs to run over them.
+    const auto marker = [](QChar c) { return c == u'[' || c == u'*' || c == u'_' || c == u'`'; };
+    if (std::none_of(text.begin(), text.end(), marker))
+        return text;
     const QString linksOpened = replaceWithGroup(wikiLink(), text, 1);
     const QString targetsDropped = replaceWithGroup(markdownLink(), linksOpened, 1);
     return emphasis().replaceAll(targetsDropped, QString());

@@ -80,13 +80,17 @@ Note::Note(const QString& title, const QString& space, const QList<BlockData>& b
 QList<BlockData> Note::blocks() const
 {
     const auto data = blocksData();
+    if (data && m_written && m_written->data == *data)
+        return m_written->blocks;
     const auto json = data ? StoreJson::decode(*data) : std::nullopt;
     return json ? blocksFromJson(*json).value_or(QList<BlockData>()) : QList<BlockData>();
 }
 
 void Note::setBlocks(const QList<BlockData>& blocks)
 {
-    setBlocksData(StoreJson::encode(blocksToJson(blocks)));
+    const QByteArray data = blocksToJsonText(blocks);
+    setBlocksData(data);
+    m_written = WrittenBlocks{data, blocks};
     QString search = title() + u'\n';
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i > 0)
