@@ -24,6 +24,7 @@
 #include <optional>
 
 class Database;
+class EditorOps;
 struct CaptureResult;
 struct When;
 class NotificationPanelService;
@@ -125,6 +126,8 @@ public:
     void setDesk(DeskService* desk) { m_desk = desk; }
     EditorDocument* activeEditor() const { return m_activeEditor; }
     void setActiveEditor(EditorDocument* editor) { m_activeEditor = editor; }
+    // The note editor's operations on the model side.
+    EditorOps& editorOps();
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -672,6 +675,7 @@ private:
     // (end of section)
 
     std::unique_ptr<Store> m_container;
+    std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
