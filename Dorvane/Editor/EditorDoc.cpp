@@ -61,7 +61,7 @@ EditorDoc::~EditorDoc()
 std::optional<int> EditorDoc::blockIndex(const QUuid& block) const
 {
     for (int i = 0; i < m_blocks.size(); ++i) {
-        if (m_blocks[i].id == block)
+        if (m_blocks.at(i).id == block)
             return i;
     }
     return std::nullopt;
@@ -101,9 +101,9 @@ void EditorDoc::cancelPending()
 void EditorDoc::setText(const QUuid& block, const QString& text)
 {
     const std::optional<int> index = blockIndex(block);
-    if (!index || m_blocks[*index].text == text)
+    if (!index || m_blocks.at(*index).text == text)
         return;
-    const int before = wikiLinkCount(m_blocks[*index].text);
+    const int before = wikiLinkCount(m_blocks.at(*index).text);
     m_blocks[*index].text = text;
     Q_EMIT blocksChanged();
 

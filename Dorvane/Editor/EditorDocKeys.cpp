@@ -24,7 +24,7 @@ bool hasBlockTextView(BlockKind kind)
 bool EditorDoc::applyShortcut(const QUuid& block, const QString& text)
 {
     const std::optional<int> index = blockIndex(block);
-    if (!index || m_blocks[*index].kind != BlockKind::paragraph)
+    if (!index || m_blocks.at(*index).kind != BlockKind::paragraph)
         return false;
     const std::optional<BlockKind> kind = Markdown::shortcut(text);
     if (!kind)
@@ -52,7 +52,7 @@ void EditorDoc::splitBlock(const QUuid& block, int caret, int selectionLength)
     if (!index)
         return;
     const int i = *index;
-    const BlockData& current = m_blocks[i];
+    const BlockData& current = m_blocks.at(i);
     if (current.isTask() && trimmedSpacesAndTabs(current.text).isEmpty()) {
         commit(QStringLiteral("Outdent"), block, 0, [&](QList<BlockData>& blocks) {
             if (blocks[i].indent > 0)
@@ -87,10 +87,10 @@ void EditorDoc::splitBlock(const QUuid& block, int caret, int selectionLength)
 void EditorDoc::indent(const QUuid& block, int delta)
 {
     const std::optional<int> index = blockIndex(block);
-    if (!index || !m_blocks[*index].isTask())
+    if (!index || !m_blocks.at(*index).isTask())
         return;
     const int i = *index;
-    if (delta > 0 && (i == 0 || !m_blocks[i - 1].isTask()))
+    if (delta > 0 && (i == 0 || !m_blocks.at(i - 1).isTask()))
         return;
     commit(delta > 0 ? QStringLiteral("Indent") : QStringLiteral("Outdent"), block, std::nullopt,
         [&](QList<BlockData>& blocks) { Checklist::indent(blocks, i, delta, maxIndent); });
@@ -102,7 +102,7 @@ void EditorDoc::backspaceAtStart(const QUuid& block)
     if (!index)
         return;
     const int i = *index;
-    const BlockData& current = m_blocks[i];
+    const BlockData& current = m_blocks.at(i);
     if (current.kind != BlockKind::paragraph) {
         if (current.isTask() && current.indent > 0) {
             commit(QStringLiteral("Outdent"), block, 0, [&](QList<BlockData>& blocks) { --blocks[i].indent; });
@@ -123,7 +123,7 @@ void EditorDoc::backspaceAtStart(const QUuid& block)
     if (p < 0)
         return;
 
-    const BlockData& previous = m_blocks[p];
+    const BlockData& previous = m_blocks.at(p);
     if (previous.kind == BlockKind::database || previous.kind == BlockKind::drawing) {
         if (!current.text.isEmpty())
             return;
@@ -150,8 +150,8 @@ std::optional<QUuid> EditorDoc::neighbour(const QUuid& block, int direction) con
     const QList<bool> hidden = hiddenBlocks(m_blocks);
     const int step = direction > 0 ? 1 : -1;
     for (int j = *index + step; j >= 0 && j < m_blocks.size(); j += step) {
-        if (!hidden[j] && hasBlockTextView(m_blocks[j].kind))
-            return m_blocks[j].id;
+        if (!hidden[j] && hasBlockTextView(m_blocks.at(j).kind))
+            return m_blocks.at(j).id;
     }
     return std::nullopt;
 }

@@ -17,7 +17,7 @@ bool isEmptyParagraph(const BlockData& block)
 
 int EditorDoc::subtreeSize(int index) const
 {
-    if (index < 0 || index >= m_blocks.size() || !m_blocks[index].isTask())
+    if (index < 0 || index >= m_blocks.size() || !m_blocks.at(index).isTask())
         return 0;
     return int(Checklist::descendants(m_blocks, index).size());
 }
@@ -98,7 +98,7 @@ void EditorDoc::moveBlock(const QUuid& block, const std::optional<QUuid>& target
     if (!index || target == block)
         return;
     QList<int> moving{*index};
-    if (m_blocks[*index].isTask())
+    if (m_blocks.at(*index).isTask())
         moving << Checklist::descendants(m_blocks, *index);
     if (target) {
         // A block never goes into its own subtree.
@@ -128,10 +128,10 @@ void EditorDoc::moveUp(const QUuid& block)
     const std::optional<int> index = blockIndex(block);
     if (!index || *index == 0)
         return;
-    const int depth = m_blocks[*index].indent;
+    const int depth = m_blocks.at(*index).indent;
     for (int j = *index - 1; j >= 0; --j) {
-        if (m_blocks[j].indent <= depth) {
-            moveBlock(block, m_blocks[j].id);
+        if (m_blocks.at(j).indent <= depth) {
+            moveBlock(block, m_blocks.at(j).id);
             return;
         }
     }
@@ -146,5 +146,5 @@ void EditorDoc::moveDown(const QUuid& block)
     if (next >= m_blocks.size())
         return;
     const int after = next + subtreeSize(next) + 1;
-    moveBlock(block, after < m_blocks.size() ? std::optional(m_blocks[after].id) : std::nullopt);
+    moveBlock(block, after < m_blocks.size() ? std::optional(m_blocks.at(after).id) : std::nullopt);
 }

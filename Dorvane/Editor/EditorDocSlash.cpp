@@ -47,7 +47,7 @@ void EditorDoc::detectSlash(const QUuid& block, const QString& text, bool suppre
         return;
     NotesUI& ui = m_ops.ui();
     if (ui.slashBlock() != block) {
-        if (suppressed || m_blocks[*index].kind != BlockKind::paragraph || !opensMenu(text))
+        if (suppressed || m_blocks.at(*index).kind != BlockKind::paragraph || !opensMenu(text))
             return;
         ui.setSlashBlock(block);
     } else if (!text.startsWith(u'/') || perceivedLength(text) > slashTextLimit
@@ -120,7 +120,7 @@ void EditorDoc::slashCommand(const SlashMenu::Item& item, const QUuid& block)
     case SlashMenu::Action::todo:
         return turnInto(BlockKind::todo, kindName(BlockKind::todo), 0);
     case SlashMenu::Action::subtask: {
-        const int depth = i > 0 && m_blocks[i - 1].isTask() ? m_blocks[i - 1].indent + 1 : 0;
+        const int depth = i > 0 && m_blocks.at(i - 1).isTask() ? m_blocks.at(i - 1).indent + 1 : 0;
         return turnInto(BlockKind::todo, QStringLiteral("Subtask"), std::clamp(depth, 0, maxIndent));
     }
     case SlashMenu::Action::callout:
