@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace BlockKinds {
 
@@ -184,7 +185,10 @@ QByteArray blocksToJsonText(const QList<BlockData>& blocks)
     qsizetype bound = 2;
     for (const BlockData& b : blocks)
         bound += fixedPerBlock + 6 * (b.text.size() + (b.databaseView ? b.databaseView->size() : 0));
-    QByteArray buffer(bound, Qt::Uninitialized);
+    // Kept between calls: a fresh buffer of this size would be mapped and faulted in each time.
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < size_t(bound))
+        buffer.resize(size_t(bound));
     JsonCursor out{buffer.data()};
     *out.at++ = '[';
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -224,5 +228,5 @@ QByteArray blocksToJsonText(const QList<BlockData>& blocks)
     }
     *out.at++ = ']';
     // A copy of the exact size: the stored value and its undo copies keep no slack.
-    return QByteArray(buffer.constData(), out.at - buffer.constData());
+    return QByteArray(buffer.data(), out.at - buffer.data());
 }
