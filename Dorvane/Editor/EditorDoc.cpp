@@ -103,6 +103,8 @@ void EditorDoc::setText(const QUuid& block, const QString& text)
     const std::optional<int> index = blockIndex(block);
     if (!index || m_blocks.at(*index).text == text)
         return;
+    if (!m_trueLinkCount)
+        m_trueLinkCount = wikiLinkCount(m_blocks);
     const int before = wikiLinkCount(m_blocks.at(*index).text);
     m_blocks[*index].text = text;
     Q_EMIT blocksChanged();
@@ -110,7 +112,7 @@ void EditorDoc::setText(const QUuid& block, const QString& text)
     // Only this block changed, so the count moves by its difference; the comparison stays with
     // the count as last taken, as a full recount would make it.
     const int inText = wikiLinkCount(text);
-    const int count = m_trueLinkCount - before + inText;
+    const int count = *m_trueLinkCount - before + inText;
     if (count > m_linkCount && inText > 0)
         m_model.showToast(QStringLiteral("Linked to “%1”").arg(Markdown::wikiLinks(text).constLast()));
     m_linkCount = count;
@@ -173,7 +175,7 @@ void EditorDoc::commit(const QString& undoName, const std::optional<QUuid>& focu
         changed.append(emptyParagraph());
     if (changed != m_blocks) {
         assign(changed);
-        m_trueLinkCount = wikiLinkCount(m_blocks);
+        m_trueLinkCount.reset();
         write(m_blocks, undoName);
     }
     if (focus)

@@ -113,8 +113,9 @@ private:
     quint64 m_pending = 0;
     std::optional<QDateTime> m_dirtySince;
     int m_linkCount = 0;
-    // The links in `m_blocks` now; `m_linkCount` is the count as typing last took it.
-    int m_trueLinkCount = 0;
+    // The links in `m_blocks` now, counted again at the next keystroke after a commit;
+    // `m_linkCount` is the count as typing last took it.
+    std::optional<int> m_trueLinkCount;
     mutable QByteArray m_storedData;
     mutable QList<BlockData> m_storedBlocks;
 };
