@@ -5,6 +5,8 @@
 #include "Markdown.h"
 #include "StoreJson.h"
 
+#include <algorithm>
+
 const Entity& Note::entity()
 {
     static const Entity description{QStringLiteral("Note"),
@@ -86,6 +88,25 @@ QList<BlockData> Note::blocks() const
     return json ? blocksFromJson(*json).value_or(QList<BlockData>()) : QList<BlockData>();
 }
 
+namespace {
+
+// Plain ASCII is most note text, and lowering it needs no Unicode tables: a long note's search
+// text is rebuilt on every edit.
+QString lowerCased(QString text)
+{
+    const auto begin = text.cbegin();
+    const auto end = text.cend();
+    if (std::any_of(begin, end, [](QChar c) { return c.unicode() >= 0x80; }))
+        return text.toLower();
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return text;
+}
+
+} // namespace
+
 void Note::setBlocks(const QList<BlockData>& blocks)
 {
     const QByteArray data = blocksToJsonText(blocks);
@@ -97,7 +118,7 @@ void Note::setBlocks(const QList<BlockData>& blocks)
             search += u'\n';
         search += Markdown::plain(blocks[i].text);
     }
-    setSearchText(search.toLower());
+    setSearchText(lowerCased(std::move(search)));
     setUpdated(Clock::now());
 }
 
