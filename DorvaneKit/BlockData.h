@@ -71,5 +71,8 @@ struct BlockData {
 size_t qHash(const BlockData& block, size_t seed = 0) noexcept;
 
 inline QJsonArray blocksToJson(const QList<BlockData>& blocks) { return StoreJson::listToJson(blocks); }
+// The compact JSON text of `blocksToJson`, byte for byte, written directly: a long note is
+// rewritten on every edit, and building the JSON objects first costs many times more.
+QByteArray blocksToJsonText(const QList<BlockData>& blocks);
 // One unreadable block fails the whole list.
 inline std::optional<QList<BlockData>> blocksFromJson(const QJsonValue& value) { return StoreJson::listFromJson<BlockData>(value); }

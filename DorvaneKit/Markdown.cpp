@@ -248,9 +248,16 @@ QStringList wikiLinks(const QString& text)
 
 QString plain(const QString& text)
 {
-    const QString linksOpened = replaceWithGroup(wikiLink(), text, 1);
-    const QString targetsDropped = replaceWithGroup(markdownLink(), linksOpened, 1);
-    return emphasis().replaceAll(targetsDropped, QString());
+    // Each pattern runs only over a text that holds what it starts with: most texts hold none.
+    QString out = text;
+    if (out.contains(QLatin1String("[[")))
+        out = replaceWithGroup(wikiLink(), out, 1);
+    if (out.contains(QLatin1String("](")))
+        out = replaceWithGroup(markdownLink(), out, 1);
+    const auto marker = [](QChar c) { return c == u'*' || c == u'_' || c == u'`'; };
+    if (std::any_of(out.begin(), out.end(), marker))
+        out = emphasis().replaceAll(out, QString());
+    return out;
 }
 
 std::optional<BlockKind> shortcut(const QString& text)

@@ -1,7 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
-#include "ZoneSource.h"
+#include "Model/EditorOps.h"
 #include "Model/HintBox.h"
 #include "Model/StoreLifetime.h"
 #include "Store/Clock.h"
@@ -17,6 +17,7 @@
 #include "Store/TodayItem.h"
 #include "Store/UndoManager.h"
 #include "UuidKey.h"
+#include "ZoneSource.h"
 
 
 namespace {
@@ -88,6 +89,13 @@ AppModel::AppModel(const Config& config, QObject* parent)
     purgeOrphanedVersions();
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
+}
+
+EditorOps& AppModel::editorOps()
+{
+    if (!m_editorOps)
+        m_editorOps = std::make_unique<EditorOps>();
+    return *m_editorOps;
 }
 
 AppModel::~AppModel()

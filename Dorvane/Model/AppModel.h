@@ -25,6 +25,7 @@
 #include <optional>
 
 class Database;
+class EditorOps;
 class ZoneSource;
 struct CaptureResult;
 struct When;
@@ -132,6 +133,8 @@ public:
     void setDesk(DeskService* desk) { m_desk = desk; }
     EditorDocument* activeEditor() const { return m_activeEditor; }
     void setActiveEditor(EditorDocument* editor) { m_activeEditor = editor; }
+    // The note editor's operations on the model side.
+    EditorOps& editorOps();
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -686,6 +689,7 @@ private:
     // (end of section)
 
     std::unique_ptr<Store> m_container;
+    std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;

@@ -1,5 +1,6 @@
 #include "Model/AppModel.h"
 
+#include "Model/EditorOps.h"
 #include "Model/ModelServices.h"
 #include "Model/NoteBody.h"
 #include "Store/ModelContext.h"
@@ -102,9 +103,7 @@ bool AppModel::linkNotes(const QUuid& from, const QUuid& to)
     // A link title cannot hold a closing bracket: the text would never read back as a link.
     if (title.isEmpty() || title.contains(u']'))
         return false;
-    const bool editing = activeEditor() && activeEditor()->note() == source;
-    if (editing)
-        activeEditor()->flush();
+    const EditorOps::OutsideWrite editing(*this, source);
     for (const QString& existing : outgoingLinks(*source)) {
         if (existing.compare(title, Qt::CaseInsensitive) == 0)
             return true;
@@ -117,8 +116,6 @@ bool AppModel::linkNotes(const QUuid& from, const QUuid& to)
     else
         blocks.append(BlockData::make(BlockKind::paragraph, link));
     setBlocks(*source, blocks, QStringLiteral("Link Notes"));
-    if (editing)
-        activeEditor()->reload();
     deskChanged();
     return true;
 }
@@ -126,9 +123,7 @@ bool AppModel::linkNotes(const QUuid& from, const QUuid& to)
 void AppModel::unlinkNote(Note& note, const QString& title)
 {
     const QString key = linkKey(title);
-    const bool editing = activeEditor() && activeEditor()->note() == &note;
-    if (editing)
-        activeEditor()->flush();
+    const EditorOps::OutsideWrite editing(*this, &note);
     const QList<BlockData> before = note.blocks();
     QList<BlockData> blocks;
     blocks.reserve(before.size());
@@ -144,8 +139,6 @@ void AppModel::unlinkNote(Note& note, const QString& title)
     if (blocks == before)
         return;
     setBlocks(note, blocks, QStringLiteral("Unlink"));
-    if (editing)
-        activeEditor()->reload();
     deskChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Checklist.h"
 #include "Model/AppModel.h"
+#include "Model/EditorOps.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -25,6 +26,7 @@ std::optional<int> todoIndex(const Note& note, const QUuid& blockID)
 void tick(AppModel& model, Sticky& sticky, const QUuid& blockID)
 {
     Note* note = model.note(sticky.noteUUID());
+    const EditorOps::OutsideWrite editing(model, note);
     const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt;
     if (!index)
         return;
@@ -38,6 +40,7 @@ void tick(AppModel& model, Sticky& sticky, const QUuid& blockID)
 void setText(AppModel& model, Sticky& sticky, const QUuid& blockID, const QString& text)
 {
     Note* note = model.note(sticky.noteUUID());
+    const EditorOps::OutsideWrite editing(model, note);
     const std::optional<int> index = note ? todoIndex(*note, blockID) : std::nullopt;
     if (!index)
         return;
@@ -51,6 +54,7 @@ void add(AppModel& model, Sticky& sticky, const std::optional<QUuid>& after)
     Note* note = model.note(sticky.noteUUID());
     if (!note)
         return;
+    const EditorOps::OutsideWrite editing(model, note);
     QList<BlockData> blocks = note->blocks();
     BlockData row = BlockData::make(BlockKind::todo);
     if (after) {

@@ -6,6 +6,8 @@
 #include "StoreJson.h"
 #include "UuidKey.h"
 
+#include <algorithm>
+
 const Entity& Note::entity()
 {
     static const Entity description{QStringLiteral("Note"),
@@ -81,20 +83,43 @@ Note::Note(const QString& title, const QString& space, const QList<BlockData>& b
 QList<BlockData> Note::blocks() const
 {
     const auto data = blocksData();
+    if (data && m_written && m_written->data == *data)
+        return m_written->blocks;
     const auto json = data ? StoreJson::decode(*data) : std::nullopt;
     return json ? blocksFromJson(*json).value_or(QList<BlockData>()) : QList<BlockData>();
 }
 
+namespace {
+
+// Plain ASCII is most note text, and lowering it needs no Unicode tables: a long note's search
+// text is rebuilt on every edit.
+QString lowerCased(QString text)
+{
+    const auto begin = text.cbegin();
+    const auto end = text.cend();
+    if (std::any_of(begin, end, [](QChar c) { return c.unicode() >= 0x80; }))
+        return text.toLower();
+    for (QChar& c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return text;
+}
+
+} // namespace
+
 void Note::setBlocks(const QList<BlockData>& blocks)
 {
-    setBlocksData(StoreJson::encode(blocksToJson(blocks)));
+    const QByteArray data = blocksToJsonText(blocks);
+    setBlocksData(data);
+    m_written = WrittenBlocks{data, blocks};
     QString search = title() + u'\n';
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i > 0)
             search += u'\n';
         search += Markdown::plain(blocks[i].text);
     }
-    setSearchText(search.toLower());
+    setSearchText(lowerCased(std::move(search)));
     setUpdated(Clock::now());
 }
 

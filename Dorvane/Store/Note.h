@@ -97,4 +97,13 @@ public:
 
 private:
     explicit Note(Blank);
+
+    // The list last written with the bytes it was written as: an editor rewrites a long note
+    // many times, and reading it back need not decode what was just encoded. Checked against
+    // the stored bytes, so undo or any other write simply bypasses it.
+    struct WrittenBlocks {
+        QByteArray data;
+        QList<BlockData> blocks;
+    };
+    std::optional<WrittenBlocks> m_written;
 };

@@ -103,3 +103,33 @@ TEST(BlockData, oneBadBlockFailsTheList)
 }
 
 } // namespace
+
+namespace {
+
+// The direct writer gives the very bytes of the JSON document writer, for every kind of text.
+TEST(BlockDataJsonText, matchesTheDocumentWriterByteForByte)
+{
+    const QString texts[] = {
+        QString(), QStringLiteral("plain"), QStringLiteral("quote \" back \\ slash /"),
+        QStringLiteral("\b\f\n\r\t and \x01\x1f\x7f"), QStringLiteral("é ß ü € 中文 ‍"),
+        QStringLiteral("emoji 😀 and 👩‍👩‍👧"), QString(QChar(0xd83d)) + u"lone high", u"lone low" + QString(QChar(0xde00)),
+        QString(QChar(0xde00)) + QString(QChar(0xd83d)), QStringLiteral("\u2028\u2029\ufeff\uffff"),
+    };
+    QList<BlockData> blocks;
+    int n = 0;
+    for (const QString& text : texts) {
+        BlockData block = BlockData::make(BlockKinds::all[n % 9], text, n % 2 == 0, n - 3, n % 3 == 0);
+        if (n % 4 == 1)
+            block.databaseID = QUuid::createUuid();
+        if (n % 3 == 1)
+            block.databaseView = text;
+        blocks << block;
+        ++n;
+    }
+    EXPECT_EQ(blocksToJsonText(blocks), *StoreJson::encode(blocksToJson(blocks)));
+    EXPECT_EQ(blocksToJsonText({}), "[]");
+    for (const BlockData& one : blocks)
+        EXPECT_EQ(blocksToJsonText({one}), *StoreJson::encode(blocksToJson({one}))) << one.text.toStdString();
+}
+
+} // namespace
