@@ -14,6 +14,7 @@ PamOwnerAuth::PasswordPrompt passwordDialogPrompt()
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowTitle(QStringLiteral("Dorvane"));
         dialog->setObjectName(QStringLiteral("ownerPasswordPrompt"));
+        dialog->setMinimumWidth(340);
         auto* layout = new QVBoxLayout(dialog);
         auto* label = new QLabel(QStringLiteral("Dorvane wants to %1.").arg(reason), dialog);
         label->setTextFormat(Qt::PlainText);

@@ -1,6 +1,12 @@
 #include "PamOwnerAuth.h"
-#include "QtTestApp.h"
+#include "WidgetTestApp.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -72,6 +78,51 @@ TEST(PamOwnerAuth, onePromptAtATimeAndTheTypedBytesAreWiped)
     answers.takeFirst()(nullptr);
     EXPECT_EQ(outcomes.last(), Outcome::declined);
     EXPECT_EQ(reasons.size(), 2);
+}
+
+QDialog* shownPrompt()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("ownerPasswordPrompt") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    }
+    return nullptr;
+}
+
+TEST(PasswordDialog, showsTheReasonAndHandsOverTheTypedPasswordOrNothing)
+{
+    const PamOwnerAuth::PasswordPrompt prompt = passwordDialogPrompt();
+    std::optional<QByteArray> received;
+    bool answered = false;
+    const auto answer = [&](QByteArray* typed) {
+        answered = true;
+        received = typed ? std::optional<QByteArray>(QByteArray(typed->constData(), typed->size())) : std::nullopt;
+    };
+
+    prompt(QStringLiteral("open \u201C<b>Plans</b>\u201D"), answer);
+    QDialog* dialog = shownPrompt();
+    ASSERT_TRUE(dialog);
+    const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first()->text(), "Dorvane wants to open \u201C<b>Plans</b>\u201D.");
+    EXPECT_EQ(labels.first()->textFormat(), Qt::PlainText);
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(field, QStringLiteral("s"));
+    field->insert(QStringLiteral("\u00E9cret"));
+    saveGrab(dialog->grab(), QStringLiteral("owner-password-prompt"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(received, QByteArray("s\xC3\xA9" "cret"));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    answered = false;
+    prompt(QStringLiteral("r"), answer);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownPrompt() != nullptr; }, 5000));
+    shownPrompt()->reject();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(received, std::nullopt);
 }
 
 } // namespace
