@@ -5,7 +5,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 #include <unistd.h>
 
@@ -33,15 +34,19 @@ DBusSessionWatch::DBusSessionWatch(QDBusConnection system, QDBusConnection sessi
         if (reachable(system, kLogind)) {
             heard = true;
             // The session this process belongs to; its Lock comes from `loginctl lock-session`
-            // and from lockers that go through logind.
+            // and from lockers that go through logind. Asked without waiting for the answer.
             QDBusMessage call = QDBusMessage::createMethodCall(kLogind, QStringLiteral("/org/freedesktop/login1"),
                 QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
             call << quint32(getpid());
-            const QDBusReply<QDBusObjectPath> session = system.call(call, QDBus::Block, 2000);
-            if (session.isValid()) {
-                system.connect(kLogind, session.value().path(), QStringLiteral("org.freedesktop.login1.Session"),
-                    QStringLiteral("Lock"), this, SLOT(sessionLock()));
-            }
+            auto* pending = new QDBusPendingCallWatcher(system.asyncCall(call), this);
+            connect(pending, &QDBusPendingCallWatcher::finished, this, [this, system, pending]() mutable {
+                const QDBusPendingReply<QDBusObjectPath> reply = *pending;
+                pending->deleteLater();
+                if (reply.isValid()) {
+                    system.connect(kLogind, reply.value().path(), QStringLiteral("org.freedesktop.login1.Session"),
+                        QStringLiteral("Lock"), this, SLOT(sessionLock()));
+                }
+            });
         }
     }
     if (session.isConnected()) {

@@ -8,11 +8,26 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Answers logind's question for the session of a process with one fixed session.
+class FakeLogindManager : public QDBusVirtualObject {
+public:
+    static inline const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_31");
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != QLatin1String("GetSessionByPID"))
+            return false;
+        return connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(sessionPath))));
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
 
 // One private bus plays both the system bus (logind) and the session bus (the screen saver).
 TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
@@ -31,6 +46,8 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
     QDBusConnection saver = bus.connect(QStringLiteral("saver"));
     QDBusConnection stranger = bus.connect(QStringLiteral("stranger"));
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    FakeLogindManager manager;
+    ASSERT_TRUE(logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager));
     ASSERT_TRUE(saver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     QDBusConnection app = bus.connect(QStringLiteral("app"));
     DBusSessionWatch watch(app, app);
@@ -77,6 +94,18 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
             lock.relock();
         }
     }
+
+    // The session's Lock counts once the watch has learnt its session, which it asks for without waiting.
+    ASSERT_TRUE(open());
+    const qsizetype before = locking.size();
+    const bool relocked = QTest::qWaitFor([&] {
+        QDBusMessage message = QDBusMessage::createSignal(FakeLogindManager::sessionPath,
+            QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
+        logind.send(message);
+        return QTest::qWaitFor([&] { return locking.size() > before; }, 100);
+    }, 10000);
+    EXPECT_TRUE(relocked);
+    EXPECT_TRUE(harness.model.isNoteLocked(*note));
 }
 
 TEST(SessionRelock, saysWhenNothingCanBeHeard)
