@@ -55,7 +55,9 @@ void EditorDoc::detectSlash(const QUuid& block, const QString& text, bool suppre
         closeSlashMenu();
         return;
     }
+    // A new query takes the highlight back to the first row.
     ui.setSlashQuery(text.mid(1));
+    ui.setSlashIndex(0);
     if (SlashMenuPresenter* menu = SlashMenuPresenter::shared())
         menu->show(*this, caret);
 }
@@ -162,4 +164,5 @@ void EditorDoc::addBlockBelow(const QUuid& block)
     NotesUI& ui = m_ops.ui();
     ui.setSlashBlock(fresh.id);
     ui.setSlashQuery(QString());
+    ui.setSlashIndex(0);
 }

@@ -42,7 +42,8 @@ QList<Note*> AppModel::backlinks(const Note& note)
     if (ids.isEmpty())
         return result;
     for (Note* other : m_notes) {
-        if (other->uuid() != self && ids.contains(other->uuid()))
+        // A hidden note's links are part of its content.
+        if (other->uuid() != self && ids.contains(other->uuid()) && !isNoteLocked(*other))
             result.append(other);
     }
     return result;

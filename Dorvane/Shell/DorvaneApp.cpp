@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
 #include "DesktopAppCatalogue.h"
 #include "DesktopEntry.h"
@@ -9,9 +10,10 @@
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
-#include "SystemZoneSource.h"
+#include "PamOwnerAuth.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
+#include "SystemZoneSource.h"
 #include "UrlOpener.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
@@ -35,6 +37,7 @@
 #include "Model/DeskChromeService.h"
 #include "Model/StickyOperations.h"
 #include "Model/StoreLifetime.h"
+#include "Notes/NoteLock.h"
 #include "Pads/PadPanel.h"
 #include "Planning/PlanBody.h"
 #include "Planning/WidgetsController.h"
@@ -563,6 +566,14 @@ int run(int argc, char** argv)
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
     model.setDeskChrome(&widgetsLauncher);
+    // The note lock asks for the account's own password through PAM, in every run alike; opened
+    // notes hide again when the computer sleeps or the screen locks.
+    PamOwnerAuth ownerAuth(passwordDialogPrompt());
+    DBusSessionWatch sessionWatch;
+    NoteLock noteLock(model, ownerAuth);
+    noteLock.watch(sessionWatch);
+    model.setNoteLock(&noteLock);
+    NoteLockService::setShared(&noteLock);
 
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
@@ -612,6 +623,8 @@ int run(int argc, char** argv)
     model.setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
+    model.setNoteLock(nullptr);
+    NoteLockService::setShared(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);
     alerts.setPanel(nullptr);

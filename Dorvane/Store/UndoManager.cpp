@@ -227,6 +227,22 @@ void UndoManager::removeAllActions(const void* target)
         Q_EMIT stackChanged();
 }
 
+void UndoManager::removeStepsWith(const void* target)
+{
+    if (!target)
+        return;
+    bool changed = false;
+    for (std::vector<Group>* stack : {&m_undoStack, &m_redoStack}) {
+        const auto gone = std::remove_if(stack->begin(), stack->end(), [target](const Group& group) {
+            return std::find(group.targets.begin(), group.targets.end(), target) != group.targets.end();
+        });
+        changed = changed || gone != stack->end();
+        stack->erase(gone, stack->end());
+    }
+    if (changed)
+        Q_EMIT stackChanged();
+}
+
 quint64 UndoManager::undoSerial() const
 {
     return m_undoStack.empty() ? 0 : m_undoStack.back().serial;

@@ -36,6 +36,9 @@ public:
     // Removes every action of `target` from both stacks and the open group; steps left empty go.
     // For an owner that is going away or can no longer replay what it registered.
     void removeAllActions(const void* target);
+    // Removes, from both stacks, every whole step that holds an action of `target`: a step that
+    // must not be replayed any more.
+    void removeStepsWith(const void* target);
 
     // Calls nest: registration is on again after as many enables as disables.
     void disableUndoRegistration();

@@ -24,7 +24,7 @@ TEST_P(EditorShortcuts, turnParagraphsOnly)
     EXPECT_EQ(shown(), c.after);
     EXPECT_EQ(steps(), c.step ? QStringList{c.step} : QStringList{});
     if (c.step && c.after.size() == 1)
-        EXPECT_EQ(focus(), (NotesUI::FocusRequest{block, 0}));
+        EXPECT_EQ(focus(), (FocusRequest{block, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditorShortcuts,
@@ -44,7 +44,7 @@ TEST_F(EditorDocKeysTest, threeDashesWriteTheTwoTypedFirst)
     EditorDoc& d = open({paragraph(QString())});
     d.setText(id(0), QStringLiteral("--"));
     ASSERT_TRUE(d.applyShortcut(id(0), QStringLiteral("---")));
-    EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(1), std::nullopt}));
+    EXPECT_EQ(focus(), (FocusRequest{id(1), std::nullopt}));
     EXPECT_EQ(steps(), (QStringList{"Divider", "Typing"}));
     model.undo();
     EXPECT_EQ(shown(), QStringList{"p:--"});
@@ -84,14 +84,14 @@ TEST_P(EditorKeys, giveBlocksAndCaret)
 {
     const KeyCase& c = GetParam();
     EditorDoc& d = open(build(c.before));
-    const quint64 tick = ui().focusTick();
+    const int tick = ui().focusTick();
     c.press(d, id(c.block));
     EXPECT_EQ(shown(), c.after);
     EXPECT_EQ(steps(), c.step ? QStringList{c.step} : QStringList{});
     if (c.focusBlock < 0) {
         EXPECT_EQ(ui().focusTick(), tick);
     } else {
-        EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(c.focusBlock), c.caret}));
+        EXPECT_EQ(focus(), (FocusRequest{id(c.focusBlock), c.caret}));
     }
 }
 

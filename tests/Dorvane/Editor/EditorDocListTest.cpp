@@ -68,12 +68,12 @@ TEST_P(EditorAddBlock, replacesATrailingEmptyParagraph)
     for (const QString& text : c.before)
         blocks << paragraph(text);
     EditorDoc& d = open(blocks);
-    const quint64 tick = ui().focusTick();
+    const int tick = ui().focusTick();
     d.addBlock(c.kind);
     EXPECT_EQ(shown(), c.after);
     EXPECT_EQ(steps(), QStringList{c.step});
     if (c.focused)
-        EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(int(c.after.size()) - 2), std::nullopt}));
+        EXPECT_EQ(focus(), (FocusRequest{id(int(c.after.size()) - 2), std::nullopt}));
     else
         EXPECT_EQ(ui().focusTick(), tick);
 }
@@ -103,9 +103,9 @@ TEST_F(EditorDocListTest, appendFocusesAnEmptyParagraphAlreadyAtTheEnd)
     EditorDoc& d = open({paragraph(QStringLiteral("a"))});
     d.appendBlock();
     EXPECT_EQ(shown(), (QStringList{"p:a", "p:"}));
-    EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(1), std::nullopt}));
+    EXPECT_EQ(focus(), (FocusRequest{id(1), std::nullopt}));
     d.appendBlock();
-    EXPECT_EQ(ui().focusTick(), 2u);
+    EXPECT_EQ(ui().focusTick(), 2);
     EXPECT_EQ(shown(), (QStringList{"p:a", "p:"}));
     EXPECT_EQ(steps(), QStringList{"New Block"});
 }

@@ -134,7 +134,7 @@ TEST_P(SlashCommands, turnTheBlockAndWriteOneStepAfterTyping)
     // The slash text first, then the command (a sticky's or reminder's own step may follow).
     const QStringList all = steps();
     EXPECT_EQ(all.value(all.indexOf("Typing") - 1), c.step) << all.join(u',').toStdString();
-    EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(c.focusNext ? at + 1 : at), c.caret}));
+    EXPECT_EQ(focus(), (FocusRequest{id(c.focusNext ? at + 1 : at), c.caret}));
 }
 
 using A = SlashMenu::Action;
@@ -206,7 +206,7 @@ TEST_F(EditorDocSlashTest, aCommandForAGoneBlockOrNoteDoesNothingAtAll)
     type(1, QStringLiteral("/"));
     model.deleteNote(*note);
     const qsizetype stickies = model.stickies().size();
-    const quint64 tick = ui().focusTick();
+    const int tick = ui().focusTick();
     for (A action : {A::table, A::board, A::sticky, A::reminder}) {
         ui().setSlashBlock(id(1));
         doc->applySlash(item(action));
@@ -221,7 +221,7 @@ TEST_F(EditorDocSlashTest, plusAddsASlashParagraphAboveTheSubtasks)
     open({todo(QStringLiteral("a")), todo(QStringLiteral("s"), false, 1)});
     doc->addBlockBelow(id(0));
     EXPECT_EQ(shown(), (QStringList{"todo:a: :0", "p:/", "todo:s: :1"}));
-    EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(1), std::nullopt}));
+    EXPECT_EQ(focus(), (FocusRequest{id(1), std::nullopt}));
     EXPECT_TRUE(openOn(1));
     EXPECT_EQ(ui().slashQuery(), "");
     EXPECT_EQ(menu.shows, 0) << "the new block's text view shows the panel";

@@ -67,10 +67,10 @@ TEST_F(EditorDocTest, typingThenReturnMakesTwoStepsAndOneUndoKeepsTheTypedText)
 TEST_F(EditorDocTest, aCommitThatChangesNothingStillMovesTheFocus)
 {
     EditorDoc& d = open({todo(QStringLiteral("a"))});
-    const quint64 tick = ui().focusTick();
+    const int tick = ui().focusTick();
     d.commit(QStringLiteral("Indent"), id(0), 2, [](QList<BlockData>&) {});
     EXPECT_EQ(ui().focusTick(), tick + 1);
-    EXPECT_EQ(focus(), (NotesUI::FocusRequest{id(0), 2}));
+    EXPECT_EQ(focus(), (FocusRequest{id(0), 2}));
     EXPECT_TRUE(steps().isEmpty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(EditorDocTest, aDeletedNoteIsNeverWrittenNorFocused)
     d.setText(id(0), QStringLiteral("abc"));
     model.deleteNote(*note);
     model.undoManager()->removeAllActions();
-    const quint64 tick = ui().focusTick();
+    const int tick = ui().focusTick();
     d.setText(id(0), QStringLiteral("abcd"));
     EXPECT_EQ(shown(), QStringList{"p:abcd"}) << "the editor keeps showing the typing";
     d.splitBlock(id(0), 1, 0);

@@ -62,7 +62,18 @@ protected:
 
     QUuid id(int i) const { return doc->blocks().at(i).id; }
     NotesUI& ui() { return model.editorOps().ui(); }
-    std::optional<NotesUI::FocusRequest> focus() { return ui().focusRequest(); }
+    // Where the keyboard was last asked to go: a block and an optional caret.
+    struct FocusRequest {
+        QUuid block;
+        std::optional<int> caret;
+        bool operator==(const FocusRequest&) const = default;
+    };
+    std::optional<FocusRequest> focus()
+    {
+        if (!ui().focusBlock())
+            return std::nullopt;
+        return FocusRequest{*ui().focusBlock(), ui().focusCaret()};
+    }
     QStringList shown() const { return describe(doc->blocks()); }
     QStringList stored() const { return describe(note->blocks()); }
 
