@@ -23,8 +23,9 @@ TEST_P(EditorShortcuts, turnParagraphsOnly)
     EXPECT_EQ(d.applyShortcut(block, QString::fromUtf8(c.text)), c.step != nullptr);
     EXPECT_EQ(shown(), c.after);
     EXPECT_EQ(steps(), c.step ? QStringList{c.step} : QStringList{});
-    if (c.step && c.after.size() == 1)
+    if (c.step && c.after.size() == 1) {
         EXPECT_EQ(focus(), (FocusRequest{block, 0}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditorShortcuts,

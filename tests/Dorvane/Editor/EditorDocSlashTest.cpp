@@ -42,8 +42,9 @@ TEST_P(SlashOpening, needsABareCommandWordInAParagraph)
     type(0, QString::fromUtf8(c.text), c.suppressed);
     EXPECT_EQ(openOn(0), c.opens) << c.text;
     EXPECT_EQ(menu.shows, c.opens ? 1 : 0);
-    if (c.opens)
+    if (c.opens) {
         EXPECT_EQ(ui().slashQuery(), QString::fromUtf8(c.text).mid(1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SlashOpening,

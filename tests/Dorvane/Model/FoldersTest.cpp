@@ -218,8 +218,9 @@ TEST_F(FoldersTest, renameRefusesReservedAndTakenNamesAndIgnoresNoChange)
             EXPECT_EQ(harness->toasts.shown.first().text, c.toast);
             EXPECT_FALSE(harness->toasts.shown.first().hasButton());
         }
-        if (c.saved == same)
+        if (c.saved == same) {
             EXPECT_FALSE(model->undoManager()->canUndo()) << qPrintable(c.input);
+        }
     }
     EXPECT_EQ(spaces(), QStringList{"p=Work/Ideas"});
 }

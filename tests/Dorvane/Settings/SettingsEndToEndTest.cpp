@@ -220,7 +220,7 @@ void runScenario()
     ASSERT_TRUE(RealDesk::activate(settings));
     clickOnScreen(stickyBox->center());
     RealDesk::key(QStringLiteral("ctrl+q"));
-    QTest::qWaitFor([&] { return ctrlQRecorded() || app.process.state() != QProcess::Running; }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctrlQRecorded() || app.process.state() != QProcess::Running; }, 60000));
     EXPECT_TRUE(ctrlQRecorded()) << settingsFileText(settingsFile).toStdString();
     ASSERT_EQ(app.process.state(), QProcess::Running) << app.text();
 

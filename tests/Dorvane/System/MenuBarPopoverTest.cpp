@@ -61,7 +61,7 @@ protected:
         commands.toggleTodayItem = [this](TodayItem& item) { record(QStringLiteral("tick ") + item.text()); };
         commands.hotKeyText = [this](const QString& name) { return hotKeys.value(name); };
         controller = std::make_unique<StatusItemController>(
-            StatusItemController::Services{tray.factory(), commands, [] { return qint64(0); }, [] { return true; }});
+            StatusItemController::Services{tray.factory(), commands, [] { return qint64(0); }, [] { return true; }, {}});
         capture.popoverShown = [this] { return controller->popoverVisible(); };
         settings.calls = &calls;
         model.setCapturePanel(&capture);

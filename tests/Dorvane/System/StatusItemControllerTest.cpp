@@ -43,7 +43,11 @@ protected:
     FakeStatusItems tray;
     qint64 now = 1000;
     StatusItemController controller{StatusItemController::Services{
-        tray.factory(), StatusCommands{.showAbout = [this] { ++aboutShown; }}, [this] { return now; },
+        tray.factory(), [this] {
+            StatusCommands commands;
+            commands.showAbout = [this] { ++aboutShown; };
+            return commands;
+        }(), [this] { return now; },
         [] { return true; }, QStringLiteral("/home/ana/.local/share/icons")}};
     int aboutShown = 0;
 };
@@ -305,7 +309,7 @@ TEST(StatusItemControllerNoTray, saysOnceThatThereIsNoTrayAndTheLinkStillOpensTh
     StickyHarness harness{folder.path(), TestTime::calendar()};
     FakeStatusItems tray;
     tray.host = StatusItem::Host::none;
-    StatusItemController controller{StatusItemController::Services{tray.factory(), {}, {}, {}}};
+    StatusItemController controller{StatusItemController::Services{tray.factory(), {}, {}, {}, {}}};
     controller.install(harness.model);
     EXPECT_FALSE(controller.hosted());
     ASSERT_EQ(harness.toasts.shown.size(), 1);
