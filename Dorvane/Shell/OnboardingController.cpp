@@ -67,7 +67,7 @@ ShortcutsCard::ShortcutsCard(const HotKeys* hotKeys, std::function<void()> close
     }
 
     auto* help = new WidgetButton(QString(), QStringLiteral("All shortcuts & shorthand…"),
-                                  WidgetButton::Look{Theme::systemFont(12), Theme::accent()});
+                                  WidgetButton::Look{Theme::systemFont(12), Theme::accent(), std::nullopt});
     connect(help, &QAbstractButton::clicked, this, [showHelp = std::move(showHelp)] {
         if (showHelp)
             showHelp();
