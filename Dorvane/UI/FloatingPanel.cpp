@@ -211,7 +211,13 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque, QSize m
         windows->setDeskWindow(windowHandle());
 }
 
-FloatingPanel::~FloatingPanel() = default;
+FloatingPanel::~FloatingPanel()
+{
+    // A focused view gives up the keyboard (a pad's name field commits its name) while the
+    // window's state it reads is still there; QWidget's own teardown would move the focus later.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
 
 void FloatingPanel::setContent(QWidget* content)
 {
