@@ -121,18 +121,6 @@ protected:
         }
     }
 
-    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text)
-    {
-        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(StickyKind::text, color));
-        sticky->setPlainText(text);
-        sticky->setFloat(true);
-        sticky->setSize(at.size());
-        model->reload();
-        model->updateDevice([&](DeviceState& device) {
-            device.frames.insert(sticky->uuid(), StoredFrame::from(desk->toStored(at), std::nullopt));
-        });
-        return sticky;
-    }
     // Waits until the window manager shows every window of the desk.
     ::testing::AssertionResult waitForDesk()
     {
