@@ -299,6 +299,12 @@ TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
             EXPECT_EQ(field->text(), pad->name());
         first = false;
         EXPECT_EQ(field->placeholderText(), "Name this pad");
+        // Laid out, the field has all the room of the name; nothing is left between count and buttons.
+        QApplication::processEvents();
+        int buttons = tab->moreButton()->x();
+        for (const TabButton* button : tab->findChildren<TabButton*>())
+            buttons = std::min(buttons, button->x());
+        EXPECT_LE(buttons - tab->countPill()->geometry().right() - 1, 2 * 7) << "field " << field->width();
         EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000)) << "focus on the next turn";
         field->selectAll();
         QTest::keyClicks(field, row.typed);
@@ -315,6 +321,7 @@ TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
         }
         EXPECT_FALSE(panel->ui().renaming());
         EXPECT_EQ(pad->name(), row.stored);
+        EXPECT_EQ(panel->windowTitle(), "Pad: " + row.stored) << "the window's title follows";
         EXPECT_EQ(model.undoManager()->undoActionName(), "Rename Pad");
         EXPECT_FALSE(field->isVisibleTo(tab));
     }
