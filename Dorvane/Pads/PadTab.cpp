@@ -240,7 +240,8 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
             AppModel::shared().setPadCollapsed(*found, !found->collapsed());
     });
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // Only what the name leaves: a stretch factor here would take room from a long name or the field.
+    row->addStretch(0);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(1);
@@ -349,8 +350,6 @@ void PadTab::renamingChanged()
     if (!m_ui.renaming()) {
         m_field->hide();
         m_nameBar->show();
-        if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
-            row->setStretch(row->indexOf(m_pill) + 1, 1);
         return;
     }
     const Pad* found = pad();
@@ -358,9 +357,6 @@ void PadTab::renamingChanged()
     m_field->setText(m_name);
     m_nameBar->hide();
     m_field->show();
-    // The field takes the whole room the name may have, the stretch behind the count none of it.
-    if (auto* row = qobject_cast<QHBoxLayout*>(layout()))
-        row->setStretch(row->indexOf(m_pill) + 1, 0);
     // The field takes the keyboard on the next turn, once it is on screen.
     QTimer::singleShot(0, m_field, [field = m_field, this] {
         if (!m_ui.renaming())
