@@ -341,7 +341,7 @@ TEST_F(StickyWindowsTest, withoutACompositorTheCutFollowsThePaperAsItEntersAndPe
         if (done)
             return true;
         peeling << greyPixels(*panel);
-        if (peeling.size() == 4)
+        if (peeling.size() == 2)
             saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-peel-cut-under-xvfb"));
         return false;
     }, waitMs));
