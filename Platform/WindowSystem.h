@@ -54,6 +54,15 @@ public:
     virtual void setInputRegion(QWindow* window, const std::optional<QRegion>& region) = 0;
     // Whether a compositing manager runs, so translucent margins show what lies behind them.
     virtual bool compositing() const = 0;
+    // Whether the compositor blurs what lies behind the parts of a window that ask for it.
+    virtual bool blursBehind() const { return false; }
+    // Asks the compositor to blur what lies behind `region` (window coordinates); absent or empty
+    // asks for none. Compositors without blur ignore it.
+    virtual void setBlurRegion(QWindow* window, const std::optional<QRegion>& region)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(region);
+    }
 
     // The frontmost top-level window under the global point below `below` (0: from the top);
     // absent over the bare desktop. Other applications' windows count; click-through parts do not.

@@ -61,6 +61,7 @@ struct XcbWindowSystem::Private {
     xcb_ewmh_connection_t ewmh{};
     bool shape = false;
     xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_atom_t blurRegion = XCB_ATOM_NONE;
     QHash<QWindow*, WindowState> windows;
     QHash<xcb_window_t, QWindow*> byId;
     xcb_window_t lastActive = XCB_WINDOW_NONE;
@@ -420,6 +421,7 @@ XcbWindowSystem::XcbWindowSystem(QObject* parent) : WindowSystem(parent), d(std:
     d->screenNumber = qBound(0, Xcb::defaultScreenNumber(), d->ewmh.nb_screens - 1);
     d->root = d->ewmh.screens[d->screenNumber]->root;
     d->wmState = Xcb::internAtom(c, "WM_STATE");
+    d->blurRegion = Xcb::internAtom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
     d->shape = shape && shape->present;
 
@@ -539,6 +541,37 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
 bool XcbWindowSystem::compositing() const
 {
     return d->c && Compositing::active();
+}
+
+bool XcbWindowSystem::blursBehind() const
+{
+    if (!d->c || d->blurRegion == XCB_ATOM_NONE)
+        return false;
+    // A compositor that blurs announces it with the property on the root window.
+    Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        d->c, xcb_get_property(d->c, 0, d->root, d->blurRegion, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+void XcbWindowSystem::setBlurRegion(QWindow* window, const std::optional<QRegion>& region)
+{
+    if (!window || !d->c || d->blurRegion == XCB_ATOM_NONE)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    // An empty list would blur the whole window.
+    if (!region || region->isEmpty()) {
+        xcb_delete_property(d->c, id, d->blurRegion);
+    } else {
+        const qreal scale = window->devicePixelRatio();
+        QList<quint32> values;
+        for (const QRect& rect : *region) {
+            const QRect native = toNative(rect, scale);
+            values << quint32(native.x()) << quint32(native.y()) << quint32(native.width()) << quint32(native.height());
+        }
+        xcb_change_property(d->c, XCB_PROP_MODE_REPLACE, id, d->blurRegion, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(values.size()), values.constData());
+    }
+    xcb_flush(d->c);
 }
 
 std::optional<WId> XcbWindowSystem::windowBelow(const QPoint& globalPoint, WId below) const

@@ -19,6 +19,8 @@ public:
     void setLevel(QWindow* window, Level level) override;
     void setInputRegion(QWindow* window, const std::optional<QRegion>& region) override;
     bool compositing() const override;
+    bool blursBehind() const override;
+    void setBlurRegion(QWindow* window, const std::optional<QRegion>& region) override;
     std::optional<WId> windowBelow(const QPoint& globalPoint, WId below) const override;
     std::optional<WindowInfo> activeWindow() const override;
     bool activate(WId window) override;

@@ -410,7 +410,9 @@ void NotificationStack::rebuild()
     column->activate();
     const int height = column->totalSizeHint().height();
     resize(panelWidth, height);
-    column->activate();
+    // Lays the cards out in the new height now, even while the window is hidden (a hidden
+    // widget's resize reaches its layout only when shown), so the window's cut finds them.
+    column->setGeometry(rect());
     for (NotificationCard* card : std::as_const(m_cards)) {
         if (!before.contains(card->card().key))
             animateIn(card);

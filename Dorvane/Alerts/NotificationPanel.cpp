@@ -10,6 +10,7 @@
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
+#include "UI/AboveDesk.h"
 #include "UI/FloatingPanel.h"
 
 #include <QAccessible>
@@ -163,6 +164,8 @@ AlertPanel* NotificationPanel::panel()
     m_panel = new AlertPanel(translucent);
     // Hints that keep the panel on every workspace and out of task bars go on before the first map.
     FloatingPanel::makeOnTopDeskWindow(*m_panel, m_services.windows);
+    // Above floating stickies too, however recently one was raised.
+    AboveDesk::keep(*m_panel, m_services.windows);
     const QPointer<NotificationPanel> self(this);
     m_panel->onKey = [self](const QString& key) { return self ? self->handleKey(key) : false; };
     m_panel->onResign = [self] {
@@ -191,8 +194,14 @@ AlertPanel* NotificationPanel::panel()
     };
     m_stack = new NotificationStack(m_state, actions, !translucent, m_panel);
     connect(m_stack, &NotificationStack::rebuilt, this, [this] {
-        if (m_panel && !m_panel->isTranslucent()) {
-            const QRegion cards = m_stack->cardRegion();
+        if (!m_panel)
+            return;
+        const QRegion cards = m_stack->cardRegion();
+        if (m_panel->isTranslucent()) {
+            // The compositor blurs what lies behind the cards, where it can.
+            if (m_services.windows)
+                m_services.windows->setBlurRegion(m_panel->windowHandle(), cards);
+        } else {
             // An empty mask would show the whole window.
             m_panel->setMask(cards.isEmpty() ? QRegion(0, 0, 1, 1) : cards);
         }

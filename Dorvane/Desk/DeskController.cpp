@@ -438,8 +438,8 @@ std::optional<DeskController::DropTarget> DeskController::findDropTarget(const F
     // Only the one window right below the dragged one counts, whoever's it is.
     std::optional<WId> below;
     if (WindowSystem* windows = FloatingPanel::windowSystem()) {
-        const qreal scale = dragged.devicePixelRatioF();
-        below = windows->windowBelow((point * scale).toPoint(), dragged.winId());
+        // Global logical pixels: the window system scales them to the screen's pixels itself.
+        below = windows->windowBelow(point.toPoint(), dragged.winId());
     } else {
         // Without the window manager's stack, the desk's own order stands in.
         const QPoint at = point.toPoint();

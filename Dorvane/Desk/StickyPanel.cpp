@@ -61,7 +61,8 @@ protected:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setOpacity(look.opacity);
+        // Cut to its paper, the window has nothing behind the paper to fade into: it stays solid.
+        painter->setOpacity(m_panel.isMasked() ? 1.0 : look.opacity);
         // A blurred shadow turned by a fraction of a degree looks the same unturned, and drawing
         // it without a turn is far cheaper: only a real turn (a peel, a corner drag) turns it.
         const bool slight = look.peelRotation == 0 && std::abs(look.rotation) <= 1;
@@ -171,6 +172,9 @@ void StickyPanel::effectsChanged()
     } else if (m_effect) {
         m_effect->update();
     }
+    // Cut to its paper, the window follows every step of the motion.
+    if (isMasked())
+        updateShape();
     update();
 }
 
@@ -343,7 +347,10 @@ QRegion StickyPanel::paperRegion() const
     const Sticky* sticky = AppModel::shared().sticky(m_id);
     HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
     const bool hintShows = (hint && hint->text()) || m_hint.shown > 0;
-    if (!ui().dropLabel() && m_label.shown <= 0 && !hintShows) {
+    // While the paper enters, peels or shakes, the cut follows it rather than its resting place.
+    const EffectTransform& look = m_effects.current();
+    const bool moved = !look.isIdentity();
+    if (!ui().dropLabel() && m_label.shown <= 0 && !hintShows && !moved) {
         // The bare paper: most windows of a desk share a handful of sizes, and tracing the curve
         // into a region is the costly part of cutting a window.
         static QHash<QSize, QRegion> papers;
@@ -367,6 +374,8 @@ QRegion StickyPanel::paperRegion() const
         const QRectF box = StickyDecor::hintPillRect(paper, hint && hint->text() ? *hint->text() : m_hint.text, listSticky());
         shape = shape.united(Theme::continuousRoundedRect(box, box.height() / 2));
     }
+    if (moved)
+        shape = look.matrix(paper).map(shape);
     return QRegion(shape.toFillPolygon().toPolygon());
 }
 

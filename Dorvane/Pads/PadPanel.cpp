@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Pads/PadView.h"
+#include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "UI/AccessibilityOptions.h"
@@ -20,6 +21,12 @@ PadPanel::PadPanel(const Pad& pad, const QRect& contentRect) : PadWindow(content
     setContent(m_view);
     setLevel(pad.isFloat() ? Level::floating : desktopLevel);
     setAccessibilityLabel(QStringLiteral("Pad: ") + pad.name());
+    // The title follows a rename at once, not only at the next desk sync.
+    connect(&AppModel::shared().context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int) {
+        if (auto* changed = dynamic_cast<Pad*>(object); changed && changed->uuid() == m_padID
+            && accessibleName() != QStringLiteral("Pad: ") + changed->name())
+            setAccessibilityLabel(QStringLiteral("Pad: ") + changed->name());
+    });
     connect(m_view, &PadView::shapeChanged, this, &PadPanel::shapeChanged);
     connect(&ui(), &PanelUI::dropLabelChanged, this, [this] {
         updateShape();

@@ -240,7 +240,8 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
             AppModel::shared().setPadCollapsed(*found, !found->collapsed());
     });
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // Only what the name leaves: a stretch factor here would take room from a long name or the field.
+    row->addStretch(0);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(1);

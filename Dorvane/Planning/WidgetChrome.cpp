@@ -1,6 +1,7 @@
 #include "Planning/WidgetChrome.h"
 
 #include "UI/AccessibilityOptions.h"
+#include "UI/FloatingPanel.h"
 #include "UI/GlassSurface.h"
 #include "UI/Icons.h"
 
@@ -84,8 +85,12 @@ void WidgetChrome::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const AccessibilityOptions& options = AccessibilityOptions::shared();
-    GlassSurface::paint(painter, QRectF(rect()), radius, scrim, Theme::appearanceOf(this),
-                        GlassSurface::look(options.increaseContrast(), options.reduceTransparency()));
+    GlassSurface::Look look = GlassSurface::look(options.increaseContrast(), options.reduceTransparency());
+    // A window cut to the card shows nothing behind it to see through.
+    const auto* panel = qobject_cast<const FloatingPanel*>(window());
+    if (panel && panel->isMasked() && look == GlassSurface::Look::glass)
+        look = GlassSurface::Look::opaque;
+    GlassSurface::paint(painter, QRectF(rect()), radius, scrim, Theme::appearanceOf(this), look);
 }
 
 WidgetHeader::WidgetHeader(const QString& symbol, const Theme::DynamicColor& tint, const QString& title,

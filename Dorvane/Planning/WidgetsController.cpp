@@ -141,6 +141,8 @@ void WidgetsController::ensurePanel(QPointer<FloatingPanel>& slot, bool show, co
             weakSelf->storePosition(weakPanel, id);
     };
     panel->setContent(new WidgetChrome(content(), fit, moved));
+    // Cut without a compositor, the card keeps its rounded corners.
+    panel->setPaperRadius(WidgetChrome::radius);
     slot = panel;
 }
 

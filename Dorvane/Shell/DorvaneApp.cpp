@@ -60,12 +60,16 @@
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
+#include "UI/AboveDesk.h"
 #include "UI/FloatingPanel.h"
+#include "UI/GlassSurface.h"
+#include "UI/OverlayScrollStyle.h"
 #include "UI/ThemeAppearance.h"
 
 #include <QApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
@@ -306,6 +310,8 @@ int run(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("dorvane"));
     QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
+    // Thin overlay scrollers everywhere; the rest stays the platform's style.
+    QApplication::setStyle(new OverlayScrollStyle(QStyleFactory::create(QApplication::style()->name())));
 
     SingleInstance instance(socket);
     // A link the app cannot route is turned down at once, so the launch that sent it can say so.
@@ -342,6 +348,9 @@ int run(int argc, char** argv)
     services.alerts = &alerts;
     XcbWindowSystem windowSystem;
     FloatingPanel::setWindowSystem(&windowSystem);
+    // Questions and confirmations open over floating stickies, with the keyboard.
+    AboveDesk::keepModalWindows(app);
+    GlassSurface::setBlurredBehind(windowSystem.blursBehind());
     PadPanelFactory padWindows;
     PadWindowFactory::setShared(&padWindows);
     services.makeDesk = [&screens](AppModel& model) -> std::unique_ptr<DeskService> {

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
+#include "UI/AboveDesk.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
@@ -211,7 +212,13 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque, QSize m
         windows->setDeskWindow(windowHandle());
 }
 
-FloatingPanel::~FloatingPanel() = default;
+FloatingPanel::~FloatingPanel()
+{
+    // A focused view gives up the keyboard (a pad's name field commits its name) while the
+    // window's state it reads is still there; QWidget's own teardown would move the focus later.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
 
 void FloatingPanel::setContent(QWidget* content)
 {
@@ -388,6 +395,7 @@ void FloatingPanel::orderFrontRegardless()
         m_shownBefore = true;
     }
     raise();
+    AboveDesk::deskWindowRaised();
     Q_EMIT orderedFront();
 }
 
@@ -404,6 +412,7 @@ void FloatingPanel::makeKeyAndOrderFront()
     raise();
     activateWindow();
     setAttribute(Qt::WA_ShowWithoutActivating, true);
+    AboveDesk::deskWindowRaised();
     Q_EMIT orderedFront();
 }
 
@@ -416,7 +425,16 @@ void FloatingPanel::setAccessibilityLabel(const QString& label)
 
 QRegion FloatingPanel::paperRegion() const
 {
-    return QRegion(m_container ? m_container->contentArea() : rect());
+    const QRect paper = m_container ? m_container->contentArea() : rect();
+    if (m_paperRadius <= 0)
+        return QRegion(paper);
+    return QRegion(Theme::continuousRoundedRect(QRectF(paper), m_paperRadius).toFillPolygon().toPolygon());
+}
+
+void FloatingPanel::setPaperRadius(qreal radius)
+{
+    m_paperRadius = radius;
+    updateShape();
 }
 
 void FloatingPanel::refreshCompositing()

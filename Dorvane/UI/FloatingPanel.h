@@ -103,6 +103,8 @@ public:
 
     // Cut to the paper because no compositor draws translucent margins: views drop their shadows.
     bool isMasked() const { return m_masked; }
+    // Rounds the paper's corners by `radius` in the cut (0: square paper).
+    void setPaperRadius(qreal radius);
     void setAccessibilityLabel(const QString& label);
 
     // Keys the window acts on before the focused view sees them; true when consumed.
@@ -144,6 +146,7 @@ private:
     bool m_levelApplied = false;
     bool m_inLiveResize = false;
     bool m_masked = false;
+    qreal m_paperRadius = 0;
     bool m_shownBefore = false;
     int m_clearMargin = inset;
 };

@@ -7,6 +7,22 @@
 
 #include <algorithm>
 
+namespace {
+
+bool g_blurredBehind = false;
+
+} // namespace
+
+void GlassSurface::setBlurredBehind(bool blurred)
+{
+    g_blurredBehind = blurred;
+}
+
+bool GlassSurface::blurredBehind()
+{
+    return g_blurredBehind;
+}
+
 GlassSurface::Look GlassSurface::look(bool increaseContrast, bool reduceTransparency)
 {
     if (increaseContrast)
@@ -37,9 +53,10 @@ void GlassSurface::paint(QPainter& painter, const QRectF& rect, qreal radius, qr
     const QPainterPath shape = Theme::continuousRoundedRect(rect, radius);
     QColor surface = Theme::surface().resolve(appearance);
     if (look == Look::glass) {
-        // Nothing behind the window can be sampled, so the material is a frosted veil of the
-        // appearance's own tone, with the caller's tint laid over it.
-        const QColor veil = Theme::isDark(appearance) ? Theme::rgb(0x28282C, 0.62) : Theme::rgb(0xFFFFFF, 0.62);
+        // A frosted veil of the appearance's own tone, with the caller's tint laid over it; where
+        // the compositor does not blur behind it, nearly opaque so what lies behind stays quiet.
+        const qreal veilAlpha = g_blurredBehind ? 0.62 : 0.94;
+        const QColor veil = Theme::isDark(appearance) ? Theme::rgb(0x28282C, veilAlpha) : Theme::rgb(0xFFFFFF, veilAlpha);
         painter.fillPath(shape, veil);
         surface.setAlphaF(float(surface.alphaF() * std::clamp(scrim, 0.0, 1.0)));
         painter.fillPath(shape, surface);

@@ -21,6 +21,10 @@ public:
     // Increased contrast wins over reduced transparency.
     static Look look(bool increaseContrast, bool reduceTransparency);
     static qreal borderWidth(Look look);
+    // Whether the compositor blurs what lies behind glass windows (asked once at launch). Without
+    // blur, text behind would run into the panel's own, so glass is then filled nearly opaque.
+    static void setBlurredBehind(bool blurred);
+    static bool blurredBehind();
     // Paints the surface in `rect`; `scrim` (0...1) is the tint's opacity and counts only for glass.
     static void paint(QPainter& painter, const QRectF& rect, qreal radius, qreal scrim, Theme::Appearance appearance,
                       Look look);

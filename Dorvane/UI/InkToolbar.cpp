@@ -1,6 +1,7 @@
 #include "UI/InkToolbar.h"
 
 #include "UI/Icons.h"
+#include "UI/PopupPlacement.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -299,7 +300,7 @@ void InkPalette::setOpen(bool open)
     grid->adjustSize();
     // Below the button, centred on it.
     const QPoint anchor = mapToGlobal(QPoint(width() / 2, height()));
-    grid->move(anchor.x() - grid->width() / 2, anchor.y() + 4);
+    PopupPlacement::place(*grid, QPoint(anchor.x() - grid->width() / 2, anchor.y() + 4), anchor);
     m_grid = grid;
     grid->show();
 }

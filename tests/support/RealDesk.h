@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qwindowdefs.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -133,6 +134,17 @@ inline qulonglong windowNamed(const QString& pattern)
     const QStringList ids = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), pattern})
                                 .split(u'\n', Qt::SkipEmptyParts);
     return ids.isEmpty() ? 0 : windowNumber(ids.first());
+}
+
+// The window manager's clients, bottom to top.
+inline QList<WId> stackingOrder()
+{
+    QList<WId> order;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (auto it = id.globalMatch(output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+         it.hasNext();)
+        order << WId(it.next().captured(0).toULongLong(nullptr, 16));
+    return order;
 }
 
 inline bool viewable(const QString& window)

@@ -7,6 +7,8 @@
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "RealDesk.h"
+#include "Store/ModelContext.h"
+#include "Store/Sticky.h"
 #include "TestTime.h"
 #include "UI/FloatingPanel.h"
 #include "XcbWindowSystem.h"
@@ -49,6 +51,19 @@ protected:
         model.reset();
     }
     bool setUpDone() const { return !IsSkipped() && !HasFatalFailure(); }
+    // A floating text sticky whose window will stand at `at` (Qt coordinates) once the desk syncs.
+    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text, StickyKind kind = StickyKind::text)
+    {
+        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(kind, color));
+        sticky->setPlainText(text);
+        sticky->setFloat(true);
+        sticky->setSize(at.size());
+        model->reload();
+        model->updateDevice([&](DeviceState& device) {
+            device.frames.insert(sticky->uuid(), StoredFrame::from(desk->toStored(at), std::nullopt));
+        });
+        return sticky;
+    }
 
     QTemporaryDir folder;
     QtScreens screens;

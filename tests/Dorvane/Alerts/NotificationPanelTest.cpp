@@ -490,6 +490,23 @@ TEST_F(NotificationPanelTest, onlyTheFocusedCardShowsKeyHints)
                                       QStringLiteral("Stop")}));
 }
 
+TEST_F(NotificationPanelTest, withoutACompositorTheWindowIsCutToItsCardsFromTheFirstOne)
+{
+    panel = std::make_unique<NotificationPanel>(
+        model, NotificationPanel::Services{&screens, nullptr, timers.schedule(), [] {}, [] { return false; }});
+    model.setNotificationPanel(panel.get());
+    int height = 0;
+    for (const QString& text : {QStringLiteral("Renew passport"), QStringLiteral("Call the bank")}) {
+        panel->post(*add(text, AlertLevel::stays), NotificationPanelService::CardKind::due);
+        const QRegion cut = panel->existingPanel()->mask();
+        EXPECT_EQ(cut, panel->stack()->cardRegion());
+        // Each card laid out at its full height, the first one too.
+        EXPECT_GT(cut.boundingRect().height(), height + 40) << text.toStdString();
+        EXPECT_GT(cut.boundingRect().width(), 300);
+        height = cut.boundingRect().height();
+    }
+}
+
 TEST_F(NotificationPanelTest, anEmptyStackIsItsMarginsAlone)
 {
     panel->panel();

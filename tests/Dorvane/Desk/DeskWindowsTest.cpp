@@ -63,17 +63,6 @@ QHash<WId, Listed> listedWindows()
     return windows;
 }
 
-// Bottom to top.
-QList<WId> stacking()
-{
-    QList<WId> order;
-    const QString text = output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (auto it = id.globalMatch(text); it.hasNext();)
-        order << WId(it.next().captured(0).toULongLong(nullptr, 16));
-    return order;
-}
-
 QStringList states(WId window)
 {
     const QString text = output("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
@@ -177,7 +166,7 @@ TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
     const WId pinnedID = pinnedWindow->winId();
     const WId floatingID = floatingWindow->winId();
     const auto below = [&](WId lower, WId upper) {
-        const QList<WId> order = stacking();
+        const QList<WId> order = RealDesk::stackingOrder();
         return order.contains(lower) && order.contains(upper) && order.indexOf(lower) < order.indexOf(upper);
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return below(pinnedID, normalID) && below(normalID, floatingID); }, waitMs));

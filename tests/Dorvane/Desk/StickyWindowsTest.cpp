@@ -27,6 +27,7 @@
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 
+#include <QDebug>
 #include <QDrag>
 #include <QFile>
 #include <QDropEvent>
@@ -51,14 +52,16 @@ using RealDesk::output;
 
 constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_STICKY_WINDOWS_UNDER_XVFB";
+const char* const scaledMarker = "DORVANE_STICKY_WINDOWS_SCALED";
 const char* const dragSourceArgument = "--drag-source";
 
 QString g_program;
 
-// The pointer, as the user would move it: through the X server.
+// The pointer, as the user would move it: through the X server, which counts the screen's pixels.
 void pointerTo(const QPoint& point)
 {
-    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())});
+    const QPoint native = (QPointF(point) * QGuiApplication::primaryScreen()->devicePixelRatio()).toPoint();
+    run("xdotool", {"mousemove", "--sync", QString::number(native.x()), QString::number(native.y())});
     QTest::qWait(30);
 }
 
@@ -123,18 +126,6 @@ protected:
         }
     }
 
-    Sticky* addSticky(const QRect& at, PaperColor color, const QString& text, StickyKind kind = StickyKind::text)
-    {
-        Sticky* sticky = model->context().insert(std::make_unique<Sticky>(kind, color));
-        sticky->setPlainText(text);
-        sticky->setFloat(true);
-        sticky->setSize(at.size());
-        model->reload();
-        model->updateDevice([&](DeviceState& device) {
-            device.frames.insert(sticky->uuid(), StoredFrame::from(desk->toStored(at), std::nullopt));
-        });
-        return sticky;
-    }
     // Waits until the window manager shows every window of the desk.
     ::testing::AssertionResult waitForDesk()
     {
@@ -250,6 +241,34 @@ TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
     EXPECT_EQ(model->sheets(*pad).first(), third);
 }
 
+// Scaled screens: the program runs again with Qt scaling its windows.
+TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadOnScaledScreens)
+{
+    if (qEnvironmentVariableIsSet(scaledMarker)) {
+        ASSERT_GT(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
+        // Far enough from the origin that a point scaled twice misses the target.
+        Sticky* below = addSticky(QRect(300, 60, 236, 160), PaperColor::lemon, QStringLiteral("Below"));
+        Sticky* dragged = addSticky(QRect(20, 230, 236, 160), PaperColor::sky, QStringLiteral("Dragged"));
+        desk->syncPanels(false);
+        ASSERT_TRUE(waitForDesk());
+        StickyPanel* target = desk->stickyPanels().value(below->uuid());
+        dragBar(desk->stickyPanels().value(dragged->uuid()), target->contentFrame().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return target->ui().dropLabel() == QStringLiteral("Drop to make a pad"); }, waitMs));
+        button("mouseup");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->pads().size() == 1; }, waitMs));
+        EXPECT_EQ(model->sheets(*model->pads().first()), (QList<Sticky*>{dragged, below}));
+        return;
+    }
+    // Each scale on a private display of its own, with its own window manager.
+    for (const char* scale : {"2", "1.5"}) {
+        qputenv("QT_SCALE_FACTOR", scale);
+        EXPECT_TRUE(RealDesk::runInside(scaledMarker,
+            QStringLiteral("StickyWindowsTest.droppingAStickyOnAnotherMakesAPadOnScaledScreens"), 4 * waitMs, {}))
+            << "at scale " << scale;
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+}
+
 TEST_F(StickyWindowsTest, aPeelPlaysAndTheStickyLeavesWithItsToast)
 {
     Sticky* done = addSticky(QRect(300, 200, 236, 160), PaperColor::peach, QStringLiteral("Call the bank"));
@@ -277,6 +296,62 @@ TEST_F(StickyWindowsTest, aPeelPlaysAndTheStickyLeavesWithItsToast)
     ASSERT_TRUE(model->toast());
     EXPECT_EQ(model->toast()->text, QStringLiteral("Peeled off “Call the bank”"));
     EXPECT_FALSE(desk->stickyPanels().contains(id));
+}
+
+// The pixels of the window that show neither paper nor what lies behind it: a grey frame.
+int greyPixels(const QWidget& window)
+{
+    const QRect area = window.geometry();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    int grey = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int high = std::max({c.red(), c.green(), c.blue()});
+            const int low = std::min({c.red(), c.green(), c.blue()});
+            if (high - low < 10 && c.lightness() > 60)
+                ++grey;
+        }
+    }
+    return grey;
+}
+
+TEST_F(StickyWindowsTest, withoutACompositorTheCutFollowsThePaperAsItEntersAndPeels)
+{
+    ASSERT_FALSE(windowSystem.compositing());
+    Sticky* sticky = addSticky(QRect(300, 200, 236, 160), PaperColor::peach, QStringLiteral("Call the bank"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* panel = desk->stickyPanels().value(sticky->uuid());
+    ASSERT_TRUE(panel->isMasked());
+    const QUuid id = sticky->uuid();
+
+    // Grabs taken all through each motion; one shows a frame when many of its pixels are grey.
+    QList<int> entering;
+    desk->animateEntrance(id);
+    ASSERT_TRUE(panel->ui().entering());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        entering << greyPixels(*panel);
+        return !panel->ui().entering();
+    }, waitMs));
+    const auto framed = [](const QList<int>& grabs) {
+        return std::count_if(grabs.cbegin(), grabs.cend(), [](int grey) { return grey > 1000; });
+    };
+    EXPECT_EQ(framed(entering), 0) << "entering, grey pixels per grab: " << QDebug::toString(entering).toStdString();
+
+    QList<int> peeling;
+    bool done = false;
+    desk->peelOff(id, [&] { done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (done)
+            return true;
+        peeling << greyPixels(*panel);
+        if (peeling.size() == 2)
+            saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-peel-cut-under-xvfb"));
+        return false;
+    }, waitMs));
+    // The first frame of the widened window may still be on its way to the screen.
+    EXPECT_LE(framed(peeling), 1) << "peeling, grey pixels per grab: " << QDebug::toString(peeling).toStdString();
 }
 
 TEST_F(StickyWindowsTest, theContextMenuOffersTheStickysCommands)

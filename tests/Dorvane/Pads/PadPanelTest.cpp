@@ -268,6 +268,16 @@ TEST_F(PadPanelTest, flippingOneSheetOnlySaysHowToPeelIt)
     EXPECT_EQ(order(*pad), QList<QUuid>{only->uuid()});
 }
 
+// Once laid out, the room between the count and the buttons that nothing in the tab took.
+int gapBeforeButtons(PadTab& tab)
+{
+    QApplication::processEvents();
+    int buttons = tab.moreButton()->x();
+    for (const TabButton* button : tab.findChildren<TabButton*>())
+        buttons = std::min(buttons, button->x());
+    return buttons - tab.countPill()->geometry().right() - 1;
+}
+
 TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
 {
     Pad* pad = threeSheets(QStringLiteral("Untitled pad"));
@@ -286,6 +296,7 @@ TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
         {Ending::returnKey, QStringLiteral("  Errands  "), QStringLiteral("Errands")},
         {Ending::escape, QStringLiteral("Kept on Escape"), QStringLiteral("Kept on Escape")},
         {Ending::focusLoss, QStringLiteral("Weekend"), QStringLiteral("Weekend")},
+        {Ending::returnKey, QStringLiteral("Errands and groceries for the weekend"), QStringLiteral("Errands and groceries for the weekend")},
         {Ending::returnKey, QStringLiteral("   "), QStringLiteral("Untitled pad")},
     };
     bool first = true;
@@ -299,6 +310,7 @@ TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
             EXPECT_EQ(field->text(), pad->name());
         first = false;
         EXPECT_EQ(field->placeholderText(), "Name this pad");
+        EXPECT_LE(gapBeforeButtons(*tab), 2 * 7) << "the field has the name's room: " << field->width();
         EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000)) << "focus on the next turn";
         field->selectAll();
         QTest::keyClicks(field, row.typed);
@@ -315,8 +327,12 @@ TEST_F(PadPanelTest, renameCommitsOnReturnEscapeAndFocusLoss)
         }
         EXPECT_FALSE(panel->ui().renaming());
         EXPECT_EQ(pad->name(), row.stored);
+        EXPECT_EQ(panel->windowTitle(), "Pad: " + row.stored) << "the window's title follows";
         EXPECT_EQ(model.undoManager()->undoActionName(), "Rename Pad");
         EXPECT_FALSE(field->isVisibleTo(tab));
+        // A name is cut only where the tab has no room left for it.
+        const QWidget* bar = tab->nameBar();
+        EXPECT_TRUE(bar->width() >= bar->sizeHint().width() || gapBeforeButtons(*tab) <= 2 * 7) << bar->width();
     }
     // A second ending after the first finds nothing to commit.
     const quint64 steps = model.undoManager()->undoSerial();

@@ -20,16 +20,6 @@ using RealDesk::output;
 constexpr int waitMs = 60000;
 const char* const rerunMarker = "DORVANE_WIDGET_CARDS_UNDER_XVFB";
 
-// Bottom to top.
-QList<WId> stackingOrder()
-{
-    QList<WId> order;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
-    for (auto it = id.globalMatch(output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})); it.hasNext();)
-        order << WId(it.next().captured(0).toULongLong(nullptr, 16));
-    return order;
-}
-
 // The window's frame as the window manager lists it; empty when it is not listed.
 QRect listedFrame(WId window)
 {
@@ -98,7 +88,7 @@ TEST_F(WidgetWindowsTest, cardsSitOnTheDesktopLevelBelowOrdinaryWindowsAndMoveBy
         const WId cardID = card->winId();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                const QList<WId> order = stackingOrder();
+                const QList<WId> order = RealDesk::stackingOrder();
                 return order.contains(cardID) && order.contains(normalID) && order.indexOf(cardID) < order.indexOf(normalID);
             },
             waitMs))
@@ -117,6 +107,17 @@ TEST_F(WidgetWindowsTest, cardsSitOnTheDesktopLevelBelowOrdinaryWindowsAndMoveBy
         },
         waitMs));
     saveGrab(shot, QStringLiteral("widget-cards-under-xvfb"));
+    // Without a compositor each card is cut to its rounded outline: no square corners.
+    ASSERT_FALSE(windowSystem.compositing());
+    for (FloatingPanel* card : {today, widgets->resurface()}) {
+        EXPECT_TRUE(card->isMasked());
+        const QRect paper = card->contentFrame().translated(-card->geometry().topLeft());
+        const QRegion cut = card->windowHandle()->mask();
+        EXPECT_TRUE(cut.contains(paper.center()));
+        for (const QPoint& corner : {paper.topLeft() + QPoint(2, 2), paper.bottomRight() - QPoint(2, 2),
+                                     paper.topRight() + QPoint(-2, 2), paper.bottomLeft() + QPoint(2, -2)})
+            EXPECT_FALSE(cut.contains(corner)) << corner.x() << "," << corner.y();
+    }
 
     // A real drag by the card's heading area.
     const QPoint from = today->contentFrame().topLeft() + QPoint(130, 10);

@@ -89,6 +89,17 @@ TEST_F(GlassSurfaceTest, opaqueLooksIgnoreTheScrimAndFillWithTheSurfaceColour)
     EXPECT_LT(surface(Look::glass, 0).pixelColor(60, 30).alpha(), 255);
 }
 
+TEST_F(GlassSurfaceTest, glassIsNearlyOpaqueUnlessTheCompositorBlursBehindIt)
+{
+    ASSERT_FALSE(GlassSurface::blurredBehind());
+    for (Appearance appearance : {Appearance::light, Appearance::dark})
+        EXPECT_GE(surface(Look::glass, 0, 12, appearance).pixelColor(60, 30).alphaF(), 0.9);
+    GlassSurface::setBlurredBehind(true);
+    for (Appearance appearance : {Appearance::light, Appearance::dark})
+        EXPECT_LT(surface(Look::glass, 0, 12, appearance).pixelColor(60, 30).alphaF(), 0.7);
+    GlassSurface::setBlurredBehind(false);
+}
+
 TEST_F(GlassSurfaceTest, theBorderLiesInsideAndIsHeavierWithIncreasedContrast)
 {
     // The edge rows carry the border; nothing is drawn outside the rectangle either way.

@@ -2,6 +2,7 @@
 // menus, and grabs of both rows in light and dark.
 
 #include "UI/InkToolbar.h"
+#include "UI/PopupPlacement.h"
 #include "WidgetTestApp.h"
 
 #include <QAccessible>
@@ -9,6 +10,7 @@
 #include <QLayout>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,33 @@ TEST_F(InkToolbarTest, theColourGridPicksNamedInks)
     EXPECT_EQ(palette->accessibleValue(), QStringLiteral("Teal"));
     for (InkButton* swatch : toolbar->swatchButtons())
         EXPECT_FALSE(swatch->selected());
+}
+
+TEST_F(InkToolbarTest, theColourGridStaysOnTheScreenNearItsEdges)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint& at : {area.topLeft(), area.bottomRight() - QPoint(60, 30)}) {
+        auto toolbar = makeToolbar();
+        toolbar->resize(toolbar->wideWidth(), 23);
+        toolbar->move(at);
+        toolbar->show();
+        toolbar->palette()->click();
+        ASSERT_TRUE(toolbar->palette()->isOpen());
+        const QWidget* grid = toolbar->palette()->grid();
+        EXPECT_TRUE(area.contains(grid->frameGeometry())) << "opened at " << at.x() << "," << at.y();
+        toolbar->palette()->grid()->close();
+    }
+    const struct {
+        QRect wanted;
+        QRect placed;
+    } rows[] = {
+        {QRect(-60, 50, 100, 80), QRect(0, 50, 100, 80)},
+        {QRect(750, 560, 100, 80), QRect(700, 520, 100, 80)},
+        {QRect(10, 10, 100, 80), QRect(10, 10, 100, 80)},
+        {QRect(-20, -20, 900, 80), QRect(0, 0, 900, 80)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PopupPlacement::inside(row.wanted, QRect(0, 0, 800, 600)), row.placed) << row.wanted.x();
 }
 
 TEST_F(InkToolbarTest, theEraserClicksAndHoldsForItsKind)
