@@ -4,6 +4,14 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+std::optional<Screens::Screen> Screens::mainOrFirstScreen() const
+{
+    if (std::optional<Screen> main = mainScreen())
+        return main;
+    const QList<Screen> all = screens();
+    return all.isEmpty() ? std::nullopt : std::optional<Screen>(all.first());
+}
+
 std::optional<Screens::Screen> Screens::forDisplayUUID(const std::optional<QString>& displayUUID) const
 {
     for (const Screen& screen : screens()) {

@@ -25,6 +25,8 @@ public:
     // In the system's order.
     virtual QList<Screen> screens() const = 0;
     virtual std::optional<Screen> mainScreen() const = 0;
+    // The main screen, else the first; none without screens.
+    std::optional<Screen> mainOrFirstScreen() const;
 
     // The first screen carrying this identifier; an absent identifier matches only a screen without one.
     std::optional<Screen> forDisplayUUID(const std::optional<QString>& displayUUID) const;

@@ -38,12 +38,7 @@ QRectF WidgetsController::primaryGeometry() const
 
 std::optional<Screens::Screen> WidgetsController::placementScreen() const
 {
-    if (!m_services.screens)
-        return std::nullopt;
-    if (std::optional<Screens::Screen> main = m_services.screens->mainScreen())
-        return main;
-    const QList<Screens::Screen> all = m_services.screens->screens();
-    return all.isEmpty() ? std::nullopt : std::optional<Screens::Screen>(all.first());
+    return m_services.screens ? m_services.screens->mainOrFirstScreen() : std::nullopt;
 }
 
 QRectF WidgetsController::cardRect(const FloatingPanel& panel) const

@@ -94,12 +94,7 @@ OnboardingController::~OnboardingController()
 
 std::optional<Screens::Screen> OnboardingController::cardScreen() const
 {
-    if (!m_services.screens)
-        return std::nullopt;
-    if (std::optional<Screens::Screen> main = m_services.screens->mainScreen())
-        return main;
-    const QList<Screens::Screen> all = m_services.screens->screens();
-    return all.isEmpty() ? std::nullopt : std::optional<Screens::Screen>(all.first());
+    return m_services.screens ? m_services.screens->mainOrFirstScreen() : std::nullopt;
 }
 
 QRectF OnboardingController::primaryGeometry() const
