@@ -171,7 +171,10 @@ QSize TodoRow::minimumSizeHint() const
 
 void TodoRow::resizeEvent(QResizeEvent*)
 {
-    place(width(), true);
+    // A layout that sized the row for another width (before its window was first laid out) asks
+    // again: the text wraps onto the lines it needs at this width.
+    if (place(width(), true) != height())
+        updateGeometry();
 }
 
 bool TodoRow::event(QEvent* event)
