@@ -11,7 +11,7 @@
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -320,6 +320,8 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     const qreal reported = finite ? *width : defaultWidth;
     const qreal measuring = finite && *width >= narrowestWidth ? *width : defaultWidth;
     QTextDocument& doc = *document();
+    // A measure is no change of size: the row asking must not be asked to lay out again.
+    const QSignalBlocker quiet(doc.documentLayout());
     const qreal shown = doc.textWidth();
     doc.setTextWidth(measuring);
     const qreal used = doc.documentLayout()->documentSize().height();
