@@ -161,6 +161,25 @@ TEST_F(BlockTextKeys, UndoKeysGoToTheAppHistory)
     EXPECT_EQ(shown().size(), 2);
 }
 
+TEST_F(BlockTextKeys, FocusMovingOnEndsTheTypingAndAnotherBlocksMenu)
+{
+    openShown({paragraph(""), paragraph("")});
+    // A block shortcut turns the paragraph; the text is not typed into it first.
+    QTest::keyClicks(&focused(0, 0), QStringLiteral("# "));
+    EXPECT_EQ(shown(), (QStringList{"h2:", "p:"}));
+    QTest::keyClicks(&focused(0, 0), QStringLiteral("Title"));
+    EXPECT_TRUE(doc->hasPendingSave());
+    BlockTextView& second = focused(1, 0);
+    EXPECT_FALSE(doc->hasPendingSave()); // written as the first block gave up the keyboard
+    EXPECT_EQ(stored(), (QStringList{"h2:Title", "p:"}));
+    QTest::keyClicks(&second, QStringLiteral("/"));
+    ASSERT_EQ(ui().slashBlock(), id(1));
+    const int hides = menu.hides;
+    focused(0, 0);
+    EXPECT_FALSE(ui().slashBlock());
+    EXPECT_GT(menu.hides, hides);
+}
+
 TEST_F(BlockTextKeys, ABlockIsMeasuredAtItsWidthWithAMinimumPerKind)
 {
     openShown({blockOf(BlockKind::heading), blockOf(BlockKind::subheading), paragraph(""),
