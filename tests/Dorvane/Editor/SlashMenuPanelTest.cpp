@@ -38,7 +38,7 @@ protected:
             GTEST_SKIP() << RealDesk::skipReason().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     }
-    bool menuShown() const { return panel.isVisible() && !panel.geometry().isEmpty(); }
+    bool menuShown() const { return panel.isVisible() && panel.windowHandle() && panel.windowHandle()->isExposed(); }
     int highlighted() const
     {
         for (qsizetype i = 0; i < panel.rows().size(); ++i) {
@@ -108,7 +108,15 @@ TEST_F(SlashMenuWindow, OpensBesideTheCaretWrapsAppliesAndCloses)
     QTest::keyClick(&next, Qt::Key_Backspace);
     QTest::keyClicks(&next, QStringLiteral("/"));
     EXPECT_TRUE(ui().slashBlock());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, waitMs));
+    // The highlight follows the pointer into a row; a click applies that row.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(panel.rows()[3], &enter);
+    EXPECT_EQ(ui().slashIndex(), 3);
+    EXPECT_EQ(highlighted(), 3);
+    panel.rows()[3]->click();
+    EXPECT_EQ(shown(), (QStringList{"h2:", "todo:: :0"}));
+    EXPECT_TRUE(next.hasFocus());
 }
 
 } // namespace
