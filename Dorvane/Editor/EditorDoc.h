@@ -35,6 +35,7 @@ public:
     ~EditorDoc() override;
 
     Note* note() const override { return m_note; }
+    AppModel& model() const { return m_model; }
     const QList<BlockData>& blocks() const { return m_blocks; }
     bool hasPendingSave() const { return m_pending != 0; }
     const std::optional<QDateTime>& dirtySince() const { return m_dirtySince; }

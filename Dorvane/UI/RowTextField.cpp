@@ -24,20 +24,25 @@ QString oneLine(QString text)
 
 } // namespace
 
+void makeBareTextEdit(QTextEdit& edit)
+{
+    edit.setAcceptRichText(false);
+    edit.setUndoRedoEnabled(false);
+    edit.setFrameShape(QFrame::NoFrame);
+    edit.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit.setLineWrapMode(QTextEdit::WidgetWidth);
+    edit.setTabChangesFocus(false);
+    edit.setAttribute(Qt::WA_TranslucentBackground);
+    edit.viewport()->setAutoFillBackground(false);
+    edit.setContentsMargins(0, 0, 0, 0);
+    edit.document()->setDocumentMargin(0);
+}
+
 RowTextField::RowTextField(QWidget* parent) : QTextEdit(parent)
 {
-    setAcceptRichText(false);
-    setUndoRedoEnabled(false);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QTextEdit::WidgetWidth);
-    setTabChangesFocus(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAutoFillBackground(false);
-    setContentsMargins(0, 0, 0, 0);
+    makeBareTextEdit(*this);
     setViewportMargins(0, 0, 0, 0);
-    document()->setDocumentMargin(0);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

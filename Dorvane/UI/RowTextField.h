@@ -18,6 +18,10 @@ struct StrikeWhenDone {
     static bool struck(bool done, bool editing) { return done && !editing; }
 };
 
+// A text edit that is only its text: plain, no frame, scroll bars, background, margins or history of
+// its own (the app's Undo and Redo pass through it); Tab stays in it.
+void makeBareTextEdit(QTextEdit& edit);
+
 // The text of one to-do row: plain text in one paragraph that wraps and grows downward, with no
 // frame, scroll bars or history of its own (the app's Undo and Redo pass through it). Return
 // submits, Tab and Shift+Tab ask for a level change (the keyboard stays in the row), pasted line

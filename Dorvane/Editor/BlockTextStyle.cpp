@@ -1,0 +1,187 @@
+#include "BlockTextStyle.h"
+
+#include "Regex.h"
+
+#include <QCache>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cmath>
+
+namespace BlockTextStyle {
+
+namespace {
+
+Metrics makeMetrics(qreal size, QFont::Weight weight, qreal multiple)
+{
+    return {Theme::systemFont(size, weight), int(std::lround(size * multiple)), int(std::ceil(size * multiple))};
+}
+
+const Regex& wikiLinkRegex()
+{
+    static const Regex regex(QStringLiteral(R"(\[\[([^\]\n]+)\]\])"));
+    return regex;
+}
+const Regex& tagRegex()
+{
+    static const Regex regex(QStringLiteral(R"((?<![\w&])#\w+)"));
+    return regex;
+}
+const Regex& boldRegex()
+{
+    static const Regex regex(QStringLiteral(R"(\*\*(?=\S)(.+?)(?<=\S)\*\*)"));
+    return regex;
+}
+const Regex& italicRegex()
+{
+    static const Regex regex(QStringLiteral(R"((?<![*\w])\*(?=[^\s*])(.+?)(?<=[^\s*])\*(?![*\w]))"));
+    return regex;
+}
+
+Marks find(const QString& text)
+{
+    Marks found;
+    // Most texts hold no mark character at all; they skip every scan.
+    const bool brackets = text.contains(QLatin1String("[["));
+    const bool hash = text.contains(QLatin1Char('#'));
+    const bool star = text.contains(QLatin1Char('*'));
+    if (brackets) {
+        for (const Regex::Match& match : wikiLinkRegex().allMatches(text)) {
+            found.links.append({{match.start(), match.end()}, wikiHref(match.text(text, 1))});
+            found.dimmed.append({match.start(), match.start() + 2});
+            found.dimmed.append({match.end() - 2, match.end()});
+        }
+    }
+    if (hash) {
+        for (const Regex::Match& match : tagRegex().allMatches(text))
+            found.tags.append({match.start(), match.end()});
+    }
+    if (star) {
+        for (const Regex::Match& match : boldRegex().allMatches(text)) {
+            found.bold.append({match.groups[1]->first, match.groups[1]->second});
+            found.dimmed.append({match.start(), match.start() + 2});
+            found.dimmed.append({match.end() - 2, match.end()});
+        }
+        for (const Regex::Match& match : italicRegex().allMatches(text)) {
+            found.italic.append({match.groups[1]->first, match.groups[1]->second});
+            found.dimmed.append({match.start(), match.start() + 1});
+            found.dimmed.append({match.end() - 1, match.end()});
+        }
+    }
+    return found;
+}
+
+void merge(QTextCursor& cursor, const Marks::Range& range, const QTextCharFormat& format)
+{
+    cursor.setPosition(range.start);
+    cursor.setPosition(range.end, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+}
+
+} // namespace
+
+const Metrics& metrics(BlockKind kind)
+{
+    static const Metrics heading = makeMetrics(19, QFont::Bold, 1.3);
+    static const Metrics subheading = makeMetrics(15, QFont::DemiBold, 1.35);
+    static const Metrics other = makeMetrics(13, QFont::Normal, 1.45);
+    switch (kind) {
+    case BlockKind::heading:
+        return heading;
+    case BlockKind::subheading:
+        return subheading;
+    default:
+        return other;
+    }
+}
+
+const Marks& marks(const QString& text)
+{
+    // A note's blocks are styled again on every open; the texts rarely change between.
+    static QCache<QString, Marks> cache(512);
+    if (const Marks* cached = cache.object(text))
+        return *cached;
+    cache.insert(text, new Marks(find(text)));
+    return *cache.object(text);
+}
+
+QString wikiHref(const QString& title)
+{
+    return wikiScheme + QString::fromUtf8(QUrl::toPercentEncoding(title, "!$&'()*+,;=:@/"));
+}
+
+std::optional<QString> wikiTitle(const QString& href)
+{
+    if (!href.startsWith(wikiScheme))
+        return std::nullopt;
+    const QByteArray decoded = QByteArray::fromPercentEncoding(href.mid(wikiScheme.size()).toUtf8());
+    // Escapes that spell no UTF-8 give no title.
+    QString title = QString::fromUtf8(decoded);
+    if (title.toUtf8() != decoded)
+        return QString();
+    return title;
+}
+
+QTextCharFormat baseFormat(BlockKind kind, bool done, Theme::Appearance appearance)
+{
+    QTextCharFormat format;
+    format.setFont(metrics(kind).font);
+    const bool dim = kind == BlockKind::quote || (kind == BlockKind::todo && done);
+    format.setForeground((dim ? Theme::textSecondary() : Theme::text()).resolve(appearance));
+    // Qt draws the strike-through in the text's own colour.
+    if (kind == BlockKind::todo && done)
+        format.setFontStrikeOut(true);
+    return format;
+}
+
+void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance appearance)
+{
+    const QTextCharFormat base = baseFormat(kind, done, appearance);
+    const Metrics& kindMetrics = metrics(kind);
+    QTextBlockFormat lines;
+    lines.setLineHeight(kindMetrics.lineHeight, QTextBlockFormat::FixedHeight);
+
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.setCharFormat(base);
+    cursor.mergeBlockFormat(lines);
+
+    QString text = document.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const Marks& found = marks(text);
+    const QColor accent = Theme::accent().resolve(appearance);
+    for (const Marks::Link& link : found.links) {
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorHref(link.href);
+        format.setForeground(accent);
+        format.setBackground(Theme::withAlpha(accent, 0.14));
+        merge(cursor, link.range, format);
+    }
+    QTextCharFormat tag;
+    tag.setForeground(accent);
+    for (const Marks::Range& range : found.tags)
+        merge(cursor, range, tag);
+    // Each conversion starts from the plain kind font, so italic over bold leaves italic alone.
+    // Only weight and slant change, so a finished to-do stays struck through.
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (const Marks::Range& range : found.bold)
+        merge(cursor, range, bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setFontWeight(kindMetrics.font.weight());
+    for (const Marks::Range& range : found.italic)
+        merge(cursor, range, italic);
+    QTextCharFormat dimmed;
+    dimmed.setForeground(Theme::textTertiary().resolve(appearance));
+    for (const Marks::Range& range : found.dimmed)
+        merge(cursor, range, dimmed);
+    cursor.endEditBlock();
+}
+
+} // namespace BlockTextStyle

@@ -1,0 +1,428 @@
+#include "BlockTextView.h"
+
+#include "EditorDoc.h"
+#include "Model/AppModel.h"
+#include "Model/EditorOps.h"
+#include "Model/NotesUI.h"
+#include "SlashMenuPresenter.h"
+#include "UI/RowTextField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+BlockTextView::BlockTextView(QWidget* parent) : QTextEdit(parent)
+{
+    m_block.id = QUuid::createUuid();
+    // Undo belongs to the app's history: one step per named change, across blocks.
+    makeBareTextEdit(*this);
+    viewport()->setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(this, &QTextEdit::textChanged, this, &BlockTextView::textEdited);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        updateGeometry();
+        Q_EMIT heightChanged();
+    });
+}
+
+QString BlockTextView::text() const
+{
+    QString raw = document()->toRawText();
+    for (QChar& c : raw) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    }
+    return raw;
+}
+
+bool BlockTextView::composing() const
+{
+    const QTextLayout* layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+NotesUI* BlockTextView::ui() const
+{
+    return m_doc ? &m_doc->model().editorOps().ui() : nullptr;
+}
+
+bool BlockTextView::menuOpen() const
+{
+    NotesUI* state = ui();
+    return state && state->slashBlock() == m_block.id;
+}
+
+void BlockTextView::closeMenu()
+{
+    if (NotesUI* state = ui())
+        state->setSlashBlock(std::nullopt);
+    if (SlashMenuPresenter* panel = SlashMenuPresenter::shared())
+        panel->hide();
+}
+
+void BlockTextView::update(EditorDoc& doc, const BlockData& block, const QString& placeholder)
+{
+    if (m_doc != &doc) {
+        disconnect(m_focusConnection);
+        m_focusConnection = connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this,
+            &BlockTextView::takeFocusRequest);
+    }
+    m_doc = &doc;
+    m_block = block;
+    m_placeholder = placeholder;
+    const QFont& font = BlockTextStyle::metrics(block.kind).font;
+    if (this->font() != font)
+        setFont(font);
+    if (hasFocus())
+        setPlaceholderText(placeholder);
+    if (text() != block.text)
+        setTextKeepingCaret(block.text);
+    m_text = block.text;
+    style(false);
+    takeFocusRequest();
+}
+
+void BlockTextView::setTextKeepingCaret(const QString& text)
+{
+    const int location = textCursor().selectionStart();
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min<int>(location, int(text.size())));
+    setTextCursor(cursor);
+}
+
+void BlockTextView::style(bool force)
+{
+    const BlockTextStyle::Key key{m_block.kind, text(), m_block.done};
+    // An input method's composition is never restyled: new formats would end it.
+    if ((!force && m_styled == key) || composing())
+        return;
+    m_styled = key;
+    const bool setting = m_settingText;
+    m_settingText = true;
+    BlockTextStyle::apply(*document(), m_block.kind, m_block.done, Theme::appearanceOf(this));
+    m_settingText = setting;
+    // The typing format of the next character, for an empty block and at the ends of marks.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
+        setTextCursor(cursor);
+    }
+}
+
+void BlockTextView::textEdited()
+{
+    if (m_settingText)
+        return;
+    const QString current = text();
+    if (current == m_text)
+        return;
+    m_text = current;
+    if (!m_doc)
+        return;
+    if (current.isEmpty())
+        m_slashSuppressed = false;
+    if (m_block.kind == BlockKind::paragraph && m_doc->applyShortcut(m_block.id, current))
+        return;
+    const QPointer<EditorDoc> doc = m_doc;
+    doc->setText(m_block.id, current);
+    style(false);
+    if (doc)
+        doc->detectSlash(m_block.id, current, m_slashSuppressed, caretScreenRect());
+}
+
+bool BlockTextView::isUndoKey(const QKeyEvent* event) const
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return event->key() == Qt::Key_Z
+        && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool BlockTextView::event(QEvent* event)
+{
+    // The app's undo keys reach this view before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && m_doc && isUndoKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
+bool BlockTextView::routeKey(QKeyEvent* event)
+{
+    if (!m_doc)
+        return false;
+    // The input method owns the keys while it composes; Return must not split its text.
+    if (composing())
+        return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isUndoKey(event)) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_doc->model().redo();
+        else
+            m_doc->model().undo();
+        return true;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    NotesUI& state = *ui();
+    const bool open = menuOpen();
+    const QTextCursor cursor = textCursor();
+    const int location = cursor.selectionStart();
+    const int length = cursor.selectionEnd() - location;
+    const auto moveHighlight = [&](int step) {
+        const qsizetype count = SlashMenu::filter(state.slashQuery()).size();
+        if (count > 0)
+            state.setSlashIndex(int((state.slashIndex() + step + count) % count));
+    };
+    const auto moveTo = [&](int direction, std::optional<int> caret) {
+        if (const std::optional<QUuid> target = m_doc->neighbour(m_block.id, direction)) {
+            m_doc->flush();
+            state.focus(*target, caret);
+        }
+    };
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift-Return and the like put a line break into the block's own text.
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (open) {
+            const QList<SlashMenu::Item> items = SlashMenu::filter(state.slashQuery());
+            if (state.slashIndex() >= 0 && state.slashIndex() < items.size())
+                m_doc->applySlash(items[state.slashIndex()]);
+        } else {
+            m_doc->splitBlock(m_block.id, location, length);
+        }
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        if (modifiers != Qt::NoModifier)
+            return false;
+        const bool down = event->key() == Qt::Key_Down;
+        if (open) {
+            moveHighlight(down ? 1 : -1);
+            return true;
+        }
+        if (!caretOnEdgeLine(!down))
+            return false;
+        moveTo(down ? 1 : -1, down ? std::optional<int>(0) : std::nullopt);
+        return true;
+    }
+    case Qt::Key_Escape:
+        if (open) {
+            m_slashSuppressed = true;
+            closeMenu();
+        } else {
+            clearFocus();
+        }
+        return true;
+    case Qt::Key_Tab:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        m_doc->indent(m_block.id, 1);
+        return true;
+    case Qt::Key_Backtab:
+        m_doc->indent(m_block.id, -1);
+        return true;
+    case Qt::Key_Backspace:
+        if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier || location != 0 || length != 0)
+            return false;
+        m_doc->backspaceAtStart(m_block.id);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BlockTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (routeKey(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void BlockTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    QTextEdit::inputMethodEvent(event);
+    // The text typed during the composition is styled once it ends.
+    if (!composing())
+        style(false);
+}
+
+void BlockTextView::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    setPlaceholderText(m_placeholder);
+    NotesUI* state = ui();
+    if (state && state->slashBlock() && *state->slashBlock() != m_block.id)
+        closeMenu();
+}
+
+void BlockTextView::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    setPlaceholderText({});
+    // Another window coming to the front does not end the editing.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || !m_doc)
+        return;
+    m_doc->flush();
+    if (menuOpen())
+        closeMenu();
+}
+
+void BlockTextView::takeFocusRequest()
+{
+    NotesUI* state = ui();
+    if (!state || state->focusBlock() != m_block.id || m_lastFocusTick == state->focusTick())
+        return;
+    m_lastFocusTick = state->focusTick();
+    const std::optional<int> caret = state->focusCaret();
+    const int tick = state->focusTick();
+    // After the rows that asked have finished updating.
+    QTimer::singleShot(0, this, [this, caret, tick] { applyFocus(caret, tick); });
+}
+
+void BlockTextView::applyFocus(std::optional<int> caret, int tick)
+{
+    NotesUI* state = ui();
+    if (!state || !isVisible())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    const int length = int(text().size());
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(caret && *caret >= 0 && *caret <= length ? *caret : length);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (state->focusTick() == tick && state->focusBlock() == m_block.id)
+        state->setFocusBlock(std::nullopt);
+    if (state->slashBlock() == m_block.id && m_doc) {
+        if (SlashMenuPresenter* panel = SlashMenuPresenter::shared())
+            panel->show(*m_doc, caretScreenRect());
+    }
+}
+
+QSizeF BlockTextView::measure(std::optional<qreal> width)
+{
+    const bool finite = width && std::isfinite(*width);
+    const qreal reported = finite ? *width : defaultWidth;
+    const qreal measuring = finite && *width >= narrowestWidth ? *width : defaultWidth;
+    QTextDocument& doc = *document();
+    // A measure is no change of size: the row asking must not be asked to lay out again.
+    const QSignalBlocker quiet(doc.documentLayout());
+    const qreal shown = doc.textWidth();
+    doc.setTextWidth(measuring);
+    const qreal used = doc.documentLayout()->documentSize().height();
+    // Measuring must not disturb the layout on screen.
+    if (viewport()->width() > 0)
+        doc.setTextWidth(viewport()->width());
+    else
+        doc.setTextWidth(shown);
+    return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
+}
+
+int BlockTextView::heightForWidth(int width) const
+{
+    return int(const_cast<BlockTextView*>(this)->measure(width).height());
+}
+
+QSize BlockTextView::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : int(defaultWidth);
+    return {width, heightForWidth(width)};
+}
+
+void BlockTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    if (document()->textWidth() != viewport()->width())
+        document()->setTextWidth(viewport()->width());
+}
+
+void BlockTextView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    // Light and dark draw the same marks in other colours.
+    if (event->type() == QEvent::PaletteChange && m_styled)
+        style(true);
+}
+
+QRect BlockTextView::caretScreenRect() const
+{
+    if (!window()->windowHandle())
+        return {};
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min<int>(cursor.selectionStart(), int(text().size())));
+    if (document()->isEmpty()) {
+        const int height = QFontMetrics(BlockTextStyle::metrics(m_block.kind).font).height();
+        return {viewport()->mapToGlobal(QPoint(0, 0)), QSize(1, height > 0 ? height : 18)};
+    }
+    const QRect local = cursorRect(cursor);
+    return {viewport()->mapToGlobal(local.topLeft()), QSize(1, local.height())};
+}
+
+std::pair<int, int> BlockTextView::lineAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(position - block.position()) : QTextLine();
+    return {block.blockNumber(), line.isValid() ? line.lineNumber() : 0};
+}
+
+bool BlockTextView::caretOnEdgeLine(bool first) const
+{
+    document()->documentLayout()->documentSize(); // lays the whole text out
+    const QString current = text();
+    const int length = int(current.size());
+    if (length == 0)
+        return true;
+    const int caret = textCursor().selectionStart();
+    if (!first && caret >= length && current.endsWith(QLatin1Char('\n')))
+        return false;
+    const int caretChar = caret < length ? caret : length - 1;
+    return lineAt(caretChar) == lineAt(first ? 0 : length - 1);
+}
+
+bool BlockTextView::openLink(const QString& href)
+{
+    const std::optional<QString> title = BlockTextStyle::wikiTitle(href);
+    if (!title || !m_doc)
+        return bool(title);
+    m_doc->flush();
+    m_doc->model().openWikiLink(*title);
+    return true;
+}
+
+void BlockTextView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedHref = anchorAt(event->position().toPoint());
+    QTextEdit::mousePressEvent(event);
+}
+
+void BlockTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    viewport()->setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void BlockTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QString href = anchorAt(event->position().toPoint());
+    const QString pressed = std::exchange(m_pressedHref, QString());
+    QTextEdit::mouseReleaseEvent(event);
+    // Only wiki links open; any other link value is left alone and never reaches the system opener.
+    if (!href.isEmpty() && href == pressed && !textCursor().hasSelection())
+        openLink(href);
+}

@@ -1,0 +1,84 @@
+// The GUI thread's cost of the block text: one keystroke in a 2,000-character block (the text into
+// the document, the styling pass, the relayout and a repaint), and styling every block of a
+// 200-block note as it opens.
+
+#include "Editor/BlockTextStyle.h"
+#include "Editor/BlockTextView.h"
+#include "Editor/EditorDoc.h"
+#include "Model/AppModel.h"
+#include "Store/Note.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Ordinary note text with a mark of every kind now and then.
+QString noteText(int length, int seed)
+{
+    static const QStringList words = {QStringLiteral("plan"), QStringLiteral("the"), QStringLiteral("**launch**"),
+        QStringLiteral("with"), QStringLiteral("#team"), QStringLiteral("and"), QStringLiteral("[[Road map]]"),
+        QStringLiteral("an"), QStringLiteral("*early*"), QStringLiteral("review"), QStringLiteral("of"), QStringLiteral("costs")};
+    QString text;
+    for (int i = seed; text.size() < length; ++i)
+        text += words[i % words.size()] + u' ';
+    text.truncate(length);
+    return text;
+}
+
+struct Editor {
+    QTemporaryDir dir;
+    AppModel model{AppModel::Config{true, dir.path(), {}, std::nullopt, dir.path() + QStringLiteral("/prefs.ini")}};
+    Note* note = nullptr;
+    std::unique_ptr<EditorDoc> doc;
+};
+
+void Keystroke(benchmark::State& state)
+{
+    Editor editor;
+    editor.note = editor.model.newNote(QStringLiteral("Long"), std::nullopt,
+        {BlockData::make(BlockKind::paragraph, noteText(2000, 0))}, false);
+    editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
+    BlockTextView view;
+    view.resize(560, 400);
+    view.update(*editor.doc, editor.doc->blocks()[0], {});
+    view.show();
+    view.setFocus();
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(1000);
+    view.setTextCursor(cursor);
+    bool insert = true;
+    for (auto _ : state) {
+        // Typing and taking it back keeps the block at its length.
+        QTest::keyClick(&view, insert ? Qt::Key_X : Qt::Key_Backspace);
+        view.repaint();
+        insert = !insert;
+    }
+}
+BENCHMARK(Keystroke)->Unit(benchmark::kMicrosecond);
+
+void StyleNoteOnOpen(benchmark::State& state)
+{
+    constexpr int blocks = 200;
+    std::vector<std::unique_ptr<QTextDocument>> documents;
+    for (int i = 0; i < blocks; ++i)
+        documents.push_back(std::make_unique<QTextDocument>());
+    int round = 0;
+    for (auto _ : state) {
+        // Texts never seen before, so the marks are found anew as on a first open.
+        ++round;
+        for (int i = 0; i < blocks; ++i) {
+            const BlockKind kind = i % 10 == 0 ? BlockKind::heading : i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
+            documents[i]->setPlainText(noteText(80 + i % 5 * 40, i + round) + QString::number(round));
+            BlockTextStyle::apply(*documents[i], kind, i % 6 == 0, Theme::Appearance::light);
+            documents[i]->setTextWidth(560);
+            documents[i]->size();
+        }
+    }
+}
+BENCHMARK(StyleNoteOnOpen)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "BlockTextFixture.h"
+#include "QtPrint.h"
+
+#include <QInputMethodEvent>
+#include <QTextBlock>
+
+namespace {
+
+using BlockTextKeys = BlockTextFixture;
+
+struct ViewKeyCase {
+    const char* name;
+    QList<BlockData> blocks;
+    int block;
+    int caret;
+    int selection;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList blocksAfter;
+    QString textAfter; // of the view that had the key; empty to skip
+};
+
+TEST_F(BlockTextKeys, KeyTableDrivesTheDocument)
+{
+    const QList<ViewKeyCase> cases = {
+        {"Return splits at the caret", {paragraph("HelloWorld")}, 0, 5, 0, Qt::Key_Return, {},
+            {"p:Hello", "p:World"}, {}},
+        {"Return over a selection drops it", {paragraph("HelloWorld")}, 0, 2, 3, Qt::Key_Return, {},
+            {"p:He", "p:World"}, {}},
+        {"Shift-Return is a line break in the block", {paragraph("ab")}, 0, 1, 0, Qt::Key_Return, Qt::ShiftModifier,
+            {"p:a\nb"}, "a\nb"},
+        {"Tab nests a to-do", {todo("a"), todo("b")}, 1, 0, 0, Qt::Key_Tab, {}, {"todo:a: :0", "todo:b: :1"}, "b"},
+        {"Tab in a paragraph inserts nothing", {paragraph("ab")}, 0, 1, 0, Qt::Key_Tab, {}, {"p:ab"}, "ab"},
+        {"Shift-Tab lifts a to-do", {todo("a"), todo("b", false, 1)}, 1, 1, 0, Qt::Key_Backtab, Qt::ShiftModifier,
+            {"todo:a: :0", "todo:b: :0"}, "b"},
+        {"Backspace at the start merges", {paragraph("ab"), paragraph("cd")}, 1, 0, 0, Qt::Key_Backspace, {},
+            {"p:abcd"}, {}},
+        {"Backspace over a selection from the start deletes it", {paragraph("ab"), paragraph("cd")}, 1, 0, 1,
+            Qt::Key_Backspace, {}, {"p:ab", "p:d"}, "d"},
+        {"Backspace inside the text deletes a character", {paragraph("ab"), paragraph("cd")}, 1, 1, 0,
+            Qt::Key_Backspace, {}, {"p:ab", "p:d"}, "d"},
+    };
+    for (const ViewKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        views.clear();
+        qDeleteAll(page.findChildren<BlockTextView*>());
+        delete page.layout();
+        openShown(c.blocks);
+        BlockTextView& v = focused(c.block, c.caret, c.selection);
+        QTest::keyClick(&v, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(shown(), c.blocksAfter);
+        if (!c.textAfter.isEmpty())
+            EXPECT_EQ(v.text(), c.textAfter);
+    }
+}
+
+TEST_F(BlockTextKeys, UpAndDownOnTheEdgeLinesMoveToTheNeighbour)
+{
+    openShown({paragraph("first"), paragraph("second"), paragraph("third\n")});
+    // Up from the middle block: the caret goes to the end of the one above.
+    QTest::keyClick(&focused(1, 3), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(view(0).hasFocus());
+    EXPECT_EQ(view(0).textCursor().position(), 5);
+    // Down from there: position 0 of the next block.
+    QTest::keyClick(&view(0), Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(view(1).hasFocus());
+    EXPECT_EQ(view(1).textCursor().position(), 0);
+    // No block above the first: the key is consumed and the caret stays.
+    QTest::keyClick(&focused(0, 2), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(view(0).hasFocus());
+    EXPECT_EQ(view(0).textCursor().position(), 2);
+    // At the very end of a text ending in a line break, Down stays in the block.
+    QTest::keyClick(&focused(2, 6), Qt::Key_Down);
+    settle();
+    EXPECT_TRUE(view(2).hasFocus());
+    EXPECT_FALSE(ui().focusBlock());
+}
+
+TEST_F(BlockTextKeys, UpAndDownInsideAWrappedBlockMoveTheCaret)
+{
+    openShown({paragraph("a"), paragraph(QString(60, u'w').replace(QRegularExpression("(w{9})w"), "\\1 ")),
+        paragraph("c")});
+    page.resize(120, 400);
+    settle();
+    BlockTextView& v = view(1);
+    ASSERT_FALSE(v.caretOnEdgeLine(true) && v.caretOnEdgeLine(false));
+    QTest::keyClick(&focused(1, int(v.text().size())), Qt::Key_Up);
+    settle();
+    EXPECT_TRUE(v.hasFocus());
+    EXPECT_LT(v.textCursor().position(), v.text().size());
+    EXPECT_FALSE(ui().focusBlock());
+}
+
+TEST_F(BlockTextKeys, FocusRequestsPutTheCaretAtTheirPlaceOncePerTick)
+{
+    openShown({paragraph("one"), paragraph("two words")});
+    for (const std::optional<int> caret : {std::optional<int>(), std::optional<int>(99), std::optional<int>(4)}) {
+        ui().focus(id(1), caret);
+        settle();
+        EXPECT_TRUE(view(1).hasFocus());
+        EXPECT_EQ(view(1).textCursor().position(), caret == 4 ? 4 : 9);
+        EXPECT_FALSE(ui().focusBlock()); // taken
+    }
+    // Refreshing without a new request leaves the caret where the user put it.
+    focused(1, 1);
+    refresh();
+    settle();
+    EXPECT_EQ(view(1).textCursor().position(), 1);
+}
+
+TEST_F(BlockTextKeys, ANewTextFromTheModelKeepsTheCaret)
+{
+    openShown({paragraph("hello world")});
+    focused(0, 8);
+    doc->commit(QStringLiteral("Text"), std::nullopt, std::nullopt,
+        [](QList<BlockData>& blocks) { blocks[0].text = QStringLiteral("hey"); });
+    EXPECT_EQ(view(0).text(), "hey");
+    EXPECT_EQ(view(0).textCursor().position(), 3);
+}
+
+TEST_F(BlockTextKeys, CompositionIsNeitherStyledNorSplit)
+{
+    openShown({paragraph("")});
+    BlockTextView& v = focused(0, 0);
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    composing.setCommitString(QStringLiteral("**hi** "));
+    QCoreApplication::sendEvent(&v, &composing);
+    ASSERT_TRUE(v.composing());
+    // The text reaches the document; the styling waits.
+    EXPECT_EQ(doc->blocks()[0].text, "**hi** ");
+    EXPECT_EQ(v.styled()->text, "");
+    QTest::keyClick(&v, Qt::Key_Return);
+    EXPECT_EQ(shown(), QStringList{"p:**hi** "});
+    QInputMethodEvent done(QString(), {});
+    done.setCommitString(QStringLiteral("x"));
+    QCoreApplication::sendEvent(&v, &done);
+    EXPECT_FALSE(v.composing());
+    EXPECT_EQ(v.styled()->text, "**hi** x");
+    QTextCursor cursor(v.document());
+    cursor.setPosition(3);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(BlockTextKeys, UndoKeysGoToTheAppHistory)
+{
+    openShown({paragraph("ab")});
+    QTest::keyClick(&focused(0, 1), Qt::Key_Return);
+    ASSERT_EQ(shown().size(), 2);
+    model.undoManager()->closeImplicitGroup(); // the run loop's turn
+    QTest::keyClick(&focused(0, 1), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), QStringList{"p:ab"});
+    QTest::keyClick(&focused(0, 1), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown(), (QStringList{"p:a", "p:b"}));
+    model.undoManager()->closeImplicitGroup();
+    // Another modifier with them is not the undo key.
+    QTest::keyClick(&focused(0, 1), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(shown().size(), 2);
+}
+
+TEST_F(BlockTextKeys, FocusMovingOnEndsTheTypingAndAnotherBlocksMenu)
+{
+    openShown({paragraph(""), paragraph("")});
+    // A block shortcut turns the paragraph; the text is not typed into it first.
+    QTest::keyClicks(&focused(0, 0), QStringLiteral("# "));
+    EXPECT_EQ(shown(), (QStringList{"h2:", "p:"}));
+    QTest::keyClicks(&focused(0, 0), QStringLiteral("Title"));
+    EXPECT_TRUE(doc->hasPendingSave());
+    BlockTextView& second = focused(1, 0);
+    EXPECT_FALSE(doc->hasPendingSave()); // written as the first block gave up the keyboard
+    EXPECT_EQ(stored(), (QStringList{"h2:Title", "p:"}));
+    QTest::keyClicks(&second, QStringLiteral("/"));
+    ASSERT_EQ(ui().slashBlock(), id(1));
+    const int hides = menu.hides;
+    focused(0, 0);
+    EXPECT_FALSE(ui().slashBlock());
+    EXPECT_GT(menu.hides, hides);
+}
+
+TEST_F(BlockTextKeys, ABlockIsMeasuredAtItsWidthWithAMinimumPerKind)
+{
+    openShown({blockOf(BlockKind::heading), blockOf(BlockKind::subheading), paragraph(""),
+        paragraph(QStringLiteral("word ").repeated(200))});
+    EXPECT_EQ(view(0).measure(std::nullopt), QSizeF(560, 25));
+    EXPECT_EQ(view(1).measure(0), QSizeF(0, 21));
+    EXPECT_EQ(view(2).measure(30), QSizeF(30, 19));
+    // A long paragraph: whole lines of 19, more of them when narrower, none disturbed on screen.
+    const qreal shownWidth = view(3).document()->textWidth();
+    const QSizeF wide = view(3).measure(560);
+    const QSizeF narrow = view(3).measure(200);
+    EXPECT_EQ(int(wide.height()) % 19, 0);
+    EXPECT_GT(narrow.height(), wide.height());
+    EXPECT_EQ(view(3).measure(30).height(), wide.height());
+    EXPECT_EQ(view(3).document()->textWidth(), shownWidth);
+}
+
+TEST_F(BlockTextKeys, WikiLinksOpenByTitleOrMakeTheNote)
+{
+    openShown({paragraph("see [[project plan]] and [[Café Ideen]]")});
+    Note* existing = model.newNote(QStringLiteral("Project Plan"), std::nullopt, {}, false);
+    const qsizetype before = model.notes().size();
+    // Clicking inside the first link.
+    BlockTextView& v = view(0);
+    QTextCursor at(v.document());
+    at.setPosition(8);
+    QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.cursorRect(at).center() + QPoint(1, 0));
+    EXPECT_EQ(model.selectedNote(), existing->uuid());
+    EXPECT_EQ(model.notes().size(), before);
+    // An unknown title, spaces and non-ASCII letters kept: a new note of exactly that title.
+    EXPECT_TRUE(v.openLink(BlockTextStyle::wikiHref(QStringLiteral("Café Ideen"))));
+    EXPECT_EQ(model.notes().size(), before + 1);
+    Note* made = model.note(model.selectedNote());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->title(), "Café Ideen");
+    ASSERT_TRUE(model.toast());
+    EXPECT_EQ(model.toast()->text, "Created linked note");
+    // Nothing else is a link this view opens.
+    EXPECT_FALSE(v.openLink(QStringLiteral("https://example.com")));
+    EXPECT_FALSE(v.openLink(QStringLiteral("file:///etc/passwd")));
+}
+
+} // namespace
