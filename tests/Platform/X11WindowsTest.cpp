@@ -413,8 +413,9 @@ TEST_F(X11Windows, aPanelMadeToStayOnTopKeepsItsLevelOnEveryWorkspace)
 
     const WId id = panel.winId();
     activateAndWait(normal.winId());
-    EXPECT_TRUE(probe.hasState(id, "_NET_WM_STATE_ABOVE"));
-    EXPECT_GT(probe.stackIndex(id), probe.stackIndex(normal.winId()));
+    // The window manager takes the state in its own time on a loaded machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.hasState(id, "_NET_WM_STATE_ABOVE"); }, timeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.stackIndex(id) > probe.stackIndex(normal.winId()); }, timeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return probe.property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == QList<quint32>{0xFFFFFFFF};
     }, timeoutMs));
