@@ -50,8 +50,9 @@ TEST_F(BlockTextKeys, KeyTableDrivesTheDocument)
         QTest::keyClick(&v, c.key, c.modifiers);
         settle();
         EXPECT_EQ(shown(), c.blocksAfter);
-        if (!c.textAfter.isEmpty())
+        if (!c.textAfter.isEmpty()) {
             EXPECT_EQ(v.text(), c.textAfter);
+        }
     }
 }
 
