@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "DBusServiceFile.h"
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
 #include "DesktopAppCatalogue.h"
@@ -46,6 +47,7 @@
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
 #include "Shell/HelpWindow.h"
+#include "Shell/IntentCommand.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/OnboardingController.h"
@@ -57,6 +59,7 @@
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
 #include "Store/TodayItem.h"
+#include "System/IntentsBus.h"
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
@@ -67,6 +70,8 @@
 #include "UI/ThemeAppearance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QTextStream>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -261,7 +266,7 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options)
     QList<QByteArray> messages;
     for (const QString& url : options.urls)
         messages << kURL + url.toUtf8();
-    if (messages.isEmpty() && !options.autostart)
+    if (messages.isEmpty() && !options.autostart && !options.busActivated)
         messages << kReopen;
     return messages;
 }
@@ -282,6 +287,13 @@ int run(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Intents from the command line only talk to the app over the bus; they need no display.
+    if (arguments.value(1) == IntentCommand::flag) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return IntentCommand::run(arguments.mid(1), QDBusConnection::sessionBus(), out, err);
+    }
     const LaunchOptions options = LaunchOptions::parse(arguments);
 
     // A UI test's copy never talks to the user's running app.
@@ -554,6 +566,13 @@ int run(int argc, char** argv)
     model.setStatusItems(&statusItems);
     model.setSettingsOpener(&settingsOpener);
     ToastPanelPresenter toasts(model);
+    // Other programs' intents; a UI test's copy leaves the user's bus name alone.
+    IntentsBus intents(IntentsBus::Services{&model, &capture, [] { return Clock::now(); }});
+    if (!options.uiTesting) {
+        QString failure;
+        if (!intents.registerOn(QDBusConnection::sessionBus(), &failure))
+            qCWarning(logApp, "intents: %s", qUtf8Printable(failure));
+    }
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
@@ -614,6 +633,8 @@ int run(int argc, char** argv)
             if (!DesktopEntry::installIfMissing(data + QStringLiteral("/applications"),
                                                 QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
+            if (!DBusServiceFile::install(data, IntentsBus::serviceName, QCoreApplication::applicationFilePath(), &failure))
+                qCWarning(logApp, "bus service file: %s", qUtf8Printable(failure));
         }
     });
     const int code = app.exec();
