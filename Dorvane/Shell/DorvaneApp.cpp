@@ -48,6 +48,7 @@
 #include "Shell/DialogFileChooser.h"
 #include "Shell/HelpWindow.h"
 #include "Shell/IntentCommand.h"
+#include "Shell/SearchCommand.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/OnboardingController.h"
@@ -60,6 +61,8 @@
 #include "Store/Prefs.h"
 #include "Store/TodayItem.h"
 #include "System/IntentsBus.h"
+#include "System/NoteSearchIndex.h"
+#include "System/SearchProviders.h"
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
@@ -72,6 +75,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QTextStream>
+#include <QUrl>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -94,6 +98,15 @@ void preferX11()
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
+
+class SearchIndexLauncher : public NoteSearchIndexService {
+public:
+    explicit SearchIndexLauncher(NoteSearchIndex& index) : m_index(index) {}
+    void reindex(const QList<Note*>& notes) override { m_index.reindex(notes); }
+
+private:
+    NoteSearchIndex& m_index;
+};
 
 class ToastPanelPresenter : public ToastPresenter {
 public:
@@ -293,6 +306,12 @@ int run(int argc, char** argv)
         QTextStream out(stdout);
         QTextStream err(stderr);
         return IntentCommand::run(arguments.mid(1), QDBusConnection::sessionBus(), out, err);
+    }
+    if (arguments.value(1) == SearchCommand::flag) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return SearchCommand::run(arguments.mid(1), NoteSearchIndex::pathIn(dataFolder()), out, err);
     }
     const LaunchOptions options = LaunchOptions::parse(arguments);
 
@@ -559,6 +578,13 @@ int run(int argc, char** argv)
     services.widgets = &widgetsLauncher;
     DeskHooks::shared().keepWidgetsOnScreen = [&desktopWidgets] { desktopWidgets.keepOnScreen(); };
 
+    // The notes' search index, rebuilt at launch and after structural changes.
+    NoteSearchIndex searchIndex(NoteSearchIndex::pathIn(AppModel::shared().dataFolder()));
+    searchIndex.setNotes([] { return AppModel::shared().notes(); });
+    AppModel::shared().setSearchIndex(&searchIndex);
+    SearchIndexLauncher searchLauncher(searchIndex);
+    services.searchIndex = &searchLauncher;
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
@@ -568,8 +594,16 @@ int run(int argc, char** argv)
     ToastPanelPresenter toasts(model);
     // Other programs' intents; a UI test's copy leaves the user's bus name alone.
     IntentsBus intents(IntentsBus::Services{&model, &capture, [] { return Clock::now(); }});
+    // The desktop's search reads the notes' index; a result opens its note as a link would.
+    const SearchReaders readers{searchIndex.path(), [&model](const QUuid& id) {
+        model.routeURL(QUrl(AppModel::noteLink(id)));
+    }};
+    GnomeSearchProvider gnomeSearch(readers);
+    KRunnerProvider krunner(readers);
     if (!options.uiTesting) {
         QString failure;
+        if (!registerSearchProviders(QDBusConnection::sessionBus(), gnomeSearch, krunner, &failure))
+            qCWarning(logApp, "search providers: %s", qUtf8Printable(failure));
         if (!intents.registerOn(QDBusConnection::sessionBus(), &failure))
             qCWarning(logApp, "intents: %s", qUtf8Printable(failure));
     }
@@ -654,6 +688,7 @@ int run(int argc, char** argv)
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
     model.setNoteLock(nullptr);
+    model.setSearchIndex(nullptr);
     NoteLockService::setShared(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);

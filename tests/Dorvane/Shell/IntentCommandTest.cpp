@@ -19,7 +19,7 @@
 
 namespace {
 
-const bool app = TestApp::require(false);
+const bool intentTestApp = TestApp::require(false);
 
 class RecordingCapture : public CapturePanelService {
 public:
@@ -29,7 +29,7 @@ public:
     void toggle() override {}
 };
 
-qsizetype graphemes(const QString& text)
+qsizetype graphemeCount(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
@@ -38,7 +38,7 @@ qsizetype graphemes(const QString& text)
     return count;
 }
 
-QString upper(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString setIdText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 class IntentCommandTest : public ::testing::Test {
 protected:
@@ -102,7 +102,7 @@ TEST_F(IntentCommandTest, aNewStickyKeepsTheFirstTwoThousandCharactersCountingAn
     EXPECT_EQ(result.out, QStringLiteral("Stuck it to your desktop.\n"));
     ASSERT_EQ(model().stickies().size(), before + 1);
     const QString made = model().stickies().constLast()->plainText();
-    EXPECT_EQ(graphemes(made), 2000);
+    EXPECT_EQ(graphemeCount(made), 2000);
     EXPECT_TRUE(made.startsWith(emoji));
 }
 
@@ -136,7 +136,7 @@ TEST_F(IntentCommandTest, malformedIdsOnTheBusAreInvalidArgs)
     for (const QDBusMessage& reply : {call(QStringLiteral("SwitchSet"), {QStringLiteral("{not}")}),
                                       call(QStringLiteral("ApplyFocusFilter"), {QStringLiteral("12345")}),
                                       call(QStringLiteral("DesktopSets"),
-                                           {QStringList{upper(QUuid::createUuid()), QStringLiteral("x")}})})
+                                           {QStringList{setIdText(QUuid::createUuid()), QStringLiteral("x")}})})
         EXPECT_EQ(reply.errorName(), invalid);
 }
 
@@ -146,8 +146,8 @@ TEST_F(IntentCommandTest, aStaleSetSucceedsWithoutChangingTheDesk)
     model().toggleHidden();
     const DeviceState before = model().device();
 
-    EXPECT_EQ(cli({QStringLiteral("switch-set"), QStringLiteral("--set"), upper(QUuid::createUuid())}).code, IntentCommand::ok);
-    EXPECT_EQ(cli({QStringLiteral("focus-filter"), QStringLiteral("--set"), upper(QUuid::createUuid())}).code,
+    EXPECT_EQ(cli({QStringLiteral("switch-set"), QStringLiteral("--set"), setIdText(QUuid::createUuid())}).code, IntentCommand::ok);
+    EXPECT_EQ(cli({QStringLiteral("focus-filter"), QStringLiteral("--set"), setIdText(QUuid::createUuid())}).code,
               IntentCommand::ok);
     EXPECT_EQ(model().device(), before);
 }
@@ -165,7 +165,7 @@ TEST_F(IntentCommandTest, theFocusFilterWithoutASetTakesTheFirstWholeDeskSetAndK
     EXPECT_TRUE(model().device().hidden);
 
     // Switching by hand brings the desk back.
-    EXPECT_EQ(cli({QStringLiteral("switch-set"), QStringLiteral("--set"), upper(work->uuid())}).code, IntentCommand::ok);
+    EXPECT_EQ(cli({QStringLiteral("switch-set"), QStringLiteral("--set"), setIdText(work->uuid())}).code, IntentCommand::ok);
     EXPECT_EQ(model().device().activeSet, work->uuid());
     EXPECT_FALSE(model().device().hidden);
 }
@@ -196,11 +196,11 @@ TEST_F(IntentCommandTest, setsAreListedInTheModelsOrderAndStaleIdsAreLeftOut)
 
     const Result listed = cli({QStringLiteral("list-sets")});
     EXPECT_EQ(listed.code, IntentCommand::ok);
-    EXPECT_EQ(listed.out, QStringLiteral("%1\tFirst\n%2\tSecond\n").arg(upper(first->uuid()), upper(second->uuid())));
+    EXPECT_EQ(listed.out, QStringLiteral("%1\tFirst\n%2\tSecond\n").arg(setIdText(first->uuid()), setIdText(second->uuid())));
 
     // Asked in the other order, with a stale id and a repeat, the model's order and one of each.
     const QDBusMessage reply = call(QStringLiteral("DesktopSets"),
-        {QStringList{upper(second->uuid()), upper(QUuid::createUuid()), upper(first->uuid()), upper(second->uuid())}});
+        {QStringList{setIdText(second->uuid()), setIdText(QUuid::createUuid()), setIdText(first->uuid()), setIdText(second->uuid())}});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const auto sets = qdbus_cast<QList<IntentActions::SetEntity>>(reply.arguments().constFirst());
     EXPECT_EQ(sets, (QList<IntentActions::SetEntity>{{first->uuid(), QStringLiteral("First")},
