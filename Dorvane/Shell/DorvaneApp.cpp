@@ -75,7 +75,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QTextStream>
-#include <QUrl>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -595,9 +594,7 @@ int run(int argc, char** argv)
     // Other programs' intents; a UI test's copy leaves the user's bus name alone.
     IntentsBus intents(IntentsBus::Services{&model, &capture, [] { return Clock::now(); }});
     // The desktop's search reads the notes' index; a result opens its note as a link would.
-    const SearchReaders readers{searchIndex.path(), [&model](const QUuid& id) {
-        model.routeURL(QUrl(AppModel::noteLink(id)));
-    }};
+    const SearchReaders readers{searchIndex.path(), SearchReaders::throughLinks(model)};
     GnomeSearchProvider gnomeSearch(readers);
     KRunnerProvider krunner(readers);
     if (!options.uiTesting) {

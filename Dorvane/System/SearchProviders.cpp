@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 
 #include <QDBusMetaType>
+#include <QUrl>
 
 QDBusArgument& operator<<(QDBusArgument& argument, const RunnerMatch& match)
 {
@@ -37,6 +38,11 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, RunnerAction& act
     argument >> action.id >> action.text >> action.icon;
     argument.endStructure();
     return argument;
+}
+
+std::function<void(const QUuid&)> SearchReaders::throughLinks(AppModel& model)
+{
+    return [&model](const QUuid& id) { model.routeURL(QUrl(AppModel::noteLink(id))); };
 }
 
 void registerSearchTypes()

@@ -35,6 +35,8 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, RunnerAction& act
 struct SearchReaders {
     QString indexPath;
     std::function<void(const QUuid&)> openNote;
+    // Opens the note as its "dorvane://note/" link does: in the notes window.
+    static std::function<void(const QUuid&)> throughLinks(class AppModel& model);
 };
 
 // GNOME Shell's search provider on the app's bus name.

@@ -1,4 +1,4 @@
-#include "FakeModelServices.h"
+#include "NotesHarness.h"
 #include "PrivateSessionBus.h"
 #include "TestApp.h"
 
@@ -230,6 +230,18 @@ TEST_F(SearchProvidersTest, krunnerMatchesAndRunsNotes)
     EXPECT_EQ(opened, QList<QUuid>{first->uuid()});
     const QDBusMessage actions = call(KRunnerProvider::objectPath, runnerInterface, QStringLiteral("Actions"), {});
     EXPECT_EQ(actions.signature(), QStringLiteral("a(sss)"));
+}
+
+TEST(SearchReadersTest, aResultOpensItsNoteInTheNotesWindow)
+{
+    QTemporaryDir folder;
+    NotesHarness harness(folder.path());
+    Note* note = harness.model.context().insert(
+        std::make_unique<Note>(QStringLiteral("Garden"), QStringLiteral("Inbox"), QList<BlockData>{searchParagraph(QStringLiteral("x"))}));
+    harness.model.reload();
+    SearchReaders::throughLinks(harness.model)(note->uuid());
+    EXPECT_EQ(harness.model.selectedNote(), note->uuid());
+    EXPECT_EQ(harness.window.shows, 1);
 }
 
 } // namespace
