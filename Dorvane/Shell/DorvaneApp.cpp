@@ -86,6 +86,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -304,7 +305,8 @@ int run(int argc, char** argv)
         QCoreApplication core(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return IntentCommand::run(arguments.mid(1), QDBusConnection::sessionBus(), out, err);
+        QTextStream in(stdin);
+        return IntentCommand::run(arguments.mid(1), QDBusConnection::sessionBus(), out, err, isatty(0) ? &in : nullptr);
     }
     if (arguments.value(1) == SearchCommand::flag) {
         QCoreApplication core(argc, argv);

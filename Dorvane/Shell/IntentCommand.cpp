@@ -93,10 +93,19 @@ std::optional<Call> readVerb(const QStringList& words, QString* problem)
 
 } // namespace
 
-int run(const QStringList& arguments, const QDBusConnection& bus, QTextStream& out, QTextStream& err)
+int run(const QStringList& arguments, const QDBusConnection& bus, QTextStream& out, QTextStream& err, QTextStream* in)
 {
+    QStringList words = arguments.mid(1);
+    // Without its text, a new sticky asks for it where someone can answer.
+    if (in && words == QStringList{QStringLiteral("new-sticky")}) {
+        out << "What should the sticky say? ";
+        out.flush();
+        const QString answer = in->readLine();
+        if (!answer.isNull())
+            words << QStringLiteral("--text") << answer;
+    }
     QString problem;
-    const std::optional<Call> call = readVerb(arguments.mid(1), &problem);
+    const std::optional<Call> call = readVerb(words, &problem);
     if (!call) {
         err << "dorvane: " << problem << "\n" << usageText << "\n";
         return usage;

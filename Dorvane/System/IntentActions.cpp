@@ -67,6 +67,17 @@ void applyFocusFilter(AppModel& model, const std::optional<QUuid>& set)
         model.applySet(target, true);
 }
 
+std::pair<QString, QString> focusFilterDisplay(const AppModel& model, const std::optional<QUuid>& set)
+{
+    QString title = QStringLiteral("Everything");
+    if (set) {
+        const QList<SetEntity> chosen = entities(model, {*set});
+        if (!chosen.isEmpty())
+            title = chosen.constFirst().name;
+    }
+    return {title, QStringLiteral("Dorvane desktop set")};
+}
+
 QList<SetEntity> entities(const AppModel& model, const QList<QUuid>& ids)
 {
     QList<SetEntity> found;

@@ -44,6 +44,10 @@ void applyFocusFilter(AppModel& model, const std::optional<QUuid>& set);
 // The set a focus filter without a chosen set switches to.
 std::optional<QUuid> wholeDeskSet(const AppModel& model);
 
+// How a configured focus filter shows: the chosen set's name, or "Everything" without one (or
+// with a set that is gone), under "Dorvane desktop set".
+std::pair<QString, QString> focusFilterDisplay(const AppModel& model, const std::optional<QUuid>& set);
+
 // The sets among `ids`, in the model's order, each once; unknown ids are left out.
 QList<SetEntity> entities(const AppModel& model, const QList<QUuid>& ids);
 QList<SetEntity> suggestedEntities(const AppModel& model);

@@ -132,6 +132,18 @@ void IntentsBus::ApplyFocusFilter(const QString& set)
         IntentActions::applyFocusFilter(*m_services.model, id);
 }
 
+QString IntentsBus::FocusFilterDisplay(const QString& set, QString& subtitle)
+{
+    if (!fromOwnUser())
+        return {};
+    std::optional<QUuid> id;
+    if (!set.isEmpty() && !(id = readId(set)))
+        return {};
+    const auto [title, below] = IntentActions::focusFilterDisplay(*m_services.model, id);
+    subtitle = below;
+    return title;
+}
+
 QList<IntentActions::SetEntity> IntentsBus::DesktopSets(const QStringList& ids)
 {
     if (!fromOwnUser())

@@ -47,6 +47,8 @@ public slots:
     void SwitchSet(const QString& set);
     // An empty id means no chosen set.
     void ApplyFocusFilter(const QString& set);
+    // The title and subtitle a focus filter with that set (or none, empty) shows.
+    QString FocusFilterDisplay(const QString& set, QString& subtitle);
     QList<IntentActions::SetEntity> DesktopSets(const QStringList& ids);
     QList<IntentActions::SetEntity> SuggestedDesktopSets();
     QList<IntentActions::Shortcut> AppShortcuts();

@@ -106,6 +106,27 @@ TEST_F(IntentCommandTest, aNewStickyKeepsTheFirstTwoThousandCharactersCountingAn
     EXPECT_TRUE(made.startsWith(emoji));
 }
 
+TEST_F(IntentCommandTest, aNewStickyWithoutTextAsksForItOnATerminal)
+{
+    QString answer = QStringLiteral("buy milk\n");
+    QTextStream in(&answer);
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    EXPECT_EQ(IntentCommand::run({IntentCommand::flag, QStringLiteral("new-sticky")}, client, outStream, errStream, &in),
+              IntentCommand::ok)
+        << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("What should the sticky say? Stuck it to your desktop.\n"));
+    EXPECT_EQ(model().stickies().constLast()->plainText(), QStringLiteral("buy milk"));
+
+    // Nothing to read is no text.
+    QString nothing;
+    QTextStream empty(&nothing);
+    EXPECT_EQ(IntentCommand::run({IntentCommand::flag, QStringLiteral("new-sticky")}, client, outStream, errStream, &empty),
+              IntentCommand::usage);
+}
+
 TEST_F(IntentCommandTest, commandLinesThatDoNotReadAreUsageErrorsAndChangeNothing)
 {
     const QString bad = QStringLiteral("not-a-uuid");
@@ -205,6 +226,22 @@ TEST_F(IntentCommandTest, setsAreListedInTheModelsOrderAndStaleIdsAreLeftOut)
     const auto sets = qdbus_cast<QList<IntentActions::SetEntity>>(reply.arguments().constFirst());
     EXPECT_EQ(sets, (QList<IntentActions::SetEntity>{{first->uuid(), QStringLiteral("First")},
                                                       {second->uuid(), QStringLiteral("Second")}}));
+}
+
+TEST_F(IntentCommandTest, aFocusFilterShowsItsSetOrEverything)
+{
+    DesktopSet* work = addSet(QStringLiteral("Work"), QList<QUuid>{}, 0);
+    const QList<std::pair<QString, QString>> table{
+        {QString(), QStringLiteral("Everything")},
+        {setIdText(work->uuid()), QStringLiteral("Work")},
+        {setIdText(QUuid::createUuid()), QStringLiteral("Everything")},
+    };
+    for (const auto& [set, title] : table) {
+        const QDBusMessage reply = call(QStringLiteral("FocusFilterDisplay"), {set});
+        ASSERT_EQ(reply.arguments().size(), 2) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.arguments().at(0).toString(), title);
+        EXPECT_EQ(reply.arguments().at(1).toString(), QStringLiteral("Dorvane desktop set"));
+    }
 }
 
 TEST_F(IntentCommandTest, theShortcutPhrasesNameTheAppAndEachSet)
