@@ -208,6 +208,12 @@ void AppModel::reload()
         &AppModel::todayChanged);
 }
 
+void AppModel::reindexSearchNow()
+{
+    if (m_searchIndex)
+        m_searchIndex->reindexNow();
+}
+
 void AppModel::deskChanged()
 {
     reload();

@@ -145,6 +145,8 @@ public:
     void reload();
     // The refresh after stickies, pads, notes, databases or sets were added, removed or regrouped.
     void deskChanged();
+    // Rebuilds the search index at once, so what must leave it (a locked note's text) leaves now.
+    void reindexSearchNow();
     // A save a short while after the last request; every request also asks for a widget publish.
     void scheduleSave();
     bool savePending() const { return m_saveTimer.isActive(); }

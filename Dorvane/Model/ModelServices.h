@@ -53,6 +53,8 @@ class SearchIndexService {
 public:
     virtual ~SearchIndexService() = default;
     virtual void scheduleReindex() = 0;
+    // A rebuild now, for changes that must leave the index at once (a note locked).
+    virtual void reindexNow() = 0;
 };
 
 // The app's side of the widget exchange.

@@ -53,6 +53,7 @@ void NoteLock::toggle(Note& note)
         m_unlocked.remove(note.uuid());
         announce();
         m_model.deskChanged();
+        m_model.reindexSearchNow();
         m_model.showToast(QStringLiteral("Locked \u2014 your password opens it"));
         return;
     }
@@ -66,6 +67,7 @@ void NoteLock::toggle(Note& note)
             markStep(false);
         });
         m_model.deskChanged();
+        m_model.reindexSearchNow();
         m_model.showToast(QStringLiteral("Lock removed"));
     });
 }

@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "DBusServiceFile.h"
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
 #include "DesktopAppCatalogue.h"
@@ -46,6 +47,8 @@
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
 #include "Shell/HelpWindow.h"
+#include "Shell/IntentCommand.h"
+#include "Shell/SearchCommand.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
 #include "Shell/OnboardingController.h"
@@ -57,6 +60,9 @@
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
 #include "Store/TodayItem.h"
+#include "System/IntentsBus.h"
+#include "System/NoteSearchIndex.h"
+#include "System/SearchProviders.h"
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
 #include "UI/AppIcon.h"
@@ -67,6 +73,8 @@
 #include "UI/ThemeAppearance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QTextStream>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -78,6 +86,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +98,15 @@ void preferX11()
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
+
+class SearchIndexLauncher : public NoteSearchIndexService {
+public:
+    explicit SearchIndexLauncher(NoteSearchIndex& index) : m_index(index) {}
+    void reindex(const QList<Note*>& notes) override { m_index.reindex(notes); }
+
+private:
+    NoteSearchIndex& m_index;
+};
 
 class ToastPanelPresenter : public ToastPresenter {
 public:
@@ -261,7 +279,7 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options)
     QList<QByteArray> messages;
     for (const QString& url : options.urls)
         messages << kURL + url.toUtf8();
-    if (messages.isEmpty() && !options.autostart)
+    if (messages.isEmpty() && !options.autostart && !options.busActivated)
         messages << kReopen;
     return messages;
 }
@@ -282,6 +300,20 @@ int run(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Intents from the command line only talk to the app over the bus; they need no display.
+    if (arguments.value(1) == IntentCommand::flag) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        QTextStream in(stdin);
+        return IntentCommand::run(arguments.mid(1), QDBusConnection::sessionBus(), out, err, isatty(0) ? &in : nullptr);
+    }
+    if (arguments.value(1) == SearchCommand::flag) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return SearchCommand::run(arguments.mid(1), NoteSearchIndex::pathIn(dataFolder()), out, err);
+    }
     const LaunchOptions options = LaunchOptions::parse(arguments);
 
     // A UI test's copy never talks to the user's running app.
@@ -547,6 +579,13 @@ int run(int argc, char** argv)
     services.widgets = &widgetsLauncher;
     DeskHooks::shared().keepWidgetsOnScreen = [&desktopWidgets] { desktopWidgets.keepOnScreen(); };
 
+    // The notes' search index, rebuilt at launch and after structural changes.
+    NoteSearchIndex searchIndex(NoteSearchIndex::pathIn(AppModel::shared().dataFolder()));
+    searchIndex.setNotes([] { return AppModel::shared().notes(); });
+    AppModel::shared().setSearchIndex(&searchIndex);
+    SearchIndexLauncher searchLauncher(searchIndex);
+    services.searchIndex = &searchLauncher;
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
@@ -554,6 +593,19 @@ int run(int argc, char** argv)
     model.setStatusItems(&statusItems);
     model.setSettingsOpener(&settingsOpener);
     ToastPanelPresenter toasts(model);
+    // Other programs' intents; a UI test's copy leaves the user's bus name alone.
+    IntentsBus intents(IntentsBus::Services{&model, &capture, [] { return Clock::now(); }});
+    // The desktop's search reads the notes' index; a result opens its note as a link would.
+    const SearchReaders readers{searchIndex.path(), SearchReaders::throughLinks(model)};
+    GnomeSearchProvider gnomeSearch(readers);
+    KRunnerProvider krunner(readers);
+    if (!options.uiTesting) {
+        QString failure;
+        if (!registerSearchProviders(QDBusConnection::sessionBus(), gnomeSearch, krunner, &failure))
+            qCWarning(logApp, "search providers: %s", qUtf8Printable(failure));
+        if (!intents.registerOn(QDBusConnection::sessionBus(), &failure))
+            qCWarning(logApp, "intents: %s", qUtf8Printable(failure));
+    }
     MessageBoxWarningAlerts warnings;
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
@@ -614,6 +666,8 @@ int run(int argc, char** argv)
             if (!DesktopEntry::installIfMissing(data + QStringLiteral("/applications"),
                                                 QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
+            if (!DBusServiceFile::install(data, IntentsBus::serviceName, QCoreApplication::applicationFilePath(), &failure))
+                qCWarning(logApp, "bus service file: %s", qUtf8Printable(failure));
         }
     });
     const int code = app.exec();
@@ -633,6 +687,7 @@ int run(int argc, char** argv)
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
     model.setNoteLock(nullptr);
+    model.setSearchIndex(nullptr);
     NoteLockService::setShared(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);

@@ -30,6 +30,8 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
         const bool hasValue = i + 1 < arguments.size();
         if (argument == autostartFlag) {
             options.autostart = true;
+        } else if (argument == busActivatedFlag) {
+            options.busActivated = true;
         } else if (argument == uiTestingFlag) {
             options.uiTesting = true;
         } else if (argument == QLatin1Char('-') + openSettingsKey && hasValue) {

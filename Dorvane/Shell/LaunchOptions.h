@@ -11,6 +11,8 @@ class Prefs;
 // the same keys; the command line lays over them for this launch only and is never written back.
 struct LaunchOptions {
     static inline const QString autostartFlag = QStringLiteral("--autostart");
+    // Started by the session bus for a call to the app's name.
+    static inline const QString busActivatedFlag = QStringLiteral("--dbus-activated");
     static inline const QString uiTestingFlag = QStringLiteral("-uiTesting");
     static inline const QString openSettingsKey = QStringLiteral("openSettings");
     static inline const QString openCanvasKey = QStringLiteral("openCanvas");
@@ -18,6 +20,7 @@ struct LaunchOptions {
 
     // Started by the login item.
     bool autostart = false;
+    bool busActivated = false;
     bool uiTesting = false;
     // Links to open, in the order given; one too long to read is kept as given, to be refused.
     QStringList urls;
@@ -31,8 +34,8 @@ struct LaunchOptions {
     // followed by its value; a link is an argument with a scheme.
     static LaunchOptions parse(const QStringList& arguments);
 
-    // The user started the app: not the login item, not a link, not a UI test.
-    bool userLaunched() const { return !autostart && urls.isEmpty() && !uiTesting; }
+    // The user started the app: not the login item, not the bus, not a link, not a UI test.
+    bool userLaunched() const { return !autostart && !busActivated && urls.isEmpty() && !uiTesting; }
 
     // The one-shot requests of this launch: the command line's, else the settings'.
     struct OneShot {

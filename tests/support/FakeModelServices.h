@@ -58,7 +58,9 @@ public:
 class CountingIndex : public SearchIndexService {
 public:
     int reindexes = 0;
+    int immediateReindexes = 0;
     void scheduleReindex() override { ++reindexes; }
+    void reindexNow() override { ++immediateReindexes; }
 };
 
 class CountingPublisher : public WidgetPublisher {

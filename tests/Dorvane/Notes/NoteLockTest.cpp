@@ -56,6 +56,8 @@ TEST_F(NoteLockTest, lockOpenRelockAndRemoveFollowTheStateTable)
     EXPECT_EQ(model.undoManager()->undoActionName(), "Lock Note");
     EXPECT_EQ(lastToast(), "Locked \u2014 your password opens it");
     EXPECT_TRUE(auth.reasons.isEmpty());
+    // The note's text leaves the search index at once, not after the usual wait.
+    EXPECT_EQ(harness.index.immediateReindexes, 1);
 
     QSignalSpy notices(&NoteLockNotices::shared(), &NoteLockNotices::unlockedChanged);
     lock.unlock(note->uuid(), note->title());
@@ -85,6 +87,7 @@ TEST_F(NoteLockTest, lockOpenRelockAndRemoveFollowTheStateTable)
     EXPECT_EQ(state(), State::open);
     EXPECT_EQ(model.undoManager()->undoActionName(), "Remove Lock");
     EXPECT_EQ(lastToast(), "Lock removed");
+    EXPECT_EQ(harness.index.immediateReindexes, 3);
 
     // Undoing the removal hides the note again, with no prompt.
     undo();

@@ -37,6 +37,7 @@ TEST(LaunchOptions, readsFlagsLinksAndOneShotRequests)
     EXPECT_FALSE(options.userLaunched());
 
     EXPECT_FALSE(parse({"--autostart"}).userLaunched());
+    EXPECT_FALSE(parse({"--dbus-activated"}).userLaunched());
     EXPECT_FALSE(parse({"-uiTesting"}).userLaunched());
     EXPECT_FALSE(parse({"dorvane://menubar"}).userLaunched());
     EXPECT_EQ(parse({"-openCanvas", "no"}).openCanvas, false);
@@ -63,6 +64,8 @@ TEST(LaunchOptions, aSecondLaunchForwardsItsLinksOrAReopen)
 {
     EXPECT_EQ(DorvaneApp::forwardMessages(parse({})), QList<QByteArray>({"reopen"}));
     EXPECT_EQ(DorvaneApp::forwardMessages(parse({"--autostart"})), QList<QByteArray>());
+    // Started by the bus for a call: the call itself is the request.
+    EXPECT_EQ(DorvaneApp::forwardMessages(parse({"--dbus-activated"})), QList<QByteArray>());
     EXPECT_EQ(DorvaneApp::forwardMessages(parse({"dorvane://new?text=a+b", "dorvane://capture"})),
               QList<QByteArray>({"url\ndorvane://new?text=a+b", "url\ndorvane://capture"}));
 }

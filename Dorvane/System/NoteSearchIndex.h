@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Model/ModelServices.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+
+class Note;
+
+// One note as the desktop's search knows it.
+struct SearchItem {
+    QString id;
+    QString title;
+    QString snippet;
+    QStringList keywords;
+    QDateTime modified;
+    QString url;
+    bool operator==(const SearchItem&) const = default;
+};
+
+// The notes the desktop's search finds, kept in an SQLite full-text file in the data folder. The
+// index is always rebuilt whole: at launch, and a while after the last structural change. Rebuilds
+// run one after another on one worker thread, each in one transaction.
+class NoteSearchIndex : public QObject, public SearchIndexService {
+    Q_OBJECT
+
+public:
+    static inline const QString domain = QStringLiteral("com.brenvik.dorvane.notes");
+    static constexpr int rebuildDelay = 5000;
+
+    explicit NoteSearchIndex(QString path, QObject* parent = nullptr);
+    ~NoteSearchIndex() override;
+
+    // "<data folder>/search.sqlite".
+    static QString pathIn(const QString& dataFolder);
+    // The item of one note; every note gets one, eligible or not.
+    static SearchItem item(const Note& note);
+    // Those neither archived nor locked, in the given order.
+    static QList<SearchItem> items(const QList<Note*>& notes);
+
+    // A rebuild `rebuildDelay` ms after the last call; `notes` is asked then.
+    void setNotes(std::function<QList<Note*>()> notes) { m_notes = std::move(notes); }
+    void scheduleReindex() override;
+    // Rebuilds at once from the notes `setNotes` gives.
+    void reindexNow() override;
+    // Rebuilds now from these notes; a waiting rebuild is dropped.
+    void reindex(const QList<Note*>& notes);
+    void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
+    bool waiting() const { return m_timer.isActive(); }
+    // Waits for the rebuilds started so far (tests, quitting).
+    void waitForWrites();
+    int rebuildsStarted() const { return m_started; }
+    const QString& path() const { return m_path; }
+
+    // Writes the items over the domain's in one transaction; the error, empty on success.
+    static QString write(const QString& path, const QList<SearchItem>& items);
+    // The full-text query: every word quoted, so nothing typed is read as query syntax.
+    static QString matchExpression(const QStringList& words);
+    // The words of a typed search.
+    static QStringList words(const QString& text);
+    // Up to `limit` items matching every word, best first; none when there are no words or no index.
+    static QList<SearchItem> search(const QString& path, const QStringList& words, int limit = 50,
+                                    QString* error = nullptr);
+    // The items of these ids, in the order asked; unknown ids are left out.
+    static QList<SearchItem> lookUp(const QString& path, const QStringList& ids);
+
+private:
+    QString m_path;
+    std::function<QList<Note*>()> m_notes;
+    QTimer m_timer;
+    QThreadPool m_writer;
+    int m_started = 0;
+};
