@@ -1,6 +1,7 @@
 #include "BlockTextView.h"
 
 #include "EditorDoc.h"
+#include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
 #include "Model/NotesUI.h"
@@ -21,7 +22,7 @@
 
 BlockTextView::BlockTextView(QWidget* parent) : QTextEdit(parent)
 {
-    m_block.id = QUuid::createUuid();
+    m_block.id = newIdentifier();
     // Undo belongs to the app's history: one step per named change, across blocks.
     makeBareTextEdit(*this);
     viewport()->setMouseTracking(true);

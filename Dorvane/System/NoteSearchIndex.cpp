@@ -1,5 +1,6 @@
 #include "NoteSearchIndex.h"
 
+#include "Identifier.h"
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
@@ -18,7 +19,7 @@ namespace {
 class Connection {
 public:
     explicit Connection(const QString& path)
-        : m_name(QStringLiteral("search-%1").arg(QUuid::createUuid().toString(QUuid::Id128)))
+        : m_name(QStringLiteral("search-%1").arg(newIdentifier().toString(QUuid::Id128)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
