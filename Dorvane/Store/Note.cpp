@@ -47,28 +47,40 @@ Note::Note(Blank)
 
 UuidHash<QList<Stroke>> Note::drawings() const
 {
+    return readDrawings().value_or(UuidHash<QList<Stroke>>());
+}
+
+std::optional<UuidHash<QList<Stroke>>> Note::readDrawings() const
+{
     const auto data = drawingsData();
-    const auto json = data ? StoreJson::decode(*data) : std::nullopt;
+    if (!data)
+        return UuidHash<QList<Stroke>>();
+    const auto json = StoreJson::decode(*data);
     if (!json || !json->isObject())
-        return {};
+        return std::nullopt;
     UuidHash<QList<Stroke>> drawings;
     const QJsonObject object = json->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto id = StoreJson::readUuid(it.key());
         auto strokes = strokesFromJson(it.value());
         if (!id || !strokes)
-            return {};
+            return std::nullopt;
         drawings.insert(*id, std::move(*strokes));
     }
     return drawings;
 }
 
-void Note::setDrawings(const UuidHash<QList<Stroke>>& drawings)
+std::optional<QByteArray> Note::encodeDrawings(const UuidHash<QList<Stroke>>& drawings)
 {
     QJsonObject object;
     for (auto it = drawings.begin(); it != drawings.end(); ++it)
         object.insert(StoreJson::uuidText(it.key()), strokesToJson(it.value()));
-    setDrawingsData(StoreJson::encode(object));
+    return StoreJson::encode(object);
+}
+
+void Note::setDrawings(const UuidHash<QList<Stroke>>& drawings)
+{
+    setDrawingsData(encodeDrawings(drawings));
     setUpdated(Clock::now());
 }
 

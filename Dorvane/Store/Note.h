@@ -74,6 +74,11 @@ public:
     // too, also when the map cannot be encoded (then the column is stored as absent).
     UuidHash<QList<Stroke>> drawings() const;
     void setDrawings(const UuidHash<QList<Stroke>>& drawings);
+    // The same map, but none when data is stored and cannot be read, so that a writer can leave
+    // such data alone instead of replacing it.
+    std::optional<UuidHash<QList<Stroke>>> readDrawings() const;
+    // The stored form of a drawings map; none when it cannot be encoded.
+    static std::optional<QByteArray> encodeDrawings(const UuidHash<QList<Stroke>>& drawings);
 
     // The block list; unreadable data reads as empty. Writing encodes the list (absent when
     // it cannot be encoded), then rebuilds `searchText` from the current title and the
