@@ -7,6 +7,7 @@
 #include "UI/KeyRecording.h"
 
 #include "Model/AppModel.h"
+#include "Model/ModelServices.h"
 #include "Store/Clock.h"
 #include "Store/DeviceState.h"
 #include "Store/Note.h"
@@ -299,10 +300,12 @@ void MainMenu::populate()
     addItem(items, QStringLiteral("Copy Link to Note"), {}, QStringLiteral("link"), [this, model] {
         withSelectedNote([model](Note& note) { model->copyNoteLink(note); });
     });
-    addItem(items, QStringLiteral("Version History…"), {}, QStringLiteral("clock.arrow.circlepath"),
-            [this] { showVersionHistory(); });
+    QAction* history = addItem(items, QStringLiteral("Version History…"), {}, QStringLiteral("clock.arrow.circlepath"),
+                               [this] { showVersionHistory(); });
     addItem(items, QStringLiteral("Lock Note"), {}, QStringLiteral("lock"), [this] { toggleLockOfSelectedNote(); });
     finishMenu(QStringLiteral("Note"));
+    // A locked note's history stays closed until the note is unlocked.
+    connect(m_menus.last(), &QMenu::aboutToShow, history, [this, history] { history->setEnabled(!selectedNoteIsLocked()); });
 
     addResponderItem(items, QStringLiteral("Minimize"), QStringLiteral("Ctrl+M"), "performMiniaturize");
     addResponderItem(items, QStringLiteral("Zoom"), {}, "performZoom");
@@ -418,8 +421,19 @@ void MainMenu::withSelectedNote(const std::function<void(Note&)>& body)
         body(*note);
 }
 
+bool MainMenu::selectedNoteIsLocked() const
+{
+    const Note* note = m_model.note(m_model.selectedNote());
+    return note && m_model.isNoteLocked(*note);
+}
+
 void MainMenu::showVersionHistory()
 {
+    if (selectedNoteIsLocked())
+        return;
+    // The typing of the last moments becomes part of the note before a version can replace it.
+    if (EditorDocument* editor = m_model.activeEditor())
+        editor->flush();
     if (m_services.notesWindow)
         m_services.notesWindow->setShowHistory(true);
 }

@@ -62,6 +62,7 @@ public:
     void showCanvas();
     void togglePresentation();
     void withSelectedNote(const std::function<void(Note&)>& body);
+    // Writes the open editor's typing first; nothing for a locked note.
     void showVersionHistory();
     void toggleLockOfSelectedNote();
     void openLink(const QUrl& url);
@@ -78,6 +79,7 @@ protected:
 private:
     MainMenu(AppModel& model, const LaunchServices& services, Panels panels);
     void populate();
+    bool selectedNoteIsLocked() const;
     QAction* addItem(QList<QAction*>& items, const QString& title, const QString& keys, const QString& symbol,
                      std::function<void()> handler);
     QAction* addResponderItem(QList<QAction*>& items, const QString& title, const QString& keys,

@@ -1,9 +1,11 @@
+#include "FakeNotesServices.h"
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
 #include "QtPrint.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
+#include "Model/ModelServices.h"
 #include "Shell/MainMenu.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -190,6 +192,43 @@ TEST_F(MainMenuTest, noteItemsActOnlyOnTheSelectedNote)
     ASSERT_EQ(harness.toasts.shown.size(), 1);
     EXPECT_EQ(harness.toasts.shown.first().text, QStringLiteral("Copied link to “Trip”"));
     EXPECT_EQ(fakes.log.entries, QStringList({"notes.lock"}));
+}
+
+struct FlushCountingEditor : EditorDocument {
+    int flushes = 0;
+    Note* note() const override { return nullptr; }
+    void flush() override { ++flushes; }
+    void reload() override {}
+};
+
+TEST_F(MainMenuTest, versionHistoryWritesTheTypingFirstAndStaysClosedForALockedNote)
+{
+    FakeNoteLock lock;
+    model.setNoteLock(&lock);
+    FlushCountingEditor editor;
+    model.setActiveEditor(&editor);
+    choose("Version History…");
+    EXPECT_EQ(editor.flushes, 1);
+    EXPECT_EQ(fakes.log.entries, QStringList({"notes.history:1"}));
+
+    Note* note = model.context().insert(
+        std::make_unique<Note>(QStringLiteral("Diary"), QStringLiteral("Inbox"), QList<BlockData>{}));
+    note->setLocked(true);
+    model.reload();
+    model.setSelectedNote(note->uuid());
+    QAction* history = menu->item(QStringLiteral("Version History…"));
+    QMenu* noteMenu = menu->menus().value(5);
+    Q_EMIT noteMenu->aboutToShow();
+    EXPECT_FALSE(history->isEnabled());
+    history->trigger(); // as a stale menu would
+    EXPECT_EQ(editor.flushes, 1);
+    EXPECT_EQ(fakes.log.entries.size(), 1);
+
+    lock.unlocked.insert(note->uuid());
+    Q_EMIT noteMenu->aboutToShow();
+    EXPECT_TRUE(history->isEnabled());
+    model.setActiveEditor(nullptr);
+    model.setNoteLock(nullptr);
 }
 
 class KeyEquivalentsTest : public MainMenuTest {
