@@ -85,6 +85,41 @@ TEST_F(VersionHistoryTest, aLockedNoteIsNotRestoredUntilUnlocked)
     EXPECT_TRUE(VersionHistory::restore(model, *note, oldest()));
 }
 
+TEST_F(VersionHistoryTest, rowsAreNewestFirstWithTheirTimesAndWhetherTheyCanBeRestored)
+{
+    clock.set(editedAt.addSecs(9000));
+    model.setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
+    model.withoutUndo([&] { oldest().setBlocksData(QByteArray("not json")); });
+    const QList<VersionHistory::Row> rows = VersionHistory::rows(model, *note, editedAt.addSecs(86400 + 3600));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].relative, "22 hours ago");
+    EXPECT_TRUE(rows[0].whyNotRestorable.isEmpty());
+    EXPECT_EQ(rows[1].relative, "yesterday");
+    EXPECT_EQ(rows[1].uuid, oldest().uuid());
+    EXPECT_FALSE(rows[1].whyNotRestorable.isEmpty());
+    EXPECT_TRUE(rows[1].when.startsWith("Mar 11, 2026 at ")) << rows[1].when.toStdString();
+}
+
+TEST(VersionHistoryWords, relativeTimes)
+{
+    const QDateTime now(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC);
+    const QList<QPair<qint64, QString>> cases{{0, "now"}, {1, "1 second ago"}, {59, "59 seconds ago"},
+        {60, "1 minute ago"}, {7200, "2 hours ago"}, {86400, "yesterday"}, {3 * 86400, "3 days ago"},
+        {7 * 86400, "last week"}, {20 * 86400, "2 weeks ago"}, {45 * 86400, "last month"},
+        {200 * 86400, "6 months ago"}, {400 * 86400, "last year"}, {800 * 86400, "2 years ago"}};
+    for (const auto& [seconds, words] : cases)
+        EXPECT_EQ(VersionHistory::relative(now.addSecs(-seconds), now), words) << seconds;
+}
+
+TEST(VersionHistoryWords, previewsShowDatabasesAndDrawingsOnlyAsLabels)
+{
+    EXPECT_EQ(VersionHistory::previewText(BlockData::make(BlockKind::database, "rows")), "Database");
+    EXPECT_EQ(VersionHistory::previewText(BlockData::make(BlockKind::drawing, "ink")), "Drawing");
+    EXPECT_EQ(VersionHistory::previewText(BlockData::make(BlockKind::divider, "x")), "");
+    EXPECT_EQ(VersionHistory::previewText(BlockData::make(BlockKind::todo, "**call**")), "**call**");
+    EXPECT_EQ(VersionHistory::shownTitle(""), "Untitled");
+}
+
 // An editor holding typing it has not written yet.
 struct TypingEditor : EditorDocument {
     AppModel* model = nullptr;
