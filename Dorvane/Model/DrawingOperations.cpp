@@ -4,11 +4,9 @@
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
-
-#include <QSet>
+#include "UuidKey.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace {
@@ -22,9 +20,9 @@ bool isFiniteStroke(const Stroke& stroke)
 }
 
 // Notes whose unreadable drawings were logged already: once per note and run is enough.
-QSet<QUuid>& loggedUnreadable()
+UuidSet& loggedUnreadable()
 {
-    static QSet<QUuid> notes;
+    static UuidSet notes;
     return notes;
 }
 

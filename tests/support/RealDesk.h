@@ -181,13 +181,36 @@ private:
 class WindowManager {
 public:
     ~WindowManager() { stop(); }
+    // Up within the bound. An openbox that ends, or is not up in a third of the bound, is started
+    // again: on a loaded machine one can stall while starting up.
     bool start(int bound = PrivateDisplay::startBound)
     {
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return m_process.waitForStarted(10000)
-            && QTest::qWaitFor([] { return !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty(); }, bound)
-            && takesWindows(bound);
+        QElapsedTimer clock;
+        clock.start();
+        for (int attempt = 1; clock.elapsed() < bound; ++attempt) {
+            const int left = int(bound - clock.elapsed());
+            const int slice = attempt < 3 ? std::min(left, bound / 3) : left;
+            m_process.setProcessChannelMode(QProcess::MergedChannels);
+            m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QElapsedTimer tried;
+            tried.start();
+            const bool up = m_process.waitForStarted(10000)
+                && QTest::qWaitFor([&] {
+                       return m_process.state() != QProcess::Running
+                           || !output(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).isEmpty();
+                   }, slice)
+                && m_process.state() == QProcess::Running
+                && takesWindows(std::max(1000, int(slice - tried.elapsed())));
+            log += QString::fromLocal8Bit(m_process.readAll());
+            if (up)
+                return true;
+            log += QStringLiteral("openbox not up after %1 ms (attempt %2)\n").arg(tried.elapsed()).arg(attempt);
+            stop();
+        }
+        return false;
     }
+    // What openbox printed, and each attempt that did not come up.
+    QString log;
     // openbox answers as a window manager a while before it takes windows in: a window mapped in
     // between can stay unmapped and unmanaged for good. Up means a window of our own got listed
     // (mapped again now and then, in case its first map went the same way).
@@ -242,7 +265,10 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        m_process.waitForFinished(5000);
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
 
 private:
@@ -413,7 +439,7 @@ public:
         if (const QString missing = missingTools(m_tools); !missing.isEmpty())
             skipReason() = missing + QStringLiteral(" for ") + m_what;
         else if (!m_manager.start())
-            skipReason() = QStringLiteral("openbox did not start");
+            skipReason() = QStringLiteral("openbox did not start: ") + m_manager.log;
     }
     void TearDown() override { m_manager.stop(); }
 

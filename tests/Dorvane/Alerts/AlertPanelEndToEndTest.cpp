@@ -92,7 +92,7 @@ void runPanelScenario()
     }
 
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
 
     RealDesk::App app;
     const auto read = [&] { return app.read(); };

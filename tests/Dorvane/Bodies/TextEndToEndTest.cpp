@@ -119,7 +119,7 @@ public:
 void runScenario()
 {
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
 
     Scenario scenario;
     // Typed, then SIGTERM: the write that waits for a pause in typing happens as the program quits.

@@ -165,7 +165,7 @@ void runScenario()
     }
 
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
 
     RealDesk::App app;
     const auto read = [&] { return app.read(); };

@@ -25,7 +25,7 @@ void runScenario()
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     const QString today = QStringLiteral("Today widget");
     const QString resurfaced = QStringLiteral("Resurfaced widget");
 

@@ -144,7 +144,7 @@ void runScenario()
     }
 
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     OtherProgramWindow other;
     ASSERT_TRUE(other.ok());
 

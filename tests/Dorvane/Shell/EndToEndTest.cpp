@@ -72,7 +72,7 @@ void runScenario()
                              .isEmpty();
     RealDesk::WindowManager openbox;
     if (managed) {
-        ASSERT_TRUE(openbox.start());
+        ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     }
 
     RealDesk::App first;

@@ -2,6 +2,7 @@
 #include "PrivateSessionBus.h"
 #include "TestApp.h"
 
+#include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
@@ -18,7 +19,7 @@ const bool searchTestApp = TestApp::require(false);
 
 QString idText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-BlockData searchParagraph(const QString& text) { return BlockData{QUuid::createUuid(), BlockKind::paragraph, text}; }
+BlockData searchParagraph(const QString& text) { return BlockData{newIdentifier(), BlockKind::paragraph, text}; }
 
 class NoteSearchIndexTest : public ::testing::Test {
 protected:
@@ -84,7 +85,7 @@ TEST_F(NoteSearchIndexTest, eachNoteIsIndexedWithItsTitleSnippetKeywordsAndLink)
 
 TEST_F(NoteSearchIndexTest, archivedAndLockedNotesAreAbsent)
 {
-    addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
+    Note* open = addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
     addNote(QStringLiteral("Old"), QStringLiteral("Inbox"), QStringLiteral("harbour"))->setArchived(true);
     addNote(QStringLiteral("Secret"), QStringLiteral("Inbox"), QStringLiteral("harbour"))->setLocked(true);
     rebuild();
@@ -94,7 +95,7 @@ TEST_F(NoteSearchIndexTest, archivedAndLockedNotesAreAbsent)
     EXPECT_TRUE(find(QStringLiteral("Secret")).isEmpty());
 
     // With nothing eligible a rebuild still clears what was there.
-    harness.model.notes().constFirst()->setArchived(true);
+    open->setArchived(true);
     rebuild();
     EXPECT_TRUE(find(QStringLiteral("harbour")).isEmpty());
 }

@@ -126,7 +126,7 @@ void runScenario()
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     RealDesk::App app;
     const auto log = [&] { return app.text(); };
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
@@ -222,7 +222,7 @@ void runWithoutTray()
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     RealDesk::App app;
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();

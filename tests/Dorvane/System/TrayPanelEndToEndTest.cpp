@@ -75,7 +75,7 @@ void runPanelScenario()
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
     RealDesk::WindowManager openbox;
-    ASSERT_TRUE(openbox.start());
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     // tint2 as it comes: its own dark panel, with the X11 tray.
     QProcess tint2;
     tint2.setProcessEnvironment(home.environment);
