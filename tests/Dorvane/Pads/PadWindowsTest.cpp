@@ -138,26 +138,36 @@ protected:
         return QPoint(top.left() + 236 - 9, top.top() + 160 - 9);
     }
 
-    // No black anywhere in the ring around a pad: what is not paper shows the white backdrop.
+    // No black anywhere in the ring around a pad: what is not paper shows the white backdrop. The
+    // window's cut can follow a change of state a moment later on a loaded machine: the screen is
+    // read again until it holds, within the bound.
     void expectNoBlackAround(PadPanel* panel, const char* state)
     {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        saveGrab(QPixmap::fromImage(screen), QStringLiteral("pads-xvfb-%1-%2").arg(compositing ? "composited" : "plain", state));
-        const QRect window = panel->geometry();
+        QImage screen;
         int black = 0;
-        for (int x = window.left(); x <= window.right(); x += 2) {
-            for (int y = window.top(); y <= window.bottom(); y += 2) {
-                const QColor pixel = screen.pixelColor(x, y);
-                if (pixel.lightness() < 40 && !QRectF(panel->contentFrame()).contains(QPointF(x, y)))
-                    ++black;
-            }
-        }
-        EXPECT_EQ(black, 0) << state << ": dark pixels in the pad window's margin";
+        QColor gapColour = backdrop;
         // The band between the tab and the top sheet is not paper either.
-        if (!state || QByteArray(state) == "stacked") {
-            const QPoint gap = panel->contentFrame().topLeft() + QPoint(100, 31);
-            EXPECT_EQ(screen.pixelColor(gap), backdrop) << state;
-        }
+        const bool checkGap = !state || QByteArray(state) == "stacked";
+        const auto holds = [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QRect window = panel->geometry();
+            black = 0;
+            for (int x = window.left(); x <= window.right(); x += 2) {
+                for (int y = window.top(); y <= window.bottom(); y += 2) {
+                    const QColor pixel = screen.pixelColor(x, y);
+                    if (pixel.lightness() < 40 && !QRectF(panel->contentFrame()).contains(QPointF(x, y)))
+                        ++black;
+                }
+            }
+            if (checkGap)
+                gapColour = screen.pixelColor(panel->contentFrame().topLeft() + QPoint(100, 31));
+            return black == 0 && gapColour == backdrop;
+        };
+        const bool settled = QTest::qWaitFor(holds, waitMs);
+        saveGrab(QPixmap::fromImage(screen), QStringLiteral("pads-xvfb-%1-%2").arg(compositing ? "composited" : "plain", state));
+        EXPECT_TRUE(settled) << state;
+        EXPECT_EQ(black, 0) << state << ": dark pixels in the pad window's margin";
+        EXPECT_EQ(gapColour, backdrop) << state;
     }
 
     void runScenario()
