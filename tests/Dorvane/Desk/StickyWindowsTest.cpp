@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -171,9 +172,17 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
     EXPECT_EQ(plain->geometry(), QRect(300, 300, 236, 160)) << "no margin around the paper";
     EXPECT_EQ(plain->contentFrame(), plain->geometry());
     // The paper reaches the window's edges; its rounded corners are cut away (Xvfb's bare root is black).
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // Read again until the window has drawn and been cut, which a loaded machine may take a while for.
+    const QList<QPoint> insides{QPoint(418, 380), QPoint(302, 380), QPoint(533, 380), QPoint(418, 302), QPoint(418, 457)};
+    QImage shot;
+    const bool drawn = QTest::qWaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return shot.pixelColor(QPoint(300, 300)).lightness() < 40
+            && std::all_of(insides.begin(), insides.end(), [&](const QPoint& p) { return shot.pixelColor(p).lightness() > 150; });
+    }, waitMs);
     saveGrab(QPixmap::fromImage(shot), QStringLiteral("sticky-opaque-under-xvfb"));
-    for (const QPoint& inside : {QPoint(418, 380), QPoint(302, 380), QPoint(533, 380), QPoint(418, 302), QPoint(418, 457)})
+    EXPECT_TRUE(drawn);
+    for (const QPoint& inside : insides)
         EXPECT_GT(shot.pixelColor(inside).lightness(), 150) << inside.x() << "," << inside.y();
     EXPECT_LT(shot.pixelColor(QPoint(300, 300)).lightness(), 40) << "a cut corner";
 
