@@ -163,6 +163,9 @@ namespace TextLinks {
 QList<Link> find(QStringView text)
 {
     QList<Link> links;
+    // Every address holds one of these: most lines of a desk have none and skip the pattern.
+    if (!text.contains(u':') && !text.contains(u'@') && !text.contains(QLatin1String("www."), Qt::CaseInsensitive))
+        return links;
     const QString subject = text.toString();
     QRegularExpressionMatchIterator matches = addressPattern().globalMatch(subject);
     while (matches.hasNext()) {
