@@ -40,7 +40,7 @@ public:
     bool hasPendingSave() const { return m_pending != 0; }
     const std::optional<QDateTime>& dirtySince() const { return m_dirtySince; }
     int linkCount() const { return m_linkCount; }
-    std::optional<int> blockIndex(const QUuid& block) const;
+    std::optional<int> blockIndex(const QUuid& block) const override;
 
     // ---- Typing and the one write path ----
     void setText(const QUuid& block, const QString& text);
@@ -74,9 +74,10 @@ public:
     // ---- Whole-block operations of rows and menus ----
     void tick(const QUuid& block);
     void toggleFold(const QString& undoName, int index);
-    void removeBlock(const QString& undoName, const std::optional<QUuid>& focus, std::optional<int> caret, int index);
+    void removeBlock(const QString& undoName, const std::optional<QUuid>& focus, std::optional<int> caret,
+        int index) override;
     void setDatabaseView(const QString& undoName, const std::optional<QUuid>& focus, std::optional<int> caret,
-        int index, const QString& view);
+        int index, const QString& view) override;
     // A new block of that kind at the end, followed by an empty paragraph.
     void addBlock(BlockKind kind);
     // An empty paragraph at the end, or the focus into the one already there.

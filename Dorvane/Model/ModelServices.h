@@ -73,6 +73,18 @@ public:
     virtual void flush() = 0;
     // Takes the note's stored blocks when they differ from the editor's.
     virtual void reload() = 0;
+    // Where the block stands in the note's blocks; none when it is gone. A document that
+    // holds no blocks of its own (a test's stand-in) keeps these defaults.
+    virtual std::optional<int> blockIndex(const QUuid&) const { return std::nullopt; }
+    // Each writes pending typing first and is one undo step of the note when it changes anything.
+    virtual void setDatabaseView(const QString& /*undoName*/, const std::optional<QUuid>& /*focus*/,
+        std::optional<int> /*caret*/, int /*index*/, const QString& /*view*/)
+    {
+    }
+    virtual void removeBlock(const QString& /*undoName*/, const std::optional<QUuid>& /*focus*/,
+        std::optional<int> /*caret*/, int /*index*/)
+    {
+    }
 };
 
 // The look of the whole app, which the widget layers own.
