@@ -1,0 +1,248 @@
+#include "Canvas/CanvasCardFace.h"
+
+#include "UI/Icons.h"
+#include "UI/StickyShadow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace CanvasCardFace {
+
+namespace {
+
+constexpr qreal padX = 12;
+constexpr qreal padY = 10;
+constexpr qreal spacing = 2;
+constexpr qreal captionGap = 2;
+constexpr qreal cornerRadius = 12;
+constexpr qreal textWidth = width - 2 * padX;
+
+const QFont& captionFont()
+{
+    static const QFont font = [] {
+        QFont f = Theme::systemFont(10.5, QFont::DemiBold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        return f;
+    }();
+    return font;
+}
+
+// The desktop has no rounded face, so stickies use the same one as notes.
+const QFont& titleFont()
+{
+    static const QFont font = Theme::systemFont(12.5, QFont::DemiBold);
+    return font;
+}
+
+const QFont& snippetFont()
+{
+    static const QFont font = Theme::systemFont(12.5);
+    return font;
+}
+
+// The text wrapped at the card's width in at most `maxLines` lines; the last one is cut with an
+// ellipsis when text is left over.
+QStringList wrapped(QString text, const QFont& font, int maxLines)
+{
+    text.replace(u'\n', u' ');
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(textWidth);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, textWidth));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+struct Layout {
+    QStringList title;
+    QStringList snippet;
+    qreal height = 0;
+};
+
+qreal lineHeight(const QFont& font)
+{
+    return QFontMetricsF(font).lineSpacing();
+}
+
+Layout layOut(const CardFace& face)
+{
+    Layout layout{wrapped(face.title, titleFont(), 2), wrapped(face.snippet, snippetFont(), 3), 0};
+    QList<qreal> rows;
+    if (face.isNote)
+        rows.append(lineHeight(captionFont()) + captionGap);
+    if (!layout.title.isEmpty())
+        rows.append(layout.title.size() * lineHeight(titleFont()));
+    if (!layout.snippet.isEmpty())
+        rows.append(layout.snippet.size() * lineHeight(snippetFont()));
+    qreal height = 2 * padY + spacing * std::max<qsizetype>(0, rows.size() - 1);
+    for (qreal row : rows)
+        height += row;
+    layout.height = height;
+    return layout;
+}
+
+// Draws lines from `top` down and answers where the next row starts.
+qreal drawLines(QPainter& painter, const QStringList& lines, const QFont& font, qreal top)
+{
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(padX, top + metrics.ascent()), line);
+        top += metrics.lineSpacing();
+    }
+    return top;
+}
+
+// A rounded rectangle stroked on the inside of its edge.
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal lineWidth)
+{
+    const qreal half = lineWidth / 2;
+    painter.setPen(QPen(color, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Theme::continuousRoundedRect(rect.adjusted(half, half, -half, -half), radius - half));
+}
+
+void paintHandle(QPainter& painter, const QRectF& frame, Theme::Appearance appearance)
+{
+    const QRectF dot(frame.center() - QPointF(handleDot / 2, handleDot / 2), QSizeF(handleDot, handleDot));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::accent().resolve(appearance));
+    painter.drawEllipse(dot);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(dot.adjusted(1, 1, -1, -1));
+}
+
+} // namespace
+
+qreal height(const CardFace& face)
+{
+    return layOut(face).height;
+}
+
+void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
+    Theme::Appearance appearance)
+{
+    const Layout layout = layOut(face);
+    const QRectF card(0, 0, width, layout.height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(topLeft);
+    painter.scale(zoom, zoom);
+
+    paintShadow(painter, card, cornerRadius, Shadow{QColor(0, 0, 0, 31), 9, QPointF(0, 6)});
+    // Sticky paper keeps its light tone in the dark appearance.
+    const QColor fill = face.color ? swatchColor(*face.color) : Theme::surface().resolve(appearance);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(Theme::continuousRoundedRect(card, cornerRadius));
+    strokeInside(painter, card, cornerRadius, QColor(0, 0, 0, 26), 0.5);
+
+    const QColor ink = face.color ? inkColor(*face.color).resolve(appearance) : Theme::text().resolve(appearance);
+    qreal top = padY;
+    if (face.isNote) {
+        const QColor secondary = Theme::textSecondary().resolve(appearance);
+        const QFontMetricsF metrics(captionFont());
+        const qreal iconWidth = 13;
+        Icons::paint(painter, QRectF(padX, top, iconWidth, metrics.height()), u"doc.text", 10.5, secondary);
+        painter.setFont(captionFont());
+        painter.setPen(secondary);
+        painter.drawText(QPointF(padX + iconWidth + 4, top + metrics.ascent()), QStringLiteral("Note").toUpper());
+        top += metrics.lineSpacing() + captionGap + spacing;
+    }
+    painter.setPen(ink);
+    if (!layout.title.isEmpty())
+        top = drawLines(painter, layout.title, titleFont(), top) + spacing;
+    if (!layout.snippet.isEmpty()) {
+        QColor faded = ink;
+        faded.setAlphaF(ink.alphaF() * 0.8);
+        painter.setPen(faded);
+        drawLines(painter, layout.snippet, snippetFont(), top);
+    }
+
+    // One ring whether the card is selected, a link target or both.
+    if (marks.selected || marks.linkTarget)
+        strokeInside(painter, card.adjusted(-3, -3, 3, 3), 15, Theme::accent().resolve(appearance), 2);
+    if (marks.handle)
+        paintHandle(painter, handleFrame(card), appearance);
+    painter.restore();
+}
+
+QRectF handleFrame(const QRectF& cardFrame, qreal zoom)
+{
+    const qreal size = handleSize * zoom;
+    return QRectF(cardFrame.left() + (width - handleSize + 4) * zoom, cardFrame.center().y() - size / 2, size, size);
+}
+
+bool hitsHandle(const QRectF& cardFrame, QPointF point, qreal zoom)
+{
+    const QRectF frame = handleFrame(cardFrame, zoom);
+    const QPointF d = point - frame.center();
+    return QPointF::dotProduct(d, d) <= (frame.width() / 2) * (frame.width() / 2);
+}
+
+QString accessibleName(const CardFace& face)
+{
+    return (face.isNote ? QStringLiteral("Note: ") : QStringLiteral("Sticky: ")) + face.title;
+}
+
+QString handleToolTip()
+{
+    return QStringLiteral("Drag onto another note to link them");
+}
+
+QString handleAccessibleName()
+{
+    return QStringLiteral("Link to another note");
+}
+
+QList<QPointF> dots(QSizeF size, qreal spacing, QPointF phase)
+{
+    QList<QPointF> result;
+    if (!(spacing >= 8))
+        return result;
+    auto start = [spacing](qreal p) {
+        const qreal r = std::fmod(p, spacing);
+        return r < 0 ? r + spacing : r;
+    };
+    const qreal x0 = start(phase.x());
+    const qreal y0 = start(phase.y());
+    for (qreal y = y0; y < size.height(); y += spacing) {
+        for (qreal x = x0; x < size.width(); x += spacing)
+            result.append(QPointF(x, y));
+    }
+    return result;
+}
+
+void paintGrid(QPainter& painter, QSizeF size, const CanvasCamera& camera, Theme::Appearance appearance)
+{
+    const QList<QPointF> centres = dots(size, camera.zoom * 20, camera.offset);
+    if (centres.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A round point of width 1 is the 1-point dot; one call draws the whole grid.
+    painter.setPen(QPen(Theme::hairline().resolve(appearance), 1, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPoints(centres.constData(), int(centres.size()));
+    painter.restore();
+}
+
+} // namespace CanvasCardFace
