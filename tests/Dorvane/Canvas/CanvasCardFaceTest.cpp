@@ -10,9 +10,9 @@
 
 namespace {
 
-const CardFace shortNote{true, QStringLiteral("Trip plan"), QStringLiteral("Flights · Hotel"), std::nullopt};
+const CardFace shortNoteFace{true, QStringLiteral("Trip plan"), QStringLiteral("Flights · Hotel"), std::nullopt};
 
-QImage canvasImage(QSize size, Theme::Appearance look)
+QImage faceBackdrop(QSize size, Theme::Appearance look)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Theme::surface().resolve(look));
@@ -21,7 +21,7 @@ QImage canvasImage(QSize size, Theme::Appearance look)
 
 QImage paintedCard(const CardFace& face, const CardMarks& marks, Theme::Appearance look)
 {
-    QImage image = canvasImage(QSize(260, 200), look);
+    QImage image = faceBackdrop(QSize(260, 200), look);
     QPainter painter(&image);
     CanvasCardFace::paint(painter, face, marks, QPointF(30, 30), 1, look);
     return image;
@@ -40,24 +40,24 @@ TEST(CanvasCardFaceTest, titlesWrapToTwoLinesAndSnippetsToThree)
     EXPECT_EQ(CanvasCardFace::height(manyLines), CanvasCardFace::height(threeLines));
 
     // A sticky has no caption line.
-    CardFace sticky = shortNote;
+    CardFace sticky = shortNoteFace;
     sticky.isNote = false;
     sticky.color = PaperColor::lemon;
-    EXPECT_LT(CanvasCardFace::height(sticky), CanvasCardFace::height(shortNote));
+    EXPECT_LT(CanvasCardFace::height(sticky), CanvasCardFace::height(shortNoteFace));
     EXPECT_EQ(CanvasCardFace::accessibleName(sticky), "Sticky: Trip plan");
-    EXPECT_EQ(CanvasCardFace::accessibleName(shortNote), "Note: Trip plan");
+    EXPECT_EQ(CanvasCardFace::accessibleName(shortNoteFace), "Note: Trip plan");
 }
 
 TEST(CanvasCardFaceTest, aSelectedLinkTargetShowsOneRing)
 {
     const auto look = Theme::Appearance::light;
-    const QImage plain = paintedCard(shortNote, {}, look);
-    const QImage selected = paintedCard(shortNote, {true, false, false}, look);
+    const QImage plain = paintedCard(shortNoteFace, {}, look);
+    const QImage selected = paintedCard(shortNoteFace, {true, false, false}, look);
     EXPECT_NE(plain, selected);
-    EXPECT_EQ(paintedCard(shortNote, {true, true, false}, look), selected);
-    EXPECT_EQ(paintedCard(shortNote, {false, true, false}, look), selected);
+    EXPECT_EQ(paintedCard(shortNoteFace, {true, true, false}, look), selected);
+    EXPECT_EQ(paintedCard(shortNoteFace, {false, true, false}, look), selected);
     // The ring lies 3 points outside the card's left edge, halfway down.
-    const int y = 30 + int(CanvasCardFace::height(shortNote) / 2);
+    const int y = 30 + int(CanvasCardFace::height(shortNoteFace) / 2);
     const QColor ring = selected.pixelColor(28, y);
     EXPECT_GT(ring.blue(), ring.red() + 60);
     EXPECT_LT(plain.pixelColor(28, y).blue(), plain.pixelColor(28, y).red() + 10);
@@ -102,11 +102,11 @@ TEST(CanvasDotGridTest, dotsFollowThePhaseAndVanishBelowEightPoints)
 
     const auto look = Theme::Appearance::light;
     const auto inked = [look](double zoom) {
-        QImage image = canvasImage(QSize(200, 120), look);
+        QImage image = faceBackdrop(QSize(200, 120), look);
         QPainter painter(&image);
         CanvasCardFace::paintGrid(painter, QSizeF(200, 120), CanvasCamera(zoom, QPointF(3, 4)), look);
         painter.end();
-        return image != canvasImage(QSize(200, 120), look);
+        return image != faceBackdrop(QSize(200, 120), look);
     };
     EXPECT_TRUE(inked(0.4));
     EXPECT_FALSE(inked(0.39));
@@ -137,7 +137,7 @@ TEST(CanvasCardFaceTest, grabsOfCardsOnTheGrid)
     };
     const CanvasCamera camera(1, QPointF(10, 10));
     for (const Theme::Appearance look : {Theme::Appearance::light, Theme::Appearance::dark}) {
-        QImage image = canvasImage(QSize(780, 480), look);
+        QImage image = faceBackdrop(QSize(780, 480), look);
         QPainter painter(&image);
         CanvasCardFace::paintGrid(painter, image.size(), camera, look);
         QList<std::pair<QUuid, QRectF>> frames;
@@ -156,7 +156,7 @@ TEST(CanvasCardFaceTest, grabsOfCardsOnTheGrid)
         saveGrab(QPixmap::fromImage(image), dark ? QStringLiteral("canvas-cards-dark") : QStringLiteral("canvas-cards-light"));
 
         // The same scene at half size: everything scales with the camera.
-        QImage small = canvasImage(QSize(400, 250), look);
+        QImage small = faceBackdrop(QSize(400, 250), look);
         QPainter half(&small);
         const CanvasCamera zoomed(0.5, QPointF(5, 5));
         CanvasCardFace::paintGrid(half, small.size(), zoomed, look);

@@ -6,20 +6,20 @@
 
 namespace {
 
-const QSizeF area(800, 600);
+const QSizeF zoomArea(800, 600);
 
-QList<double> steps(ZoomCommand command, int count)
+QList<double> zoomSteps(ZoomCommand command, int count)
 {
     QList<double> zooms;
     CanvasCamera camera;
     for (int i = 0; i < count; ++i) {
-        camera = CanvasZoom::stepped(camera, command, area);
+        camera = CanvasZoom::stepped(camera, command, zoomArea);
         zooms << camera.zoom;
     }
     return zooms;
 }
 
-void expectNear(const QList<double>& actual, const QList<double>& expected)
+void expectZooms(const QList<double>& actual, const QList<double>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < actual.size(); ++i)
@@ -28,8 +28,8 @@ void expectNear(const QList<double>& actual, const QList<double>& expected)
 
 TEST(CanvasZoomTest, stepsOutAndInStopAtTheLimits)
 {
-    expectNear(steps(ZoomCommand::zoomOut, 8), {0.8, 0.64, 0.512, 0.4096, 0.32768, 0.262144, 0.25, 0.25});
-    expectNear(steps(ZoomCommand::zoomIn, 6), {1.25, 1.5625, 1.953125, 2.44140625, 2.5, 2.5});
+    expectZooms(zoomSteps(ZoomCommand::zoomOut, 8), {0.8, 0.64, 0.512, 0.4096, 0.32768, 0.262144, 0.25, 0.25});
+    expectZooms(zoomSteps(ZoomCommand::zoomIn, 6), {1.25, 1.5625, 1.953125, 2.44140625, 2.5, 2.5});
 }
 
 TEST(CanvasZoomTest, stepsKeepTheCentrePointAndLeaveTheCameraAloneAtALimit)
@@ -37,17 +37,17 @@ TEST(CanvasZoomTest, stepsKeepTheCentrePointAndLeaveTheCameraAloneAtALimit)
     const QPointF centre(400, 300);
     const CanvasCamera start(0.7, QPointF(-123.4, 56.7));
     for (ZoomCommand command : {ZoomCommand::zoomOut, ZoomCommand::actualSize, ZoomCommand::zoomIn}) {
-        const CanvasCamera after = CanvasZoom::stepped(start, command, area);
+        const CanvasCamera after = CanvasZoom::stepped(start, command, zoomArea);
         const QPointF before = start.toCanvas(centre);
         const QPointF now = after.toCanvas(centre);
         EXPECT_NEAR(before.x(), now.x(), 1e-9);
         EXPECT_NEAR(before.y(), now.y(), 1e-9);
     }
     const CanvasCamera top(2.5, QPointF(0.1, 0.7));
-    EXPECT_EQ(CanvasZoom::stepped(top, ZoomCommand::zoomIn, area), top);
+    EXPECT_EQ(CanvasZoom::stepped(top, ZoomCommand::zoomIn, zoomArea), top);
     const CanvasCamera bottom(0.25, QPointF(-0.3, 1e-7));
-    EXPECT_EQ(CanvasZoom::stepped(bottom, ZoomCommand::zoomOut, area), bottom);
-    EXPECT_EQ(CanvasZoom::stepped(CanvasCamera(1, QPointF(3, 4)), ZoomCommand::actualSize, area),
+    EXPECT_EQ(CanvasZoom::stepped(bottom, ZoomCommand::zoomOut, zoomArea), bottom);
+    EXPECT_EQ(CanvasZoom::stepped(CanvasCamera(1, QPointF(3, 4)), ZoomCommand::actualSize, zoomArea),
         CanvasCamera(1, QPointF(3, 4)));
 }
 
