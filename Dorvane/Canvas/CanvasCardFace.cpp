@@ -137,6 +137,16 @@ qreal height(const CardFace& face)
     return layOut(face).height;
 }
 
+bool isNewHeight(std::optional<qreal> stored, qreal measured)
+{
+    return std::abs(measured - stored.value_or(0)) > 0.5;
+}
+
+bool showsHandle(bool isNote, bool moving, bool hovered, bool linkSource)
+{
+    return isNote && !moving && (hovered || linkSource);
+}
+
 void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
     Theme::Appearance appearance)
 {

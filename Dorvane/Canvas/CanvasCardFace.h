@@ -49,6 +49,14 @@ inline constexpr qreal handleDot = 14;
 // snippet (at most three), with the padding. The canvas measures cards with this.
 qreal height(const CardFace& face);
 
+// Whether a measured height replaces the stored one (none counts as 0): only a change of more
+// than half a point, so a face does not keep re-laying out the canvas by rounding.
+bool isNewHeight(std::optional<qreal> stored, qreal measured);
+
+// The link handle shows on a note card while nothing is being moved, when the pointer is over
+// the card or a link is being dragged out of it.
+bool showsHandle(bool isNote, bool moving, bool hovered, bool linkSource);
+
 // Paints the card with its top left corner at `topLeft` (view coordinates), scaled by `zoom`:
 // shadow, paper, border, texts, the selection ring (one ring for selected, link target or
 // both) and the link handle when marked.

@@ -91,6 +91,21 @@ TEST(CanvasCardFaceTest, theHandleSitsOnTheTrailingEdgeAndHitsAsACircle)
     EXPECT_EQ(CanvasCardFace::handleAccessibleName(), "Link to another note");
 }
 
+TEST(CanvasCardFaceTest, heightsUpdateOnlyBeyondHalfAPointAndHandlesOnlyOnIdleNotes)
+{
+    EXPECT_TRUE(CanvasCardFace::isNewHeight(std::nullopt, 0.6));
+    EXPECT_FALSE(CanvasCardFace::isNewHeight(std::nullopt, 0.5));
+    EXPECT_FALSE(CanvasCardFace::isNewHeight(80.0, 80.4));
+    EXPECT_TRUE(CanvasCardFace::isNewHeight(80.0, 81.0));
+    EXPECT_TRUE(CanvasCardFace::isNewHeight(80.0, 79.0));
+
+    EXPECT_TRUE(CanvasCardFace::showsHandle(true, false, true, false));
+    EXPECT_TRUE(CanvasCardFace::showsHandle(true, false, false, true));
+    EXPECT_FALSE(CanvasCardFace::showsHandle(true, false, false, false));
+    EXPECT_FALSE(CanvasCardFace::showsHandle(true, true, true, true));
+    EXPECT_FALSE(CanvasCardFace::showsHandle(false, false, true, true));
+}
+
 TEST(CanvasDotGridTest, dotsFollowThePhaseAndVanishBelowEightPoints)
 {
     const QSizeF size(200, 120);

@@ -102,6 +102,14 @@ TEST_F(CanvasDraftTest, returnThenFocusLossMakesExactlyOneNoteThatUndoRemoves)
     EXPECT_TRUE(note->isDeleted());
 }
 
+TEST_F(CanvasDraftTest, aPastedTitleLosesItsLineBreakAndSpaces)
+{
+    openAndType(QString());
+    draft->field()->insert(QStringLiteral("  Pasted title\n"));
+    QTest::keyClick(draft->field(), Qt::Key_Return);
+    EXPECT_EQ(noteTitles(), QStringList{"Pasted title"});
+}
+
 TEST_F(CanvasDraftTest, movingTheFocusAwayMakesTheNoteOnce)
 {
     openAndType(QStringLiteral("Tabbed"));

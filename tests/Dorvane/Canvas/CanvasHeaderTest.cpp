@@ -2,7 +2,9 @@
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
+#include "Canvas/CanvasCardFace.h"
 #include "Canvas/CanvasHeader.h"
+#include "Canvas/CanvasLinks.h"
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
@@ -10,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +21,42 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A stretch of canvas as the view will draw it: surface, grid, links and cards.
+class SceneCanvas : public QWidget {
+public:
+    struct Placed {
+        CardFace face;
+        CardMarks marks;
+        QPointF at;
+    };
+    QList<Placed> cards;
+    QList<std::pair<int, int>> links;
+    CanvasCamera camera{0.8, QPointF(16, 12)};
+
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::surface().resolve(look));
+        CanvasCardFace::paintGrid(painter, size(), camera, look);
+        QList<std::pair<QUuid, QRectF>> frames;
+        QList<QUuid> ids;
+        for (const Placed& card : cards) {
+            ids << QUuid::createUuid();
+            frames.append({ids.last(), QRectF(card.at, QSizeF(CanvasCardFace::width, CanvasCardFace::height(card.face)))});
+        }
+        QList<CardLink> pairs;
+        for (const auto& [from, to] : links)
+            pairs.append({ids[from], ids[to]});
+        CanvasLinks::paint(painter, pairs, CanvasLinks::centres(frames, camera), std::nullopt, look);
+        for (const Placed& card : cards)
+            CanvasCardFace::paint(painter, card.face, card.marks, camera.toScreen(card.at), camera.zoom, look);
+    }
+};
 
 class CanvasHeaderTest : public ::testing::Test {
 protected:
@@ -90,30 +129,42 @@ TEST(CanvasZoomBarTest, buttonsAndCtrlKeysAskForTheirCommand)
                         ZoomCommand::zoomToFit}));
 }
 
-// The header above a strip of canvas with the zoom bar in its corner, light and dark.
-TEST_F(CanvasHeaderTest, grabsOfTheHeaderAndZoomBar)
+// The header above the canvas with cards, links, a selection and the zoom bar, light and dark.
+TEST_F(CanvasHeaderTest, grabsOfTheCanvasWithItsHeaderAndZoomBar)
 {
     Note* hidden = harness.addNote(QStringLiteral("Hidden"));
     model.hideFromCanvas({hidden->uuid(), harness.addNote(QStringLiteral("Also"))->uuid()});
     for (const bool dark : {false, true}) {
         QWidget window;
         window.setPalette(Theme::palette(dark));
-        window.setAutoFillBackground(true);
-        window.resize(560, 160);
+        window.resize(720, 440);
         auto* header = new CanvasHeader(model, &window);
-        header->setGeometry(0, 0, 560, CanvasHeader::barHeight);
-        header->setSelectedCount(3);
-        auto* bar = new CanvasZoomBar(&window);
-        bar->setZoom(1.5625);
+        header->setGeometry(0, 0, 720, CanvasHeader::barHeight);
+        header->setSelectedCount(2);
+        auto* scene = new SceneCanvas(&window);
+        scene->setGeometry(0, CanvasHeader::barHeight, 720, 440 - CanvasHeader::barHeight);
+        scene->cards = {
+            {{true, QStringLiteral("Lisbon trip"), QStringLiteral("Flights on Friday · [[Packing]] · Hotel"), {}},
+                {true, false, true}, {20, 20}},
+            {{true, QStringLiteral("Packing"), QStringLiteral("Passport · Charger · Sandals"), {}}, {true, false, false},
+                {320, 20}},
+            {{true, QStringLiteral("Budget"), QStringLiteral("Locked"), {}}, {false, true, false}, {620, 60}},
+            {{false, QStringLiteral("Book the ferry"), QStringLiteral("Before Thursday"), PaperColor::lemon}, {}, {20, 220}},
+            {{false, QStringLiteral("Packing"), QStringLiteral("Passport · Charger"), PaperColor::sky}, {}, {320, 230}},
+            {{false, QStringLiteral("Call Ana"), QString(), PaperColor::graphite}, {}, {620, 260}},
+        };
+        scene->links = {{0, 1}, {4, 1}, {0, 2}};
+        auto* bar = new CanvasZoomBar(scene);
+        bar->setZoom(scene->camera.zoom);
         bar->adjustSize();
-        bar->move(window.width() - bar->width() - CanvasZoomBar::cornerInset,
-            window.height() - bar->height() - CanvasZoomBar::cornerInset);
+        bar->move(scene->width() - bar->width() - CanvasZoomBar::cornerInset,
+            scene->height() - bar->height() - CanvasZoomBar::cornerInset);
         window.show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(bar->button(ZoomCommand::actualSize)->text(), "156%");
+        EXPECT_EQ(bar->button(ZoomCommand::actualSize)->text(), "80%");
         EXPECT_GE(bar->button(ZoomCommand::actualSize)->width(), 40);
         EXPECT_EQ(bar->height(), 26);
-        saveGrab(window.grab(), dark ? QStringLiteral("canvas-header-dark") : QStringLiteral("canvas-header-light"));
+        saveGrab(window.grab(), dark ? QStringLiteral("canvas-dark") : QStringLiteral("canvas-light"));
     }
 }
 
