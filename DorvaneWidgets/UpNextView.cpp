@@ -108,12 +108,16 @@ void UpNextView::paintContent(QPainter& painter, const QRectF& content)
         const QRectF row(content.left(), y, content.width(), upNextRowHeight);
         m_rows.append(row);
         const bool ringing = entry.kind == WidgetSnapshot::UpNext::Kind::ringing;
-        painter.setFont(timeFont);
+        // A time wider than its column is drawn smaller rather than cut: "3:30 PM" must stay whole.
+        const QString label = timeLabel(entry, clock(), calendar());
+        QFont fitted = timeFont;
+        while (fitted.pixelSize() > 8 && QFontMetricsF(fitted).horizontalAdvance(label) > column)
+            fitted.setPixelSize(fitted.pixelSize() - 1);
+        painter.setFont(fitted);
         painter.setPen(ringing ? WidgetColors::ringing : WidgetColors::ink);
         // Both texts share one baseline.
         const double baseline = row.top() + (row.height() + titleMetrics.ascent() - titleMetrics.descent()) / 2;
-        painter.drawText(QPointF(row.left(), baseline),
-                         QFontMetricsF(timeFont).elidedText(timeLabel(entry, clock(), calendar()), Qt::ElideRight, column));
+        painter.drawText(QPointF(row.left(), baseline), QFontMetricsF(fitted).elidedText(label, Qt::ElideRight, column));
         painter.setFont(titleFont);
         painter.setPen(WidgetColors::ink);
         const double titleLeft = row.left() + column + 7;
