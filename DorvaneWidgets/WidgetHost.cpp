@@ -248,3 +248,8 @@ void WidgetHost::showGallery()
     m_gallery->raise();
     m_gallery->activateWindow();
 }
+
+WidgetGallery* WidgetHost::gallery() const
+{
+    return m_gallery.data();
+}

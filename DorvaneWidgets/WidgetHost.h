@@ -56,7 +56,7 @@ public:
     const SnapshotTimeline& timeline() const { return m_timeline; }
     // The moment the widgets are drawn for.
     const QDateTime& shownDate() const { return m_shownDate; }
-    WidgetGallery* gallery() const { return m_gallery; }
+    WidgetGallery* gallery() const;
 
 private:
     QDateTime now() const;
