@@ -106,9 +106,6 @@ void WidgetHost::reload()
 {
     const QDateTime current = now();
     m_timeline = SnapshotProvider::timeline(container(), current, calendar());
-    const WidgetSnapshot& snap = m_timeline.entries.first().snapshot;
-    qCInfo(logApp, "widgets: showing %ld today (%d done), %ld up next", long(snap.today.size()), snap.doneCount(),
-           long(snap.upcoming(current, int(snap.upNext.size())).size()));
     m_reload.start(waitUntil(current, m_timeline.reloadAt));
     showEntry(0);
 }
@@ -122,6 +119,10 @@ void WidgetHost::showEntry(qsizetype index)
     m_entry = index;
     const SnapshotEntry& entry = m_timeline.entries[index];
     m_shownDate = entry.date;
+    const WidgetSnapshot& snap = entry.snapshot;
+    // One line per entry drawn: what the widgets show, for a look at what the user saw.
+    qCInfo(logApp, "widgets: showing %ld today (%d done), %ld up next", long(snap.today.size()), snap.doneCount(),
+           long(snap.upcoming(entry.date, int(snap.upNext.size())).size()));
     const Calendar cal = calendar();
     bool countsDown = false;
     for (const QPointer<WidgetWindow>& window : std::as_const(m_windows)) {
