@@ -4,8 +4,10 @@
 #include "UpNextView.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -77,5 +79,8 @@ WidgetGallery::WidgetGallery(const WidgetSnapshot& preview, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    resize(content->sizeHint().boundedTo(QSize(1000, 800)) + QSize(24, 24));
+    // Within the screen, which may be smaller than the gallery; the rest scrolls.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(1000, 800);
+    resize((content->sizeHint() + QSize(24, 24)).boundedTo(room));
 }

@@ -321,6 +321,20 @@ TEST_F(WidgetBridgeTest, aNewDayPublishesItsOwnEntries)
     EXPECT_NEAR(bridge.msecsToDayCheck(), 6 * 3600 * 1000, 2000);
 }
 
+TEST(WidgetBridgeTestRun, staysOffWithoutAContainer)
+{
+    QTemporaryDir folder;
+    const Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    ModelHarness harness{folder.path(), calendar};
+    WidgetBridge bridge{WidgetBridge::Services{&harness.model, nullptr, nullptr, [] { return std::optional<QString>(); }, {}, {}, false}};
+    bridge.start();
+    EXPECT_FALSE(bridge.observing());
+    bridge.schedulePublish();
+    EXPECT_FALSE(bridge.publishPending());
+    EXPECT_EQ(bridge.msecsToDayCheck(), -1);
+}
+
 TEST(WidgetBridgeTestRun, writesNothingInATestRun)
 {
     QTemporaryDir folder, container;
