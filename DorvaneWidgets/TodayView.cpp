@@ -131,3 +131,13 @@ void TodayView::backgroundClicked()
 {
     Q_EMIT linkActivated(menuBarURL);
 }
+
+QString TodayView::rowName(int index) const
+{
+    return snapshot().today.value(index).text;
+}
+
+QString TodayView::rowValue(int index) const
+{
+    return snapshot().today.value(index).done ? QStringLiteral("Done") : QStringLiteral("Not done");
+}

@@ -20,6 +20,11 @@ public:
     // "+N more" when the list has more items than the family shows; empty otherwise.
     static QString moreText(WidgetFamily family, qsizetype count);
 
+    QString rowName(int index) const override;
+    // "Done" or "Not done".
+    QString rowValue(int index) const override;
+    QAccessible::Role rowRole() const override { return QAccessible::Button; }
+
 protected:
     void paintContent(QPainter& painter, const QRectF& content) override;
     void rowClicked(int index) override;

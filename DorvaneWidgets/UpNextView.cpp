@@ -133,3 +133,11 @@ void UpNextView::rowClicked(int index)
     if (index < shown.size())
         Q_EMIT linkActivated(stickyURL(shown[index].sticky));
 }
+
+QString UpNextView::rowName(int index) const
+{
+    const QList<WidgetSnapshot::UpNext> shown = items();
+    if (index < 0 || index >= shown.size())
+        return {};
+    return timeLabel(shown[index], clock(), calendar()) + u' ' + shown[index].title;
+}

@@ -28,6 +28,10 @@ public:
     // Whether a row counts down, so the view is redrawn every second.
     bool countsDown() const;
 
+    // The time and the title, read as one.
+    QString rowName(int index) const override;
+    QAccessible::Role rowRole() const override { return QAccessible::Link; }
+
 protected:
     void paintContent(QPainter& painter, const QRectF& content) override;
     void rowClicked(int index) override;

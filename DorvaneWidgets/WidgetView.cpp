@@ -1,5 +1,6 @@
 #include "WidgetView.h"
 
+#include "WidgetAccessible.h"
 #include "WidgetPaper.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@ WidgetView::WidgetView(WidgetFamily family, QWidget* parent)
     setFixedSize(WidgetFamilies::size(family));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    WidgetAccessible::install();
 }
 
 void WidgetView::setEntry(const WidgetSnapshot& snapshot, const QDateTime& now)

@@ -4,6 +4,7 @@
 #include "WidgetFamily.h"
 #include "WidgetSnapshot.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QList>
 #include <QRectF>
@@ -37,6 +38,10 @@ public:
     // A click at `point` (view coordinates): a row's action, else the background's. The view
     // takes no mouse events itself, so the window around it can be dragged from anywhere.
     void click(const QPointF& point);
+    // What screen readers are told of row `index`: its words, its state, what kind of element it is.
+    virtual QString rowName(int index) const = 0;
+    virtual QString rowValue(int) const { return {}; }
+    virtual QAccessible::Role rowRole() const = 0;
 
 Q_SIGNALS:
     void linkActivated(const QUrl& url);

@@ -6,6 +6,7 @@
 #include "UpNextView.h"
 #include "WidgetPaper.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
 #include <QtMath>
@@ -150,6 +151,38 @@ TEST_F(WidgetViewsTest, aRowTicksItsItemAndTheRestOpensTheMenuBar)
     EXPECT_TRUE(ticks[1][1].toBool());
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0][0].toUrl(), QUrl(QStringLiteral("dorvane://menubar")));
+}
+
+TEST_F(WidgetViewsTest, screenReadersFindEachRowAndCanPressIt)
+{
+    const WidgetSnapshot snap = todayOf(2, 1);
+    TodayView today(WidgetFamily::small);
+    draw(today, snap, now);
+    QAccessibleInterface* widget = QAccessible::queryAccessibleInterface(&today);
+    ASSERT_TRUE(widget);
+    ASSERT_EQ(widget->childCount(), 2);
+    QAccessibleInterface* done = widget->child(0);
+    EXPECT_EQ(done->text(QAccessible::Name), snap.today[0].text);
+    EXPECT_EQ(done->text(QAccessible::Value), QStringLiteral("Done"));
+    EXPECT_EQ(widget->child(1)->text(QAccessible::Value), QStringLiteral("Not done"));
+    EXPECT_EQ(done->role(), QAccessible::Button);
+    EXPECT_EQ(widget->indexOfChild(widget->child(1)), 1);
+    EXPECT_EQ(done->parent(), widget);
+    QSignalSpy ticks(&today, &WidgetView::tickRequested);
+    ASSERT_TRUE(done->actionInterface());
+    done->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(ticks.size(), 1);
+    EXPECT_FALSE(ticks[0][1].toBool());
+
+    WidgetSnapshot coming;
+    const QUuid sticky = QUuid::createUuid();
+    coming.upNext = {{sticky, QStringLiteral("Stand-up"), now.addSecs(-60), Kind::ringing, sticky}};
+    UpNextView upNext(WidgetFamily::small);
+    draw(upNext, coming, now);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&upNext);
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Now Stand-up"));
+    EXPECT_EQ(list->child(0)->role(), QAccessible::Link);
 }
 
 TEST_F(WidgetViewsTest, upNextListsWhatIsAheadAtTheEntrysMoment)
