@@ -1,7 +1,8 @@
 // The real app and the real widget program side by side on a private X server and a private
 // session bus: a Today row clicked in the widget ticks the item in the app and shows ticked at
 // once; a tick made while the app is closed is applied at its next start; a reminder set in the
-// app shows in Up Next and drops at its time. The test runs itself again inside Xvfb and
+// app shows in Up Next and drops at its time; a dragged widget keeps its new place and one removed
+// from its menu is gone. The test runs itself again inside Xvfb and
 // dbus-run-session; it skips where they or the window tools are missing.
 #include "WidgetTestApp.h"
 #include "RealDesk.h"
@@ -42,6 +43,14 @@ QList<std::pair<QString, bool>> storedToday(const QString& folder)
     return items;
 }
 
+QPoint windowCorner(const QString& window)
+{
+    const QString info = RealDesk::output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+}
+
 // Where row `index` of a medium Today widget showing `snapshot` is, on the screen: the widget
 // program lays its rows out as this copy of the view does.
 QPoint todayRow(const QString& window, const WidgetSnapshot& snapshot, int index)
@@ -49,11 +58,7 @@ QPoint todayRow(const QString& window, const WidgetSnapshot& snapshot, int index
     TodayView view(WidgetFamily::medium);
     view.setEntry(snapshot, snapshot.generated);
     view.grab();
-    const QString info = RealDesk::output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    static const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
-    static const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
-    const QPoint corner(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
-    return corner + view.rows().at(index).center().toPoint();
+    return windowCorner(window) + view.rows().at(index).center().toPoint();
 }
 
 void click(const QPoint& point)
@@ -174,6 +179,32 @@ void runScenario()
     ASSERT_TRUE(again.quit()) << againLog();
     EXPECT_EQ(storedToday(store), (QList<std::pair<QString, bool>>{{QStringLiteral("Water the plants"), true},
                                                                     {QStringLiteral("Draft launch post"), true}}));
+    // Dragged, a widget stays where it was left; removed from its menu, it is gone for good.
+    const QString placesFile = home.config() + QStringLiteral("/dorvane/widgets.json");
+    const qulonglong upNext = RealDesk::windowNamed(QStringLiteral("^Up Next$"));
+    ASSERT_NE(upNext, 0u) << widgetLog();
+    const QPoint grip = windowCorner(QString::number(upNext)) + QPoint(100, 10);
+    RealDesk::xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    RealDesk::xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 5; ++step)
+        RealDesk::xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + 10 * step), QString::number(grip.y() + 10 * step)});
+    RealDesk::xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<WidgetPlacement> places = WidgetPlacements::load(placesFile);
+        return places.size() == 2 && places[1].topLeft == upNextCorner + QPoint(50, 50);
+    }, 10000)) << WidgetPlacements::encode(WidgetPlacements::load(placesFile)).toStdString() << widgetLog();
+
+    const QPoint header = windowCorner(QString::number(today)) + QPoint(20, 20);
+    RealDesk::xdotool({QStringLiteral("mousemove"), QString::number(header.x()), QString::number(header.y())});
+    RealDesk::xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        RealDesk::key(QStringLiteral("Down"));
+        RealDesk::key(QStringLiteral("Return"));
+        return WidgetPlacements::load(placesFile).size() == 1;
+    }, 10000)) << widgetLog();
+    EXPECT_EQ(WidgetPlacements::load(placesFile).first().kind, QString::fromLatin1(UpNextView::kind));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !RealDesk::viewable(QString::number(today)); }, 10000));
+
     widgets.process.terminate();
     EXPECT_TRUE(widgets.process.waitForFinished(20000)) << widgetLog();
 }
