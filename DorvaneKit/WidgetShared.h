@@ -44,6 +44,8 @@ inline constexpr QLatin1StringView appGroup{"R2T7W9K3QX.com.brenvik.dorvane"};
 inline constexpr QLatin1StringView snapshotFile{"widget-snapshot.json"};
 inline constexpr QLatin1StringView actionsDir{"widget-actions"};
 inline constexpr QLatin1StringView actionPosted{"com.brenvik.dorvane.widgetAction"};
+// The app asks the widget program to read the snapshot again.
+inline constexpr QLatin1StringView reloadTimelines{"com.brenvik.dorvane.widgets.reloadAllTimelines"};
 inline constexpr QLatin1StringView todayKind{"DorvaneToday"};
 inline constexpr QLatin1StringView upNextKind{"DorvaneUpNext"};
 

@@ -3,6 +3,7 @@
 #include "DBusServiceFile.h"
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
+#include "DBusWidgetNotice.h"
 #include "DesktopAppCatalogue.h"
 #include "DesktopEntry.h"
 #include "DesktopSettings.h"
@@ -65,6 +66,7 @@
 #include "System/SearchProviders.h"
 #include "System/PresentationWatcher.h"
 #include "System/StatusItemController.h"
+#include "System/WidgetBridge.h"
 #include "UI/AppIcon.h"
 #include "UI/AboveDesk.h"
 #include "UI/FloatingPanel.h"
@@ -229,6 +231,19 @@ private:
     WidgetsController& m_widgets;
     StatusItemController& m_statusItems;
     PresentationWatcher& m_watcher;
+};
+
+// The widget exchange as the launch and quit sequences reach it.
+class WidgetBridgeLauncher : public WidgetBridgeService {
+public:
+    explicit WidgetBridgeLauncher(WidgetBridge& bridge) : m_bridge(bridge) {}
+    void start() override { m_bridge.start(); }
+    bool observing() const override { return m_bridge.observing(); }
+    void cancelPendingPublish() override { m_bridge.cancelPendingPublish(); }
+    void publish() override { m_bridge.publish(); }
+
+private:
+    WidgetBridge& m_bridge;
 };
 
 // The app's own question before it reads the user's calendar files; the answer is kept in the settings.
@@ -586,6 +601,18 @@ int run(int argc, char** argv)
     SearchIndexLauncher searchLauncher(searchIndex);
     services.searchIndex = &searchLauncher;
 
+    // The desktop widget program's snapshot and ticks; a test run leaves the widgets alone.
+    DBusWidgetNotice widgetAction(WidgetShared::actionPosted);
+    DBusWidgetNotice widgetReload(WidgetShared::reloadTimelines);
+    WidgetBridge widgetBridge(WidgetBridge::Services{&AppModel::shared(), &widgetAction, &widgetReload, {}, {}, {}, isTesting()});
+    AppModel::shared().setWidgetPublisher(&widgetBridge);
+    for (auto signal : {&ClockWatcher::clockChanged, &ClockWatcher::timeZoneChanged})
+        QObject::connect(&clockWatcher, signal, &widgetBridge, &WidgetBridge::dayMayHaveChanged);
+    QObject::connect(&zoneSource, &ZoneSource::zoneChanged, &widgetBridge, &WidgetBridge::dayMayHaveChanged);
+    QObject::connect(&sleep, &SleepWatcher::woke, &widgetBridge, &WidgetBridge::dayMayHaveChanged);
+    WidgetBridgeLauncher widgetBridgeLauncher(widgetBridge);
+    services.widgetBridge = &widgetBridgeLauncher;
+
     AppDelegate delegate(options, services);
     shell = &delegate;
     AppModel& model = delegate.model();
@@ -688,6 +715,7 @@ int run(int argc, char** argv)
     model.setOnboarding(nullptr);
     model.setNoteLock(nullptr);
     model.setSearchIndex(nullptr);
+    model.setWidgetPublisher(nullptr);
     NoteLockService::setShared(nullptr);
     DeskHooks::shared().keepWidgetsOnScreen = nullptr;
     model.setNotificationPanel(nullptr);

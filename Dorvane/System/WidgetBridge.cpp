@@ -1,0 +1,205 @@
+#include "System/WidgetBridge.h"
+
+#include "AlertState.h"
+#include "CheckItem.h"
+#include "ContainerJson.h"
+#include "Log.h"
+#include "Model/AppModel.h"
+#include "Store/Clock.h"
+#include "Store/Sticky.h"
+#include "Store/TodayItem.h"
+#include "WidgetNotice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// Same content: `generated` takes no part.
+bool showsTheSame(const WidgetSnapshot& a, const WidgetSnapshot& b)
+{
+    return a.today == b.today && a.upNext == b.upNext;
+}
+
+// Well past midnight, so a look lands on the new day whatever the timer's slack.
+constexpr qint64 afterMidnightMsecs = 1000;
+// A timer cannot wait longer; the look is then repeated.
+constexpr qint64 maxWaitMsecs = 6 * 3600 * 1000;
+
+} // namespace
+
+WidgetBridge::WidgetBridge(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_model(m_services.model)
+{
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(debounceMsecs);
+    // A burst of requests ends in one publish; a stopped timer never fires, so a superseded
+    // request never publishes.
+    connect(&m_debounce, &QTimer::timeout, this, &WidgetBridge::publish);
+    m_midnight.setSingleShot(true);
+    connect(&m_midnight, &QTimer::timeout, this, &WidgetBridge::dayMayHaveChanged);
+}
+
+QDateTime WidgetBridge::now() const
+{
+    return m_services.now ? m_services.now() : Clock::now();
+}
+
+std::optional<QString> WidgetBridge::container() const
+{
+    return m_services.container ? m_services.container() : WidgetShared::container();
+}
+
+void WidgetBridge::start()
+{
+    if (m_observing || m_services.testing || !m_model || !container())
+        return;
+    m_observing = true;
+    if (m_services.actionPosted)
+        connect(m_services.actionPosted, &WidgetNotice::received, this, &WidgetBridge::drain);
+    armMidnight();
+    // Ticks made while the app was closed.
+    drain();
+    schedulePublish();
+}
+
+void WidgetBridge::schedulePublish()
+{
+    if (!m_observing)
+        return;
+    m_debounce.start(); // restarts a pending one
+}
+
+void WidgetBridge::flush()
+{
+    if (!m_observing)
+        return;
+    m_debounce.stop();
+    publish();
+}
+
+void WidgetBridge::dayMayHaveChanged()
+{
+    if (!m_observing)
+        return;
+    armMidnight();
+    schedulePublish();
+}
+
+void WidgetBridge::armMidnight()
+{
+    if (!m_model)
+        return;
+    const Calendar& calendar = m_model->calendar();
+    const QDateTime current = now();
+    const QDateTime midnight = calendar.startOfDay(calendar.addDays(current, 1));
+    m_midnight.start(int(std::clamp<qint64>(current.msecsTo(midnight) + afterMidnightMsecs, afterMidnightMsecs, maxWaitMsecs)));
+}
+
+void WidgetBridge::publish()
+{
+    if (!m_model)
+        return;
+    const WidgetSnapshot snap = buildSnapshot(*m_model, now());
+    if (m_last && showsTheSame(*m_last, snap))
+        return;
+    const std::optional<QString> folder = container();
+    const bool written = folder
+        && (m_services.write ? m_services.write(snap, *folder)
+                             : WidgetShared::write(snap, WidgetShared::snapshotFile, folder));
+    // A failed write is said once and tried again at the next publish: the widgets still show
+    // the old snapshot, so nothing may claim otherwise.
+    if (!written) {
+        qCWarning(logApp, "widgets: snapshot not written to %s", qUtf8Printable(folder.value_or(QStringLiteral("(no container)"))));
+        return;
+    }
+    m_last = snap;
+    if (m_services.reloadTimelines)
+        m_services.reloadTimelines->post();
+    qCInfo(logApp, "widgets: snapshot %ld today, %ld up next", long(snap.today.size()), long(snap.upNext.size()));
+}
+
+void WidgetBridge::drain()
+{
+    if (!m_model)
+        return;
+    const std::optional<QString> folder = container();
+    if (folder)
+        setAsideUndecodable(*folder);
+    const QList<WidgetAction> actions = WidgetShared::drain(folder);
+    if (actions.isEmpty())
+        return;
+    for (const WidgetAction& action : actions) {
+        const QList<TodayItem*>& today = m_model->today();
+        const auto item = std::find_if(today.cbegin(), today.cend(),
+                                       [&](const TodayItem* candidate) { return candidate->uuid() == action.id; });
+        if (item != today.cend() && (*item)->done() != action.done)
+            m_model->toggleTodayItem(**item);
+    }
+    // The next publish writes even when the content is what was last written.
+    m_last.reset();
+    m_model->deskChanged();
+}
+
+void WidgetBridge::setAsideUndecodable(const QString& folder)
+{
+    const QString box = folder + u'/' + WidgetShared::actionsDir;
+    const QFileInfo boxInfo(box);
+    if (boxInfo.isSymLink() || !boxInfo.isDir())
+        return;
+    const QStringList names = QDir(box).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString path = box + u'/' + name;
+        const std::optional<QByteArray> bytes = WidgetShared::readFile(name, box);
+        // Unreadable now (a link, too large, gone) is not proof of a bad file: leave it.
+        if (!bytes && QFileInfo(path).size() <= WidgetShared::maxFileSize)
+            continue;
+        const std::optional<QJsonObject> object = bytes ? ContainerJson::decode(*bytes) : std::nullopt;
+        if (object && WidgetAction::fromJson(*object))
+            continue;
+        // No longer ".json", so no load reads it again; kept for a look.
+        const QString aside = path + QStringLiteral(".rejected");
+        QFile::remove(aside);
+        if (QFile::rename(path, aside))
+            qCWarning(logApp, "widgets: action file %s does not read; moved aside", qUtf8Printable(name));
+        else
+            qCWarning(logApp, "widgets: action file %s does not read and could not be moved aside", qUtf8Printable(name));
+    }
+}
+
+WidgetSnapshot WidgetBridge::buildSnapshot(const AppModel& model, const QDateTime& now)
+{
+    using Kind = WidgetSnapshot::UpNext::Kind;
+    WidgetSnapshot snap;
+    snap.generated = now;
+    for (const TodayItem* item : model.today())
+        snap.today.append({item->uuid(), item->text(), item->done()});
+
+    QList<WidgetSnapshot::UpNext> raw;
+    for (const Sticky* sticky : model.stickies()) {
+        const QString title = model.displayTitle(*sticky);
+        const QUuid id = sticky->uuid();
+        if (const std::optional<QDateTime> due = sticky->due()) {
+            const bool fired = sticky->stageRaw() == AlertState::rawValue(AlertState::Stage::fired);
+            raw.append({id, title, *due, fired ? Kind::ringing : Kind::reminder, id});
+        }
+        if (sticky->timerRang())
+            raw.append({id, title, now, Kind::ringing, id});
+        else if (const std::optional<QDateTime> end = sticky->timerEnd())
+            raw.append({id, title, *end, Kind::timer, id});
+    }
+    const Calendar& calendar = model.calendar();
+    if (const Sticky* plan = model.planSticky(calendar.startOfDay(now))) {
+        for (const CheckItem& item : plan->items()) {
+            if (!item.done && !item.text.isEmpty() && item.at)
+                raw.append({item.id, item.text, *item.at, Kind::plan, plan->uuid()});
+        }
+    }
+    snap.upNext = WidgetSnapshot::selectUpNext(raw, now, now, calendar);
+    return snap;
+}

@@ -1,0 +1,86 @@
+#include "WidgetGallery.h"
+
+#include "TodayView.h"
+#include "UpNextView.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// A preview that adds its widget when clicked.
+class GalleryTile : public QWidget {
+public:
+    GalleryTile(WidgetView* view, std::function<void()> chosen)
+        : m_chosen(std::move(chosen))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(view->accessibleName());
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_chosen();
+    }
+
+private:
+    std::function<void()> m_chosen;
+};
+
+} // namespace
+
+WidgetGallery::WidgetGallery(const WidgetSnapshot& preview, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QString::fromUtf8(title));
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setSpacing(16);
+    grid->setContentsMargins(20, 20, 20, 20);
+    int row = 0;
+    const auto addWidget = [&](const char* name, const char* description, const QString& kind, const QList<WidgetFamily>& families,
+                               const std::function<WidgetView*(WidgetFamily)>& make) {
+        auto* heading = new QLabel(QString::fromUtf8(name));
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+        heading->setTextFormat(Qt::PlainText);
+        auto* about = new QLabel(QString::fromUtf8(description));
+        about->setTextFormat(Qt::PlainText);
+        grid->addWidget(heading, row++, 0, 1, 3);
+        grid->addWidget(about, row++, 0, 1, 3);
+        int column = 0;
+        for (WidgetFamily family : families) {
+            WidgetView* view = make(family);
+            view->setEntry(preview, preview.generated);
+            grid->addWidget(new GalleryTile(view, [this, kind, family] { Q_EMIT chosen(kind, family); }), row, column++,
+                            Qt::AlignTop | Qt::AlignLeft);
+        }
+        ++row;
+    };
+    addWidget(TodayView::displayName, TodayView::description, QString::fromLatin1(TodayView::kind),
+              {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large},
+              [](WidgetFamily family) { return new TodayView(family); });
+    addWidget(UpNextView::displayName, UpNextView::description, QString::fromLatin1(UpNextView::kind),
+              {WidgetFamily::small, WidgetFamily::medium}, [](WidgetFamily family) { return new UpNextView(family); });
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    // Within the screen, which may be smaller than the gallery; the rest scrolls.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(1000, 800);
+    resize((content->sizeHint() + QSize(24, 24)).boundedTo(room));
+}

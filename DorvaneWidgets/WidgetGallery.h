@@ -1,0 +1,19 @@
+#pragma once
+
+#include "WidgetFamily.h"
+#include "WidgetSnapshot.h"
+
+#include <QWidget>
+
+// The widgets there are to add, each in each of its sizes, drawn with a preview entry; a click
+// on one adds it to the desktop.
+class WidgetGallery : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr char title[] = "Widget Gallery";
+
+    explicit WidgetGallery(const WidgetSnapshot& preview, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void chosen(const QString& kind, WidgetFamily family);
+};

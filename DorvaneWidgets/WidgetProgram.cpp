@@ -1,0 +1,76 @@
+#include "WidgetProgram.h"
+
+#include "DBusWidgetNotice.h"
+#include "Log.h"
+#include "LogindSleepWatcher.h"
+#include "SystemZoneSource.h"
+#include "WidgetHost.h"
+#include "WidgetShared.h"
+#include "XcbWindowSystem.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+void WidgetProgramBus::ShowGallery()
+{
+    m_host.showGallery();
+}
+
+int runWidgetProgram(int argc, char** argv)
+{
+    // Desktop-level windows need X11; on a Wayland session the program runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("dorvane"));
+    QApplication::setApplicationName(QStringLiteral("dorvane-widgets"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Dorvane Widgets"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dorvane-widgets"));
+    // Removing the last widget leaves the program running, ready for the next one.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Dorvane desktop widgets."));
+    parser.addHelpOption();
+    const QCommandLineOption gallery(QStringLiteral("gallery"), QStringLiteral("Open the widget gallery to add a widget."));
+    parser.addOption(gallery);
+    parser.process(app);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && !bus.registerService(QString::fromLatin1(WidgetProgramBus::serviceName))) {
+        // One program per session: a second start hands its request on and ends.
+        if (parser.isSet(gallery))
+            bus.call(QDBusMessage::createMethodCall(QString::fromLatin1(WidgetProgramBus::serviceName),
+                                                    QString::fromLatin1(WidgetProgramBus::path),
+                                                    QStringLiteral("com.brenvik.dorvane.widgets.Program"),
+                                                    QStringLiteral("ShowGallery")),
+                     QDBus::Block, 5000);
+        else
+            qCInfo(logApp, "widgets: already running");
+        return 0;
+    }
+
+    XcbWindowSystem windows;
+    DBusWidgetNotice actionPosted(WidgetShared::actionPosted, bus);
+    DBusWidgetNotice reloadTimelines(WidgetShared::reloadTimelines, bus);
+    LogindSleepWatcher sleep;
+    SystemZoneSource zone;
+    WidgetHost host(WidgetHost::Services{&windows, &actionPosted, &reloadTimelines, {}, {},
+                                         [&zone] { return Calendar(zone.zone(), QLocale::system()); }, {}, {}});
+    QObject::connect(&sleep, &SleepWatcher::woke, &host, [&host, &zone] {
+        zone.recheck();
+        host.reload();
+    });
+    QObject::connect(&zone, &ZoneSource::zoneChanged, &host, &WidgetHost::reload);
+    WidgetProgramBus programBus(host);
+    if (bus.isConnected())
+        bus.registerObject(QString::fromLatin1(WidgetProgramBus::path), &programBus, QDBusConnection::ExportScriptableSlots);
+
+    host.start();
+    if (parser.isSet(gallery))
+        host.showGallery();
+    qCInfo(logApp, "widgets: started with %ld widgets", long(host.placements().size()));
+    return app.exec();
+}

@@ -1,0 +1,362 @@
+#include "FakeModelServices.h"
+#include "FakeWidgetNotice.h"
+#include "LogCapture.h"
+#include "TestTime.h"
+#include "WidgetTestApp.h"
+
+#include "AlertState.h"
+#include "CheckItem.h"
+#include "Model/AppModel.h"
+#include "Store/Clock.h"
+#include "Store/ModelContext.h"
+#include "Store/Sticky.h"
+#include "Store/TodayItem.h"
+#include "System/WidgetBridge.h"
+#include "WidgetShared.h"
+#include "WidgetSnapshot.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = WidgetSnapshot::UpNext::Kind;
+
+class WidgetBridgeTest : public ::testing::Test {
+public:
+    QDateTime at(int hour, int minute = 0, int day = 11) const { return TestTime::at(calendar, 2026, 3, day, hour, minute); }
+
+protected:
+    WidgetBridgeTest() { model.setWidgetPublisher(&bridge); }
+    ~WidgetBridgeTest() override { model.setWidgetPublisher(nullptr); }
+
+    Sticky* addSticky(const QString& text)
+    {
+        auto* sticky = model.context().insert(std::make_unique<Sticky>());
+        sticky->setPlainText(text);
+        model.reload();
+        return sticky;
+    }
+    TodayItem* addToday(const QString& text, bool done)
+    {
+        auto* item = model.context().insert(std::make_unique<TodayItem>(text, done, model.today().size() + 1));
+        model.reload();
+        return item;
+    }
+    QList<std::pair<Kind, QDateTime>> entries(const QDateTime& moment) const
+    {
+        QList<std::pair<Kind, QDateTime>> found;
+        for (const WidgetSnapshot::UpNext& entry : WidgetBridge::buildSnapshot(model, moment).upNext)
+            found.append({entry.kind, entry.at});
+        return found;
+    }
+    std::optional<WidgetSnapshot> written() const
+    {
+        return WidgetShared::read<WidgetSnapshot>(WidgetShared::snapshotFile, container.path());
+    }
+    bool enqueue(const QUuid& id, bool done, const QDateTime& made)
+    {
+        return WidgetShared::enqueue(WidgetAction{WidgetAction::Kind::setToday, id, done, made}, container.path());
+    }
+    void startAndSettle()
+    {
+        bridge.start();
+        ASSERT_TRUE(bridge.observing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return writes > 0 && !bridge.publishPending(); }, 5000));
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir container;
+    Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    QDateTime now = TestTime::worked(calendar); // 14:00 on 11 March 2026
+    ModelHarness harness{folder.path(), calendar};
+    AppModel& model = harness.model;
+    FakeWidgetNotice actionPosted{WidgetShared::actionPosted};
+    FakeWidgetNotice reload{WidgetShared::reloadTimelines};
+    int writes = 0;
+    bool failWrites = false;
+    bool testing = false;
+    WidgetBridge bridge{WidgetBridge::Services{
+        &model, &actionPosted, &reload, [this] { return std::optional<QString>(container.path()); }, [this] { return now; },
+        [this](const WidgetSnapshot& snap, const QString& into) {
+            if (failWrites)
+                return false;
+            ++writes;
+            return WidgetShared::write(snap, WidgetShared::snapshotFile, into);
+        },
+        false}};
+};
+
+struct EntryCase {
+    const char* name;
+    std::function<void(Sticky&, const WidgetBridgeTest&)> set;
+    QList<Kind> kinds;
+    // Hours of the entries' times on the 11th; -1 stands for the moment of publishing.
+    QList<int> hours;
+};
+
+TEST_F(WidgetBridgeTest, eachStickyGivesTheEntriesOfItsReminderAndTimer)
+{
+    const QList<EntryCase> cases{
+        {"due later today", [](Sticky& s, const WidgetBridgeTest& t) { s.setDue(t.at(16)); }, {Kind::reminder}, {16}},
+        {"due tomorrow", [](Sticky& s, const WidgetBridgeTest& t) { s.setDue(t.at(9, 0, 12)); }, {}, {}},
+        {"due earlier today, not fired", [](Sticky& s, const WidgetBridgeTest& t) { s.setDue(t.at(9)); }, {}, {}},
+        {"fired yesterday",
+         [](Sticky& s, const WidgetBridgeTest& t) {
+             s.setDue(t.at(9, 0, 10));
+             s.setStageRaw(AlertState::rawValue(AlertState::Stage::fired));
+         },
+         {Kind::ringing}, {-2}},
+        {"timer rang",
+         [](Sticky& s, const WidgetBridgeTest& t) {
+             s.setTimerEnd(t.at(13));
+             s.setTimerRang(true);
+         },
+         {Kind::ringing}, {-1}},
+        {"timer running", [](Sticky& s, const WidgetBridgeTest& t) { s.setTimerEnd(t.at(15)); }, {Kind::timer}, {15}},
+        {"reminder and timer",
+         [](Sticky& s, const WidgetBridgeTest& t) {
+             s.setDue(t.at(17));
+             s.setTimerEnd(t.at(15));
+         },
+         {Kind::timer, Kind::reminder}, {15, 17}},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sticky* sticky = addSticky(QStringLiteral("Call mum"));
+        c.set(*sticky, *this);
+        const WidgetSnapshot snap = WidgetBridge::buildSnapshot(model, now);
+        QList<Kind> kinds;
+        QList<QDateTime> times;
+        for (const WidgetSnapshot::UpNext& entry : snap.upNext) {
+            kinds << entry.kind;
+            times << entry.at;
+            EXPECT_EQ(entry.id, sticky->uuid());
+            EXPECT_EQ(entry.sticky, sticky->uuid());
+            EXPECT_EQ(entry.title, model.displayTitle(*sticky));
+        }
+        QList<QDateTime> expected;
+        for (int hour : c.hours)
+            expected << (hour == -1 ? now : hour == -2 ? at(9, 0, 10) : at(hour));
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(times, expected);
+        model.context().remove(sticky);
+        model.reload();
+    }
+}
+
+TEST_F(WidgetBridgeTest, planItemsOfTodayFollowStickiesAtTheSameTime)
+{
+    Sticky* reminder = addSticky(QStringLiteral("Pay rent"));
+    reminder->setDue(at(16));
+    Sticky* timer = addSticky(QStringLiteral("Tea"));
+    timer->setTimerEnd(at(16));
+    Sticky* plan = addSticky(QString());
+    plan->setPlanDay(calendar.startOfDay(now));
+    const QUuid review = QUuid::createUuid();
+    plan->setItems({
+        CheckItem{review, QStringLiteral(" Design review"), false, 1, at(16)},
+        CheckItem{QUuid::createUuid(), QStringLiteral("Done already"), true, 0, at(16)},
+        CheckItem{QUuid::createUuid(), QString(), false, 0, at(16)},
+        CheckItem{QUuid::createUuid(), QStringLiteral("No time"), false, 0, std::nullopt},
+        CheckItem{QUuid::createUuid(), QStringLiteral("Gone by"), false, 0, at(10)},
+    });
+    Sticky* otherDay = addSticky(QString());
+    otherDay->setPlanDay(calendar.startOfDay(at(0, 0, 12)));
+    otherDay->setItems({CheckItem{QUuid::createUuid(), QStringLiteral("Tomorrow's"), false, 0, at(16)}});
+    model.reload();
+
+    const WidgetSnapshot snap = WidgetBridge::buildSnapshot(model, now);
+    ASSERT_EQ(snap.upNext.size(), 3);
+    EXPECT_EQ(snap.upNext[0].id, reminder->uuid());
+    EXPECT_EQ(snap.upNext[1].id, timer->uuid());
+    EXPECT_EQ(snap.upNext[2].kind, Kind::plan);
+    EXPECT_EQ(snap.upNext[2].id, review);
+    EXPECT_EQ(snap.upNext[2].title, QStringLiteral(" Design review")); // as stored
+    EXPECT_EQ(snap.upNext[2].sticky, plan->uuid());
+}
+
+TEST_F(WidgetBridgeTest, todayListKeepsTheAppsOrderAndTicks)
+{
+    TodayItem* first = addToday(QStringLiteral("Water the plants"), true);
+    TodayItem* second = addToday(QStringLiteral("Draft launch post"), false);
+    const WidgetSnapshot snap = WidgetBridge::buildSnapshot(model, now);
+    EXPECT_EQ(snap.today, (QList<WidgetSnapshot::TodayItem>{{first->uuid(), first->text(), true},
+                                                           {second->uuid(), second->text(), false}}));
+    EXPECT_EQ(snap.generated, now);
+}
+
+TEST_F(WidgetBridgeTest, firstPublishWritesOnceAndAnIdenticalOneNothing)
+{
+    LogCapture log;
+    bridge.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 1; }, 5000));
+    const std::optional<WidgetSnapshot> first = written();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->today.isEmpty());
+    EXPECT_TRUE(first->upNext.isEmpty());
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: snapshot 0 today, 0 up next")).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reload.posts == 1; }, 5000));
+
+    now = now.addSecs(60);
+    bridge.publish();
+    EXPECT_EQ(writes, 1);
+    QTest::qWait(0);
+    EXPECT_EQ(reload.posts, 1);
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: snapshot")).size(), 1);
+}
+
+TEST_F(WidgetBridgeTest, aBurstOfChangesPublishesOnceAfterTheLast)
+{
+    startAndSettle();
+    for (int i = 0; i < 5; ++i) {
+        addToday(QStringLiteral("Line %1").arg(i), false);
+        model.scheduleSave();
+    }
+    EXPECT_TRUE(bridge.publishPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bridge.publishPending(); }, 5000));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(written()->today.size(), 5);
+}
+
+TEST_F(WidgetBridgeTest, aFailedWriteIsReportedAndTriedAgainAtTheNextPublish)
+{
+    startAndSettle();
+    const int posts = reload.posts;
+    addToday(QStringLiteral("Pick up the cake"), false);
+    failWrites = true;
+    LogCapture log;
+    bridge.publish();
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: snapshot not written")).size(), 1);
+    EXPECT_TRUE(LogCapture::lines.filter(QStringLiteral("widgets: snapshot 1 today")).isEmpty());
+    EXPECT_TRUE(bridge.last()->today.isEmpty());
+    QTest::qWait(0);
+    EXPECT_EQ(reload.posts, posts);
+
+    // Nothing changed since, yet the widgets still lack the line: the next publish writes it.
+    failWrites = false;
+    bridge.publish();
+    EXPECT_EQ(written()->today.size(), 1);
+    EXPECT_EQ(bridge.last()->today.size(), 1);
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: snapshot 1 today, 0 up next")).size(), 1);
+}
+
+TEST_F(WidgetBridgeTest, ticksAreAppliedOldestFirstAndTheirFilesRemoved)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    TodayItem* other = addToday(QStringLiteral("Water the plants"), false);
+    startAndSettle();
+    // Written in the other order than made: `made` decides.
+    ASSERT_TRUE(enqueue(item->uuid(), false, now.addSecs(2)));
+    ASSERT_TRUE(enqueue(item->uuid(), true, now.addSecs(1)));
+    ASSERT_TRUE(enqueue(other->uuid(), true, now.addSecs(3)));
+    ASSERT_TRUE(enqueue(QUuid::createUuid(), true, now.addSecs(4))); // an item that is gone
+    actionPosted.post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->done(); }, 5000));
+    EXPECT_FALSE(item->done());
+    EXPECT_TRUE(WidgetShared::pending(container.path()).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written()->today[1].done; }, 5000));
+}
+
+TEST_F(WidgetBridgeTest, aTickThatChangesNothingStillRepublishes)
+{
+    TodayItem* item = addToday(QStringLiteral("Water the plants"), true);
+    startAndSettle();
+    ASSERT_EQ(writes, 1);
+    ASSERT_TRUE(enqueue(item->uuid(), true, now));
+    actionPosted.post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 2; }, 5000));
+    EXPECT_TRUE(item->done());
+    EXPECT_TRUE(written()->today.first().done);
+}
+
+TEST_F(WidgetBridgeTest, ticksMadeWhileTheAppWasClosedAreAppliedAtStart)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    ASSERT_TRUE(enqueue(item->uuid(), true, now.addSecs(-3600)));
+    startAndSettle();
+    EXPECT_TRUE(item->done());
+    EXPECT_TRUE(written()->today.first().done);
+}
+
+TEST_F(WidgetBridgeTest, anActionFileThatDoesNotReadIsMovedAsideOnce)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    const QString box = container.filePath(QString(WidgetShared::actionsDir));
+    ASSERT_TRUE(enqueue(item->uuid(), true, now));
+    QFile bad(box + QStringLiteral("/broken.json"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("{\"kind\": \"setToday\"");
+    bad.close();
+    LogCapture log;
+    startAndSettle();
+    EXPECT_TRUE(item->done());
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("broken.json")).size(), 1);
+    EXPECT_EQ(QDir(box).entryList(QDir::Files), QStringList{QStringLiteral("broken.json.rejected")});
+    bridge.drain();
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("broken.json")).size(), 1);
+}
+
+TEST_F(WidgetBridgeTest, aNewDayPublishesItsOwnEntries)
+{
+    now = at(23);
+    Sticky* sticky = addSticky(QStringLiteral("Dentist"));
+    sticky->setDue(at(10, 0, 12));
+    startAndSettle();
+    EXPECT_TRUE(written()->upNext.isEmpty());
+    // The bridge looks again just after midnight.
+    EXPECT_NEAR(bridge.msecsToDayCheck(), 3601000, 2000);
+
+    now = at(8, 0, 12);
+    bridge.dayMayHaveChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes == 2; }, 5000));
+    ASSERT_EQ(written()->upNext.size(), 1);
+    EXPECT_EQ(written()->upNext.first().at, at(10, 0, 12));
+    // Sixteen hours away: a long wait is cut and the look repeated.
+    EXPECT_NEAR(bridge.msecsToDayCheck(), 6 * 3600 * 1000, 2000);
+}
+
+TEST(WidgetBridgeTestRun, staysOffWithoutAContainer)
+{
+    QTemporaryDir folder;
+    const Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    ModelHarness harness{folder.path(), calendar};
+    WidgetBridge bridge{WidgetBridge::Services{&harness.model, nullptr, nullptr, [] { return std::optional<QString>(); }, {}, {}, false}};
+    bridge.start();
+    EXPECT_FALSE(bridge.observing());
+    bridge.schedulePublish();
+    EXPECT_FALSE(bridge.publishPending());
+    EXPECT_EQ(bridge.msecsToDayCheck(), -1);
+}
+
+TEST(WidgetBridgeTestRun, writesNothingInATestRun)
+{
+    QTemporaryDir folder, container;
+    const Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    ModelHarness harness{folder.path(), calendar};
+    FakeWidgetNotice actionPosted{WidgetShared::actionPosted};
+    WidgetBridge bridge{WidgetBridge::Services{&harness.model, &actionPosted, nullptr,
+                                               [&] { return std::optional<QString>(container.path()); }, {}, {}, true}};
+    harness.model.setWidgetPublisher(&bridge);
+    ASSERT_TRUE(WidgetShared::enqueue(WidgetAction{WidgetAction::Kind::setToday, QUuid::createUuid(), true, Clock::now()},
+                                      container.path()));
+    bridge.start();
+    EXPECT_FALSE(bridge.observing());
+    harness.model.scheduleSave();
+    EXPECT_FALSE(bridge.publishPending());
+    bridge.flush();
+    actionPosted.post();
+    QTest::qWait(0);
+    EXPECT_FALSE(QFile::exists(container.filePath(QString(WidgetShared::snapshotFile))));
+    EXPECT_EQ(WidgetShared::pending(container.path()).size(), 1);
+    harness.model.setWidgetPublisher(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "FakeWidgetNotice.h"
+#include "LogCapture.h"
+#include "TestTime.h"
+#include "WidgetTestApp.h"
+
+#include "TodayView.h"
+#include "UpNextView.h"
+#include "WidgetHost.h"
+#include "WidgetPlacements.h"
+#include "WidgetShared.h"
+#include "WidgetWindow.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = WidgetSnapshot::UpNext::Kind;
+
+class WidgetHostTest : public ::testing::Test {
+protected:
+    QDateTime at(int hour, int minute = 0) const { return TestTime::at(calendar, 2026, 3, 11, hour, minute); }
+    QString placementsPath() const { return folder.filePath(QStringLiteral("config/dorvane/widgets.json")); }
+    std::optional<QString> container() const { return folder.filePath(QStringLiteral("group")); }
+    void publish(const WidgetSnapshot& snap)
+    {
+        QDir().mkpath(*container());
+        ASSERT_TRUE(WidgetShared::write(snap, WidgetShared::snapshotFile, container()));
+    }
+    WidgetHost::Services services()
+    {
+        return WidgetHost::Services{nullptr, &actionPosted, &reload, [this] { return container(); }, [this] { return now; },
+                                    [this] { return calendar; }, placementsPath(), [this](const QUrl& url) { opened << url; }};
+    }
+
+    QTemporaryDir folder;
+    Calendar calendar = TestTime::calendar();
+    QDateTime now = TestTime::worked(calendar);
+    FakeWidgetNotice actionPosted{QString(WidgetShared::actionPosted)};
+    FakeWidgetNotice reload{QString(WidgetShared::reloadTimelines)};
+    QList<QUrl> opened;
+};
+
+TEST_F(WidgetHostTest, placementsReadBackAsWritten)
+{
+    const QList<WidgetPlacement> placements{{QString::fromLatin1(TodayView::kind), WidgetFamily::large, QStringLiteral("HDMI-1"), QPoint(40, 60)},
+                                            {QString::fromLatin1(UpNextView::kind), WidgetFamily::small, QString(), QPoint(-20, 5)}};
+    ASSERT_TRUE(WidgetPlacements::save(placements, placementsPath()));
+    EXPECT_EQ(WidgetPlacements::load(placementsPath()), placements);
+    // Unknown widgets and Up Next in large are left out; a file that is not one reads as none.
+    EXPECT_EQ(WidgetPlacements::decode(R"({"widgets":[{"kind":"DorvaneUpNext","family":"large","x":1,"y":2},
+                                                       {"kind":"Other","family":"small","x":1,"y":2},
+                                                       {"kind":"DorvaneToday","family":"tiny","x":1,"y":2},
+                                                       {"kind":"DorvaneToday","family":"small","x":"1","y":2}]})"),
+              QList<WidgetPlacement>{});
+    EXPECT_FALSE(WidgetPlacements::decode("[]"));
+    QFile broken(placementsPath());
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("{");
+    broken.close();
+    LogCapture log;
+    EXPECT_TRUE(WidgetPlacements::load(placementsPath()).isEmpty());
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("does not read")).size(), 1);
+}
+
+TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
+{
+    {
+        WidgetHost host(services());
+        host.start();
+        host.add(QString::fromLatin1(TodayView::kind), WidgetFamily::medium);
+        host.add(QString::fromLatin1(UpNextView::kind), WidgetFamily::small);
+        ASSERT_EQ(host.windows().size(), 2);
+        EXPECT_TRUE(host.windows()[0]->isVisible());
+        EXPECT_EQ(host.windows()[0]->size(), QSize(364, 170));
+        EXPECT_NE(host.windows()[0]->pos(), host.windows()[1]->pos());
+        // A drag ends where the window was left.
+        host.windows()[1]->move(QPoint(300, 200));
+        Q_EMIT host.windows()[1]->moved(QPoint(300, 200));
+        EXPECT_EQ(WidgetPlacements::load(placementsPath()).size(), 2);
+        EXPECT_EQ(WidgetPlacements::load(placementsPath())[1].topLeft, QPoint(300, 200));
+    }
+    WidgetHost again(services());
+    again.start();
+    ASSERT_EQ(again.windows().size(), 2);
+    EXPECT_EQ(again.windows()[1]->pos(), QPoint(300, 200));
+    EXPECT_EQ(again.windows()[0]->windowTitle(), QStringLiteral("Today"));
+    Q_EMIT again.windows()[0]->removeRequested();
+    ASSERT_EQ(again.windows().size(), 1);
+    EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().kind, QString::fromLatin1(UpNextView::kind));
+}
+
+TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
+{
+    WidgetSnapshot snap;
+    snap.generated = now;
+    snap.today = {{QUuid::createUuid(), QStringLiteral("Draft launch post"), false}};
+    publish(snap);
+    ASSERT_TRUE(WidgetPlacements::save({{QString::fromLatin1(TodayView::kind), WidgetFamily::small, QString(), QPoint(0, 0)}},
+                                       placementsPath()));
+    WidgetHost host(services());
+    host.start();
+    WidgetView* view = host.windows().first()->view();
+    view->grab(); // lays the rows out
+    view->click(view->rows().first().center());
+    EXPECT_TRUE(view->snapshot().today.first().done);
+    EXPECT_EQ(WidgetShared::pending(container()).size(), 1);
+    EXPECT_EQ(actionPosted.posts, 1);
+    // The background opens the app's menu.
+    view->click(QPointF(20, 20));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("dorvane://menubar"))});
+}
+
+TEST_F(WidgetHostTest, followsTheTimelineAndReloadsWhenTheAppSaysSo)
+{
+    ASSERT_TRUE(WidgetPlacements::save({{QString::fromLatin1(UpNextView::kind), WidgetFamily::medium, QString(), QPoint(0, 0)}},
+                                       placementsPath()));
+    WidgetSnapshot snap;
+    snap.generated = now;
+    const QUuid sticky = QUuid::createUuid();
+    // A second ahead, so the entry comes quickly.
+    snap.upNext = {{sticky, QStringLiteral("Soon"), now.addSecs(1), Kind::reminder, sticky}};
+    publish(snap);
+    WidgetHost host(services());
+    host.start();
+    auto* view = qobject_cast<UpNextView*>(host.windows().first()->view());
+    ASSERT_EQ(host.timeline().entries.size(), 3);
+    EXPECT_EQ(view->items().size(), 1);
+    now = now.addSecs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.shownDate() == now; }, 5000));
+    EXPECT_TRUE(view->items().isEmpty());
+
+    snap.upNext = {{sticky, QStringLiteral("Later"), at(18), Kind::reminder, sticky}};
+    publish(snap);
+    reload.post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->items().size() == 1; }, 5000));
+    EXPECT_EQ(view->items().first().title, QStringLiteral("Later"));
+}
+
+} // namespace
