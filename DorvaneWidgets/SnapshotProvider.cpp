@@ -1,5 +1,7 @@
 #include "SnapshotProvider.h"
 
+#include "Identifier.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -23,13 +25,13 @@ WidgetSnapshot sample(const QDateTime& now)
     WidgetSnapshot snapshot;
     snapshot.generated = now;
     snapshot.today = {
-        {QUuid::createUuid(), QStringLiteral("Water the plants"), true},
-        {QUuid::createUuid(), QStringLiteral("Draft launch post"), false},
-        {QUuid::createUuid(), QStringLiteral("Pick up the cake"), false},
+        {newIdentifier(), QStringLiteral("Water the plants"), true},
+        {newIdentifier(), QStringLiteral("Draft launch post"), false},
+        {newIdentifier(), QStringLiteral("Pick up the cake"), false},
     };
     snapshot.upNext = {
-        {QUuid::createUuid(), QStringLiteral("Design review"), now.addSecs(1800), Kind::plan, QUuid::createUuid()},
-        {QUuid::createUuid(), QStringLiteral("Pay rent"), now.addSecs(7200), Kind::reminder, QUuid::createUuid()},
+        {newIdentifier(), QStringLiteral("Design review"), now.addSecs(1800), Kind::plan, newIdentifier()},
+        {newIdentifier(), QStringLiteral("Pay rent"), now.addSecs(7200), Kind::reminder, newIdentifier()},
     };
     return snapshot;
 }

@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "FakeWidgetNotice.h"
 #include "LogCapture.h"
 #include "QtTestApp.h"
@@ -25,7 +26,7 @@ protected:
         WidgetSnapshot snap;
         snap.generated = now;
         for (const QDateTime& time : times)
-            snap.upNext.append({QUuid::createUuid(), QStringLiteral("Entry"), time, Kind::reminder, QUuid::createUuid()});
+            snap.upNext.append({newIdentifier(), QStringLiteral("Entry"), time, Kind::reminder, newIdentifier()});
         return snap;
     }
     QList<QDateTime> dates(const SnapshotTimeline& timeline) const
@@ -87,7 +88,7 @@ TEST_F(SnapshotProviderTest, pendingTicksAreLaidOverInMadeOrderAndLeftForTheApp)
 {
     WidgetSnapshot published;
     published.generated = now;
-    const QUuid item = QUuid::createUuid();
+    const QUuid item = newIdentifier();
     published.today = {{item, QStringLiteral("Draft launch post"), false}};
     ASSERT_TRUE(WidgetShared::write(published, WidgetShared::snapshotFile, folder()));
 
@@ -108,7 +109,7 @@ TEST_F(SnapshotProviderTest, aPreviewShowsTheSampleOnlyWhileThereIsNoTodayList)
     EXPECT_EQ(SnapshotProvider::entry(folder(), now, false).snapshot, WidgetSnapshot::empty());
     WidgetSnapshot published;
     published.generated = now;
-    published.today = {{QUuid::createUuid(), QStringLiteral("Only line"), false}};
+    published.today = {{newIdentifier(), QStringLiteral("Only line"), false}};
     ASSERT_TRUE(WidgetShared::write(published, WidgetShared::snapshotFile, folder()));
     EXPECT_EQ(SnapshotProvider::entry(folder(), now, true).snapshot, published);
 
@@ -133,7 +134,7 @@ TEST_F(SnapshotProviderTest, aTickThatCannotBeSavedIsLoggedAndStillAnnounced)
 {
     FakeWidgetNotice notice{QString(WidgetShared::actionPosted)};
     LogCapture log;
-    EXPECT_FALSE(ToggleTodayIntent::make(QUuid::createUuid(), true).perform(std::nullopt, now, &notice));
+    EXPECT_FALSE(ToggleTodayIntent::make(newIdentifier(), true).perform(std::nullopt, now, &notice));
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("not saved")).size(), 1);
     EXPECT_EQ(notice.posts, 1);
 }

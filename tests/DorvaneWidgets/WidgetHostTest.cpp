@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "FakeWidgetNotice.h"
 #include "LogCapture.h"
 #include "TestTime.h"
@@ -97,7 +98,7 @@ TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
 {
     WidgetSnapshot snap;
     snap.generated = now;
-    snap.today = {{QUuid::createUuid(), QStringLiteral("Draft launch post"), false}};
+    snap.today = {{newIdentifier(), QStringLiteral("Draft launch post"), false}};
     publish(snap);
     ASSERT_TRUE(WidgetPlacements::save({{QString::fromLatin1(TodayView::kind), WidgetFamily::small, QString(), QPoint(0, 0)}},
                                        placementsPath()));
@@ -120,7 +121,7 @@ TEST_F(WidgetHostTest, followsTheTimelineAndReloadsWhenTheAppSaysSo)
                                        placementsPath()));
     WidgetSnapshot snap;
     snap.generated = now;
-    const QUuid sticky = QUuid::createUuid();
+    const QUuid sticky = newIdentifier();
     // A second ahead, so the entry comes quickly.
     snap.upNext = {{sticky, QStringLiteral("Soon"), now.addSecs(1), Kind::reminder, sticky}};
     publish(snap);
