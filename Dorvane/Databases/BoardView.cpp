@@ -299,12 +299,14 @@ void BoardView::mouseMoveEvent(QMouseEvent* event)
         return;
     // A press that moved is a drag of the card, not a click on its control.
     const Hit pressed = std::exchange(m_pressed, Hit{});
-    const DBRow& row = rows().at(pressed.row);
+    const QUuid id = rows().at(pressed.row).id;
     auto* drag = new QDrag(this);
-    drag->setMimeData(DragPayloads::mimeData(CardRef::kind, row.id));
+    drag->setMimeData(DragPayloads::mimeData(CardRef::kind, id));
     drag->setPixmap(cardPixmap(pressed.row));
-    drag->setHotSpot(m_pressAt - cardRect(row.id).topLeft());
-    drag->exec(Qt::MoveAction);
+    drag->setHotSpot(m_pressAt - cardRect(id).topLeft());
+    // The drop may have rebuilt this board; only the id is used afterwards.
+    const Qt::DropAction result = drag->exec(Qt::MoveAction);
+    Q_EMIT cardDragEnded(id, result);
 }
 
 bool BoardView::takesDrop(const QMimeData* data, bool fromThisApp) const

@@ -39,6 +39,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // A card dragged from this board was let go: taken (a move) or refused (ignored).
+    void cardDragEnded(const QUuid& rowID, Qt::DropAction result);
+
 protected:
     void relayout() override;
     QFont nameFont() const override { return m_nameFont; }

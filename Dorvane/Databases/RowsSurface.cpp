@@ -22,6 +22,16 @@ RowsSurface::RowsSurface(const RowScope& scope, QWidget* parent) : QWidget(paren
 
 RowsSurface::~RowsSurface() = default;
 
+QMenu* RowsSurface::openMenu() const
+{
+    return m_menu;
+}
+
+RowPopover* RowsSurface::openPopover() const
+{
+    return m_popover;
+}
+
 void RowsSurface::setRows(const QList<DBRow>& rows)
 {
     m_rows = rows;

@@ -47,8 +47,8 @@ public:
     // Runs what a click on that control does.
     void activate(const Hit& hit);
     // The menu or popover open now, if any.
-    QMenu* openMenu() const { return m_menu; }
-    RowPopover* openPopover() const { return m_popover; }
+    QMenu* openMenu() const;
+    RowPopover* openPopover() const;
     // The help tag of a control.
     QString helpFor(const Hit& hit) const;
 
