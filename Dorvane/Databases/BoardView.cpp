@@ -173,14 +173,58 @@ QRect BoardView::controlRect(const QUuid& rowID, Control control) const
     return controlRectIn(card, rows().at(indexOf(rowID)), control);
 }
 
+QRect BoardView::addRect(int status) const
+{
+    const QRect column = columnRect(status);
+    return QRect(column.right() + 1 - boardColumnPadding - boardHeaderSideSpace - boardAddSize,
+        boardColumnPadding + (m_headerHeight - boardAddSize) / 2, boardAddSize, boardAddSize);
+}
+
+namespace {
+
+// A card reads as itself, then its controls.
+constexpr std::array<RowsSurface::Control, 5> boardCardElements{RowsSurface::Control::card, RowsSurface::Control::name,
+    RowsSurface::Control::more, RowsSurface::Control::owner, RowsSurface::Control::due};
+
+} // namespace
+
+int BoardView::accessibleCount() const
+{
+    int cards = 0;
+    for (const Column& column : m_columns)
+        cards += int(column.rows.size());
+    return columnCount + cards * int(boardCardElements.size());
+}
+
+RowsSurface::Hit BoardView::accessibleHit(int index) const
+{
+    // Each column's "+", then the cards column by column.
+    if (index < columnCount)
+        return Hit{Control::add, -1, index, addRect(index)};
+    int element = index - columnCount;
+    const int perCard = int(boardCardElements.size());
+    for (int status = 0; status < columnCount; ++status) {
+        const Column& column = m_columns[size_t(status)];
+        const int here = int(column.rows.size()) * perCard;
+        if (element >= here) {
+            element -= here;
+            continue;
+        }
+        const int slot = element / perCard;
+        const Control control = boardCardElements[size_t(element % perCard)];
+        const int row = column.rows[size_t(slot)];
+        return Hit{control, row, status, controlRectIn(cardRectAt(status, slot), rows().at(row), control)};
+    }
+    return {};
+}
+
 RowsSurface::Hit BoardView::hitAt(const QPoint& point) const
 {
     const int status = columnAt(point);
     if (status < 0)
         return {};
     const QRect column = columnRect(status);
-    const QRect add(column.right() + 1 - boardColumnPadding - boardHeaderSideSpace - boardAddSize,
-        boardColumnPadding + (m_headerHeight - boardAddSize) / 2, boardAddSize, boardAddSize);
+    const QRect add = addRect(status);
     if (add.contains(point))
         return Hit{Control::add, -1, status, add};
     const Column& cards = m_columns[size_t(status)];
@@ -225,9 +269,7 @@ void BoardView::paintColumn(QPainter& painter, int status, const QRect& exposed)
     RowCells::paintText(painter,
         QRectF(pill.right() + 6, boardColumnPadding, column.width() / 2.0, m_headerHeight),
         QString::number(cards.rows.size()), m_smallFont, secondary);
-    const QRect add(column.right() + 1 - boardColumnPadding - boardHeaderSideSpace - boardAddSize,
-        boardColumnPadding + (m_headerHeight - boardAddSize) / 2, boardAddSize, boardAddSize);
-    Icons::paint(painter, add, u"plus", 11, secondary);
+    Icons::paint(painter, addRect(status), u"plus", 11, secondary);
 
     // Only the cards that meet the exposed area.
     const auto first = std::upper_bound(cards.tops.begin(), cards.tops.end(), exposed.top()) - cards.tops.begin() - 1;

@@ -36,6 +36,8 @@ public:
 
     Hit hitAt(const QPoint& point) const override;
     QRect controlRect(const QUuid& rowID, Control control) const override;
+    int accessibleCount() const override;
+    Hit accessibleHit(int index) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -64,6 +66,7 @@ private:
     int columnWidth() const;
     int columnLeft(int status) const;
     QRect cardRectAt(int status, int slot) const;
+    QRect addRect(int status) const;
     QRect controlRectIn(const QRect& card, const DBRow& row, Control control) const;
     void paintColumn(QPainter& painter, int status, const QRect& exposed) const;
     void paintCard(QPainter& painter, const QRect& card, const DBRow& row, Theme::Appearance look) const;

@@ -3,6 +3,7 @@
 #include "Databases/NameFields.h"
 #include "Databases/RowCells.h"
 #include "Databases/RowMenus.h"
+#include "Databases/RowsAccessible.h"
 #include "Model/AppModel.h"
 
 #include <QContextMenuEvent>
@@ -17,6 +18,7 @@ RowsSurface::RowsSurface(const RowScope& scope, QWidget* parent) : QWidget(paren
     // A click on the rows takes the keyboard, which ends a rename elsewhere.
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    RowsAccessibility::install();
     connect(m_scope.editing, &RowEditing::changed, this, &RowsSurface::syncField);
 }
 
@@ -180,6 +182,30 @@ QString RowsSurface::helpFor(const Hit& hit) const
         return QStringLiteral("Row options");
     case Control::add:
         return QStringLiteral("New %1 row").arg(RowCells::statusName(hit.column));
+    default:
+        return {};
+    }
+}
+
+QString RowsSurface::accessibleLabel(const Hit& hit) const
+{
+    if (hit.control == Control::add)
+        return helpFor(hit);
+    if (hit.row < 0 || hit.row >= m_rows.size())
+        return {};
+    const DBRow& row = m_rows[hit.row];
+    switch (hit.control) {
+    case Control::name:
+    case Control::card:
+        return row.name.isEmpty() ? QStringLiteral("Untitled") : row.name;
+    case Control::status:
+        return RowCells::statusAccessibleLabel(row.status);
+    case Control::owner:
+        return RowCells::ownerAccessibleLabel(row.owner);
+    case Control::due:
+        return RowCells::dueAccessibleLabel(row.due, m_scope.model->calendar());
+    case Control::more:
+        return helpFor(hit);
     default:
         return {};
     }

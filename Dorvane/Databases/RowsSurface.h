@@ -51,6 +51,10 @@ public:
     RowPopover* openPopover() const;
     // The help tag of a control.
     QString helpFor(const Hit& hit) const;
+    // The elements assistive technology sees, in reading order, and their labels.
+    virtual int accessibleCount() const = 0;
+    virtual Hit accessibleHit(int index) const = 0;
+    QString accessibleLabel(const Hit& hit) const;
 
     void popRowMenu(const DBRow& row, const QPoint& global);
 

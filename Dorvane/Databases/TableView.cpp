@@ -155,6 +155,27 @@ QRect TableView::controlRect(const QUuid& rowID, Control control) const
     return index < 0 ? QRect() : controlRectAt(index, control);
 }
 
+namespace {
+
+constexpr std::array<RowsSurface::Control, 5> tableRowControls{RowsSurface::Control::name, RowsSurface::Control::status,
+    RowsSurface::Control::owner, RowsSurface::Control::due, RowsSurface::Control::more};
+
+} // namespace
+
+int TableView::accessibleCount() const
+{
+    return int(rows().size() * tableRowControls.size());
+}
+
+RowsSurface::Hit TableView::accessibleHit(int index) const
+{
+    const int row = index / int(tableRowControls.size());
+    const Control control = tableRowControls[size_t(index) % tableRowControls.size()];
+    if (row < 0 || row >= rows().size())
+        return {};
+    return Hit{control, row, -1, controlRectAt(row, control)};
+}
+
 RowsSurface::Hit TableView::hitAt(const QPoint& point) const
 {
     const int y = point.y() - m_headerHeight - 1;
@@ -163,7 +184,7 @@ RowsSurface::Hit TableView::hitAt(const QPoint& point) const
     const int index = y / (rowHeight + 1);
     if (index >= rows().size() || y % (rowHeight + 1) >= rowHeight)
         return {};
-    for (const Control control : {Control::name, Control::status, Control::owner, Control::due, Control::more}) {
+    for (const Control control : tableRowControls) {
         const QRect rect = controlRectAt(index, control);
         if (rect.contains(point))
             return Hit{control, index, -1, rect};

@@ -20,6 +20,8 @@ public:
 
     Hit hitAt(const QPoint& point) const override;
     QRect controlRect(const QUuid& rowID, Control control) const override;
+    int accessibleCount() const override;
+    Hit accessibleHit(int index) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -89,3 +89,21 @@ TEST_F(BoardViewTest, aColumnsPlusAddsARowOfItsStatusInRenaming)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoardViewTest, columnsAndCardsReadAsElements)
+{
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(board);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->childCount(), 3 + 4 * 5);
+    EXPECT_EQ(element->child(1)->text(QAccessible::Name), "New In progress row");
+    // The "Done" column's card has no name.
+    EXPECT_EQ(element->child(3 + 3 * 5)->text(QAccessible::Name), "Untitled");
+    EXPECT_EQ(element->child(3 + 3 * 5)->role(), QAccessible::Grouping);
+    element->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(rows().size(), 6);
+    EXPECT_EQ(rows().last().status, 2);
+}
+
+} // namespace

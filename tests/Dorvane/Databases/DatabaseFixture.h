@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 
 #include <QApplication>
+#include <QAccessible>
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>

@@ -183,3 +183,30 @@ TEST_F(RowMenusTest, controlsCarryTheirHelpTags)
 }
 
 } // namespace
+
+namespace {
+
+// The drawn controls read as elements of their own, and a press does what a click does.
+TEST_F(RowMenusTest, drawnControlsAreElementsForAssistiveTechnology)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view->table());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->childCount(), 3 * 5);
+    QStringList labels;
+    for (int i = 0; i < 10; ++i)
+        labels << table->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Draft plan"), QStringLiteral("Status, Not started"), QStringLiteral("Owner, ME"),
+                          QStringLiteral("Due, none"), QStringLiteral("Row options"), QStringLiteral("Untitled"),
+                          QStringLiteral("Status, In progress"), QStringLiteral("Owner, none"), QStringLiteral("Due, none"),
+                          QStringLiteral("Row options")}));
+    EXPECT_EQ(table->child(0)->text(QAccessible::Help), "Rename");
+    EXPECT_EQ(table->child(11)->text(QAccessible::Name), "Status, Done") << "status 7 reads as Done";
+    EXPECT_EQ(table->indexOfChild(table->child(7)), 7);
+    EXPECT_EQ(table->child(6)->rect(), QRect(view->table()->mapToGlobal(rectOf(1, RowsSurface::Control::status).topLeft()),
+                                           rectOf(1, RowsSurface::Control::status).size()));
+    table->child(5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(view->editing().value(), rows().at(1).id);
+}
+
+} // namespace
