@@ -87,6 +87,9 @@ BoardView* DatabaseBlockView::board() const
 
 void DatabaseBlockView::setBlock(const BlockData& block)
 {
+    // The page may pass the block again unchanged; reading thousands of rows again is not free.
+    if (block == m_block)
+        return;
     const bool otherDatabase = block.databaseID != m_block.databaseID;
     m_block = block;
     if (otherDatabase)
