@@ -82,6 +82,7 @@ TEST_F(BoardWindowsTest, aCardDraggedToAnotherColumnChangesStatusAndCtrlZTakesIt
     EXPECT_EQ(ended.first().at(1).value<Qt::DropAction>(), Qt::MoveAction);
     EXPECT_EQ(steps(), QStringList{QStringLiteral("Change Status")});
     EXPECT_EQ(board(0)->columnRows(2), std::vector<int>{0});
+    settle();
     saveGrab(host->grab(), QStringLiteral("database-board-xvfb-dropped"));
 
     RealDesk::key(QStringLiteral("ctrl+z"));
