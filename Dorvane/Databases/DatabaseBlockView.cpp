@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,7 +61,9 @@ DatabaseBlockView::DatabaseBlockView(AppModel& model, EditorDocument& doc, const
 
 DatabaseBlockView::~DatabaseBlockView()
 {
-    // A rename still open ends as its field goes.
+    // A rename still open ends as its field goes; what it stores is not shown here any more.
+    disconnect(&m_model.context(), nullptr, this, nullptr);
+    disconnect(&m_model, nullptr, this, nullptr);
     if (m_body)
         m_body->endEditing();
 }
@@ -182,8 +185,13 @@ QMenu* DatabaseBlockView::optionsMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* remove = menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Database"));
-    // After the menu has closed: removing the block takes this view with it.
-    connect(remove, &QAction::triggered, this, &DatabaseBlockView::deleteDatabase, Qt::QueuedConnection);
+    // After the menu has closed, and run from the model: removing the block takes this view with it.
+    connect(remove, &QAction::triggered, this, [this] {
+        QTimer::singleShot(0, &m_model, [view = QPointer<DatabaseBlockView>(this)] {
+            if (view)
+                view->deleteDatabase();
+        });
+    });
     return menu;
 }
 

@@ -52,10 +52,8 @@ public:
             kept.insert(block.id, view);
             ++at;
         }
-        for (DatabaseBlockView* gone : std::as_const(m_views)) {
-            gone->hide();
-            gone->deleteLater();
-        }
+        // Gone at once, as a page may do while the view's own action is still running.
+        qDeleteAll(m_views);
         m_views = kept;
         m_order.clear();
         for (const BlockData& block : m_doc.blocks()) {
