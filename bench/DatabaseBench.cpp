@@ -3,6 +3,7 @@
 // columns) from nothing to its first paint. The page scrolls the block, as the note page does.
 // Counters: max_frame_ms is the slowest single scroll frame of the run.
 
+#include "Identifier.h"
 #include "Databases/BoardView.h"
 #include "Databases/DatabaseBlockView.h"
 #include "Databases/TableView.h"
@@ -43,7 +44,7 @@ struct BigDatabase {
         const QDateTime start = model.calendar().startOfDay(QDate(2026, 3, 1));
         for (int i = 0; i < kRows; ++i) {
             DBRow row;
-            row.id = QUuid::createUuid();
+            row.id = newIdentifier();
             row.name = QStringLiteral("Row %1: book the venue and send the invitations").arg(i);
             row.status = i % 3;
             row.owner = i % 4 == 0 ? QString() : QStringList{QStringLiteral("ME"), QStringLiteral("AB"), QStringLiteral("JD")}.at(i % 3);

@@ -1,5 +1,6 @@
 // The notes' search index: a whole rebuild of 10,000 notes (items read from the notes, then one
 // transaction) and one query on the result.
+#include "Identifier.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
 
@@ -25,7 +26,7 @@ struct Notes {
                                      .arg(i)
                                      .arg(words.at((i / 7) % words.size()));
             owned.push_back(std::make_unique<Note>(QStringLiteral("Note %1").arg(i), QStringLiteral("Work/Projects"),
-                                                   QList<BlockData>{BlockData{QUuid::createUuid(), BlockKind::paragraph, text}}));
+                                                   QList<BlockData>{BlockData{newIdentifier(), BlockKind::paragraph, text}}));
             list << owned.back().get();
         }
     }

@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "DatabaseFixture.h"
 
 #include "UI/SymbolLabel.h"
@@ -181,7 +182,7 @@ TEST_F(DatabaseBlockViewTest, aBlockWithoutItsDatabaseSaysSo)
 {
     db = addDatabase(QStringLiteral("Tasks"), {});
     BlockData lost = databaseBlock(*db);
-    lost.databaseID = QUuid::createUuid();
+    lost.databaseID = newIdentifier();
     BlockData none = databaseBlock(*db);
     none.databaseID.reset();
     openHosted({lost, none});

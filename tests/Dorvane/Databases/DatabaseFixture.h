@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Identifier.h"
+#include "UuidKey.h"
 #include "Databases/BoardView.h"
 #include "Databases/DatabaseBlockView.h"
 #include "Databases/NameFields.h"
@@ -36,7 +38,7 @@ public:
 
     void sync()
     {
-        QHash<QUuid, DatabaseBlockView*> kept;
+        UuidHash<DatabaseBlockView*> kept;
         int at = 0;
         for (const BlockData& block : m_doc.blocks()) {
             if (block.kind != BlockKind::database)
@@ -69,14 +71,14 @@ private:
     AppModel& m_model;
     EditorDoc& m_doc;
     QVBoxLayout* m_layout;
-    QHash<QUuid, DatabaseBlockView*> m_views;
+    UuidHash<DatabaseBlockView*> m_views;
     QList<DatabaseBlockView*> m_order;
 };
 
 inline DBRow dbRow(const QString& name, int status = 0, const QString& owner = QStringLiteral("ME"))
 {
     DBRow row;
-    row.id = QUuid::createUuid();
+    row.id = newIdentifier();
     row.name = name;
     row.status = status;
     row.owner = owner;
