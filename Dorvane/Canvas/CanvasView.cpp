@@ -23,6 +23,17 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
     setWindowTitle(QStringLiteral("Canvas"));
     m_events = new CanvasEvents(*this, *m_state);
 
+    m_zoomSettled.setSingleShot(true);
+    connect(&m_zoomSettled, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_shownZoom = m_state->camera().zoom;
+    connect(m_state.get(), &CanvasState::cameraChanged, this, [this] {
+        if (m_state->camera().zoom == m_shownZoom)
+            return;
+        m_shownZoom = m_state->camera().zoom;
+        m_faces.zoomChanged();
+        m_zoomSettled.start(CanvasFaceCache::settleMs + 10);
+    });
+
     for (auto changed : {&CanvasState::cameraChanged, &CanvasState::selectionChanged, &CanvasState::movingChanged,
                          &CanvasState::boxChanged, &CanvasState::linkingChanged, &CanvasState::draftChanged,
                          &CanvasState::hoverChanged, &CanvasState::heightsChanged})
@@ -125,9 +136,10 @@ void CanvasView::paintCard(
     const QRectF text = frame.adjusted(12, 10, -12, -10);
     painter.setPen(ink);
     painter.setFont(titleFont);
-    const int titleHeight = QFontMetrics(titleFont).height();
+    const QFontMetricsF titleMetrics(titleFont);
+    const qreal titleHeight = titleMetrics.height();
     painter.drawText(QRectF(text.topLeft(), QSizeF(text.width(), titleHeight)), Qt::AlignLeft | Qt::TextSingleLine,
-        card.title);
+        titleMetrics.elidedText(card.title, Qt::ElideRight, text.width()));
     QColor faded = ink;
     faded.setAlphaF(ink.alphaF() * 0.8);
     painter.setPen(faded);
@@ -143,18 +155,20 @@ void CanvasView::paintEvent(QPaintEvent* event)
     painter.fillRect(event->rect(), Theme::surface().resolve(appearance));
 
     const CanvasCamera& camera = m_state->camera();
-    // Cards kept alive beyond the edge still cost nothing to paint.
-    const QRectF exposed = camera.toCanvas(QRectF(event->rect()));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(camera.offset);
-    painter.scale(camera.zoom, camera.zoom);
-    for (const CanvasCard* card : liveCards()) {
+    // Cards kept alive beyond the edge cost nothing to paint.
+    const double room = CanvasFaceCache::margin;
+    const QRectF exposed = camera.toCanvas(QRectF(event->rect())).adjusted(-room, -room, room, room);
+    const QList<const CanvasCard*> live = liveCards();
+    m_faces.beginFrame();
+    for (const CanvasCard* card : live) {
         const QRectF frame = m_state->cardFrame(*card);
         if (frame.intersects(exposed))
-            paintCard(painter, *card, frame, m_state->selection().contains(card->id), appearance);
+            m_faces.draw(painter, *card, frame, m_state->selection().contains(card->id), appearance, camera.zoom,
+                camera.offset);
     }
-    painter.restore();
+    m_faces.keepOnly(live);
+    if (m_faces.sharpening())
+        m_zoomSettled.start(0);
 
     CanvasBackground::paintBox(painter, *m_state, appearance);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Canvas/CanvasBackground.h"
+#include "Canvas/CanvasFaceCache.h"
 #include "Canvas/CanvasLayout.h"
 #include "Canvas/CanvasState.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +40,9 @@ public:
     // The frontmost live card under a view point.
     const CanvasCard* cardAt(QPointF viewPoint) const;
 
+    // Some faces are still drawn stretched from another zoom; the frames that follow sharpen them.
+    bool facesSharpening() const { return m_faces.sharpening(); }
+
     // Gives the canvas keyboard focus.
     void focusCanvas();
 
@@ -46,7 +51,8 @@ public:
     using CardPress = std::function<std::unique_ptr<CanvasPress>(const CanvasCard& card, QPointF at, Qt::KeyboardModifiers)>;
     void setCardPress(CardPress press) { m_cardPress = std::move(press); }
 
-    // Draws one card's face at its natural size in canvas coordinates (the painter carries the camera).
+    // Draws one card's face at its natural size, its frame in the painter's coordinates (canvas
+    // points); the view keeps what it draws as a picture per card and zoom.
     static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
                           Theme::Appearance appearance);
 
@@ -76,6 +82,10 @@ private:
     CanvasEvents* m_events = nullptr;
     CardPress m_cardPress;
     std::unique_ptr<CanvasPress> m_press;
+    CanvasFaceCache m_faces{&CanvasView::paintCard};
+    double m_shownZoom = 0;
+    // Draws the faces sharp again once the zoom rests, and goes on while some are left.
+    QTimer m_zoomSettled;
     mutable QList<CanvasCard> m_cards;
     mutable bool m_cardsStale = true;
     bool m_left = false;

@@ -214,8 +214,50 @@ TEST_F(CanvasHarness, theViewShowsItsCards)
     const qreal ratio = frame.devicePixelRatio();
     // The lilac sticky's paper in the third slot (540, 40), the second taken by the second note.
     EXPECT_EQ(frame.pixelColor(QPoint(int(715 * ratio), int(120 * ratio))), swatchColor(PaperColor::lilac));
-    EXPECT_EQ(frame.pixelColor(QPoint(int(20 * ratio), int(20 * ratio))),
-        Theme::surface().resolve(Theme::appearanceOf(&canvas)));
+    const QColor surface = Theme::surface().resolve(Theme::appearanceOf(&canvas));
+    EXPECT_EQ(frame.pixelColor(QPoint(int(20 * ratio), int(20 * ratio))), surface);
+    // The ring 2 points outside the selected card.
+    EXPECT_NE(frame.pixelColor(QPoint(int(538 * ratio), int(85 * ratio))), surface);
+}
+
+TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
+{
+    storeCamera(1, QPointF(0, 0));
+    Sticky* sticky = addSticky(StickyKind::text, QPointF(100, 100));
+    CanvasView& canvas = show();
+    const auto pixel = [&](QPointF at) {
+        const QImage frame = canvas.grab().toImage();
+        return frame.pixelColor((at * frame.devicePixelRatio()).toPoint());
+    };
+    const QColor surface = Theme::surface().resolve(Theme::appearanceOf(&canvas));
+    const QPointF ring(98, 150);
+    EXPECT_EQ(pixel(ring), surface);
+    canvas.state().setSelection({sticky->uuid()});
+    EXPECT_NE(pixel(ring), surface);
+
+    // The face is drawn afresh when its text changes: the title's ink reaches the top left.
+    const QRectF titleArea(112, 110, 150, 16);
+    const auto inked = [&] {
+        const QImage frame = canvas.grab().toImage();
+        const qreal ratio = frame.devicePixelRatio();
+        int count = 0;
+        for (int y = int(titleArea.top() * ratio); y < int(titleArea.bottom() * ratio); ++y) {
+            for (int x = int(titleArea.left() * ratio); x < int(titleArea.right() * ratio); ++x)
+                count += frame.pixelColor(x, y) != swatchColor(PaperColor::lemon) ? 1 : 0;
+        }
+        return count;
+    };
+    const int before = inked();
+    sticky->setListTitle(QStringLiteral("A much longer title than before"));
+    sticky->setKindRaw(rawValue(StickyKind::list));
+    EXPECT_GT(inked(), before);
+
+    // Zoom 2 about the origin: the card now reaches (580, 380), at once and after the zoom rests.
+    canvas.state().setCamera(CanvasCamera(2, QPointF(0, 0)));
+    EXPECT_EQ(pixel({560, 370}), swatchColor(PaperColor::lemon));
+    QTest::qWait(CanvasFaceCache::settleMs + 50);
+    EXPECT_EQ(pixel({560, 370}), swatchColor(PaperColor::lemon));
+    saveGrab(canvas.grab(), QStringLiteral("canvas-zoom-2"));
 }
 
 } // namespace
