@@ -269,10 +269,12 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
 
 void CanvasView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_press) {
+    if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // A press whose release never came (a popup took the mouse) gives way to the new one.
+    m_press.reset();
     const QPointF at = event->position();
     if (const CanvasCard* card = cardAt(at); card && m_cardPress)
         m_press = m_cardPress(*card, at, event->modifiers());
