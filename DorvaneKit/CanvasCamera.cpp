@@ -74,6 +74,11 @@ CanvasCamera CanvasCamera::fitting(const QList<QRectF>& rects, QSizeF size, doub
     return {z, QPointF(size.width() / 2 - centre.x() * z, size.height() / 2 - centre.y() * z)};
 }
 
+bool CanvasCamera::isUsable() const
+{
+    return std::isfinite(zoom) && zoom > 0 && std::isfinite(offset.x()) && std::isfinite(offset.y());
+}
+
 QJsonObject CanvasCamera::toJson() const
 {
     return {{QStringLiteral("zoom"), zoom}, {QStringLiteral("offset"), QJsonArray{offset.x(), offset.y()}}};
@@ -89,11 +94,10 @@ std::optional<CanvasCamera> CanvasCamera::fromJson(const QJsonValue& json)
     const QJsonArray xy = offset.toArray();
     if (xy.size() != 2 || !xy.at(0).isDouble() || !xy.at(1).isDouble())
         return std::nullopt;
-    const double z = zoom.toDouble();
-    if (!std::isfinite(z) || z <= 0)
-        return std::nullopt;
     CanvasCamera camera;
-    camera.zoom = z;
+    camera.zoom = zoom.toDouble();
     camera.offset = QPointF(xy.at(0).toDouble(), xy.at(1).toDouble());
+    if (!camera.isUsable())
+        return std::nullopt;
     return camera;
 }

@@ -60,9 +60,11 @@ struct CanvasCamera {
 
     // {"zoom": number, "offset": [x, y]}
     QJsonObject toJson() const;
-    // Both keys required; the zoom is kept as stored (not clamped), but a zoom that is not
-    // a positive number is refused since every conversion divides by it.
+    // Both keys required; the zoom is kept as stored (not clamped), but a camera that is not
+    // usable is refused: every conversion divides by the zoom, and a NaN would be saved again.
     static std::optional<CanvasCamera> fromJson(const QJsonValue& json);
+    // A positive, finite zoom and a finite offset.
+    bool isUsable() const;
 
     bool operator==(const CanvasCamera&) const = default;
 };

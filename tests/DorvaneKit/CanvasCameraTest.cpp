@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -131,6 +132,19 @@ TEST(CanvasCamera, jsonRoundTripsAndRefusesIncompleteForms)
         const QJsonValue value = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
         EXPECT_FALSE(CanvasCamera::fromJson(value)) << bad;
     }
+}
+
+TEST(CanvasCamera, refusesCamerasThatWouldDivideByZeroOrSaveANaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto stored = [](double zoom, double x, double y) {
+        return QJsonObject{{QStringLiteral("zoom"), zoom}, {QStringLiteral("offset"), QJsonArray{x, y}}};
+    };
+    for (const QJsonObject& bad : {stored(0, 1, 2), stored(-0.5, 1, 2), stored(nan, 1, 2), stored(inf, 1, 2),
+                                   stored(1, nan, 2), stored(1, 2, -inf), stored(1, inf, nan)})
+        EXPECT_FALSE(CanvasCamera::fromJson(bad)) << QJsonDocument(bad).toJson(QJsonDocument::Compact).constData();
+    EXPECT_TRUE(CanvasCamera::fromJson(stored(1e-9, -1e300, 1e300)));
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "Identifier.h"
+#include "UuidKey.h"
 #include "WidgetTestApp.h"
 
 #include "Canvas/CanvasCardFace.h"
@@ -158,7 +160,7 @@ TEST(CanvasCardFaceTest, grabsOfCardsOnTheGrid)
         QList<std::pair<QUuid, QRectF>> frames;
         QList<QUuid> ids;
         for (const Placed& card : cards) {
-            ids << QUuid::createUuid();
+            ids << newIdentifier();
             frames.append({ids.last(), QRectF(card.at, QSizeF(190, CanvasCardFace::height(card.face)))});
         }
         const UuidHash<QPointF> centres = CanvasLinks::centres(frames, camera);

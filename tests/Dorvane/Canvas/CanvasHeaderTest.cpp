@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "FakeIndexServices.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -46,7 +47,7 @@ protected:
         QList<std::pair<QUuid, QRectF>> frames;
         QList<QUuid> ids;
         for (const Placed& card : cards) {
-            ids << QUuid::createUuid();
+            ids << newIdentifier();
             frames.append({ids.last(), QRectF(card.at, QSizeF(CanvasCardFace::width, CanvasCardFace::height(card.face)))});
         }
         QList<CardLink> pairs;

@@ -1,3 +1,5 @@
+#include "Identifier.h"
+#include "UuidKey.h"
 #include "FakeIndexServices.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -98,7 +100,7 @@ TEST(CanvasLinkGeometryTest, curvesLeaveAndEnterLevelAndCentresKeepTheFirstCard)
     EXPECT_EQ(QPointF(path.elementAt(2)), QPointF(60, 220));
     EXPECT_EQ(QPointF(path.elementAt(3)), QPointF(110, 220));
 
-    const QUuid id = QUuid::createUuid();
+    const QUuid id = newIdentifier();
     const UuidHash<QPointF> centres = CanvasLinks::centres(
         {{id, QRectF(0, 0, 190, 90)}, {id, QRectF(500, 500, 190, 90)}}, CanvasCamera(2, QPointF(10, 5)));
     EXPECT_EQ(centres.value(id), QPointF(200, 95));
@@ -106,10 +108,10 @@ TEST(CanvasLinkGeometryTest, curvesLeaveAndEnterLevelAndCentresKeepTheFirstCard)
 
 TEST(CanvasLinkGeometryTest, aDropLandsOnTheFirstOtherNoteUnderThePoint)
 {
-    const QUuid sticky = QUuid::createUuid();
-    const QUuid source = QUuid::createUuid();
-    const QUuid b = QUuid::createUuid();
-    const QUuid c = QUuid::createUuid();
+    const QUuid sticky = newIdentifier();
+    const QUuid source = newIdentifier();
+    const QUuid b = newIdentifier();
+    const QUuid c = newIdentifier();
     const QList<LinkDropCard> cards{{sticky, false, QRectF(0, 0, 190, 90)}, {source, true, QRectF(0, 100, 190, 90)},
         {b, true, QRectF(300, 0, 190, 90)}, {c, true, QRectF(400, 50, 190, 90)}};
     const struct {
@@ -200,16 +202,16 @@ double inkedShare(const QImage& image, int y, int from, int to, QRgb background)
 
 TEST(CanvasLinkPaintTest, linksAreDashedCurvesAndTheLiveLinkTakesTheAccent)
 {
-    const QUuid a = QUuid::createUuid();
-    const QUuid b = QUuid::createUuid();
-    const QUuid c = QUuid::createUuid();
+    const QUuid a = newIdentifier();
+    const QUuid b = newIdentifier();
+    const QUuid c = newIdentifier();
     const UuidHash<QPointF> centres{{a, QPointF(60, 80)}, {b, QPointF(540, 80)}, {c, QPointF(300, 260)}};
     for (const Theme::Appearance look : {Theme::Appearance::light, Theme::Appearance::dark}) {
         QImage image(600, 340, QImage::Format_RGB32);
         const QColor background = Theme::surface().resolve(look);
         image.fill(background);
         QPainter painter(&image);
-        CanvasLinks::paint(painter, {{a, b}, {c, a}, {b, QUuid::createUuid()}}, centres,
+        CanvasLinks::paint(painter, {{a, b}, {c, a}, {b, newIdentifier()}}, centres,
             LiveLink{QPointF(300, 260), QPointF(560, 320)}, look);
         painter.end();
         const bool dark = look == Theme::Appearance::dark;

@@ -1,0 +1,86 @@
+#include "Canvas/CanvasFaceCache.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Everything a face shows of its card; the place is where the picture goes, not what is in it.
+bool showsTheSame(const CanvasCard& a, const CanvasCard& b)
+{
+    return a.id == b.id && a.isNote == b.isNote && a.title == b.title && a.snippet == b.snippet && a.color == b.color;
+}
+
+} // namespace
+
+void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+                           Theme::Appearance appearance, double zoom, QPointF offset)
+{
+    const double ratio = painter.device()->devicePixelRatioF();
+    const double scale = zoom * ratio;
+    Face& face = m_faces[card.id];
+    const bool current = !face.image.isNull() && showsTheSame(face.card, card) && face.size == frame.size()
+        && face.selected == selected && face.appearance == appearance;
+    bool stretch = current && face.scale != scale;
+    if (stretch && !zoomSettling()) {
+        stretch = m_frameRenderNs >= qint64(sharpenBudgetMs) * 1'000'000;
+        m_sharpening = m_sharpening || stretch;
+    }
+    if (!current || (face.scale != scale && !stretch)) {
+        QElapsedTimer rendering;
+        rendering.start();
+        face = Face{card, frame.size(), selected, appearance, scale,
+                    render(card, frame.size(), selected, appearance, scale, ratio)};
+        m_frameRenderNs += rendering.nsecsElapsed();
+    }
+
+    const QPointF topLeft = (frame.topLeft() - QPointF(margin, margin)) * zoom + offset;
+    if (face.scale == scale) {
+        // On a whole device pixel, so the picture is copied as it is, sharp.
+        painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
+                          face.image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), face.image);
+    painter.restore();
+}
+
+void CanvasFaceCache::beginFrame()
+{
+    m_frameRenderNs = 0;
+    m_sharpening = false;
+}
+
+QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, bool selected, Theme::Appearance appearance,
+                               double scale, double deviceRatio) const
+{
+    const QSize pixels(int(std::ceil((size.width() + 2 * margin) * scale)),
+                       int(std::ceil((size.height() + 2 * margin) * scale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(deviceRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double zoom = scale / deviceRatio;
+    painter.scale(zoom, zoom);
+    m_paint(painter, card, QRectF(QPointF(margin, margin), size), selected, appearance);
+    return image;
+}
+
+void CanvasFaceCache::keepOnly(const QList<const CanvasCard*>& live)
+{
+    if (m_faces.size() <= live.size() * 2 + 64)
+        return;
+    UuidHash<Face> kept;
+    kept.reserve(live.size());
+    for (const CanvasCard* card : live) {
+        if (const auto it = m_faces.constFind(card->id); it != m_faces.cend())
+            kept.insert(card->id, *it);
+    }
+    m_faces = std::move(kept);
+}

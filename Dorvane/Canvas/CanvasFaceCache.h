@@ -1,0 +1,72 @@
+#pragma once
+
+#include "UuidKey.h"
+#include "Canvas/CanvasLayout.h"
+#include "UI/Theme.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QRectF>
+#include <QUuid>
+
+class QPainter;
+
+// Keeps each card's face as a picture at the zoom it was drawn at, so a pan only copies pictures:
+// drawing thousands of faces afresh (rounded outlines, wrapped text) every frame is far too slow.
+// A face is drawn again when anything it shows changes or the zoom differs; while the zoom is on
+// the move, the last picture is stretched instead, and once it rests the faces are drawn sharp a
+// few milliseconds' worth per frame, so a canvas full of cards never stalls a frame for long.
+class CanvasFaceCache {
+public:
+    // Draws one face at its natural size, its frame given in the painter's (canvas) coordinates.
+    using FacePainter = void (*)(QPainter&, const CanvasCard&, const QRectF& frame, bool selected, Theme::Appearance);
+    // Room around the frame for what the face draws outside it (the selection ring, a shadow).
+    static constexpr double margin = 16;
+    // The zoom counts as moving this long after it last changed.
+    static constexpr int settleMs = 150;
+    // How long one frame may spend drawing faces sharp again after a zoom (copying the sharp ones
+    // does not count).
+    static constexpr int sharpenBudgetMs = 2;
+
+    explicit CanvasFaceCache(FacePainter paint) : m_paint(paint) {}
+
+    // Draws the face of a card whose frame is `frame` (canvas coordinates) onto a painter without a
+    // transform, the camera being `zoom` and `offset`.
+    void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+              Theme::Appearance appearance, double zoom, QPointF offset);
+
+    // Starts a frame's budget for drawing faces sharp again.
+    void beginFrame();
+    // Some faces of the last frame are still stretched: another frame should follow.
+    bool sharpening() const { return m_sharpening; }
+
+    // The zoom changed: pictures at other zooms may be stretched for a moment.
+    void zoomChanged() { m_zoomMoved.start(); }
+    bool zoomSettling() const { return m_zoomMoved.isValid() && m_zoomMoved.elapsed() < settleMs; }
+
+    // Forgets the pictures of cards that are not in `live`, once there are many more than those.
+    void keepOnly(const QList<const CanvasCard*>& live);
+    void clear() { m_faces.clear(); }
+
+private:
+    struct Face {
+        CanvasCard card;
+        QSizeF size;
+        bool selected = false;
+        Theme::Appearance appearance = Theme::Appearance::light;
+        // Device pixels per canvas point.
+        double scale = 0;
+        QImage image;
+    };
+
+    QImage render(const CanvasCard& card, QSizeF size, bool selected, Theme::Appearance appearance, double scale,
+                  double deviceRatio) const;
+
+    FacePainter m_paint;
+    UuidHash<Face> m_faces;
+    QElapsedTimer m_zoomMoved;
+    // Time this frame has spent drawing faces.
+    qint64 m_frameRenderNs = 0;
+    bool m_sharpening = false;
+};

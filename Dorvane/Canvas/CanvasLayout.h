@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PaperColor.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class AppModel;
+
+// One card of the canvas: a note or a sticky, derived from the app model, never stored.
+struct CanvasCard {
+    QUuid id;
+    // Top left corner in canvas coordinates.
+    QPointF origin;
+    bool isNote = false;
+    QString title;
+    QString snippet;
+    // A sticky's paper; none for a note.
+    std::optional<PaperColor> color;
+
+    bool operator==(const CanvasCard&) const = default;
+};
+
+namespace CanvasLayout {
+
+// A card is this wide, and this tall until its face has been measured.
+inline constexpr double cardWidth = 190;
+inline constexpr double unmeasuredHeight = 90;
+// The room a placed card keeps free of automatic slots.
+inline constexpr double slotWidth = 190;
+inline constexpr double slotHeight = 120;
+
+// Every note and then every non-sketch sticky that is not hidden from the canvas, in the model's
+// order; cards without a stored place take the free automatic slots.
+QList<CanvasCard> cards(const AppModel& model);
+
+// Hands out automatic places: four columns 250 apart from x 40, rows 150 apart from y 40,
+// skipping every slot whose room meets a taken rectangle.
+class Slots {
+public:
+    explicit Slots(QList<QRectF> taken) : m_taken(std::move(taken)) {}
+    QPointF next();
+
+private:
+    QList<QRectF> m_taken;
+    int m_n = 0;
+};
+
+} // namespace CanvasLayout

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Canvas/CanvasBackground.h"
+#include "Canvas/CanvasFaceCache.h"
+#include "Canvas/CanvasLayout.h"
+#include "Canvas/CanvasState.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppModel;
+class CanvasEvents;
+
+// The canvas: every note and non-sketch sticky as a card on a zoomable, pannable plane. One widget
+// paints every card (no widget per card), so large canvases pan and zoom smoothly; only the cards
+// near the visible area are drawn and hit. It keeps no content of its own: the cards come from the
+// app model, rebuilt whenever the model changes, and only the camera is the canvas's, kept in the
+// settings. Layers from back to front: the surface, the cards, the selection box.
+class CanvasView : public QWidget {
+    Q_OBJECT
+public:
+    // Unselected cards farther than this from the visible area are neither drawn nor hit.
+    static constexpr double cullMargin = 240;
+
+    explicit CanvasView(AppModel& model, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    AppModel& model() const { return m_model; }
+    CanvasState& state() { return *m_state; }
+    const CanvasState& state() const { return *m_state; }
+
+    // Every card, in card-list order: all notes, then all stickies.
+    const QList<CanvasCard>& cards() const;
+    // The cards that are drawn and hit, in card-list order: those within the margin of the
+    // visible area, plus the selected and moving ones; all of them while a screen reader runs.
+    QList<const CanvasCard*> liveCards() const;
+    // The frontmost live card under a view point.
+    const CanvasCard* cardAt(QPointF viewPoint) const;
+
+    // Some faces are still drawn stretched from another zoom; the frames that follow sharpen them.
+    bool facesSharpening() const { return m_faces.sharpening(); }
+
+    // Gives the canvas keyboard focus.
+    void focusCanvas();
+
+    // What a left press on a card does: the card interactions hand back the press's handler.
+    // Without one (or when it answers null) the press acts as one on empty canvas.
+    using CardPress = std::function<std::unique_ptr<CanvasPress>(const CanvasCard& card, QPointF at, Qt::KeyboardModifiers)>;
+    void setCardPress(CardPress press) { m_cardPress = std::move(press); }
+
+    // Draws one card's face at its natural size, its frame in the painter's coordinates (canvas
+    // points); the view keeps what it draws as a picture per card and zoom.
+    static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+                          Theme::Appearance appearance);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Whether the canvas handles this key now (never while a draft is open).
+    bool handlesKey(const QKeyEvent& event) const;
+    void cardsChanged();
+    // The visible area in canvas coordinates, grown by `margin`.
+    QRectF visibleRegion(double margin) const;
+    void leave();
+
+    AppModel& m_model;
+    std::unique_ptr<CanvasState> m_state;
+    CanvasBackground m_background;
+    CanvasEvents* m_events = nullptr;
+    CardPress m_cardPress;
+    std::unique_ptr<CanvasPress> m_press;
+    CanvasFaceCache m_faces{&CanvasView::paintCard};
+    double m_shownZoom = 0;
+    // Draws the faces sharp again once the zoom rests, and goes on while some are left.
+    QTimer m_zoomSettled;
+    mutable QList<CanvasCard> m_cards;
+    mutable bool m_cardsStale = true;
+    bool m_left = false;
+};
+
+// The maker the app hands to the notes window.
+QWidget* makeCanvasView(AppModel& model, QWidget* parent);
