@@ -1,0 +1,274 @@
+#include "BlockListView.h"
+
+#include "BlockRow.h"
+#include "Checklist.h"
+#include "EditorDoc.h"
+#include "Model/AppModel.h"
+#include "Model/EditorOps.h"
+#include "Model/NotesUI.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&doc, &EditorDoc::blocksChanged, this, &BlockListView::rebuild);
+    connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this, &BlockListView::takeFocusRequest);
+    rebuild();
+}
+
+BlockListView::~BlockListView() = default;
+
+void BlockListView::setScrollArea(QScrollArea* area)
+{
+    m_area = area;
+    if (!area)
+        return;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockListView::updateVisible);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &BlockListView::updateVisible);
+    updateVisible();
+}
+
+void BlockListView::setDatabaseBlockFactory(DatabaseBlockFactory factory)
+{
+    m_databases = std::move(factory);
+    // Database rows made without the maker are made again with it.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.value()->block().kind == BlockKind::database) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    relayout();
+}
+
+QList<QUuid> BlockListView::shownBlocks() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        ids.append(entry.id);
+    return ids;
+}
+
+QRect BlockListView::blockRect(const QUuid& block) const
+{
+    const auto at = m_position.constFind(block);
+    if (at == m_position.cend())
+        return {};
+    return QRect(0, m_tops.at(*at), width(), m_entries.at(*at).height);
+}
+
+QSize BlockListView::sizeHint() const
+{
+    return QSize(BlockRow::lane + 560, m_total);
+}
+
+void BlockListView::rebuild()
+{
+    const QList<BlockData>& blocks = m_doc.blocks();
+    // Once per drawing of the list, not per row.
+    const QList<bool> hidden = Checklist::hidden(blocks, [&](int i) { return blocks.at(i).folded; });
+    const int width = std::max(1, this->width());
+    m_entries.clear();
+    m_entries.reserve(blocks.size());
+    m_position.clear();
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (hidden.at(i))
+            continue;
+        const BlockData& block = blocks.at(i);
+        Entry entry{block.id, i, 0, false};
+        const auto measured = m_measured.constFind(block.id);
+        if (measured != m_measured.cend() && measured->width == width && measured->block == block) {
+            entry.height = measured->height;
+            entry.measured = true;
+        } else {
+            entry.height = BlockRow::estimateHeight(block, width);
+        }
+        m_position.insert(block.id, int(m_entries.size()));
+        m_entries.append(entry);
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const auto at = m_position.constFind(it.key());
+        if (at == m_position.cend()) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+            continue;
+        }
+        fillRow(*it.value(), m_entries.at(*at));
+        ++it;
+    }
+    relayout();
+}
+
+void BlockListView::fillRow(BlockRow& row, const Entry& entry)
+{
+    const QList<BlockData>& blocks = m_doc.blocks();
+    const BlockData& block = blocks.at(entry.index);
+    std::optional<Checklist::Progress> progress;
+    if (block.kind == BlockKind::todo)
+        progress = Checklist::progress(blocks, entry.index);
+    row.setBlock(block, progress);
+}
+
+BlockRow* BlockListView::makeRow(const Entry& entry)
+{
+    auto* row = new BlockRow(m_doc, m_databases, this);
+    fillRow(*row, entry);
+    const QUuid id = entry.id;
+    connect(row, &BlockRow::heightChanged, this, [this, id] {
+        const auto at = m_position.constFind(id);
+        BlockRow* shown = m_rows.value(id);
+        if (at == m_position.cend() || !shown)
+            return;
+        const int height = shown->heightFor(std::max(1, width()));
+        if (height == m_entries.at(*at).height)
+            return;
+        scheduleRelayout();
+    });
+    m_rows.insert(id, row);
+    return row;
+}
+
+void BlockListView::scheduleRelayout()
+{
+    if (m_updating) {
+        m_relayoutPending = true;
+        return;
+    }
+    relayout();
+}
+
+void BlockListView::relayout()
+{
+    measureAndPlace();
+    updateVisible();
+}
+
+void BlockListView::measureAndPlace()
+{
+    const int width = std::max(1, this->width());
+    m_laidOutWidth = width;
+    // Rows that exist give their true heights; the rest keep what they had.
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const auto at = m_position.constFind(it.key());
+        if (at == m_position.cend())
+            continue;
+        Entry& entry = m_entries[*at];
+        entry.height = it.value()->heightFor(width);
+        entry.measured = true;
+        m_measured.insert(entry.id, Measured{entry.height, width, it.value()->block()});
+    }
+    m_tops.resize(m_entries.size());
+    int y = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        m_tops[i] = y;
+        y += m_entries.at(i).height;
+    }
+    if (y != m_total) {
+        m_total = y;
+        setFixedHeight(m_total);
+    }
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const int at = m_position.value(it.key());
+        it.value()->setGeometry(0, m_tops.at(at), width, m_entries.at(at).height);
+    }
+}
+
+QRect BlockListView::visibleRect() const
+{
+    if (!m_area || !m_area->viewport())
+        return rect();
+    const QWidget* viewport = m_area->viewport();
+    if (!viewport->isAncestorOf(this))
+        return rect();
+    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+}
+
+void BlockListView::updateVisible()
+{
+    // Before the page places the list, nothing is known of what will show.
+    if (m_updating || (!m_area && !isVisible()))
+        return;
+    m_updating = true;
+    // Rows made here may turn out taller or shorter than guessed; a few passes settle it.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_relayoutPending = false;
+        const QRect wanted = visibleRect().adjusted(0, -overscan, 0, overscan);
+        const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), wanted.top());
+        qsizetype from = std::max<qsizetype>(0, (first - m_tops.cbegin()) - 1);
+        const std::optional<QUuid> requested = m_doc.model().editorOps().ui().focusBlock();
+        // Drop rows far from the view, unless the keyboard or a focus request is in them.
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const int at = m_position.value(it.key(), -1);
+            const bool near = at >= 0 && m_tops.at(at) < wanted.bottom() && m_tops.at(at) + m_entries.at(at).height > wanted.top();
+            if (near || it.value()->holdsFocus() || requested == it.key()) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+        }
+        bool made = false;
+        const int width = std::max(1, this->width());
+        for (qsizetype i = from; i < m_entries.size() && m_tops.at(i) < wanted.bottom(); ++i) {
+            const Entry& entry = m_entries.at(i);
+            if (m_rows.contains(entry.id))
+                continue;
+            BlockRow* row = makeRow(entry);
+            row->setGeometry(0, m_tops.at(i), width, entry.height);
+            row->show();
+            made = true;
+        }
+        if (!made && !m_relayoutPending)
+            break;
+        // Take the made rows' true heights and place everything again.
+        measureAndPlace();
+    }
+    m_updating = false;
+}
+
+void BlockListView::resizeEvent(QResizeEvent*)
+{
+    if (width() != m_laidOutWidth) {
+        // Text wraps differently at a new width: guesses are made again, rows measure themselves.
+        const QList<BlockData>& blocks = m_doc.blocks();
+        for (Entry& entry : m_entries) {
+            if (!m_rows.contains(entry.id))
+                entry.height = BlockRow::estimateHeight(blocks.at(entry.index), std::max(1, width()));
+        }
+        relayout();
+    }
+}
+
+BlockRow* BlockListView::ensureRow(const QUuid& block)
+{
+    if (BlockRow* row = m_rows.value(block))
+        return row;
+    const auto at = m_position.constFind(block);
+    if (at == m_position.cend())
+        return nullptr;
+    BlockRow* row = makeRow(m_entries.at(*at));
+    row->setGeometry(0, m_tops.at(*at), std::max(1, width()), m_entries.at(*at).height);
+    row->show();
+    relayout();
+    return m_rows.value(block);
+}
+
+void BlockListView::takeFocusRequest()
+{
+    const std::optional<QUuid> block = m_doc.model().editorOps().ui().focusBlock();
+    if (!block || !m_position.contains(*block))
+        return;
+    BlockRow* row = ensureRow(*block);
+    if (row && m_area)
+        m_area->ensureWidgetVisible(row, 0, 48);
+}
