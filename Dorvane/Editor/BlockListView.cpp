@@ -9,6 +9,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -18,9 +19,29 @@ BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent),
     connect(&doc, &EditorDoc::blocksChanged, this, &BlockListView::rebuild);
     connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this, &BlockListView::takeFocusRequest);
     rebuild();
+    QTimer::singleShot(0, this, &BlockListView::prepareSpareRows);
 }
 
 BlockListView::~BlockListView() = default;
+
+void BlockListView::prepareSpareRows()
+{
+    // Made while the app waits after the first paint, so the first scroll makes no text views.
+    const QList<BlockData>& blocks = m_doc.blocks();
+    if (blocks.size() <= m_rows.size())
+        return;
+    for (const BlockKind kind : {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading, BlockKind::todo,
+             BlockKind::callout, BlockKind::quote}) {
+        QList<BlockRow*>& spare = m_spare[kind];
+        while (spare.size() < spareRowsAtOpen) {
+            auto* row = newRow();
+            row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
+            row->hide();
+            row->recycle();
+            spare.append(row);
+        }
+    }
+}
 
 void BlockListView::setScrollArea(QScrollArea* area)
 {
@@ -35,6 +56,10 @@ void BlockListView::setScrollArea(QScrollArea* area)
 void BlockListView::setDatabaseBlockFactory(DatabaseBlockFactory factory)
 {
     m_databases = std::move(factory);
+    for (QList<BlockRow*>& spare : m_spare) {
+        qDeleteAll(spare);
+        spare.clear();
+    }
     // Database rows made without the maker are made again with it.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (it.value()->block().kind == BlockKind::database) {
@@ -97,8 +122,7 @@ void BlockListView::rebuild()
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const auto at = m_position.constFind(it.key());
         if (at == m_position.cend()) {
-            it.value()->hide();
-            it.value()->deleteLater();
+            release(it.value());
             it = m_rows.erase(it);
             continue;
         }
@@ -120,21 +144,40 @@ void BlockListView::fillRow(BlockRow& row, const Entry& entry)
 
 BlockRow* BlockListView::makeRow(const Entry& entry)
 {
-    auto* row = new BlockRow(m_doc, m_databases, this);
+    const BlockKind kind = m_doc.blocks().at(entry.index).kind;
+    QList<BlockRow*>& spare = m_spare[kind];
+    BlockRow* row = spare.isEmpty() ? newRow() : spare.takeLast();
     fillRow(*row, entry);
-    const QUuid id = entry.id;
-    connect(row, &BlockRow::heightChanged, this, [this, id] {
-        const auto at = m_position.constFind(id);
-        BlockRow* shown = m_rows.value(id);
-        if (at == m_position.cend() || !shown)
-            return;
-        const int height = shown->heightFor(std::max(1, width()));
-        if (height == m_entries.at(*at).height)
-            return;
-        scheduleRelayout();
-    });
-    m_rows.insert(id, row);
+    m_rows.insert(entry.id, row);
     return row;
+}
+
+BlockRow* BlockListView::newRow()
+{
+    auto* row = new BlockRow(m_doc, m_databases, this);
+    connect(row, &BlockRow::heightChanged, this, [this, row] {
+        const QUuid id = row->block().id;
+        const auto at = m_position.constFind(id);
+        if (at == m_position.cend() || m_rows.value(id) != row)
+            return;
+        if (row->heightFor(std::max(1, width())) != m_entries.at(*at).height)
+            scheduleRelayout();
+    });
+    return row;
+}
+
+void BlockListView::release(BlockRow* row)
+{
+    row->hide();
+    // Rows of the same kind are used again for the next blocks scrolled in: making a text view
+    // costs far more than giving one a new text. A database view belongs to its block.
+    QList<BlockRow*>& spare = m_spare[row->block().kind];
+    if (row->block().kind == BlockKind::database || row->holdsFocus() || spare.size() >= maxSpareRows) {
+        row->deleteLater();
+        return;
+    }
+    row->recycle();
+    spare.append(row);
 }
 
 void BlockListView::scheduleRelayout()
@@ -213,8 +256,7 @@ void BlockListView::updateVisible()
                 ++it;
                 continue;
             }
-            it.value()->hide();
-            it.value()->deleteLater();
+            release(it.value());
             it = m_rows.erase(it);
         }
         bool made = false;

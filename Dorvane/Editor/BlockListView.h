@@ -22,6 +22,10 @@ class BlockListView : public QWidget {
 public:
     // How far beyond the visible part rows are kept, above and below.
     static constexpr int overscan = 600;
+    // Rows kept per kind for reuse once their blocks scroll away.
+    static constexpr int maxSpareRows = 48;
+    // Rows of each text kind made ahead, once the note has shown, for a long note's first scroll.
+    static constexpr int spareRowsAtOpen = 4;
 
     BlockListView(EditorDoc& doc, QWidget* parent = nullptr);
     ~BlockListView() override;
@@ -65,6 +69,9 @@ private:
     void takeFocusRequest();
     QRect visibleRect() const;
     BlockRow* makeRow(const Entry& entry);
+    void release(BlockRow* row);
+    BlockRow* newRow();
+    void prepareSpareRows();
     void fillRow(BlockRow& row, const Entry& entry);
 
     EditorDoc& m_doc;
@@ -74,6 +81,7 @@ private:
     QList<int> m_tops;
     QHash<QUuid, int> m_position; // entry by block id
     QHash<QUuid, BlockRow*> m_rows;
+    QHash<BlockKind, QList<BlockRow*>> m_spare;
     // Heights of blocks that had a row, by id and kept while their text, kind and width stay.
     struct Measured {
         int height = 0;

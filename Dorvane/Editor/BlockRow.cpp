@@ -210,6 +210,8 @@ void BlockRow::setBlock(const BlockData& block, std::optional<Checklist::Progres
 {
     const bool kindChanged = !m_built || block.kind != m_block.kind;
     const bool changed = block != m_block || progress != m_progress;
+    if (block.text != m_block.text || block.kind != m_block.kind || block.done != m_block.done)
+        m_textHeight = {};
     m_block = block;
     m_progress = progress;
     if (kindChanged) {
@@ -243,6 +245,15 @@ void BlockRow::setBlock(const BlockData& block, std::optional<Checklist::Progres
     Q_EMIT heightChanged();
 }
 
+void BlockRow::recycle()
+{
+    m_fade->stop();
+    m_hovering = false;
+    m_gutterOpacity = 0;
+    m_dropTarget = false;
+    m_pressAt.reset();
+}
+
 void BlockRow::rebuild()
 {
     m_built = true;
@@ -259,6 +270,7 @@ void BlockRow::rebuild()
     if (rowHasText(m_block.kind)) {
         m_text = new BlockTextView(this);
         connect(m_text, &BlockTextView::heightChanged, this, [this] {
+            m_textHeight = {};
             place();
             Q_EMIT heightChanged();
         });
@@ -303,11 +315,19 @@ QRect BlockRow::textRect(int width) const
     }
 }
 
+int BlockRow::textHeight(int width) const
+{
+    // Measuring lays the text out again; the list asks every row at each change anywhere.
+    if (m_textHeight.width != width)
+        m_textHeight = {width, m_text->heightForWidth(width)};
+    return m_textHeight.height;
+}
+
 int BlockRow::heightFor(int width) const
 {
     int content = 0;
     if (m_text) {
-        content = rowTopPadding(m_block.kind) + m_text->heightForWidth(textRect(width).width());
+        content = rowTopPadding(m_block.kind) + textHeight(textRect(width).width());
         if (m_block.kind == BlockKind::callout)
             content += calloutPadY + calloutOuter;
         if (m_block.kind == BlockKind::todo) {
@@ -361,7 +381,7 @@ void BlockRow::place()
     const int width = this->width();
     if (m_text) {
         QRect box = textRect(width);
-        box.setHeight(m_text->heightForWidth(box.width()));
+        box.setHeight(textHeight(box.width()));
         m_text->setGeometry(box);
     }
     const int x = contentX();

@@ -14,6 +14,7 @@ class BlockTextView;
 class CheckCircle;
 class DrawingBlockView;
 class EditorDoc;
+class QMimeData;
 class QVariantAnimation;
 
 // The fold pill of a to-do with subtasks: a chevron that turns while folded, a short bar and
@@ -61,6 +62,9 @@ public:
     void setBlock(const BlockData& block, std::optional<Checklist::Progress> progress);
     const BlockData& block() const { return m_block; }
     const std::optional<Checklist::Progress>& progress() const { return m_progress; }
+
+    // Forgets the pointer and drag state before the row is kept for another block of its kind.
+    void recycle();
 
     // The height the row needs at a width (gutter lane included).
     int heightFor(int width) const;
@@ -128,6 +132,7 @@ private:
     std::optional<int> index() const;
     // The text view's box for a width, from the row's left edge.
     QRect textRect(int width) const;
+    int textHeight(int width) const;
 
     EditorDoc& m_doc;
     DatabaseBlockFactory m_databases;
@@ -145,4 +150,9 @@ private:
     qreal m_gutterOpacity = 0;
     QVariantAnimation* m_fade = nullptr;
     std::optional<QPoint> m_pressAt;
+    struct TextHeight {
+        int width = -1;
+        int height = 0;
+    };
+    mutable TextHeight m_textHeight;
 };

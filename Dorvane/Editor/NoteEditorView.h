@@ -19,6 +19,7 @@ class Note;
 class NotePageHeader;
 class QDialog;
 class QLabel;
+class QMimeData;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
