@@ -64,6 +64,19 @@ private:
     BlockKind m_kind;
 };
 
+// The one-point rule between the version list and the preview.
+class HistoryRule : public QWidget {
+public:
+    explicit HistoryRule(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::hairline().resolve(Theme::appearanceOf(this)));
+    }
+};
+
 QLabel* previewLabel(const QString& text, const QFont& font, const Theme::DynamicColor* ink, QWidget* parent)
 {
     auto* label = new ThemedLabel(text, font, ink, parent);
@@ -145,10 +158,17 @@ VersionHistoryView::VersionHistoryView(AppModel& model, Note& note, std::functio
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_header = new ThemedLabel(&Theme::textSecondary(), this);
-    m_header->setTextFormat(Qt::RichText);
-    m_header->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(m_header);
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(6);
+    auto* heading = new ThemedLabel(QStringLiteral("Version History"), Theme::systemFont(15, QFont::DemiBold),
+        &Theme::text(), this);
+    heading->setWordWrap(false);
+    header->addWidget(heading);
+    m_header = new ThemedLabel(QString(), Theme::systemFont(13), &Theme::textSecondary(), this);
+    m_header->setWordWrap(false);
+    header->addWidget(m_header, 1);
+    column->addLayout(header);
     column->addWidget(new HairlineDivider(this));
 
     m_body = new QWidget(this);
@@ -160,10 +180,7 @@ VersionHistoryView::VersionHistoryView(AppModel& model, Note& note, std::functio
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAccessibleName(QStringLiteral("Versions"));
     body->addWidget(m_list);
-    auto* divider = new QFrame(m_body);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(1);
-    body->addWidget(divider);
+    body->addWidget(new HistoryRule(m_body));
     m_previewArea = new QScrollArea(m_body);
     m_previewArea->setFrameShape(QFrame::NoFrame);
     m_previewArea->setWidgetResizable(true);
@@ -220,9 +237,7 @@ void VersionHistoryView::reload()
     m_versions.clear();
     Note* current = note();
     const QString title = current ? VersionHistory::shownTitle(current->title()) : QStringLiteral("Untitled");
-    m_header->setText(QStringLiteral("<span style=\"font-size:15px;font-weight:600;color:palette(text)\">Version History</span>"
-                                     "&nbsp;&nbsp;· %1")
-                          .arg(title.toHtmlEscaped()));
+    m_header->setText(QStringLiteral("· ") + title);
     if (current) {
         const QList<VersionHistory::Row> rows = VersionHistory::rows(m_model, *current, Clock::now());
         const QList<NoteVersion*> stored = m_model.versions(m_noteID);
@@ -235,13 +250,29 @@ void VersionHistoryView::reload()
                 row.whyNotRestorable});
         }
     }
+    // A soft selection, so the row's own text colours stay readable on it.
+    QPalette colours = m_list->palette();
+    colours.setColor(QPalette::Highlight, Theme::accentSoft().resolve(Theme::appearanceOf(this)));
+    m_list->setPalette(colours);
     {
         const QSignalBlocker blocker(m_list);
         m_list->clear();
         for (const Version& version : m_versions) {
-            auto* item = new QListWidgetItem(version.when + u'\n' + version.relative, m_list);
+            auto* item = new QListWidgetItem(m_list);
             item->setData(Qt::UserRole, version.uuid);
-            item->setSizeHint(QSize(200, 40));
+            item->setData(Qt::AccessibleTextRole, QString(version.when + QStringLiteral(", ") + version.relative));
+            auto* cell = new QWidget(m_list);
+            auto* lines = new QVBoxLayout(cell);
+            lines->setContentsMargins(10, 6, 10, 6);
+            lines->setSpacing(2);
+            auto* when = new ThemedLabel(version.when, Theme::systemFont(12.5, QFont::Medium), &Theme::text(), cell);
+            when->setWordWrap(false);
+            lines->addWidget(when);
+            auto* ago = new ThemedLabel(version.relative, Theme::systemFont(11), &Theme::textSecondary(), cell);
+            ago->setWordWrap(false);
+            lines->addWidget(ago);
+            item->setSizeHint(cell->sizeHint());
+            m_list->setItemWidget(item, cell);
         }
     }
     m_body->setVisible(!m_versions.isEmpty());

@@ -337,3 +337,81 @@ TEST(NotePageWords, relativeDayLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoteEditorViewTest, aSaveStillPendingHoldsTheReloadAndATitleRequestFocusesTheTitle)
+{
+    openPage({paragraph(QStringLiteral("a"))});
+    pageDoc().setText(pageDoc().blocks().at(0).id, QStringLiteral("typing"));
+    model.withoutUndo([&] { note->setBlocks({paragraph(QStringLiteral("from elsewhere"))}); });
+    model.deskChanged();
+    EXPECT_EQ(pageBlocks(), QStringList{"p:typing"});
+    pageDoc().flush();
+    model.withoutUndo([&] { note->setBlocks({paragraph(QStringLiteral("from elsewhere"))}); });
+    model.deskChanged();
+    EXPECT_EQ(pageBlocks(), QStringList{"p:from elsewhere"});
+
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    const QUuid other = QUuid::createUuid();
+    ui().setFocusTitleFor(other);
+    settle();
+    EXPECT_EQ(ui().focusTitleFor(), other); // another note's request is left alone
+    ui().setFocusTitleFor(note->uuid());
+    settle();
+    EXPECT_FALSE(ui().focusTitleFor().has_value());
+    EXPECT_TRUE(page->titleField()->hasFocus());
+}
+
+TEST_F(NoteEditorViewTest, thePinButtonSaysWhenAStickyShowsTheNote)
+{
+    openPage({todo(QStringLiteral("call"))});
+    EXPECT_EQ(page->header()->pinLabel(), "Pin to Desktop");
+    page->header()->pinButton()->click();
+    settle();
+    EXPECT_EQ(page->header()->pinLabel(), "On Desktop");
+    const qsizetype stickies = model.stickies().size();
+    page->header()->pinButton()->click();
+    EXPECT_EQ(model.stickies().size(), stickies);
+    ASSERT_TRUE(model.toast());
+    EXPECT_EQ(model.toast()->text, "Already on your desktop");
+}
+
+TEST_F(NoteEditorViewTest, grabsOfTheHistorySheet)
+{
+    openWithVersion();
+    for (const bool dark : {false, true}) {
+        useAppearance(dark);
+        page->showHistory();
+        settle();
+        VersionHistoryView* sheet = page->historyView();
+        ASSERT_NE(sheet, nullptr);
+        sheet->setPalette(Theme::palette(dark));
+        saveGrab(sheet->grab(), dark ? QStringLiteral("version-history-dark") : QStringLiteral("version-history-light"));
+        sheet->finish();
+        settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NoteEditorViewTest, thePreviewShowsDatabasesAndDrawingsOnlyAsLabels)
+{
+    BlockData database = BlockData::make(BlockKind::database, QStringLiteral("row data"));
+    BlockData sketch = BlockData::make(BlockKind::drawing, QStringLiteral("ink"));
+    openPage({BlockData::make(BlockKind::heading, QStringLiteral("Plan")), todo(QStringLiteral("done"), true, 2),
+        database, sketch});
+    model.renameNote(*note, QString());
+    now = now.addSecs(3600);
+    clock.set(now);
+    model.setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
+    page->showHistory();
+    settle();
+    ASSERT_NE(page->historyView(), nullptr);
+    EXPECT_EQ(page->historyView()->previewTexts(), (QStringList{"Untitled", "Plan", "done", "Database", "Drawing"}));
+}
+
+} // namespace
