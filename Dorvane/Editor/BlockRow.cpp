@@ -9,8 +9,10 @@
 #include "UI/DragPayloads.h"
 #include "UI/Icons.h"
 #include "UI/Indicators.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -57,6 +59,31 @@ int rowTopPadding(BlockKind kind)
 bool rowHasText(BlockKind kind)
 {
     return kind != BlockKind::divider && kind != BlockKind::database && kind != BlockKind::drawing;
+}
+
+// The row's named actions stand in for the gutter, which shows only under the pointer.
+class BlockRowAccessible : public QAccessibleWidget {
+public:
+    explicit BlockRowAccessible(BlockRow* row) : QAccessibleWidget(row, QAccessible::Row) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return BlockRow::dragTitle(row()->block());
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return BlockRow::accessibleActions(); }
+    void doAction(const QString& name) override { row()->runAction(name); }
+
+private:
+    BlockRow* row() const { return static_cast<BlockRow*>(widget()); }
+};
+
+QAccessibleInterface* blockRowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("BlockRow"))
+        return new BlockRowAccessible(static_cast<BlockRow*>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -156,6 +183,11 @@ BlockRow::BlockRow(EditorDoc& doc, const DatabaseBlockFactory& databases, QWidge
 {
     setAcceptDrops(true);
     setMouseTracking(true);
+    static const bool accessible = [] {
+        QAccessible::installFactory(blockRowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     m_fade = new QVariantAnimation(this);
     m_fade->setDuration(120);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
@@ -565,6 +597,33 @@ std::optional<int> BlockRow::index() const
     return m_doc.blockIndex(m_block.id);
 }
 
+QStringList BlockRow::accessibleActions()
+{
+    return {QStringLiteral("Move Up"), QStringLiteral("Move Down"), QStringLiteral("Add Block Below"),
+        QStringLiteral("Delete Block")};
+}
+
+void BlockRow::runAction(const QString& name)
+{
+    const QStringList names = accessibleActions();
+    switch (names.indexOf(name)) {
+    case 0:
+        moveUp();
+        break;
+    case 1:
+        moveDown();
+        break;
+    case 2:
+        addBelow();
+        break;
+    case 3:
+        deleteBlock();
+        break;
+    default:
+        break;
+    }
+}
+
 void BlockRow::addBelow()
 {
     if (index())
@@ -604,11 +663,10 @@ void BlockRow::tick()
 void BlockRow::showBlockMenu(const QPoint& globalPos)
 {
     QMenu menu(this);
-    const QPointer<BlockRow> self(this);
-    menu.addAction(QStringLiteral("Move Up"), this, &BlockRow::moveUp);
-    menu.addAction(QStringLiteral("Move Down"), this, &BlockRow::moveDown);
+    menu.addAction(symbolIcon(QStringLiteral("arrow.up")), QStringLiteral("Move Up"), this, &BlockRow::moveUp);
+    menu.addAction(symbolIcon(QStringLiteral("arrow.down")), QStringLiteral("Move Down"), this, &BlockRow::moveDown);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete Block"), this, &BlockRow::deleteBlock);
+    menu.addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Block"), this, &BlockRow::deleteBlock);
     menu.exec(globalPos);
 }
 

@@ -90,6 +90,9 @@ public:
     // Whether the keyboard is in this row (the list keeps such a row when it scrolls away).
     bool holdsFocus() const;
 
+    // "Move Up", "Move Down", "Add Block Below", "Delete Block", for assistive tools.
+    static QStringList accessibleActions();
+    void runAction(const QString& name);
     // The row's actions, as its gutter, menu and accessibility actions run them.
     void addBelow();
     void moveUp();

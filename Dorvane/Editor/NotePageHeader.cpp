@@ -9,6 +9,7 @@
 #include "Store/Sticky.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -223,30 +224,31 @@ QMenu* NotePageHeader::buildMoreMenu(QWidget* parent)
         return menu;
     // The first item follows the stored flag: an opened locked note still offers to remove the lock.
     const bool locked = note->locked();
-    menu->addAction(locked ? QStringLiteral("Remove Lock") : QStringLiteral("Lock Note"), this, [this] {
+    menu->addAction(symbolIcon(locked ? QStringLiteral("lock.open") : QStringLiteral("lock")),
+        locked ? QStringLiteral("Remove Lock") : QStringLiteral("Lock Note"), this, [this] {
         if (m_toggleLock)
             m_toggleLock();
     });
     if (!m_hidden) {
-        menu->addAction(QStringLiteral("Version History…"), this, [this] {
+        menu->addAction(symbolIcon(QStringLiteral("clock.arrow.circlepath")), QStringLiteral("Version History…"), this, [this] {
             m_doc.flush();
             if (m_showHistory)
                 m_showHistory();
         });
     }
-    menu->addAction(QStringLiteral("Copy Link"), this, [this] {
+    menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this, [this] {
         if (Note* n = m_model.note(m_noteID))
             m_model.copyNoteLink(*n);
     });
     if (!m_hidden) {
-        menu->addAction(QStringLiteral("Export as Markdown…"), this, [this] {
+        menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export as Markdown…"), this, [this] {
             m_doc.flush();
             if (Note* n = m_model.note(m_noteID))
                 m_model.exportNotesAsMarkdown(QList<Note*>{n});
         });
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete Note"), this, [this] {
+    menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Note"), this, [this] {
         if (Note* n = m_model.note(m_noteID))
             m_model.deleteNote(*n);
     });

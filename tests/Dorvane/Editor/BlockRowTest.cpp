@@ -9,6 +9,7 @@
 #include "UI/DragPayloads.h"
 #include "UI/Indicators.h"
 
+#include <QAccessible>
 #include <QMimeData>
 #include <QPainter>
 
@@ -170,7 +171,12 @@ TEST_F(BlockRowTest, theGutterAndBlockMenuActOnTheBlock)
     row(2).addBelow();
     EXPECT_EQ(pageBlocks(), (QStringList{"p:a", "p:d", "todo:b: :0", "p:/", "todo:c: :1"}));
     EXPECT_EQ(ui().slashBlock(), pageDoc().blocks().at(3).id);
-    row(0).deleteBlock();
+    // The same through the row's named actions, which assistive tools see.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&row(0));
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(accessible->actionInterface()->actionNames(), BlockRow::accessibleActions());
+    accessible->actionInterface()->doAction(QStringLiteral("Delete Block"));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Delete Block");
     EXPECT_EQ(pageBlocks().first(), "p:d");
     EXPECT_EQ(BlockRow::dragTitle(blockOf(BlockKind::heading)), "Heading");
