@@ -199,6 +199,19 @@ void BlockListView::measureAndPlace()
 {
     const int width = std::max(1, this->width());
     m_laidOutWidth = width;
+    // The row at the top of the view stays where it is on screen when rows above it turn out
+    // taller or shorter than guessed.
+    const QRect shown = visibleRect();
+    std::optional<std::pair<QUuid, int>> anchor;
+    if (m_area && shown.top() > 0) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            const QRect was = it.value()->geometry();
+            if (it.value()->isVisible() && was.top() <= shown.top() && was.bottom() >= shown.top()) {
+                anchor = std::pair(it.key(), was.top());
+                break;
+            }
+        }
+    }
     // Rows that exist give their true heights; the rest keep what they had.
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const auto at = m_position.constFind(it.key());
@@ -223,6 +236,21 @@ void BlockListView::measureAndPlace()
         const int at = m_position.value(it.key());
         it.value()->setGeometry(0, m_tops.at(at), width, m_entries.at(at).height);
     }
+    if (anchor && m_position.contains(anchor->first))
+        keepInView(m_tops.at(m_position.value(anchor->first)) - anchor->second);
+}
+
+void BlockListView::keepInView(int shift)
+{
+    if (shift == 0 || !m_area || !m_area->widget())
+        return;
+    // The scroll range must know the new height before the view can follow the row.
+    QWidget* content = m_area->widget();
+    const int height = std::max(content->sizeHint().height(), m_area->viewport()->height());
+    if (content->height() != height)
+        content->resize(content->width(), height);
+    QScrollBar* bar = m_area->verticalScrollBar();
+    bar->setValue(bar->value() + shift);
 }
 
 QRect BlockListView::visibleRect() const

@@ -65,6 +65,8 @@ private:
     void rebuild();
     void relayout();
     void measureAndPlace();
+    // Scrolls by `shift` so the row at the top of the view stays put after the rows above moved it.
+    void keepInView(int shift);
     void scheduleRelayout();
     void takeFocusRequest();
     QRect visibleRect() const;

@@ -415,3 +415,39 @@ TEST_F(NoteEditorViewTest, thePreviewShowsDatabasesAndDrawingsOnlyAsLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoteEditorViewTest, scrollingUpIntoRowsNotYetMeasuredKeepsTheTopRowInPlace)
+{
+    QList<BlockData> blocks;
+    for (int i = 0; i < 600; ++i)
+        blocks << paragraph(QString(i % 3 == 0 ? 260 : 8, QLatin1Char('w')) + QString::number(i));
+    openPage(blocks);
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    for (int step = 0; step < 30; ++step) {
+        const QList<QUuid> shown = list().shownBlocks();
+        // The row at the top of the view before the scroll, and where it should stand after it.
+        QWidget* viewport = page->scrollArea()->viewport();
+        const QPoint top = list().mapFrom(viewport, QPoint(0, 0));
+        QUuid anchor;
+        for (const QUuid& id : shown) {
+            if (list().blockRect(id).contains(QPoint(60, top.y()))) {
+                anchor = id;
+                break;
+            }
+        }
+        ASSERT_FALSE(anchor.isNull());
+        const int before = list().blockRect(anchor).top() - top.y();
+        bar->setValue(bar->value() - 60);
+        settle();
+        const int after = list().blockRect(anchor).top() - list().mapFrom(viewport, QPoint(0, 0)).y();
+        EXPECT_EQ(after, before + 60) << step;
+        if (bar->value() == 0)
+            break;
+    }
+}
+
+} // namespace
