@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -201,13 +202,7 @@ QWidget* NoteEditorView::make(AppModel& model, Note& note, QWidget* parent)
 NoteEditorView::~NoteEditorView()
 {
     closeHistory();
-    m_doc->flush();
-    if (m_model.activeEditor() == m_doc.get())
-        m_model.setActiveEditor(nullptr);
-    NotesUI& ui = m_model.editorOps().ui();
-    ui.setSlashBlock(std::nullopt);
-    if (SlashMenuPresenter* panel = SlashMenuPresenter::shared())
-        panel->hide();
+    leave();
     // The rows refer to the document; they go before it does.
     delete m_content;
     m_content = nullptr;
@@ -456,6 +451,25 @@ void NoteEditorView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_model.setActiveEditor(m_doc.get());
     titleFocusCheck();
+}
+
+void NoteEditorView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Minimising is no leaving; anything else that takes the page off screen ends the editing.
+    if (event->spontaneous())
+        return;
+    leave();
+}
+
+void NoteEditorView::leave()
+{
+    m_doc->flush();
+    if (m_model.activeEditor() == m_doc.get())
+        m_model.setActiveEditor(nullptr);
+    m_model.editorOps().ui().setSlashBlock(std::nullopt);
+    if (SlashMenuPresenter* panel = SlashMenuPresenter::shared())
+        panel->hide();
 }
 
 void NoteEditorView::paintEvent(QPaintEvent*)

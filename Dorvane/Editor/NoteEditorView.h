@@ -80,6 +80,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -92,6 +93,8 @@ private:
     void titleFocusCheck();
     void historyRequested();
     void closeHistory();
+    // Writes pending typing, withdraws the document as the active editor and closes the "/" menu.
+    void leave();
 
     AppModel& m_model;
     QUuid m_noteID;

@@ -176,9 +176,19 @@ TEST_F(NoteEditorViewTest, theActiveEditorIsThePagesWhileItLivesAndItsTypingIsWr
     openPage({paragraph(QStringLiteral("a"))});
     EXPECT_EQ(model.activeEditor(), &pageDoc());
     pageDoc().setText(pageDoc().blocks().at(0).id, QStringLiteral("typed"));
-    page.reset();
+    ui().setSlashBlock(pageDoc().blocks().at(0).id);
+    page->hide();
     EXPECT_EQ(model.activeEditor(), nullptr);
     EXPECT_EQ(describe(note->blocks()), QStringList{"p:typed"});
+    EXPECT_FALSE(ui().slashBlock().has_value());
+    EXPECT_GT(menu.hides, 0);
+    page->show();
+    EXPECT_EQ(model.activeEditor(), &pageDoc());
+    pageDoc().setText(pageDoc().blocks().at(0).id, QStringLiteral("typed"));
+    pageDoc().setText(pageDoc().blocks().at(0).id, QStringLiteral("typed more"));
+    page.reset();
+    EXPECT_EQ(model.activeEditor(), nullptr);
+    EXPECT_EQ(describe(note->blocks()), QStringList{"p:typed more"});
 }
 
 TEST_F(NoteEditorViewTest, aLongNoteMakesRowsOnlyNearTheView)
