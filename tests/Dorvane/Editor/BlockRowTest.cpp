@@ -6,6 +6,7 @@
 
 #include "Editor/BlockTextView.h"
 #include "Editor/DrawingBlockView.h"
+#include "Editor/SubProgress.h"
 #include "UI/DragPayloads.h"
 #include "UI/Indicators.h"
 
