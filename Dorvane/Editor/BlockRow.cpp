@@ -476,6 +476,11 @@ void BlockRow::contextMenuEvent(QContextMenuEvent* event)
 
 bool BlockRow::event(QEvent* event)
 {
+    // An embedded view (a database growing by a row) asks for another size.
+    if (event->type() == QEvent::LayoutRequest && m_embedded) {
+        place();
+        Q_EMIT heightChanged();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         QString tip;

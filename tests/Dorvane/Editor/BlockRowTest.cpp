@@ -22,7 +22,8 @@ public:
     using EmbeddedBlockView::EmbeddedBlockView;
     QList<BlockData> blocks;
     void setBlock(const BlockData& block) override { blocks << block; }
-    QSize sizeHint() const override { return QSize(300, 120); }
+    QSize sizeHint() const override { return QSize(300, height); }
+    int height = 120;
 };
 
 class BlockRowTest : public NotePageFixture {
@@ -103,6 +104,12 @@ TEST_F(BlockRowTest, databaseBlocksComeFromTheMakerAndHearOfTheirChanges)
     pageDoc().setDatabaseView(QStringLiteral("Show as Board"), std::nullopt, std::nullopt, 1, QStringLiteral("board"));
     ASSERT_FALSE(made.first()->blocks.isEmpty());
     EXPECT_EQ(made.first()->blocks.last().databaseView, "board");
+    // A view that grows makes its row and the list grow.
+    const int before = list().blockRect(pageDoc().blocks().at(1).id).height();
+    made.first()->height = 200;
+    made.first()->updateGeometry();
+    settle();
+    EXPECT_EQ(list().blockRect(pageDoc().blocks().at(1).id).height(), before + 80);
 }
 
 TEST_F(BlockRowTest, foldingHidesSubtasksUpToTheFirstBlockThatEndsTheGroup)
