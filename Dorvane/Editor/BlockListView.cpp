@@ -1,0 +1,344 @@
+#include "BlockListView.h"
+
+#include "BlockRow.h"
+#include "Checklist.h"
+#include "EditorDoc.h"
+#include "Model/AppModel.h"
+#include "Model/EditorOps.h"
+#include "Model/NotesUI.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&doc, &EditorDoc::blocksChanged, this, &BlockListView::rebuild);
+    connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this, &BlockListView::takeFocusRequest);
+    rebuild();
+    QTimer::singleShot(0, this, &BlockListView::prepareSpareRows);
+}
+
+BlockListView::~BlockListView() = default;
+
+void BlockListView::prepareSpareRows()
+{
+    // Made while the app waits after the first paint, so the first scroll makes no text views.
+    const QList<BlockData>& blocks = m_doc.blocks();
+    if (blocks.size() <= m_rows.size())
+        return;
+    for (const BlockKind kind : {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading, BlockKind::todo,
+             BlockKind::callout, BlockKind::quote}) {
+        QList<BlockRow*>& spare = m_spare[kind];
+        while (spare.size() < spareRowsAtOpen) {
+            auto* row = newRow();
+            row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
+            row->hide();
+            row->recycle();
+            spare.append(row);
+        }
+    }
+}
+
+void BlockListView::setScrollArea(QScrollArea* area)
+{
+    m_area = area;
+    if (!area)
+        return;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockListView::updateVisible);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &BlockListView::updateVisible);
+    updateVisible();
+}
+
+void BlockListView::setDatabaseBlockFactory(DatabaseBlockFactory factory)
+{
+    m_databases = std::move(factory);
+    for (QList<BlockRow*>& spare : m_spare) {
+        qDeleteAll(spare);
+        spare.clear();
+    }
+    // Database rows made without the maker are made again with it.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.value()->block().kind == BlockKind::database) {
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    relayout();
+}
+
+QList<QUuid> BlockListView::shownBlocks() const
+{
+    QList<QUuid> ids;
+    ids.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        ids.append(entry.id);
+    return ids;
+}
+
+QRect BlockListView::blockRect(const QUuid& block) const
+{
+    const auto at = m_position.constFind(block);
+    if (at == m_position.cend())
+        return {};
+    return QRect(0, m_tops.at(*at), width(), m_entries.at(*at).height);
+}
+
+QSize BlockListView::sizeHint() const
+{
+    return QSize(BlockRow::lane + 560, m_total);
+}
+
+void BlockListView::rebuild()
+{
+    const QList<BlockData>& blocks = m_doc.blocks();
+    // Once per drawing of the list, not per row.
+    const QList<bool> hidden = Checklist::hidden(blocks, [&](int i) { return blocks.at(i).folded; });
+    const int width = std::max(1, this->width());
+    m_entries.clear();
+    m_entries.reserve(blocks.size());
+    m_position.clear();
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (hidden.at(i))
+            continue;
+        const BlockData& block = blocks.at(i);
+        Entry entry{block.id, i, 0, false};
+        const auto measured = m_measured.constFind(block.id);
+        if (measured != m_measured.cend() && measured->width == width && measured->block == block) {
+            entry.height = measured->height;
+            entry.measured = true;
+        } else {
+            entry.height = BlockRow::estimateHeight(block, width);
+        }
+        m_position.insert(block.id, int(m_entries.size()));
+        m_entries.append(entry);
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const auto at = m_position.constFind(it.key());
+        if (at == m_position.cend()) {
+            release(it.value());
+            it = m_rows.erase(it);
+            continue;
+        }
+        fillRow(*it.value(), m_entries.at(*at));
+        ++it;
+    }
+    relayout();
+}
+
+void BlockListView::fillRow(BlockRow& row, const Entry& entry)
+{
+    const QList<BlockData>& blocks = m_doc.blocks();
+    const BlockData& block = blocks.at(entry.index);
+    std::optional<Checklist::Progress> progress;
+    if (block.kind == BlockKind::todo)
+        progress = Checklist::progress(blocks, entry.index);
+    row.setBlock(block, progress);
+}
+
+BlockRow* BlockListView::makeRow(const Entry& entry)
+{
+    const BlockKind kind = m_doc.blocks().at(entry.index).kind;
+    QList<BlockRow*>& spare = m_spare[kind];
+    BlockRow* row = spare.isEmpty() ? newRow() : spare.takeLast();
+    fillRow(*row, entry);
+    m_rows.insert(entry.id, row);
+    return row;
+}
+
+BlockRow* BlockListView::newRow()
+{
+    auto* row = new BlockRow(m_doc, m_databases, this);
+    connect(row, &BlockRow::heightChanged, this, [this, row] {
+        const QUuid id = row->block().id;
+        const auto at = m_position.constFind(id);
+        if (at == m_position.cend() || m_rows.value(id) != row)
+            return;
+        if (row->heightFor(std::max(1, width())) != m_entries.at(*at).height)
+            scheduleRelayout();
+    });
+    return row;
+}
+
+void BlockListView::release(BlockRow* row)
+{
+    row->hide();
+    // Rows of the same kind are used again for the next blocks scrolled in: making a text view
+    // costs far more than giving one a new text. A database view belongs to its block.
+    QList<BlockRow*>& spare = m_spare[row->block().kind];
+    if (row->block().kind == BlockKind::database || row->holdsFocus() || spare.size() >= maxSpareRows) {
+        row->deleteLater();
+        return;
+    }
+    row->recycle();
+    spare.append(row);
+}
+
+void BlockListView::scheduleRelayout()
+{
+    if (m_updating) {
+        m_relayoutPending = true;
+        return;
+    }
+    relayout();
+}
+
+void BlockListView::relayout()
+{
+    measureAndPlace();
+    updateVisible();
+}
+
+void BlockListView::measureAndPlace()
+{
+    const int width = std::max(1, this->width());
+    m_laidOutWidth = width;
+    // The row at the top of the view stays where it is on screen when rows above it turn out
+    // taller or shorter than guessed.
+    const QRect shown = visibleRect();
+    std::optional<std::pair<QUuid, int>> anchor;
+    if (m_area && shown.top() > 0) {
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+            const QRect was = it.value()->geometry();
+            if (it.value()->isVisible() && was.top() <= shown.top() && was.bottom() >= shown.top()) {
+                anchor = std::pair(it.key(), was.top());
+                break;
+            }
+        }
+    }
+    // Rows that exist give their true heights; the rest keep what they had.
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const auto at = m_position.constFind(it.key());
+        if (at == m_position.cend())
+            continue;
+        Entry& entry = m_entries[*at];
+        entry.height = it.value()->heightFor(width);
+        entry.measured = true;
+        m_measured.insert(entry.id, Measured{entry.height, width, it.value()->block()});
+    }
+    m_tops.resize(m_entries.size());
+    int y = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        m_tops[i] = y;
+        y += m_entries.at(i).height;
+    }
+    if (y != m_total) {
+        m_total = y;
+        setFixedHeight(m_total);
+    }
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const int at = m_position.value(it.key());
+        it.value()->setGeometry(0, m_tops.at(at), width, m_entries.at(at).height);
+    }
+    if (anchor && m_position.contains(anchor->first))
+        keepInView(m_tops.at(m_position.value(anchor->first)) - anchor->second);
+}
+
+void BlockListView::keepInView(int shift)
+{
+    if (shift == 0 || !m_area || !m_area->widget())
+        return;
+    // The scroll range must know the new height before the view can follow the row.
+    QWidget* content = m_area->widget();
+    const int height = std::max(content->sizeHint().height(), m_area->viewport()->height());
+    if (content->height() != height)
+        content->resize(content->width(), height);
+    QScrollBar* bar = m_area->verticalScrollBar();
+    bar->setValue(bar->value() + shift);
+}
+
+QRect BlockListView::visibleRect() const
+{
+    if (!m_area || !m_area->viewport())
+        return rect();
+    const QWidget* viewport = m_area->viewport();
+    if (!viewport->isAncestorOf(this))
+        return rect();
+    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+}
+
+void BlockListView::updateVisible()
+{
+    // Before the page places the list, nothing is known of what will show.
+    if (m_updating || (!m_area && !isVisible()))
+        return;
+    m_updating = true;
+    // Rows made here may turn out taller or shorter than guessed; a few passes settle it.
+    for (int pass = 0; pass < 4; ++pass) {
+        m_relayoutPending = false;
+        const QRect wanted = visibleRect().adjusted(0, -overscan, 0, overscan);
+        const auto first = std::upper_bound(m_tops.cbegin(), m_tops.cend(), wanted.top());
+        qsizetype from = std::max<qsizetype>(0, (first - m_tops.cbegin()) - 1);
+        const std::optional<QUuid> requested = m_doc.model().editorOps().ui().focusBlock();
+        // Drop rows far from the view, unless the keyboard or a focus request is in them.
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            const int at = m_position.value(it.key(), -1);
+            const bool near = at >= 0 && m_tops.at(at) < wanted.bottom() && m_tops.at(at) + m_entries.at(at).height > wanted.top();
+            if (near || it.value()->holdsFocus() || requested == it.key()) {
+                ++it;
+                continue;
+            }
+            release(it.value());
+            it = m_rows.erase(it);
+        }
+        bool made = false;
+        const int width = std::max(1, this->width());
+        for (qsizetype i = from; i < m_entries.size() && m_tops.at(i) < wanted.bottom(); ++i) {
+            const Entry& entry = m_entries.at(i);
+            if (m_rows.contains(entry.id))
+                continue;
+            BlockRow* row = makeRow(entry);
+            row->setGeometry(0, m_tops.at(i), width, entry.height);
+            row->show();
+            made = true;
+        }
+        if (!made && !m_relayoutPending)
+            break;
+        // Take the made rows' true heights and place everything again.
+        measureAndPlace();
+    }
+    m_updating = false;
+}
+
+void BlockListView::resizeEvent(QResizeEvent*)
+{
+    if (width() != m_laidOutWidth) {
+        // Text wraps differently at a new width: guesses are made again, rows measure themselves.
+        const QList<BlockData>& blocks = m_doc.blocks();
+        for (Entry& entry : m_entries) {
+            if (!m_rows.contains(entry.id))
+                entry.height = BlockRow::estimateHeight(blocks.at(entry.index), std::max(1, width()));
+        }
+        relayout();
+    }
+}
+
+BlockRow* BlockListView::ensureRow(const QUuid& block)
+{
+    if (BlockRow* row = m_rows.value(block))
+        return row;
+    const auto at = m_position.constFind(block);
+    if (at == m_position.cend())
+        return nullptr;
+    BlockRow* row = makeRow(m_entries.at(*at));
+    row->setGeometry(0, m_tops.at(*at), std::max(1, width()), m_entries.at(*at).height);
+    row->show();
+    relayout();
+    return m_rows.value(block);
+}
+
+void BlockListView::takeFocusRequest()
+{
+    const std::optional<QUuid> block = m_doc.model().editorOps().ui().focusBlock();
+    if (!block || !m_position.contains(*block))
+        return;
+    BlockRow* row = ensureRow(*block);
+    if (row && m_area)
+        m_area->ensureWidgetVisible(row, 0, 48);
+}

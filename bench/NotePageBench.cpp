@@ -1,0 +1,127 @@
+// The note page with a 5,000-block note: opening it to its first paint, and scrolling it from the
+// top to the end, each step scrolled and painted as a frame: by wheel notches (argument 0) and by
+// whole screens (argument 1, every row of the next screen new). The frame counters give the
+// slowest frame of the scroll.
+
+#include "Editor/BlockListView.h"
+#include "Editor/NoteEditorView.h"
+#include "Model/AppModel.h"
+#include "Store/Note.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr int noteBlocks = 5000;
+const QSize pageSize(900, 800);
+
+QList<BlockData> longNote()
+{
+    static const QStringList lines = {QStringLiteral("Call the venue about the **deposit** and the #catering menu"),
+        QStringLiteral("Draft the agenda"), QStringLiteral("Notes from the review with [[Road map]] and a few open questions "
+                                                           "about the budget, the dates and who signs off on the final plan"),
+        QStringLiteral("Ship it")};
+    QList<BlockData> blocks;
+    blocks.reserve(noteBlocks);
+    for (int i = 0; i < noteBlocks; ++i) {
+        const QString text = lines[i % lines.size()] + u' ' + QString::number(i);
+        if (i % 50 == 0)
+            blocks << BlockData::make(BlockKind::heading, QStringLiteral("Week %1").arg(i / 50));
+        else if (i % 5 == 1)
+            blocks << BlockData::make(BlockKind::todo, text, i % 3 == 0, i % 10 == 6 ? 1 : 0);
+        else if (i % 97 == 0)
+            blocks << BlockData::make(BlockKind::divider);
+        else if (i % 61 == 0)
+            blocks << BlockData::make(BlockKind::callout, text);
+        else
+            blocks << BlockData::make(BlockKind::paragraph, text);
+    }
+    return blocks;
+}
+
+struct Notes {
+    QTemporaryDir dir;
+    AppModel model{AppModel::Config{true, dir.path(), {}, std::nullopt, dir.path() + QStringLiteral("/prefs.ini")}};
+    Note* note = model.newNote(QStringLiteral("Planning"), std::nullopt, longNote(), false);
+};
+
+// The main thread's own processor time: on a shared machine, wall time also counts other programs.
+qint64 threadNanos()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One frame: the pending layout and the paint of what changed, into the window's backing store
+// (the offscreen platform's), as the event loop does it.
+void paintFrame()
+{
+    QApplication::processEvents();
+}
+
+void OpenToFirstPaint(benchmark::State& state)
+{
+    Notes notes;
+    for (auto _ : state) {
+        auto page = std::make_unique<NoteEditorView>(notes.model, *notes.note);
+        page->resize(pageSize);
+        page->show();
+        paintFrame();
+        // The first paint is of everything.
+        page->repaint();
+        state.PauseTiming();
+        page.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void ScrollEndToEnd(benchmark::State& state)
+{
+    Notes notes;
+    NoteEditorView page(notes.model, *notes.note);
+    page.resize(pageSize);
+    page.show();
+    paintFrame();
+    QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+    const int step = state.range(0) == 0 ? QApplication::wheelScrollLines() * bar->singleStep()
+                                         : page.scrollArea()->viewport()->height();
+    qint64 slowest = 0;
+    qint64 slowestCpu = 0;
+    qint64 frames = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        paintFrame();
+        while (bar->value() < bar->maximum()) {
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 cpu = threadNanos();
+            bar->setValue(bar->value() + step);
+            paintFrame();
+            slowest = std::max(slowest, timer.nsecsElapsed());
+            slowestCpu = std::max(slowestCpu, threadNanos() - cpu);
+            ++frames;
+            rows = std::max<qint64>(rows, page.blockList()->rows().size());
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["slowest_frame_ms"] = double(slowest) / 1e6;
+    state.counters["slowest_frame_cpu_ms"] = double(slowestCpu) / 1e6;
+    state.counters["step_px"] = step;
+    state.counters["most_rows"] = double(rows);
+}
+BENCHMARK(ScrollEndToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
