@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Calendar.h"
+#include "Model/NotesUI.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppModel;
+class Note;
+
+// The date groups of the note list, in the order they are shown. The titles are also the keys under
+// which a folded group is stored, so they are never translated.
+enum class NoteGroup : int {
+    pinned = 0,
+    today = 1,
+    week = 2,
+    month = 3,
+    earlier = 4,
+};
+
+namespace NoteGroups {
+inline constexpr int count = 5;
+std::optional<NoteGroup> fromRaw(int raw);
+QString title(NoteGroup group);
+// Pinned whatever its date; else by the calendar day of `updated` against the start of now's day.
+NoteGroup groupOf(bool pinned, const QDateTime& updated, const QDateTime& now, const Calendar& calendar);
+} // namespace NoteGroups
+
+// The short date of a row and of the note page's footer: the time today, "Yesterday", a weekday
+// within six whole days, else month and day; never a year.
+QString relativeDayLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+
+// The header's title of a filter.
+QString filterTitle(const NotesFilter& filter);
+
+// Case folded the full Unicode way (ICU), so "STRASSE" finds "straße" and "ſep" finds "sep".
+QString foldedForSearch(const QString& text);
+
+// Matches the list's search text against notes: every word (split at spaces, the whole trimmed of
+// spaces and tabs) occurs in the note's folded search text, or in its folded title alone while the
+// lock hides the note. Folded texts are kept between keystrokes and refreshed when a note's text
+// changes, so a keystroke folds only the query.
+class NoteSearch {
+public:
+    // The notes the query keeps, in the order given; all of them for an empty query.
+    QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden);
+    void clear() { m_folded.clear(); }
+
+private:
+    struct Folded {
+        QString source;
+        QString folded;
+    };
+    const QString& folded(const Note* note, const QString& source, bool titleOnly);
+
+    QHash<const Note*, Folded> m_folded;
+    QHash<const Note*, Folded> m_foldedTitles;
+};
+
+// What the note list shows for the model's notes, the window's filter and its search text.
+namespace NoteListRules {
+// Pinned first, then the later `updated`; equal ones keep their order (a stable sort).
+bool sortsBefore(const Note& a, const Note& b);
+// Notes on the desk: pinned, or shown by a linked sticky.
+QSet<QUuid> notesOnDesk(const AppModel& model);
+// Searched, filtered and ordered.
+QList<Note*> visibleNotes(AppModel& model, const NotesFilter& filter, const QString& search, NoteSearch& searcher);
+// The visible notes by group, each group in list order; only groups that hold notes.
+QList<std::pair<NoteGroup, QList<Note*>>> groupedByDate(const QList<Note*>& notes, const QDateTime& now,
+    const Calendar& calendar);
+} // namespace NoteListRules
