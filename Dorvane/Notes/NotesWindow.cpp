@@ -132,6 +132,13 @@ void NotesWindow::followNote()
 void NotesWindow::closeEvent(QCloseEvent* event)
 {
     Q_EMIT closing();
+    // A task bar entry is the only trace a closed window can leave here, so "Show in task bar"
+    // keeps the window there, minimised.
+    if (m_services.closeToTaskBar && m_services.closeToTaskBar()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
     event->accept();
 }
 

@@ -34,6 +34,8 @@ public:
         std::function<QMenuBar*(QWidget* window)> menuBar;
         // The shown shortcut of the capture hot key.
         std::function<QString()> captureKeys;
+        // Whether closing leaves the window in the task bar, minimised, instead of hiding it.
+        std::function<bool()> closeToTaskBar;
     };
 
     static constexpr QSize defaultFrame{1060, 680};
@@ -41,6 +43,7 @@ public:
 
     NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps, Services services,
         QWidget* parent = nullptr);
+    void setCloseToTaskBar(std::function<bool()> closeToTaskBar) { m_services.closeToTaskBar = std::move(closeToTaskBar); }
 
     NotesSidebar* sidebar() const { return m_sidebar; }
     NoteListView* noteList() const { return m_list; }
@@ -56,7 +59,7 @@ public:
     void selectFirstNoteIfNone();
 
 Q_SIGNALS:
-    // The user closes the window; it hides and stays for the next showing.
+    // The user closes the window; it hides (or minimises) and stays for the next showing.
     void closing();
     // The frame or the split moved.
     void layoutChanged();

@@ -45,6 +45,7 @@ void NotesWindowController::create()
     const QByteArray split = prefs.value(splitKey).toByteArray();
     if (!split.isEmpty())
         m_window->splitter()->restoreState(split);
+    m_window->setCloseToTaskBar([this] { return m_model.prefs().boolValue(QStringLiteral("showInDock")); });
     connect(m_window, &NotesWindow::closing, this, &NotesWindowController::closed);
     connect(m_window, &NotesWindow::layoutChanged, this, [this] {
         if (m_window && m_window->isVisible())
@@ -99,7 +100,7 @@ void NotesWindowController::closed()
     saveLayout();
     if (!m_model.prefs().boolValue(QStringLiteral("showInDock"))) {
         QTimer::singleShot(0, this, [this] {
-            if (m_services.setInTaskBar && !visible())
+            if (m_services.setInTaskBar && !(m_window && m_window->isVisible()))
                 m_services.setInTaskBar(false);
         });
     }

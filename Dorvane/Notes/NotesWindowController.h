@@ -40,7 +40,8 @@ public:
     void show();
     // The window; null before the first `show`.
     NotesWindow* window() const { return m_window; }
-    bool visible() const { return m_window && m_window->isVisible(); }
+    // Shown and not minimised.
+    bool visible() const { return m_window && m_window->isVisible() && !m_window->isMinimized(); }
     // Writes the frame and the split to the settings.
     void saveLayout();
 

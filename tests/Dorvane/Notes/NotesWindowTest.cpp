@@ -116,12 +116,19 @@ TEST_F(NotesWindowTest, closingCommitsTheTypingSavesAndLeavesTheTaskBar)
     EXPECT_EQ(harness->taskBar, QList<bool>({true, false}));
     EXPECT_FALSE(harness->controller.visible());
 
-    // With "Show in task bar" on the app stays there.
+    // With "Show in task bar" on the app stays there, the window minimised in it; it still commits.
     model.prefs().setValue(QStringLiteral("showInDock"), true);
     harness->controller.show();
+    model.setActiveEditor(&editor);
     window().close();
     QCoreApplication::processEvents();
+    model.setActiveEditor(nullptr);
+    EXPECT_EQ(editor.flushes, 2);
     EXPECT_EQ(harness->taskBar, QList<bool>({true, false, true}));
+    EXPECT_TRUE(window().isMinimized());
+    EXPECT_FALSE(harness->controller.visible());
+    harness->controller.show();
+    EXPECT_TRUE(harness->controller.visible());
 }
 
 TEST_F(NotesWindowTest, theFrameAndTheSplitComeBackInTheNextRun)
