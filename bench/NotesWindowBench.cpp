@@ -4,6 +4,7 @@
 #include "NotesWindowHarness.h"
 #include "TestTime.h"
 
+#include "Notes/NoteListRules.h"
 #include "Notes/NoteListView.h"
 #include "Notes/NotesWindow.h"
 #include "Store/Clock.h"
@@ -84,6 +85,18 @@ void BM_SearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The first keystroke after opening: every note's text is folded once, then kept.
+void BM_FirstSearchOverTenThousandNotes(benchmark::State& state)
+{
+    WindowFixture fixture;
+    const auto locked = [](const Note&) { return false; };
+    for (auto _ : state) {
+        NoteSearch search;
+        benchmark::DoNotOptimize(search.matching(fixture.harness.model.notes(), QStringLiteral("r"), locked));
+    }
+}
+BENCHMARK(BM_FirstSearchOverTenThousandNotes)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchFolder(benchmark::State& state)
 {

@@ -271,6 +271,9 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags SidebarModel::flags(const QModelIndex& index) const
 {
+    // The list as a whole takes drags, so that the view asks each row whether it takes the drop.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return Qt::NoItemFlags;
     const RowKind kind = RowKind(data(index, KindRole).toInt());

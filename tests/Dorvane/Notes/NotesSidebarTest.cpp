@@ -11,6 +11,7 @@
 #include "UI/Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QDragMoveEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -139,6 +140,35 @@ TEST_F(NotesSidebarTest, notesDroppedOnAFolderOrTheDrawerMoveThere)
     QMimeData foreign;
     foreign.setData(DragPayloads::mimeType(DragPayloadKind::noteRef), "{\"id\":\"not a uuid\"}");
     EXPECT_FALSE(rows().canDropMimeData(&foreign, Qt::MoveAction, -1, -1, target));
+}
+
+TEST_F(NotesSidebarTest, aNoteDraggedOverAFolderLightsItAndDropsIntoIt)
+{
+    QWidget* viewport = sidebar->tree()->viewport();
+    const QPoint over = sidebar->tree()->visualRect(rows().folderIndex("Work")).center();
+    QMimeData* payload = DragPayloads::mimeData(DragPayloadKind::noteRef, shop->uuid());
+    // Offscreen there is no platform drag to propose an action; a move is what the list offers.
+    QDragEnterEvent enter(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(QModelIndex(sidebar->tree()->dropTarget()), rows().folderIndex("Work"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
+
+    QCoreApplication::sendEvent(viewport, &enter);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(over), Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &drop);
+    settle();
+    EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
+    EXPECT_EQ(shop->space(), "Work");
+    delete payload;
 }
 
 TEST_F(NotesSidebarTest, theNameFieldCommitsOnceOnReturnOrFocusLossAndEscapeKeepsTheName)
