@@ -128,7 +128,12 @@ public:
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        // Over the name: past the row's margin, its indent and the dot, short of the count.
+        // A name field lies over the name: past the row's margin, its indent and the dot, short of the
+        // count. The tag cloud takes its whole row.
+        if (!qobject_cast<FolderNameField*>(editor)) {
+            editor->setGeometry(option.rect);
+            return;
+        }
         const int indent = index.parent().isValid() ? 18 : 0;
         editor->setGeometry(option.rect.adjusted(8 + indent + 20, 3, -40, -3));
     }
