@@ -208,6 +208,29 @@ TEST_F(NotesSidebarTest, theNameFieldCommitsOnceOnReturnOrFocusLossAndEscapeKeep
     }
 }
 
+TEST_F(NotesSidebarTest, aNewSubfolderOpensItsNameFieldAndReturnKeepsTheName)
+{
+    // A new folder brings the notes window forward: its sidebar is the one that opens the field.
+    sidebar.reset();
+    harness.controller.show();
+    NotesSidebar& shown = *harness.controller.window()->sidebar();
+    SidebarModel& list = shown.sidebarModel();
+    std::unique_ptr<QMenu> menu(shown.folderMenu(list.folderIndex("Workshop"), nullptr));
+    menu->actions().at(1)->trigger();
+    settle();
+    EXPECT_TRUE(shown.tree()->isExpanded(list.folderIndex("Workshop")));
+    FolderNameField* field = shown.nameField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->path(), "Workshop/New Folder");
+    EXPECT_EQ(field->text(), "New Folder");
+    EXPECT_EQ(field->placeholderText(), "Folder name");
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(shown.nameField());
+    EXPECT_TRUE(harness.folders.saved().contains("Workshop/New Folder"));
+    EXPECT_EQ(model.undoManager()->undoActionName(), "New Folder");
+}
+
 TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)
 {
     auto titles = [&](const QModelIndex& row) {
