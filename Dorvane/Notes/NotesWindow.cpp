@@ -34,6 +34,7 @@ NotesWindow::NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, Fol
     }
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
+    // Dragging the divider to the edge hides the sidebar; the list never goes.
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
     m_sidebar = new NotesSidebar(model, ui, folders, folderOps, NotesSidebar::Services{m_services.captureKeys}, m_splitter);
@@ -56,6 +57,7 @@ NotesWindow::NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, Fol
     m_detail->addWidget(m_notes);
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_detail);
+    m_splitter->setCollapsible(0, true);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({220, defaultFrame.width() - 220});

@@ -42,9 +42,10 @@ void NotesWindowController::create()
             m_window->setGeometry(centred);
         }
     }
+    // The sidebar's width comes back; a sidebar hidden in the last run shows again in a new window.
     const QByteArray split = prefs.value(splitKey).toByteArray();
-    if (!split.isEmpty())
-        m_window->splitter()->restoreState(split);
+    if (!split.isEmpty() && m_window->splitter()->restoreState(split) && m_window->splitter()->sizes().value(0) == 0)
+        m_window->splitter()->setSizes({220, NotesWindow::defaultFrame.width() - 220});
     m_window->setCloseToTaskBar([this] { return m_model.prefs().boolValue(QStringLiteral("showInDock")); });
     connect(m_window, &NotesWindow::closing, this, &NotesWindowController::closed);
     connect(m_window, &NotesWindow::layoutChanged, this, [this] {

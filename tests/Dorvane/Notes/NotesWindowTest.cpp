@@ -143,6 +143,15 @@ TEST_F(NotesWindowTest, theFrameAndTheSplitComeBackInTheNextRun)
     harness->controller.show();
     EXPECT_EQ(window().geometry(), QRect(120, 90, 900, 600));
     EXPECT_EQ(window().splitter()->sizes(), sizes);
+
+    // A sidebar hidden by dragging the divider to the edge shows again in the next run's window.
+    window().splitter()->setSizes({0, 900});
+    EXPECT_EQ(window().splitter()->sizes().value(0), 0);
+    window().close();
+    harness.reset();
+    harness.emplace(folder.path());
+    harness->controller.show();
+    EXPECT_EQ(window().splitter()->sizes().value(0), 220);
 }
 
 TEST_F(NotesWindowTest, grabsInLightAndDark)
