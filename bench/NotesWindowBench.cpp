@@ -112,4 +112,19 @@ void BM_SwitchFolder(benchmark::State& state)
 }
 BENCHMARK(BM_SwitchFolder)->Unit(benchmark::kMillisecond);
 
+// The Today and tag lists read every note's blocks.
+void BM_SwitchTodayAndTag(benchmark::State& state)
+{
+    WindowFixture fixture;
+    NotesWindow* window = fixture.openWindow();
+    QListView* list = window->noteList()->list();
+    const QList<NotesFilter> filters = {NotesFilter::today(), NotesFilter::tag(QStringLiteral("work"))};
+    int i = 0;
+    for (auto _ : state) {
+        fixture.harness.ui.setFilter(filters.at(i++ % 2));
+        list->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_SwitchTodayAndTag)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -35,18 +35,41 @@ QString NoteGroups::title(NoteGroup group)
     return {};
 }
 
+namespace {
+
+// Where the groups begin, worked out once for a whole list: each note then costs a few comparisons.
+struct GroupStarts {
+    GroupStarts(const QDateTime& now, const Calendar& calendar)
+    {
+        const QDateTime start = calendar.startOfDay(now);
+        today = start.toMSecsSinceEpoch();
+        tomorrow = calendar.startOfDay(calendar.dateOf(now).addDays(1)).toMSecsSinceEpoch();
+        week = calendar.addDays(start, -7).toMSecsSinceEpoch();
+        month = calendar.addDays(start, -30).toMSecsSinceEpoch();
+    }
+    NoteGroup groupOf(bool pinned, qint64 updated) const
+    {
+        if (pinned)
+            return NoteGroup::pinned;
+        if (updated >= today && updated < tomorrow)
+            return NoteGroup::today;
+        if (updated >= week)
+            return NoteGroup::week;
+        if (updated >= month)
+            return NoteGroup::month;
+        return NoteGroup::earlier;
+    }
+    qint64 today;
+    qint64 tomorrow;
+    qint64 week;
+    qint64 month;
+};
+
+} // namespace
+
 NoteGroup NoteGroups::groupOf(bool pinned, const QDateTime& updated, const QDateTime& now, const Calendar& calendar)
 {
-    if (pinned)
-        return NoteGroup::pinned;
-    if (calendar.dateOf(updated) == calendar.dateOf(now))
-        return NoteGroup::today;
-    const QDateTime start = calendar.startOfDay(now);
-    if (updated >= calendar.addDays(start, -7))
-        return NoteGroup::week;
-    if (updated >= calendar.addDays(start, -30))
-        return NoteGroup::month;
-    return NoteGroup::earlier;
+    return GroupStarts(now, calendar).groupOf(pinned, updated.toMSecsSinceEpoch());
 }
 
 QString relativeDayLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar)
@@ -131,6 +154,36 @@ const QString& NoteSearch::folded(const Note* note, const QString& source, bool 
     return entry.folded;
 }
 
+const NoteSearch::BlockFacts& NoteSearch::blockFacts(const Note& note)
+{
+    BlockFacts& entry = m_blocks[&note];
+    // Held here, the stored bytes cannot be freed and their address reused while the entry lives.
+    const QByteArray stored = note.value(Note::Attr::blocksData).toByteArray();
+    if (entry.source.isNull() || entry.source.constData() != stored.constData() || entry.source != stored) {
+        entry.source = stored;
+        entry.openTodos = note.openTodoCount();
+        entry.tags = note.tags();
+    }
+    return entry;
+}
+
+bool NoteSearch::selects(const NotesFilter& filter, const Note& note, bool hidden, bool onDesk)
+{
+    switch (filter.kind) {
+    case NotesFilter::Kind::today:
+        return !hidden && blockFacts(note).openTodos >= 1;
+    case NotesFilter::Kind::tag: {
+        if (hidden)
+            return false;
+        const QStringList& tags = blockFacts(note).tags;
+        return std::any_of(tags.begin(), tags.end(),
+            [&](const QString& tag) { return tag.compare(filter.text, Qt::CaseInsensitive) == 0; });
+    }
+    default:
+        return filter.selects(note, hidden, onDesk);
+    }
+}
+
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
     const std::function<bool(const Note&)>& hidden)
 {
@@ -149,7 +202,7 @@ QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& quer
 
 namespace {
 
-bool comesFirst(bool pinnedA, const QDateTime& updatedA, bool pinnedB, const QDateTime& updatedB)
+bool comesFirst(bool pinnedA, qint64 updatedA, bool pinnedB, qint64 updatedB)
 {
     if (pinnedA != pinnedB)
         return pinnedA;
@@ -160,7 +213,7 @@ bool comesFirst(bool pinnedA, const QDateTime& updatedA, bool pinnedB, const QDa
 
 bool NoteListRules::sortsBefore(const Note& a, const Note& b)
 {
-    return comesFirst(a.pinned(), a.updated(), b.pinned(), b.updated());
+    return comesFirst(a.pinned(), a.updated().toMSecsSinceEpoch(), b.pinned(), b.updated().toMSecsSinceEpoch());
 }
 
 QSet<QUuid> NoteListRules::notesOnDesk(const AppModel& model)
@@ -182,14 +235,14 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
     struct Keyed {
         Note* note;
         bool pinned;
-        QDateTime updated;
+        qint64 updated;
     };
     std::vector<Keyed> kept;
     kept.reserve(candidates.size());
     for (Note* note : candidates) {
         const bool onDesk = filter.kind == NotesFilter::Kind::desk && (note->pinned() || linked.contains(note->uuid()));
-        if (filter.selects(*note, hidden(*note), onDesk))
-            kept.push_back({note, note->pinned(), note->updated()});
+        if (searcher.selects(filter, *note, hidden(*note), onDesk))
+            kept.push_back({note, note->pinned(), note->updated().toMSecsSinceEpoch()});
     }
     // The sort keys are read once: a note's fields are not free to read ten thousand times over.
     std::stable_sort(kept.begin(), kept.end(),
@@ -204,9 +257,10 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
 QList<std::pair<NoteGroup, QList<Note*>>> NoteListRules::groupedByDate(const QList<Note*>& notes, const QDateTime& now,
     const Calendar& calendar)
 {
+    const GroupStarts starts(now, calendar);
     std::array<QList<Note*>, NoteGroups::count> groups;
     for (Note* note : notes)
-        groups[size_t(NoteGroups::groupOf(note->pinned(), note->updated(), now, calendar))].push_back(note);
+        groups[size_t(starts.groupOf(note->pinned(), note->updated().toMSecsSinceEpoch()))].push_back(note);
     QList<std::pair<NoteGroup, QList<Note*>>> out;
     for (int raw = 0; raw < NoteGroups::count; ++raw) {
         if (!groups[size_t(raw)].isEmpty())

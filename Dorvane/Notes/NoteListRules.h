@@ -50,17 +50,33 @@ class NoteSearch {
 public:
     // The notes the query keeps, in the order given; all of them for an empty query.
     QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden);
-    void clear() { m_folded.clear(); }
+    // Whether the filter keeps the note; the Today and tag lists read the note's blocks once per
+    // change of them, not once per keystroke.
+    bool selects(const NotesFilter& filter, const Note& note, bool hidden, bool onDesk);
+    void clear()
+    {
+        m_folded.clear();
+        m_foldedTitles.clear();
+        m_blocks.clear();
+    }
 
 private:
     struct Folded {
         QString source;
         QString folded;
     };
+    // What the lists read of a note's blocks, with the stored blocks they were read from.
+    struct BlockFacts {
+        QByteArray source;
+        int openTodos = 0;
+        QStringList tags;
+    };
     const QString& folded(const Note* note, const QString& source, bool titleOnly);
+    const BlockFacts& blockFacts(const Note& note);
 
     QHash<const Note*, Folded> m_folded;
     QHash<const Note*, Folded> m_foldedTitles;
+    QHash<const Note*, BlockFacts> m_blocks;
 };
 
 // What the note list shows for the model's notes, the window's filter and its search text.

@@ -240,6 +240,9 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_list->setItemDelegate(new NoteRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(false);
+    // Rows in view are laid out at once, the rest of a long list in batches on the following turns.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setDragEnabled(true);
     m_list->setDragDropMode(QAbstractItemView::DragOnly);

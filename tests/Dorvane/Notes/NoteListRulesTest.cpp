@@ -131,6 +131,16 @@ TEST_F(NoteListRulesTest, filtersFollowTheTable)
     EXPECT_EQ(titles(NotesFilter::desk()), QStringList({"pinned", "linked"}));
     EXPECT_EQ(titles(NotesFilter::all()).first(), "pinned");
     EXPECT_EQ(titles(NotesFilter::all()).size(), 6);
+
+    // What the blocks say is read again once they change: a ticked subtask leaves Today, an
+    // undone one brings the note back, a new tag word joins the tag's list.
+    Note* plans = *std::find_if(model.notes().begin(), model.notes().end(), [](Note* n) { return n->title() == "plans"; });
+    plans->setBlocks({todo("step", true, 2)});
+    EXPECT_EQ(titles(NotesFilter::today()), QStringList());
+    model.undoManager()->undo();
+    EXPECT_EQ(titles(NotesFilter::today()), QStringList({"plans"}));
+    plans->setBlocks({paragraph("#WORK too")});
+    EXPECT_TRUE(titles(NotesFilter::tag("work")).contains("plans"));
 }
 
 TEST_F(NoteListRulesTest, searchWantsEveryWordInAnyCaseAndALockedNoteOnlyByTitle)
