@@ -187,6 +187,9 @@ bool NoteSearch::selects(const NotesFilter& filter, const Note& note, bool hidde
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
     const std::function<bool(const Note&)>& hidden)
 {
+    // Entries of notes that went are dropped once they would outnumber the live ones.
+    if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * notes.size() + 64)
+        clear();
     const QStringList words = foldedForSearch(trimmedQuery(query)).split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
         return notes;
