@@ -54,11 +54,16 @@ SidebarModel::RowKind kindOf(const QModelIndex& index)
     return SidebarModel::RowKind(index.data(SidebarModel::KindRole).toInt());
 }
 
+const char* const tagProperty = "tagName";
+
 // A tag chip: "#name" on a capsule, accented while its tag is the filter.
 class TagChip : public QAbstractButton {
 public:
-    TagChip(const QString& name, bool selected, QWidget* parent) : QAbstractButton(parent), m_selected(selected)
+    TagChip(const QString& name, QWidget* parent) : QAbstractButton(parent)
     {
+        // Checked while its tag is the filter; the sidebar keeps that so, whatever the clicks do.
+        setCheckable(true);
+        setProperty(tagProperty, name);
         setText(u'#' + name);
         setAccessibleName(text());
         setFont(Theme::systemFont(11.5, QFont::Medium));
@@ -78,13 +83,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box(rect());
         painter.fillPath(Theme::continuousRoundedRect(box, box.height() / 2),
-            (m_selected ? Theme::accentSoft() : Theme::controlFill()).resolve(look));
-        painter.setPen((m_selected ? Theme::accent() : Theme::textSecondary()).resolve(look));
+            (isChecked() ? Theme::accentSoft() : Theme::controlFill()).resolve(look));
+        painter.setPen((isChecked() ? Theme::accent() : Theme::textSecondary()).resolve(look));
         painter.drawText(box, Qt::AlignCenter, text());
     }
-
-private:
-    bool m_selected;
 };
 
 // Paints the sidebar's rows by their kind.
@@ -530,6 +532,7 @@ void NotesSidebar::followFilter()
         m_tree->selectionModel()->clear();
     }
     m_following = false;
+    markTags();
     m_tree->viewport()->update();
 }
 
@@ -582,13 +585,36 @@ void NotesSidebar::placeTags()
         flow->setContentsMargins(8, 2, 8, 6);
         for (const QString& name : row.data(SidebarModel::TagsRole).toStringList()) {
             const NotesFilter filter = NotesFilter::tag(name);
-            auto* chip = new TagChip(name, m_ui.filter() == filter, cloud);
-            connect(chip, &QAbstractButton::clicked, this, [this, filter] { m_ui.setFilter(filter); });
+            auto* chip = new TagChip(name, cloud);
+            connect(chip, &QAbstractButton::clicked, this, [this, filter] {
+                m_ui.setFilter(filter);
+                markTags();
+            });
             flow->addWidget(chip);
         }
         const int width = std::max(120, m_tree->viewport()->width());
         cloud->setFixedHeight(flow->heightForWidth(width));
         m_tree->setIndexWidget(row, cloud);
+    }
+    markTags();
+}
+
+QStringList NotesSidebar::tagChips() const
+{
+    QStringList out;
+    for (QAbstractButton* chip : m_tree->viewport()->findChildren<QAbstractButton*>()) {
+        if (chip->property(tagProperty).isValid())
+            out << chip->text() + (chip->isChecked() ? QStringLiteral(" (on)") : QString());
+    }
+    return out;
+}
+
+void NotesSidebar::markTags()
+{
+    for (QAbstractButton* chip : m_tree->viewport()->findChildren<QAbstractButton*>()) {
+        const QVariant name = chip->property(tagProperty);
+        if (name.isValid())
+            chip->setChecked(m_ui.filter() == NotesFilter::tag(name.toString()));
     }
 }
 

@@ -82,6 +82,8 @@ public:
     void activate(const QModelIndex& index, const QPoint& at = {});
     // Where the Folders heading's "+" sits in its row.
     static QRect newFolderButton(const QRect& row);
+    // The tag chips' texts and which is checked (the filter's), in order.
+    QStringList tagChips() const;
     // Where a top-level folder's disclosure chevron sits in its row.
     static QRect disclosureButton(const QRect& row);
 
@@ -90,6 +92,8 @@ private:
     void followFolded();
     void followRenaming();
     void placeTags();
+    // Checks the chip of the tag that is the filter and no other.
+    void markTags();
 
     AppModel& m_app;
     NotesUI& m_ui;

@@ -10,6 +10,7 @@
 #include "UI/DragPayloads.h"
 #include "UI/Theme.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QDragMoveEvent>
 #include <QMenu>
@@ -119,9 +120,19 @@ TEST_F(NotesSidebarTest, theSelectionIsTheFilterAndDeselectingKeepsIt)
     settle();
     EXPECT_EQ(harness.ui.filter(), NotesFilter::space("Workshop"));
     EXPECT_EQ(current(), rows().folderIndex("Workshop"));
-    // A tag filter has no row: none is highlighted.
+    // A tag filter has no row: none is highlighted, its chip is.
     harness.ui.setFilter(NotesFilter::tag("alpha"));
     EXPECT_FALSE(sidebar->tree()->selectionModel()->hasSelection());
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha (on)", "#beta"}));
+    // Clicking the chip of the filter leaves it chosen.
+    for (QAbstractButton* chip : sidebar->tree()->viewport()->findChildren<QAbstractButton*>()) {
+        if (chip->text() == "#alpha")
+            chip->click();
+    }
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::tag("alpha"));
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha (on)", "#beta"}));
+    harness.ui.setFilter(NotesFilter::all());
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha", "#beta"}));
 }
 
 TEST_F(NotesSidebarTest, notesDroppedOnAFolderOrTheDrawerMoveThere)
