@@ -123,6 +123,23 @@ QString format(const QDateTime& instant, const QString& skeleton, const Calendar
     return fromIcu(out);
 }
 
+QString relativeDay(const QDateTime& date, const QDateTime& now, const Calendar& calendar)
+{
+    const QDate day = calendar.dateOf(date);
+    const QDate today = calendar.dateOf(now);
+    if (day == today)
+        return format(date, QStringLiteral("jmm"), calendar);
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    // Whole days between the instants: one day and twenty hours is one.
+    qint64 whole = day.daysTo(today);
+    if (whole > 0 && calendar.addDays(date, whole) > now)
+        --whole;
+    if (whole <= 6)
+        return format(date, QStringLiteral("EEE"), calendar);
+    return format(date, QStringLiteral("MMMd"), calendar);
+}
+
 } // namespace DateText
 
 QString DateText::ordinal(int number, const QLocale& locale)

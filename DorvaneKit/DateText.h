@@ -19,4 +19,8 @@ QString pattern(const QString& skeleton, const Calendar& calendar);
 // locale has no ordinal rules.
 QString ordinal(int number, const QLocale& locale);
 
+// The short date of a note: the time today, "Yesterday", a weekday within six whole days, else
+// month and day; never a year.
+QString relativeDay(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
+
 } // namespace DateText

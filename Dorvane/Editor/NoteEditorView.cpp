@@ -343,7 +343,7 @@ void NoteEditorView::refreshMeta()
     const Note* note = m_model.note(m_noteID);
     if (!note)
         return;
-    m_edited->setText(QStringLiteral("Edited ") + relativeDayLabel(note->updated(), Clock::now(), m_model.calendar()));
+    m_edited->setText(QStringLiteral("Edited ") + DateText::relativeDay(note->updated(), Clock::now(), m_model.calendar()));
     m_count->setText(blockCountText(int(m_doc->blocks().size())));
 }
 
@@ -400,21 +400,6 @@ QString NoteEditorView::backlinksHeading() const
 QString NoteEditorView::blockCountText(int count)
 {
     return QString::number(count) + QStringLiteral(" block") + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString NoteEditorView::relativeDayLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar)
-{
-    const QDate day = calendar.dateOf(date);
-    const QDate today = calendar.dateOf(now);
-    if (day == today)
-        return DateText::format(date, QStringLiteral("jmm"), calendar);
-    if (day == today.addDays(-1))
-        return QStringLiteral("Yesterday");
-    const qint64 seconds = date.secsTo(now);
-    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    if (date.isValid() && now.isValid() && days <= 6)
-        return DateText::format(date, QStringLiteral("EEE"), calendar);
-    return DateText::format(date, QStringLiteral("MMMd"), calendar);
 }
 
 void NoteEditorView::clickEndArea()

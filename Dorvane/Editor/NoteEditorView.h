@@ -75,7 +75,6 @@ public:
 
     // The short date of the "Edited" line: a time today, "Yesterday", a weekday within the week,
     // else month and day; never a year.
-    static QString relativeDayLabel(const QDateTime& date, const QDateTime& now, const Calendar& calendar);
     static QString blockCountText(int count);
 
 protected:

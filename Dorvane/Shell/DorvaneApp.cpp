@@ -52,6 +52,7 @@
 #include "Shell/SearchCommand.h"
 #include "Shell/LaunchOptions.h"
 #include "Shell/MessageBoxWarningAlerts.h"
+#include "Shell/NotesWindowWiring.h"
 #include "Shell/OnboardingController.h"
 #include "Shell/QtAppPlatform.h"
 #include "Shell/SaveFileDialog.h"
@@ -544,6 +545,14 @@ int run(int argc, char** argv)
     services.onboarding = &onboarding;
     AppModel::shared().setOnboarding(&onboarding.checklist());
 
+    // The notes window, made at its first showing; menus, tray, palette, links and the model open it.
+    // The page's "Lock Note" asks the window's commands, which the window sets up just below.
+    NotesWindowWiring notesWindow(AppModel::shared(), notesWindowServices(platform, hotKeys, [&services](Note& note) {
+        if (services.notesWindow)
+            services.notesWindow->toggleLock(note);
+    }));
+    services.notesWindow = &notesWindow;
+
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
     SettingsWindow::Services settingsServices;
@@ -556,6 +565,7 @@ int run(int argc, char** argv)
         platform.setActivationPolicy(show ? AppPlatform::ActivationPolicy::regular : AppPlatform::ActivationPolicy::accessory);
     };
     settingsServices.general.applyAppearance = [&platform] { platform.applyAppearance(); };
+    settingsServices.general.notesWindowVisible = [&notesWindow] { return notesWindow.controller().visible(); };
     settingsServices.general.tickAlerts = [&alertCenter] { alertCenter.tick(Clock::now()); };
     settingsServices.general.refreshWidgets = [&services] {
         if (services.widgets)
@@ -661,6 +671,7 @@ int run(int argc, char** argv)
     NoteLock noteLock(model, ownerAuth);
     noteLock.watch(sessionWatch);
     model.setNoteLock(&noteLock);
+    notesWindow.setNoteLock(&noteLock);
     NoteLockService::setShared(&noteLock);
 
 
@@ -714,6 +725,7 @@ int run(int argc, char** argv)
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
     model.setNoteLock(nullptr);
+    notesWindow.setNoteLock(nullptr);
     model.setSearchIndex(nullptr);
     model.setWidgetPublisher(nullptr);
     NoteLockService::setShared(nullptr);

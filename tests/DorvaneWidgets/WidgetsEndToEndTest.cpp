@@ -102,7 +102,9 @@ void runScenario()
     ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
     RealDesk::App app;
     const auto appLog = [&] { return app.text(); };
-    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    // Started as at login: a user's launch opens the notes window, which would lie over the widgets.
+    const QStringList atLogin{QStringLiteral("--autostart")};
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment, atLogin));
     ASSERT_TRUE(app.waitForLaunch()) << appLog();
     ASSERT_TRUE(app.waitFor(QStringLiteral("widgets: snapshot 2 today, 0 up next"), 30000)) << appLog();
 
@@ -170,7 +172,7 @@ void runScenario()
 
     RealDesk::App again;
     const auto againLog = [&] { return again.text(); };
-    ASSERT_TRUE(again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment, atLogin));
     ASSERT_TRUE(again.waitForLaunch()) << againLog();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto snap = WidgetShared::read<WidgetSnapshot>(WidgetShared::snapshotFile, container);

@@ -325,24 +325,8 @@ TEST_F(NoteEditorViewTest, theSheetWithoutVersionsSaysSoAndDoneClosesIt)
     EXPECT_EQ(page->historyView(), nullptr);
 }
 
-TEST(NotePageWords, relativeDayLabels)
+TEST(NotePageWords, blockCount)
 {
-    const Calendar calendar = TestTime::calendar();
-    const QDateTime now(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC); // a Wednesday
-    struct Case {
-        QDateTime date;
-        const char* label;
-    };
-    const QList<Case> cases{
-        {QDateTime(QDate(2026, 3, 11), QTime(9, 41), Qt::UTC), "9:41 AM"},
-        {QDateTime(QDate(2026, 3, 10), QTime(23, 0), Qt::UTC), "Yesterday"},
-        {QDateTime(QDate(2026, 3, 9), QTime(18, 0), Qt::UTC), "Mon"},
-        {QDateTime(QDate(2026, 3, 5), QTime(14, 0), Qt::UTC), "Thu"},
-        {QDateTime(QDate(2026, 3, 4), QTime(13, 59), Qt::UTC), "Mar 4"},
-        {QDateTime(QDate(2024, 12, 25), QTime(8, 0), Qt::UTC), "Dec 25"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(plainSpaces(NoteEditorView::relativeDayLabel(c.date, now, calendar)), c.label) << c.date.toString().toStdString();
     EXPECT_EQ(NoteEditorView::blockCountText(1), "1 block");
     EXPECT_EQ(NoteEditorView::blockCountText(0), "0 blocks");
 }

@@ -29,8 +29,10 @@ void runScenario()
     const QString today = QStringLiteral("Today widget");
     const QString resurfaced = QStringLiteral("Resurfaced widget");
 
+    // Started as at login: a user's launch opens the notes window, which would lie over the cards.
+    const QStringList atLogin{QStringLiteral("--autostart")};
     RealDesk::App first;
-    ASSERT_TRUE(first.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(first.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment, atLogin));
     ASSERT_TRUE(first.waitForLaunch()) << first.text();
     QRect start;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(start = RealDesk::listedFrame(today)).isEmpty() && !RealDesk::listedFrame(resurfaced).isEmpty(); }, 20000))
@@ -56,7 +58,7 @@ void runScenario()
     ASSERT_TRUE(first.quit());
 
     RealDesk::App second;
-    ASSERT_TRUE(second.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(second.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment, atLogin));
     ASSERT_TRUE(second.waitForLaunch()) << second.text();
     QRect again;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (again = RealDesk::listedFrame(today)).topLeft() == moved.topLeft(); }, 20000))

@@ -1,7 +1,8 @@
 // The real program from an empty home on a private X server: the first start puts the "Get started"
 // checklist near the top right and the shortcuts card under it; the recorded capture hot key, a line
-// and Return tick the checklist's capture step in the store. The test runs itself again on a private
-// X server (Xvfb) inside dbus-run-session; it skips where they or the window tools are missing.
+// and Return tick the checklist's capture step in the store (the launch, which opens the notes window,
+// ticks its own). The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it
+// skips where they or the window tools are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
@@ -94,7 +95,8 @@ void runOnboardingScenario()
     QList<bool> done;
     for (const CheckItem& item : items)
         done << item.done;
-    EXPECT_EQ(done, QList<bool>({true, false, false, false, false, false}));
+    // The capture, and opening the app: a user's launch shows the notes window.
+    EXPECT_EQ(done, QList<bool>({true, false, false, false, false, true}));
 }
 
 // Run by the scenario on its display: a picture of the whole screen.

@@ -1,0 +1,384 @@
+#include "Notes/NoteListView.h"
+
+#include "Model/AppModel.h"
+#include "Model/FolderOps.h"
+#include "Model/Folders.h"
+#include "Model/NotesUI.h"
+#include "Notes/EmptyState.h"
+#include "Notes/NoteListModel.h"
+#include "Store/Note.h"
+#include "UI/Components.h"
+#include "UI/Icons.h"
+#include "UI/KeyCaps.h"
+#include "UI/Theme.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The rounded field behind the search row.
+class SearchRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 8), Theme::controlFill().resolve(Theme::appearanceOf(this)));
+    }
+};
+
+// One symbol, drawn at a text size in a token colour.
+class SymbolIcon : public QWidget {
+public:
+    SymbolIcon(const QString& symbol, qreal size, const Theme::DynamicColor& color, QWidget* parent)
+        : QWidget(parent), m_symbol(symbol), m_size(size), m_color(color)
+    {
+        setFixedSize(int(size) + 4, int(size) + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        Icons::paint(painter, QRectF(rect()), m_symbol, m_size, m_color.resolve(Theme::appearanceOf(this)));
+    }
+
+private:
+    QString m_symbol;
+    qreal m_size;
+    Theme::DynamicColor m_color;
+};
+
+} // namespace
+
+void clearBackground(QWidget& widget)
+{
+    QPalette clear = widget.palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    widget.setPalette(clear);
+    widget.setAutoFillBackground(false);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget))
+        area->viewport()->setAutoFillBackground(false);
+}
+
+namespace {
+
+// Lays out at most `lines` lines of text in `width`; the last line shown is cut where it must be.
+void drawWrapped(QPainter& painter, const QPointF& origin, qreal width, int lines, const QString& text, const QFont& font,
+    int coloredPrefix, const QColor& prefixColor, const QColor& color)
+{
+    QTextLayout layout(text, font);
+    QTextCharFormat prefix;
+    prefix.setForeground(prefixColor);
+    QTextCharFormat rest;
+    rest.setForeground(color);
+    layout.setFormats({{0, coloredPrefix, prefix}, {coloredPrefix, int(text.size()) - coloredPrefix, rest}});
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    painter.save();
+    painter.setClipRect(QRectF(origin, QSizeF(width, y)));
+    layout.draw(&painter, origin);
+    painter.restore();
+}
+
+} // namespace
+
+QSize NoteRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const bool heading = index.data(NoteListModel::KindRole).toInt() == int(NoteListModel::RowKind::heading);
+    return QSize(NoteListView::columnWidth, heading ? headingHeight : rowHeight);
+}
+
+void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Theme::Appearance look = Theme::appearanceOf(option.widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(option.rect).adjusted(8, 0, -8, 0);
+    if (index.data(NoteListModel::KindRole).toInt() == int(NoteListModel::RowKind::heading)) {
+        const bool folded = index.data(NoteListModel::FoldedRole).toBool();
+        const QColor ink = Theme::textSecondary().resolve(look);
+        const QRectF chevron(box.left() + 6, box.center().y() - 6, 12, 12);
+        painter->save();
+        painter->translate(chevron.center());
+        if (!folded)
+            painter->rotate(90);
+        Icons::paint(*painter, QRectF(-6, -6, 12, 12), u"chevron.right", 9, ink);
+        painter->restore();
+        const QFont font = Theme::systemFont(11.5, QFont::DemiBold);
+        painter->setFont(font);
+        painter->setPen(ink);
+        const QString title = index.data(Qt::DisplayRole).toString();
+        const qreal x = chevron.right() + 5;
+        painter->drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        if (folded) {
+            const qreal after = x + QFontMetricsF(font).horizontalAdvance(title) + 5;
+            painter->setPen(Theme::textTertiary().resolve(look));
+            painter->drawText(QRectF(after, box.top(), box.right() - after, box.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                QString::number(index.data(NoteListModel::CountRole).toInt()));
+        }
+        painter->restore();
+        return;
+    }
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const QRectF back = box.adjusted(0, 1, 0, -1);
+    if (selected)
+        painter->fillPath(Theme::continuousRoundedRect(back, 8), Theme::accentSoft().resolve(look));
+    else if (hovered)
+        painter->fillPath(Theme::continuousRoundedRect(back, 8), Theme::hoverFill().resolve(look));
+
+    const QRectF content = back.adjusted(10, 5, -10, -5);
+    const QColor secondary = Theme::textSecondary().resolve(look);
+    qreal x = content.left();
+    const QFont titleFont = Theme::systemFont(13, QFont::DemiBold);
+    const qreal titleHeight = QFontMetricsF(titleFont).height();
+    const QRectF titleLine(content.left(), content.top(), content.width(), titleHeight);
+    if (index.data(NoteListModel::LockedRole).toBool()) {
+        Icons::paint(*painter, QRectF(x, titleLine.top(), 12, titleHeight), u"lock.fill", 10, secondary);
+        x += 12 + 6;
+    }
+    qreal right = content.right();
+    if (index.data(NoteListModel::PinMarkRole).toBool()) {
+        Icons::paint(*painter, QRectF(right - 12, titleLine.top(), 12, titleHeight), u"pin.fill", 10,
+            Theme::orange().resolve(look));
+        right -= 12 + 4;
+    }
+    painter->setFont(titleFont);
+    painter->setPen(Theme::text().resolve(look));
+    const QString title = QFontMetricsF(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - x);
+    painter->drawText(QRectF(x, titleLine.top(), right - x, titleHeight), Qt::AlignVCenter | Qt::AlignLeft, title);
+
+    const QFont previewFont = Theme::systemFont(12);
+    const QString preview = index.data(NoteListModel::PreviewRole).toString();
+    const int dateLength = int(index.data(NoteListModel::DateRole).toString().size());
+    const qreal previewTop = titleLine.bottom() + 2;
+    drawWrapped(*painter, QPointF(content.left(), previewTop), content.width(), 2, preview, previewFont, dateLength,
+        Theme::text().resolve(look), secondary);
+
+    const QFont folderFont = Theme::systemFont(11);
+    const qreal folderHeight = QFontMetricsF(folderFont).height();
+    const QRectF folderLine(content.left(), content.bottom() - folderHeight, content.width(), folderHeight);
+    const QString space = index.data(NoteListModel::SpaceRole).toString();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::folderTint(space).resolve(look));
+    painter->drawEllipse(QRectF(folderLine.left(), folderLine.center().y() - 3.5, 7, 7));
+    painter->setFont(folderFont);
+    painter->setPen(secondary);
+    painter->drawText(folderLine.adjusted(13, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        index.data(NoteListModel::FolderRole).toString());
+    painter->restore();
+}
+
+NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps, QWidget* parent)
+    : QWidget(parent), m_model(model), m_ui(ui), m_folders(folders), m_folderOps(folderOps)
+{
+    setFixedWidth(columnWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new ColumnHeader(false, this);
+    m_title = new QLabel(header);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(Theme::systemFont(15, QFont::DemiBold));
+    header->content()->addWidget(m_title, 1);
+    header->content()->addWidget(new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
+        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header));
+    column->addWidget(header);
+
+    auto* searchRow = new SearchRow(this);
+    searchRow->setFixedHeight(28);
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(8, 0, 8, 0);
+    searchLayout->setSpacing(6);
+    auto* glass = new SymbolIcon(QStringLiteral("magnifyingglass"), 12, Theme::textSecondary(), searchRow);
+    searchLayout->addWidget(glass);
+    m_search = new QLineEdit(searchRow);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    clearBackground(*m_search);
+    searchLayout->addWidget(m_search, 1);
+    m_clear = new BarButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear search"), Theme::textTertiary(),
+        [this] { m_ui.setSearch(QString()); }, searchRow);
+    searchLayout->addWidget(m_clear);
+    auto* searchHolder = new QHBoxLayout;
+    searchHolder->setContentsMargins(12, 0, 12, 8);
+    searchHolder->addWidget(searchRow);
+    column->addLayout(searchHolder);
+
+    m_body = new QStackedWidget(this);
+    m_listModel = new NoteListModel(model, ui, folders, this);
+    m_list = new QListView(m_body);
+    m_list->setModel(m_listModel);
+    m_list->setItemDelegate(new NoteRowDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(false);
+    // Rows in view are laid out at once, the rest of a long list in batches on the following turns.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    m_list->setMouseTracking(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setAccessibleName(QStringLiteral("Notes"));
+    clearBackground(*m_list);
+    m_empty = new EmptyState(QStringLiteral("note.text"), QStringLiteral("No Notes"), {}, m_body);
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+    column->addWidget(m_body, 1);
+
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_ui.setSearch(text); });
+    connect(&m_ui, &NotesUI::searchChanged, this, [this] {
+        if (m_search->text() != m_ui.search())
+            m_search->setText(m_ui.search());
+    });
+    connect(&m_ui, &NotesUI::filterChanged, this, &NoteListView::rebuilt);
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &NoteListView::rebuilt);
+    connect(&m_model, &AppModel::selectedNoteChanged, this, &NoteListView::followSelection);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { chosen(current); });
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.data(NoteListModel::KindRole).toInt() == int(NoteListModel::RowKind::heading))
+            toggleGroup(index);
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        Note* note = m_listModel->noteAt(m_list->indexAt(at).row());
+        if (!note)
+            return;
+        QMenu* menu = noteMenu(*note, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
+    rebuilt();
+}
+
+void NoteListView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::surface().resolve(Theme::appearanceOf(this)));
+}
+
+QString NoteListView::headerTitle() const
+{
+    return m_title->text();
+}
+
+const EmptyState* NoteListView::placeholder() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty : nullptr;
+}
+
+void NoteListView::rebuilt()
+{
+    m_title->setText(filterTitle(m_ui.filter()));
+    if (m_search->text() != m_ui.search())
+        m_search->setText(m_ui.search());
+    m_clear->setVisible(!m_ui.search().isEmpty());
+    if (m_listModel->visibleNotes().isEmpty()) {
+        const bool searching = !m_ui.search().isEmpty();
+        m_empty->set(searching ? QStringLiteral("magnifyingglass") : QStringLiteral("note.text"),
+            searching ? QStringLiteral("No Results") : QStringLiteral("No Notes"));
+        m_body->setCurrentWidget(m_empty);
+    } else {
+        m_body->setCurrentWidget(m_list);
+    }
+    followSelection();
+}
+
+void NoteListView::followSelection()
+{
+    m_following = true;
+    const std::optional<int> row = m_model.selectedNote() ? m_listModel->rowOf(*m_model.selectedNote()) : std::nullopt;
+    // A selected note the list does not show stays open; no row is highlighted then.
+    if (row) {
+        const QModelIndex index = m_listModel->index(*row);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(index);
+    } else {
+        m_list->selectionModel()->clear();
+    }
+    m_following = false;
+}
+
+void NoteListView::chosen(const QModelIndex& current)
+{
+    if (m_following)
+        return;
+    // Moving to nothing keeps the selected note; a heading opens nothing.
+    if (Note* note = m_listModel->noteAt(current.row()); note && current.isValid())
+        m_model.showNote(note->uuid());
+}
+
+void NoteListView::toggleGroup(const QModelIndex& heading)
+{
+    const QString title = heading.data(Qt::DisplayRole).toString();
+    QSet<QString> folded = m_folders.foldedGroups();
+    if (heading.data(NoteListModel::FoldedRole).toBool())
+        folded.remove(title);
+    else
+        folded.insert(title);
+    m_folders.setFoldedGroups(folded);
+}
+
+void NoteListView::moveToNewFolder(Note& note)
+{
+    const QUuid id = note.uuid();
+    m_model.withUndoGroup(QStringLiteral("Move to New Folder"), [&] {
+        const QString path = m_folderOps.newFolder(std::nullopt);
+        m_folderOps.moveNotes({id}, path);
+    });
+}
+
+QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const QUuid id = note.uuid();
+    AppModel& model = m_model;
+    auto withNote = [&model, id](auto body) {
+        return [&model, id, body] {
+            if (Note* found = model.note(id))
+                body(*found);
+        };
+    };
+    menu->addAction(QStringLiteral("Pin to Desktop"), this, withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
+    menu->addAction(QStringLiteral("Copy Link"), this, withNote([&model](Note& n) { model.copyNoteLink(n); }));
+    QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));
+    const QStringList paths = QStringList{QStringLiteral("Inbox")} + m_folders.allPaths(m_model.notes());
+    for (const QString& path : paths) {
+        QAction* entry = moveTo->addAction(folderDisplayName(path), this, [this, id, path] { m_folderOps.moveNotes({id}, path); });
+        entry->setEnabled(note.space() != path);
+    }
+    moveTo->addSeparator();
+    moveTo->addAction(QStringLiteral("New Folder…"), this, withNote([this](Note& n) { moveToNewFolder(n); }));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); }));
+    return menu;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+class AppModel;
+class EmptyState;
+class FolderOps;
+class FolderStore;
+class Note;
+class NoteListModel;
+class NotesUI;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class BarButton;
+
+// Lets the column's colour show through a view or field: the page shows behind the notes.
+void clearBackground(QWidget& widget);
+
+// Paints the note list's headings and rows: a row is the title line, the date and preview over
+// at most two lines, and the folder line, in a fixed height so that a long list lays out at once.
+class NoteRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 78;
+    static constexpr int headingHeight = 28;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The middle column of the notes window: the filter's title with the new-note button, the search
+// field, and the notes the filter and search keep, grouped by date. Choosing a row opens the note;
+// rows drag as note references and carry the note's menu.
+class NoteListView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int columnWidth = 244;
+
+    NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps, QWidget* parent = nullptr);
+
+    NoteListModel& listModel() const { return *m_listModel; }
+    QListView* list() const { return m_list; }
+    QLineEdit* searchField() const { return m_search; }
+    QString headerTitle() const;
+    // The body's placeholder when no note is listed; null while notes are listed.
+    const EmptyState* placeholder() const;
+
+    // The row's menu for a note, as the context menu shows it.
+    QMenu* noteMenu(Note& note, QWidget* parent);
+    // "New Folder…" of the row's menu: one undo step that makes the folder and moves the note in.
+    void moveToNewFolder(Note& note);
+    // Folds an unfolded group and unfolds a folded one.
+    void toggleGroup(const QModelIndex& heading);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuilt();
+    void followSelection();
+    void chosen(const QModelIndex& current);
+
+    AppModel& m_model;
+    NotesUI& m_ui;
+    FolderStore& m_folders;
+    FolderOps& m_folderOps;
+    NoteListModel* m_listModel;
+    QLabel* m_title;
+    QLineEdit* m_search;
+    BarButton* m_clear;
+    QStackedWidget* m_body;
+    QListView* m_list;
+    EmptyState* m_empty;
+    // Set while the list follows the model's selection, so that following never opens a note.
+    bool m_following = false;
+};

@@ -1,0 +1,185 @@
+#include "LogCapture.h"
+#include "NotesWindowHarness.h"
+#include "QtPrint.h"
+#include "QtTestApp.h"
+#include "TestTime.h"
+
+#include "Notes/EmptyState.h"
+#include "Notes/NoteListModel.h"
+#include "Notes/NoteListView.h"
+#include "UI/DragPayloads.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoteListViewTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Calendar cal = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(cal)};
+    NotesWindowHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    std::unique_ptr<NoteListView> view;
+
+    void open()
+    {
+        view = std::make_unique<NoteListView>(model, harness.ui, harness.folders, harness.folderOps);
+        view->resize(NoteListView::columnWidth, 700);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    // Headings as "# title (count)" and notes by title, as the list shows them.
+    QStringList shown()
+    {
+        QCoreApplication::processEvents();
+        const NoteListModel& list = view->listModel();
+        QStringList out;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            const QModelIndex index = list.index(row);
+            if (index.data(NoteListModel::KindRole).toInt() == int(NoteListModel::RowKind::heading))
+                out << QStringLiteral("# %1 (%2)").arg(index.data().toString()).arg(index.data(NoteListModel::CountRole).toInt());
+            else
+                out << index.data().toString();
+        }
+        return out;
+    }
+};
+
+TEST_F(NoteListViewTest, groupsByDateFoldsAndGoesFlatWhileSearching)
+{
+    harness.note("old", "Inbox", TestTime::at(cal, 2025, 6, 1));
+    harness.note("week", "Inbox", TestTime::at(cal, 2026, 3, 9, 8));
+    harness.note("", "Work", TestTime::at(cal, 2026, 3, 11, 9, 41), {paragraph("first"), paragraph("second")});
+    Note* pinned = harness.note("pinned", "Inbox", TestTime::at(cal, 2020, 1, 1));
+    pinned->setPinned(true);
+    model.deskChanged();
+    open();
+    LogCapture log;
+    QAbstractItemModelTester tester(&view->listModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    EXPECT_EQ(shown(), QStringList({"# Pinned (1)", "pinned", "# Today (1)", "Untitled", "# Previous 7 Days (1)", "week",
+                           "# Earlier (1)", "old"}));
+    const QModelIndex untitled = view->listModel().index(3);
+    EXPECT_EQ(untitled.data(NoteListModel::PreviewRole).toString().replace(u'\u202F', u' '), "9:41 AM  first · second");
+    EXPECT_EQ(untitled.data(NoteListModel::FolderRole).toString(), "Work");
+    EXPECT_TRUE(view->listModel().index(1).data(NoteListModel::PinMarkRole).toBool());
+
+    view->toggleGroup(view->listModel().index(6));
+    EXPECT_TRUE(harness.folders.foldedGroups().contains("Earlier"));
+    EXPECT_EQ(shown().mid(6), QStringList({"# Earlier (1)"}));
+    EXPECT_EQ(view->listModel().index(6).data(Qt::AccessibleTextRole).toString(), "Earlier, 1 note");
+    EXPECT_EQ(view->listModel().index(6).data(Qt::AccessibleDescriptionRole).toString(), "Collapsed");
+
+    // While a search is typed the list is flat, pinned first, and folding does nothing.
+    QTest::keyClicks(view->searchField(), "  ");
+    EXPECT_EQ(harness.ui.search(), "  ");
+    EXPECT_EQ(shown(), QStringList({"pinned", "Untitled", "week", "old"}));
+    QTest::keyClicks(view->searchField(), "zzz");
+    EXPECT_EQ(shown(), QStringList());
+    ASSERT_TRUE(view->placeholder());
+    EXPECT_EQ(view->placeholder()->title(), "No Results");
+    harness.ui.setSearch(QString());
+    EXPECT_EQ(view->searchField()->text(), "");
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("FAIL")).isEmpty()) << log.lines.join('\n').toStdString();
+}
+
+TEST_F(NoteListViewTest, theHeaderNamesTheFilterAndAnEmptyListSaysNoNotes)
+{
+    open();
+    ASSERT_TRUE(view->placeholder());
+    EXPECT_EQ(view->placeholder()->title(), "No Notes");
+    EXPECT_EQ(view->placeholder()->symbol(), "note.text");
+    EXPECT_EQ(view->headerTitle(), "All Notes");
+    harness.ui.setFilter(NotesFilter::space("Work/Plans"));
+    EXPECT_EQ(view->headerTitle(), "Plans");
+    harness.ui.setFilter(NotesFilter::tag("work"));
+    EXPECT_EQ(view->headerTitle(), "#work");
+}
+
+TEST_F(NoteListViewTest, choosingARowOpensItsNoteAndTheListFollowsTheSelection)
+{
+    Note* a = harness.note("a", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
+    Note* b = harness.note("b", "Inbox", TestTime::at(cal, 2026, 3, 11, 9));
+    open();
+    view->list()->setCurrentIndex(view->listModel().index(*view->listModel().rowOf(b->uuid())));
+    EXPECT_EQ(model.selectedNote(), b->uuid());
+    EXPECT_EQ(b->opened(), Clock::now());
+    EXPECT_EQ(model.undoManager()->undoActionName(), "");
+    // Arrow keys move through the notes and open each; a heading opens nothing.
+    view->list()->setFocus();
+    QTest::keyClick(view->list(), Qt::Key_Up);
+    EXPECT_EQ(model.selectedNote(), a->uuid());
+    QTest::keyClick(view->list(), Qt::Key_Up);
+    EXPECT_EQ(model.selectedNote(), a->uuid());
+    model.setSelectedNote(b->uuid());
+    EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), b->uuid());
+    // A selected note the filter hides stays selected, with no row highlighted.
+    harness.ui.setFilter(NotesFilter::space("Work"));
+    EXPECT_EQ(model.selectedNote(), b->uuid());
+    EXPECT_FALSE(view->list()->selectionModel()->hasSelection());
+}
+
+TEST_F(NoteListViewTest, rowsDragAsNoteReferences)
+{
+    Note* a = harness.note("a", "Inbox", Clock::now());
+    open();
+    std::unique_ptr<QMimeData> data(view->listModel().mimeData({view->listModel().index(1)}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(DragPayloads::read(data.get(), DragPayloadKind::noteRef), a->uuid());
+    EXPECT_FALSE(view->listModel().flags(view->listModel().index(0)) & Qt::ItemIsSelectable);
+}
+
+TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)
+{
+    harness.folders.setSaved({QStringLiteral("New Folder"), QStringLiteral("Work")});
+    Note* a = harness.note("a", "Work", Clock::now());
+    open();
+    std::unique_ptr<QMenu> menu(view->noteMenu(*a, nullptr));
+    QStringList items;
+    for (QAction* action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, QStringList({"Pin to Desktop", "Copy Link", "Move to", "-", "Delete"}));
+    QMenu* moveTo = menu->actions().at(2)->menu();
+    ASSERT_TRUE(moveTo);
+    QStringList entries;
+    for (QAction* action : moveTo->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(entries, QStringList({"Drawer", "Work (off)", "New Folder", "-", "New Folder…"}));
+
+    view->moveToNewFolder(*a);
+    EXPECT_EQ(a->space(), "New Folder 2");
+    EXPECT_EQ(harness.folders.renaming(), QString("New Folder 2"));
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Move to New Folder");
+    model.undo();
+    model.deskChanged();
+    harness.folders.reconcile(model.notes(), harness.ui);
+    EXPECT_EQ(a->space(), "Work");
+    EXPECT_FALSE(harness.folders.saved().contains("New Folder 2"));
+    EXPECT_EQ(harness.folders.renaming(), std::nullopt);
+}
+
+TEST_F(NoteListViewTest, deletingTheSelectedNoteSelectsTheFirstOtherNote)
+{
+    Note* first = harness.note("first", "Inbox", TestTime::at(cal, 2026, 3, 11, 12));
+    Note* second = harness.note("second", "Inbox", TestTime::at(cal, 2026, 3, 11, 11));
+    harness.note("third", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
+    harness.controller.show();
+    model.showNote(second->uuid());
+    NotesWindow& window = *harness.controller.window();
+    EXPECT_EQ(window.pageNote(), second->uuid());
+    std::unique_ptr<QMenu> menu(window.noteList()->noteMenu(*second, nullptr));
+    menu->actions().last()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.selectedNote(), first->uuid());
+    EXPECT_EQ(window.pageNote(), first->uuid());
+    EXPECT_EQ(window.noteList()->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), first->uuid());
+}
+
+} // namespace

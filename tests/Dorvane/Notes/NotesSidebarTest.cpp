@@ -1,0 +1,302 @@
+#include "LogCapture.h"
+#include "NotesWindowHarness.h"
+#include "QtPrint.h"
+#include "QtTestApp.h"
+#include "TestTime.h"
+
+#include "Notes/NotesSidebar.h"
+#include "Notes/SidebarModel.h"
+#include "Store/TodayItem.h"
+#include "UI/DragPayloads.h"
+#include "UI/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QDragMoveEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotesSidebarTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Clock::Fixed clock{TestTime::worked(TestTime::calendar())};
+    NotesWindowHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    Note* work = nullptr;
+    Note* plans = nullptr;
+    Note* shop = nullptr;
+    std::unique_ptr<NotesSidebar> sidebar;
+
+    void SetUp() override
+    {
+        work = harness.note("work", "Work", Clock::now(), {paragraph("#alpha #beta")});
+        plans = harness.note("plans", "Work/Plans", Clock::now());
+        plans->setLocked(true);
+        shop = harness.note("shop", "Workshop", Clock::now());
+        model.deskChanged();
+        sidebar = std::make_unique<NotesSidebar>(model, harness.ui, harness.folders, harness.folderOps,
+            NotesSidebar::Services{[] { return QStringLiteral("Ctrl+Alt+C"); }});
+        sidebar->resize(240, 600);
+        sidebar->show();
+        QCoreApplication::processEvents();
+    }
+
+    SidebarModel& rows() { return sidebar->sidebarModel(); }
+    QModelIndex current() { return sidebar->tree()->currentIndex(); }
+    QModelIndex library(const QString& title)
+    {
+        for (int i = 0; i < rows().rowCount(); ++i) {
+            const QModelIndex row = rows().index(i, 0);
+            if (row.data(SidebarModel::KindRole).toInt() == int(SidebarModel::RowKind::library) && row.data().toString() == title)
+                return row;
+        }
+        return {};
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(NotesSidebarTest, passesTheModelTesterWhileItsContentChanges)
+{
+    LogCapture log;
+    QAbstractItemModelTester tester(&rows(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    harness.addPad(QStringLiteral("Errands"), {});
+    harness.folders.setSaved({QStringLiteral("Personal"), QStringLiteral("Work"), QStringLiteral("Work/Later")});
+    harness.note("more", "Personal/Ideas", Clock::now());
+    settle();
+    rows().refresh();
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("FAIL")).isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(rows().headingIndex(QStringLiteral("Pads")).isValid());
+    EXPECT_TRUE(rows().headingIndex(QStringLiteral("Tags")).isValid());
+    EXPECT_EQ(rows().rowCount(rows().folderIndex(QStringLiteral("Personal"))), 1);
+}
+
+TEST_F(NotesSidebarTest, countsFoldersWithTheirSubfoldersAndLockedNotes)
+{
+    EXPECT_EQ(rows().folderIndex("Work").data(SidebarModel::CountRole).toInt(), 2);
+    EXPECT_EQ(rows().folderIndex("Work/Plans").data(SidebarModel::CountRole).toInt(), 1);
+    EXPECT_EQ(rows().folderIndex("Workshop").data(SidebarModel::CountRole).toInt(), 1);
+    EXPECT_EQ(rows().folderIndex("Work").data(Qt::AccessibleTextRole).toString(), "Work, folder, 2 notes");
+    EXPECT_EQ(rows().folderIndex("Workshop").data(Qt::AccessibleTextRole).toString(), "Workshop, folder, 1 note");
+    EXPECT_EQ(library("All Notes").data(SidebarModel::CountRole).toInt(), 3);
+    EXPECT_EQ(library("Drawer").data(SidebarModel::CountRole).toInt(), 0);
+    EXPECT_FALSE(library("Canvas").data(SidebarModel::CountRole).isValid());
+    // With no pads and no databases, there is no heading for them.
+    EXPECT_FALSE(rows().headingIndex(QStringLiteral("Pads")).isValid());
+    EXPECT_FALSE(rows().headingIndex(QStringLiteral("Databases")).isValid());
+}
+
+TEST(SidebarTags, keepTheTwelveMostUsedTiesByName)
+{
+    QHash<QString, int> counts;
+    for (int i = 0; i < 13; ++i)
+        counts.insert(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), i < 2 ? 5 : 1);
+    counts.insert(QStringLiteral("zeta"), 9);
+    const QStringList top = SidebarModel::topTags(counts);
+    ASSERT_EQ(top.size(), 12);
+    EXPECT_EQ(top.mid(0, 4), QStringList({"zeta", "t00", "t01", "t02"}));
+    EXPECT_FALSE(top.contains("t12"));
+}
+
+TEST_F(NotesSidebarTest, theSelectionIsTheFilterAndDeselectingKeepsIt)
+{
+    EXPECT_EQ(current(), library("All Notes"));
+    harness.ui.setFilter(NotesFilter::space("Work/Plans"));
+    EXPECT_EQ(current(), rows().folderIndex("Work/Plans"));
+    sidebar->tree()->setCurrentIndex(library("Drawer"));
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox());
+    sidebar->tree()->setCurrentIndex(rows().folderIndex("Workshop"));
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::space("Workshop"));
+    sidebar->tree()->selectionModel()->clear();
+    settle();
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::space("Workshop"));
+    EXPECT_EQ(current(), rows().folderIndex("Workshop"));
+    // A tag filter has no row: none is highlighted, its chip is.
+    harness.ui.setFilter(NotesFilter::tag("alpha"));
+    EXPECT_FALSE(sidebar->tree()->selectionModel()->hasSelection());
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha (on)", "#beta"}));
+    // Clicking the chip of the filter leaves it chosen.
+    for (QAbstractButton* chip : sidebar->tree()->viewport()->findChildren<QAbstractButton*>()) {
+        if (chip->text() == "#alpha")
+            chip->click();
+    }
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::tag("alpha"));
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha (on)", "#beta"}));
+    harness.ui.setFilter(NotesFilter::all());
+    EXPECT_EQ(sidebar->tagChips(), QStringList({"#alpha", "#beta"}));
+}
+
+TEST_F(NotesSidebarTest, notesDroppedOnAFolderOrTheDrawerMoveThere)
+{
+    std::unique_ptr<QMimeData> payload(DragPayloads::mimeData(DragPayloadKind::noteRef, shop->uuid()));
+    const QModelIndex target = rows().folderIndex("Work/Plans");
+    EXPECT_FALSE(rows().canDropMimeData(payload.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+    EXPECT_FALSE(rows().canDropMimeData(payload.get(), Qt::MoveAction, -1, -1, library("Today")));
+    ASSERT_TRUE(rows().dropMimeData(payload.get(), Qt::MoveAction, -1, -1, target));
+    settle();
+    EXPECT_EQ(shop->space(), "Work/Plans");
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Move Note");
+    ASSERT_TRUE(rows().dropMimeData(payload.get(), Qt::MoveAction, -1, -1, library("Drawer")));
+    settle();
+    EXPECT_EQ(shop->space(), "Inbox");
+    QMimeData foreign;
+    foreign.setData(DragPayloads::mimeType(DragPayloadKind::noteRef), "{\"id\":\"not a uuid\"}");
+    EXPECT_FALSE(rows().canDropMimeData(&foreign, Qt::MoveAction, -1, -1, target));
+}
+
+TEST_F(NotesSidebarTest, aNoteDraggedOverAFolderLightsItAndDropsIntoIt)
+{
+    QWidget* viewport = sidebar->tree()->viewport();
+    const QPoint over = sidebar->tree()->visualRect(rows().folderIndex("Work")).center();
+    QMimeData* payload = DragPayloads::mimeData(DragPayloadKind::noteRef, shop->uuid());
+    // Offscreen there is no platform drag to propose an action; a move is what the list offers.
+    QDragEnterEvent enter(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(QModelIndex(sidebar->tree()->dropTarget()), rows().folderIndex("Work"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
+
+    QCoreApplication::sendEvent(viewport, &enter);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(over), Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(viewport, &drop);
+    settle();
+    EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
+    EXPECT_EQ(shop->space(), "Work");
+    delete payload;
+}
+
+TEST_F(NotesSidebarTest, theNameFieldCommitsOnceOnReturnOrFocusLossAndEscapeKeepsTheName)
+{
+    struct Case {
+        const char* how;
+        std::function<void(FolderNameField&)> finish;
+        const char* folder;
+    };
+    QLineEdit elsewhere;
+    elsewhere.setParent(sidebar.get());
+    elsewhere.show();
+    const QList<Case> cases{
+        {"return", [](FolderNameField& f) { QTest::keyClick(&f, Qt::Key_Return); }, "Jobs"},
+        {"escape", [](FolderNameField& f) { QTest::keyClick(&f, Qt::Key_Escape); }, "Workshop"},
+        {"focus loss", [&](FolderNameField&) { elsewhere.setFocus(); }, "Jobs"},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from a folder called Workshop.
+        if (shop->space() == "Jobs")
+            harness.folderOps.renameFolder("Jobs", "Workshop");
+        settle();
+        harness.folders.setRenaming(QStringLiteral("Workshop"));
+        settle();
+        FolderNameField* field = sidebar->nameField();
+        ASSERT_TRUE(field) << c.how;
+        EXPECT_EQ(field->text(), "Workshop") << c.how;
+        field->activateWindow();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "Jobs");
+        c.finish(*field);
+        settle();
+        EXPECT_EQ(harness.folders.renaming(), std::nullopt) << c.how;
+        EXPECT_EQ(shop->space(), QString(c.folder)) << c.how;
+        EXPECT_FALSE(sidebar->nameField()) << c.how;
+    }
+}
+
+TEST_F(NotesSidebarTest, aNewSubfolderOpensItsNameFieldAndReturnKeepsTheName)
+{
+    // A new folder brings the notes window forward: its sidebar is the one that opens the field.
+    sidebar.reset();
+    harness.controller.show();
+    NotesSidebar& shown = *harness.controller.window()->sidebar();
+    SidebarModel& list = shown.sidebarModel();
+    std::unique_ptr<QMenu> menu(shown.folderMenu(list.folderIndex("Workshop"), nullptr));
+    menu->actions().at(1)->trigger();
+    settle();
+    EXPECT_TRUE(shown.tree()->isExpanded(list.folderIndex("Workshop")));
+    FolderNameField* field = shown.nameField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->path(), "Workshop/New Folder");
+    EXPECT_EQ(field->text(), "New Folder");
+    EXPECT_EQ(field->placeholderText(), "Folder name");
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(shown.nameField());
+    EXPECT_TRUE(harness.folders.saved().contains("Workshop/New Folder"));
+    EXPECT_EQ(model.undoManager()->undoActionName(), "New Folder");
+}
+
+TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)
+{
+    auto titles = [&](const QModelIndex& row) {
+        std::unique_ptr<QMenu> menu(sidebar->folderMenu(row, nullptr));
+        QStringList out;
+        for (QAction* action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    };
+    EXPECT_EQ(titles(rows().folderIndex("Work")),
+        QStringList({"New Note in Work", "New Subfolder", "-", "Rename", "Delete Folder"}));
+    EXPECT_EQ(titles(rows().folderIndex("Work/Plans")), QStringList({"New Note in Plans", "-", "Rename", "Delete Folder"}));
+}
+
+TEST_F(NotesSidebarTest, collapsingATopFolderIsStoredAndFollowed)
+{
+    const QModelIndex top = rows().folderIndex("Work");
+    EXPECT_TRUE(sidebar->tree()->isExpanded(top));
+    sidebar->tree()->collapse(top);
+    EXPECT_TRUE(harness.folders.folded().contains("Work"));
+    harness.folders.setFolded({});
+    EXPECT_TRUE(sidebar->tree()->isExpanded(rows().folderIndex("Work")));
+}
+
+TEST_F(NotesSidebarTest, aPadRowShowsItsPadAndTheDesk)
+{
+    Pad* pad = harness.addPad(QStringLiteral("Errands"), {});
+    pad->setHidden(true);
+    model.updateDevice([](DeviceState& d) { d.hidden = true; });
+    rows().refresh();
+    QModelIndex row;
+    for (int i = 0; i < rows().rowCount(); ++i) {
+        if (rows().index(i, 0).data(SidebarModel::KindRole).toInt() == int(SidebarModel::RowKind::pad))
+            row = rows().index(i, 0);
+    }
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), "Show on desktop");
+    EXPECT_EQ(row.data(SidebarModel::CountRole).toInt(), 0);
+    sidebar->activate(row);
+    EXPECT_FALSE(pad->hidden());
+    EXPECT_FALSE(model.device().hidden);
+    EXPECT_TRUE(harness.desk.calls.contains(QStringLiteral("front:") + pad->uuid().toString()));
+}
+
+TEST(PadIcon, theLastColourLiesBehindAtTheCorner)
+{
+    QImage image(14, 14, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintPadIcon(painter, QPointF(0, 0), {PaperColor::sky, PaperColor::peach});
+    }
+    EXPECT_EQ(image.pixelColor(2, 2).rgb(), swatchColor(PaperColor::peach).rgb());
+    EXPECT_EQ(image.pixelColor(8, 8).rgb(), swatchColor(PaperColor::sky).rgb());
+    EXPECT_EQ(image.pixelColor(13, 1).alpha(), 0);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The real program on a private X server: a user launch opens the notes window; Ctrl+W closes it and
+// starting the program again brings it back; the File menu's "New Note" (Ctrl+N) in it makes a note.
+// After the window is moved and resized and the app quits, the next run shows the note and puts the
+// window back where it was. Runs itself again under Xvfb inside dbus-run-session; skips without them.
+#include "QtPrint.h"
+#include "QtTestApp.h"
+#include "RealDesk.h"
+
+#include "Store/ModelContext.h"
+#include "Store/Note.h"
+#include "Store/Persistence.h"
+#include "Store/Store.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kNotesWindowInside = "DORVANE_NOTES_WINDOW_END_TO_END_INSIDE";
+const char* const kNotesWindowGrabTo = "DORVANE_NOTES_WINDOW_END_TO_END_GRAB";
+
+// Every listed window's title, for a failure's message.
+std::string listed()
+{
+    return RealDesk::windows({QString()}).values().join(QStringLiteral(" | ")).toStdString();
+}
+
+int storedNotes(const QString& folder)
+{
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder}, modelList(),
+                             storeSchemaVersion, &error);
+    return store ? int(store->mainContext().fetch<Note>().size()) : -1;
+}
+
+// The notes window's id as the window manager lists it; empty while it is not shown. Other windows
+// of the app may be titled "Dorvane" too (a panel on its way up): the notes window is the large one.
+QString notesWindow()
+{
+    static const QRegularExpression line(QStringLiteral(R"(^(0x[0-9a-f]+)\s+-?\d+\s+-?\d+\s+-?\d+\s+(\d+)\s+(\d+)\s+\S+\s(.*)$)"));
+    for (const QString& text : RealDesk::output(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-G")})
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch() && match.captured(4) == QLatin1String("Dorvane") && match.captured(2).toInt() >= 700)
+            return match.captured(1);
+    }
+    return {};
+}
+
+// The notes window's frame; empty while it is not shown.
+QRect notesFrame()
+{
+    const QString id = notesWindow();
+    if (id.isEmpty())
+        return {};
+    static const QRegularExpression line(QStringLiteral(R"(^(0x[0-9a-f]+)\s+-?\d+\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+))"));
+    for (const QString& text : RealDesk::output(QStringLiteral("wmctrl"), {QStringLiteral("-l"), QStringLiteral("-G")})
+                                   .split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch() && match.captured(1) == id)
+            return QRect(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt(), match.captured(5).toInt());
+    }
+    return {};
+}
+
+void runNotesWindowScenario()
+{
+    RealDesk::Home home;
+    ASSERT_TRUE(home.isValid());
+    RealDesk::WindowManager openbox;
+    ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
+
+    RealDesk::App app;
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 30000)) << listed() << app.text();
+
+    // Closed with the File menu's Close, brought back by starting the program again.
+    ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << " active " << RealDesk::activeWindow() << " notes " << notesWindow().toStdString() << app.text();
+    RealDesk::key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return notesWindow().isEmpty(); }, 20000)) << app.text();
+    RealDesk::App again;
+    ASSERT_TRUE(again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(again.process.waitForFinished(20000)) << again.text();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 20000)) << app.text();
+
+    // The File menu's "New Note" makes a note in the window.
+    ASSERT_TRUE(app.quit());
+    const int before = storedNotes(home.store());
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 30000)) << app.text();
+    ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << " active " << RealDesk::activeWindow() << " notes " << notesWindow().toStdString() << app.text();
+    RealDesk::key(QStringLiteral("ctrl+n"));
+    // Moved and resized by the window manager, as a user would.
+    RealDesk::xdotool({QStringLiteral("windowsize"), notesWindow(), QStringLiteral("900"), QStringLiteral("560")});
+    RealDesk::xdotool({QStringLiteral("windowmove"), notesWindow(), QStringLiteral("140"), QStringLiteral("90")});
+    QRect frame;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = notesFrame();
+            // The window manager reports the frame around the content, a few pixels off where it was put.
+            return frame.size() == QSize(900, 560) && (frame.topLeft() - QPoint(140, 90)).manhattanLength() < 60;
+        },
+        20000))
+        << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+    RealDesk::grabScreen(kNotesWindowGrabTo, QStringLiteral("NotesWindowEndToEndGrab.*"), QStringLiteral("grabs/notes-window-end-to-end.png"));
+    // The frame is written a moment after the last change.
+    QTest::qWait(1000);
+    ASSERT_TRUE(app.quit());
+    EXPECT_EQ(storedNotes(home.store()), before + 1);
+
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notesFrame() == frame; }, 30000))
+        << app.text();
+    ASSERT_TRUE(app.quit());
+    EXPECT_EQ(storedNotes(home.store()), before + 1);
+    openbox.stop();
+}
+
+// Run by the scenario on its display: a picture of the whole screen.
+TEST(NotesWindowEndToEndGrab, screen)
+{
+    RealDesk::saveScreen(kNotesWindowGrabTo);
+}
+
+TEST(NotesWindowEndToEnd, theWindowOpensMakesANoteAndComesBackWhereItWas)
+{
+    RealDesk::endToEnd(kNotesWindowInside, runNotesWindowScenario, QStringLiteral("NotesWindowEndToEnd.*"), 240000,
+                       {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool")}});
+}
+
+} // namespace

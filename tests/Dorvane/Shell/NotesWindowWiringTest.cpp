@@ -1,0 +1,90 @@
+#include "FakeOwnerAuth.h"
+#include "NotesHarness.h"
+#include "QtPrint.h"
+#include "QtTestApp.h"
+
+#include "Model/EditorOps.h"
+#include "Model/Onboarding.h"
+#include "Notes/NoteLock.h"
+#include "Notes/NotesWindow.h"
+#include "Shell/NotesWindowWiring.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the menus, the tray, the palette and links ask of the notes window, and what the model's
+// note operations ask of it, all land on the one window.
+class NotesWindowWiringTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
+    NotesHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    NotesWindowWiring wiring{model, {}};
+    NotesUI& ui = model.editorOps().ui();
+
+    bool shown() { return wiring.controller().visible(); }
+};
+
+TEST_F(NotesWindowWiringTest, openersShowTheWindowOnTheirNote)
+{
+    Note* note = model.newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {}, false);
+    EXPECT_FALSE(shown());
+    // A link, a wiki link, a linked sticky's "Open" and the palette all select a note this way.
+    model.showNote(note->uuid());
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(wiring.controller().window()->pageNote(), note->uuid());
+    EXPECT_EQ(harness.onboarding.ticked, QList<int>({Onboarding::openApp}));
+
+    wiring.setCanvasFilter();
+    EXPECT_EQ(ui.filter(), NotesFilter::canvas());
+    wiring.setAllNotesFilter();
+    EXPECT_EQ(ui.filter(), NotesFilter::all());
+}
+
+TEST_F(NotesWindowWiringTest, newFolderAndNewNotesFollowTheWindow)
+{
+    wiring.newFolder();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(wiring.folders().renaming(), QString("New Folder"));
+    ui.setFilter(NotesFilter::space(QStringLiteral("New Folder")));
+    EXPECT_EQ(wiring.folderFilter(), QString("New Folder"));
+    Note* made = model.newNote(QString(), std::nullopt, {}, true);
+    EXPECT_EQ(made->space(), "New Folder");
+    EXPECT_EQ(ui.focusTitleFor(), made->uuid());
+    EXPECT_EQ(model.selectedNote(), made->uuid());
+}
+
+TEST_F(NotesWindowWiringTest, historyShowsTheWindowAndLockGoesThroughTheLock)
+{
+    Note* note = model.newNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), {paragraph("secret")}, false);
+    wiring.setShowHistory(true);
+    EXPECT_TRUE(ui.showHistory());
+    EXPECT_TRUE(shown());
+
+    // No lock yet: the menu item says why nothing happened.
+    wiring.toggleLock(*note);
+    EXPECT_FALSE(note->locked());
+    ASSERT_FALSE(harness.toasts.shown.isEmpty());
+    EXPECT_EQ(harness.toasts.shown.last().text, "Can't verify it's you on this computer");
+
+    FakeOwnerAuth auth;
+    NoteLock lock(model, auth);
+    wiring.setNoteLock(&lock);
+    wiring.toggleLock(*note);
+    EXPECT_TRUE(note->locked());
+    wiring.setNoteLock(nullptr);
+}
+
+TEST_F(NotesWindowWiringTest, reconcilingLetsGoOfAFolderThatWent)
+{
+    wiring.newFolder();
+    wiring.folders().setRenaming(std::nullopt);
+    ui.setFilter(NotesFilter::space(QStringLiteral("New Folder")));
+    model.undo();
+    wiring.reconcileFolders(model.notes());
+    EXPECT_EQ(ui.filter(), NotesFilter::all());
+}
+
+} // namespace
