@@ -164,7 +164,10 @@ void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPoi
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(Theme::continuousRoundedRect(card, cornerRadius));
-    strokeInside(painter, card, cornerRadius, QColor(0, 0, 0, 26), 0.5);
+    // A note card in the dark shares the canvas's surface, where a black edge and the shadow
+    // vanish: its edge is light there.
+    const bool darkNote = !face.color && appearance == Theme::Appearance::dark;
+    strokeInside(painter, card, cornerRadius, darkNote ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26), 0.5);
 
     const QColor ink = face.color ? inkColor(*face.color).resolve(appearance) : Theme::text().resolve(appearance);
     qreal top = padY;

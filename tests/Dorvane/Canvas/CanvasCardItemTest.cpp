@@ -282,3 +282,50 @@ TEST_F(CanvasHarness, thePaneHasTheHeaderAboveTheCanvas)
 }
 
 } // namespace
+
+namespace {
+
+// The whole canvas with notes, stickies, links, a selection, a hovered note's handle and the
+// zoom bar, light and dark, for a look.
+TEST_F(CanvasHarness, grabsOfTheWholeCanvas)
+{
+    Note* trip = harness.addNote(QStringLiteral("Lisbon trip"), {QStringLiteral("Flights on Friday"), QStringLiteral("[[Packing]] and [[Budget]]")});
+    Note* packing = harness.addNote(QStringLiteral("Packing"), {QStringLiteral("Passport · Charger · Sandals · Sun cream · Book for the plane")});
+    Note* budget = addNote(QStringLiteral("Budget"), QPointF(620, 40));
+    budget->setLocked(true);
+    for (const auto& [note, place] : {std::pair{trip, QPointF(40, 60)}, std::pair{packing, QPointF(330, 230)}}) {
+        note->setCanvasX(place.x());
+        note->setCanvasY(place.y());
+    }
+    Sticky* ferry = addSticky(StickyKind::text, QPointF(700, 300));
+    ferry->setColor(PaperColor::peach);
+    ferry->setNoteUUID(trip->uuid());
+    Sticky* call = addSticky(StickyKind::list);
+    call->setColor(PaperColor::graphite);
+    call->setListTitle(QStringLiteral("Call Ana"));
+    Sticky* sky = addSticky(StickyKind::text);
+    sky->setColor(PaperColor::sky);
+    model.hideFromCanvas({harness.addNote(QStringLiteral("Hidden"))->uuid()});
+    harness.settle();
+    storeCamera(0.9, QPointF(10, 0));
+    for (const bool dark : {false, true}) {
+        QWidget host;
+        host.setPalette(Theme::palette(dark));
+        host.resize(1000, 520);
+        auto* pane = static_cast<CanvasPane*>(makeCanvasView(model, &host));
+        pane->setGeometry(host.rect());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        CanvasView& canvas = pane->view();
+        canvas.repaint();
+        canvas.state().setSelection({packing->uuid(), ferry->uuid()});
+        canvas.state().setHover(trip->uuid());
+        QCoreApplication::processEvents();
+        const QString path = saveGrab(host.grab(), dark ? QStringLiteral("canvas-whole-dark") : QStringLiteral("canvas-whole-light"));
+        EXPECT_FALSE(path.isEmpty());
+        EXPECT_EQ(pane->header().selectedLabel()->text(), "2 selected");
+        EXPECT_EQ(canvas.links().size(), 3) << "two wiki links and a sticky showing a note";
+    }
+}
+
+} // namespace
