@@ -474,6 +474,8 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
     // The handler may start another press of its own (a menu, a new field): take it out first.
     const std::unique_ptr<CanvasPress> press = std::move(m_press);
     press->released(event->position(), event->modifiers());
+    // The pointer may have come to rest over another card while the button was down.
+    hoverAt(event->position());
     event->accept();
 }
 

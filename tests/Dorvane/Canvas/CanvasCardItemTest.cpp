@@ -139,6 +139,9 @@ TEST_F(CanvasCards, aHandleDragOntoAnotherNoteLinksThemOnce)
     EXPECT_EQ(harness.texts(*a), QStringList{"[[Plan]]"});
     EXPECT_EQ(model.undoManager()->undoActionName(), "Link Notes");
     EXPECT_EQ(a->canvasX(), 100) << "the source stays";
+    // The pointer came to rest over the target: its handle shows, the source's no longer.
+    EXPECT_EQ(view->state().hover(), b->uuid());
+    EXPECT_FALSE(view->marksOf(cardOf(a)).handle);
     EXPECT_EQ(view->links(), (QList<CardLink>{{a->uuid(), b->uuid()}}));
 
     // Onto a sticky or empty canvas: nothing.

@@ -6,6 +6,7 @@
 #include "WidgetTestApp.h"
 
 #include "Canvas/CanvasView.h"
+#include "Store/Clock.h"
 #include "Store/Note.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
@@ -24,6 +25,8 @@
 class CanvasHarness : public ::testing::Test {
 protected:
     QTemporaryDir folder;
+    // One instant for every note made, so the model's newest-first list keeps the order they were made in.
+    Clock::Fixed clock{TestTime::worked(TestTime::calendar())};
     IndexHarness harness{folder.path(), TestTime::calendar()};
     AppModel& model = harness.model;
     std::unique_ptr<QWidget> window;
