@@ -239,7 +239,6 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const Theme::Appearance appearance = Theme::appearanceOf(this);
-    painter.fillRect(event->rect(), Theme::surface().resolve(appearance));
 
     const CanvasCamera& camera = m_state->camera();
     // Cards kept alive beyond the edge cost nothing to paint.
@@ -247,7 +246,7 @@ void CanvasView::paintEvent(QPaintEvent* event)
     const QRectF exposed = camera.toCanvas(QRectF(event->rect())).adjusted(-room, -room, room, room);
     const QList<const CanvasCard*> live = liveCards();
     measure(live);
-    CanvasCardFace::paintGrid(painter, size(), camera, appearance);
+    m_paper.paint(painter, event->rect(), size(), camera, appearance);
     paintLinks(painter, appearance);
     m_faces.beginFrame();
     for (const CanvasCard* card : live) {

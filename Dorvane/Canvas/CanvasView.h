@@ -112,6 +112,7 @@ private:
     CanvasZoomBar* m_zoomBar = nullptr;
     std::unique_ptr<CanvasPress> m_press;
     CanvasFaceCache m_faces{&CanvasView::paintCard};
+    CanvasCardFace::DotPaper m_paper;
     double m_shownZoom = 0;
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
     QTimer m_zoomSettled;
