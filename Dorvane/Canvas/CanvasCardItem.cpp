@@ -141,3 +141,9 @@ void CanvasCardItem::openLater(const QUuid& card, bool isNote)
     AppModel& model = m_view.model();
     QTimer::singleShot(0, &model, [&model, card, isNote] { CanvasOps(model).open(card, isNote); });
 }
+
+void CanvasCardItem::toggle(const QUuid& card)
+{
+    CanvasState& state = m_view.state();
+    state.setSelection(CardSelection::afterClick(state.selection(), card, true));
+}

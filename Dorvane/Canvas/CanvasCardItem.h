@@ -39,12 +39,15 @@ public:
     // The card's context menu, built afresh; it deletes itself once closed.
     QMenu* menu(const CanvasCard& card, QWidget* parent);
 
+    // Opens the card once the event that asked has been handled: opening a note leaves the canvas.
+    void openLater(const QUuid& card, bool isNote);
+    // Adds the card to the selection or takes it out, as a Ctrl-click does.
+    void toggle(const QUuid& card);
+
 private:
     // Writes the move in progress: the others keep their shown places, the moved cards go to
     // origin + by in one "Move" step. A cancelled or zero move writes nothing.
     void finishMove();
-    // Opens the card once the event that asked has been handled: opening a note leaves the canvas.
-    void openLater(const QUuid& card, bool isNote);
 
     CanvasView& m_view;
 };

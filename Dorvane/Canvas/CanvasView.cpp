@@ -1,5 +1,6 @@
 #include "Canvas/CanvasView.h"
 
+#include "Canvas/CanvasAccessible.h"
 #include "Canvas/CanvasDraft.h"
 #include "Canvas/CanvasEvents.h"
 #include "Canvas/CanvasHeader.h"
@@ -24,6 +25,7 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
     , m_state(std::make_unique<CanvasState>(model.prefs()))
     , m_background(*m_state, [this]() -> const QList<CanvasCard>& { return cards(); }, [this] { focusCanvas(); })
 {
+    CanvasAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Hover shows a note's link handle.

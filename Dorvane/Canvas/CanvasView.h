@@ -53,6 +53,7 @@ public:
     const QList<CardLink>& links() const;
 
     CanvasDraft& draft() const { return *m_draft; }
+    CanvasCardItem& items() { return m_items; }
     CanvasZoomBar& zoomBar() const { return *m_zoomBar; }
 
     // Some faces are still drawn stretched from another zoom; the frames that follow sharpen them.

@@ -8,6 +8,7 @@
 #include "UI/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -262,6 +263,41 @@ TEST_F(CanvasCards, theZoomBarStepsTheCameraAboutTheCentreAndFits)
     const QRectF shown = view->state().camera().toCanvas(QRectF(QPointF(), view->state().size()));
     for (const CanvasCard& card : view->cards())
         EXPECT_TRUE(shown.contains(view->state().cardFrame(card))) << card.title.toStdString();
+}
+
+TEST_F(CanvasCards, eachCardIsAnElementWithItsNameSelectionAndActions)
+{
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(canvas, nullptr);
+    QAccessibleInterface* alpha = nullptr;
+    QStringList names;
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        QAccessibleInterface* child = canvas->child(i);
+        if (child->role() != QAccessible::ListItem)
+            continue;
+        names << child->text(QAccessible::Name);
+        if (child->text(QAccessible::Name) == "Note: Alpha")
+            alpha = child;
+    }
+    EXPECT_EQ(names, (QStringList{"Note: Alpha", "Note:   Plan  ", "Note: Gamma", "Sticky: Sticky"}));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(canvas->indexOfChild(alpha), canvas->childCount() - 4);
+    EXPECT_EQ(alpha->rect().topLeft(), view->mapToGlobal(QPoint(100, 100)));
+    EXPECT_EQ(canvas->childAt(alpha->rect().center().x(), alpha->rect().center().y()), alpha);
+
+    QAccessibleActionInterface* actions = alpha->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(alpha->state().selected);
+    EXPECT_EQ(actions->actionNames(), (QStringList{"Open", "Select", "Hide from Canvas"}));
+    view->state().setSelection({c->uuid()});
+    actions->doAction(QStringLiteral("Select"));
+    EXPECT_EQ(view->state().selection(), ids({a->uuid(), c->uuid()}));
+    EXPECT_TRUE(alpha->state().selected);
+    EXPECT_EQ(actions->actionNames().at(1), "Deselect");
+    actions->doAction(QStringLiteral("Hide from Canvas"));
+    EXPECT_TRUE(a->canvasHidden());
+    EXPECT_EQ(view->state().selection(), ids({a->uuid(), c->uuid()})) << "hiding this way leaves the selection";
+    EXPECT_FALSE(alpha->isValid());
 }
 
 // The whole canvas as the notes window gets it: the header counts the selection.
