@@ -1,4 +1,5 @@
-// A big canvas: 2,000 note cards, each with a title and a line of text, in a 50 × 40 grid. One frame
+// A big canvas: 2,000 note cards, each with a title and a line of text, in a 50 × 40 grid, every
+// fiftieth linking to the next. One frame
 // of a pan (the camera moved by a point, the view painted again into a 1600 × 1000 image) should stay
 // under 8 ms, with every card on screen (zoom 0.25) and with every card off screen. A frame after a
 // change of the model, which derives the card list again, is measured beside them.
@@ -29,8 +30,10 @@ struct BigCanvas {
     BigCanvas()
     {
         for (int i = 0; i < columns * rows; ++i) {
-            const QList<BlockData> blocks = {BlockData::make(BlockKind::paragraph,
+            QList<BlockData> blocks = {BlockData::make(BlockKind::paragraph,
                 QStringLiteral("Call the venue about the %1 seats and the late check-in").arg(i))};
+            if (i % 50 == 0)
+                blocks.append(BlockData::make(BlockKind::paragraph, QStringLiteral("[[Trip plan %1]]").arg(i + 1)));
             Note* note = model.context().insert(
                 std::make_unique<Note>(QStringLiteral("Trip plan %1").arg(i), QStringLiteral("Inbox"), blocks));
             // 128 × 100 apart: at zoom 0.25 the grid fills the view exactly, cards overlapping a little.
@@ -55,6 +58,12 @@ void panFrames(benchmark::State& state, const CanvasCamera& start)
     BigCanvas& big = canvas();
     CanvasState& s = big.view->state();
     s.setCamera(start);
+    // A pan at rest: every face already sharp at this zoom.
+    big.view->render(&big.frame);
+    QThread::msleep(CanvasFaceCache::settleMs + 20);
+    do
+        big.view->render(&big.frame);
+    while (big.view->facesSharpening());
     qsizetype drawn = 0;
     double step = 1;
     for (auto _ : state) {
@@ -138,5 +147,13 @@ void frameAfterAModelChange(benchmark::State& state)
     }
 }
 BENCHMARK(frameAfterAModelChange)->Unit(benchmark::kMillisecond);
+
+// At zoom 0.4 the dot grid is at its densest (8 points apart), under some 800 cards. Last, so the
+// larger faces it draws are not what the zoom cases above stretch.
+void panWithTheDensestGrid(benchmark::State& state)
+{
+    panFrames(state, CanvasCamera(0.4, QPointF(0, 0)));
+}
+BENCHMARK(panWithTheDensestGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,40 +5,30 @@
 #include <QLineF>
 #include <QPainter>
 
-namespace {
+ThresholdPress::ThresholdPress(QPointF start, double threshold, Drag dragged, Drag dragEnded, Tap tapped)
+    : m_start(start)
+    , m_threshold(threshold)
+    , m_dragged(std::move(dragged))
+    , m_dragEnded(std::move(dragEnded))
+    , m_tapped(std::move(tapped))
+{
+}
 
-// A click until the pointer has travelled the threshold, a drag from then on.
-class BackgroundPress final : public CanvasPress {
-public:
-    BackgroundPress(CanvasBackground& background, QPointF start)
-        : m_background(background)
-        , m_start(start)
-    {
-    }
+void ThresholdPress::moved(QPointF at, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_dragging && QLineF(m_start, at).length() < m_threshold)
+        return;
+    m_dragging = true;
+    m_dragged(m_start, at, modifiers);
+}
 
-    void moved(QPointF at, Qt::KeyboardModifiers) override
-    {
-        if (!m_dragging && QLineF(m_start, at).length() < CanvasBackground::dragThreshold)
-            return;
-        m_dragging = true;
-        m_background.dragChanged(m_start, at);
-    }
-
-    void released(QPointF at, Qt::KeyboardModifiers modifiers) override
-    {
-        if (m_dragging)
-            m_background.dragEnded(m_start, at, modifiers);
-        else
-            m_background.tapped(at);
-    }
-
-private:
-    CanvasBackground& m_background;
-    QPointF m_start;
-    bool m_dragging = false;
-};
-
-} // namespace
+void ThresholdPress::released(QPointF at, Qt::KeyboardModifiers modifiers)
+{
+    if (m_dragging)
+        m_dragEnded(m_start, at, modifiers);
+    else
+        m_tapped(at, modifiers);
+}
 
 CanvasBackground::CanvasBackground(
     CanvasState& state, std::function<const QList<CanvasCard>&()> cards, std::function<void()> focus)
@@ -50,7 +40,10 @@ CanvasBackground::CanvasBackground(
 
 std::unique_ptr<CanvasPress> CanvasBackground::press(QPointF at)
 {
-    return std::make_unique<BackgroundPress>(*this, at);
+    return std::make_unique<ThresholdPress>(
+        at, dragThreshold, [this](QPointF start, QPointF to, Qt::KeyboardModifiers) { dragChanged(start, to); },
+        [this](QPointF start, QPointF to, Qt::KeyboardModifiers modifiers) { dragEnded(start, to, modifiers); },
+        [this](QPointF to, Qt::KeyboardModifiers) { tapped(to); });
 }
 
 void CanvasBackground::dragChanged(QPointF start, QPointF location)

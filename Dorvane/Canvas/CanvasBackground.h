@@ -20,6 +20,25 @@ public:
     virtual void released(QPointF at, Qt::KeyboardModifiers modifiers) = 0;
 };
 
+// A press that is a tap until the pointer has travelled `threshold` points, and a drag from then on.
+class ThresholdPress final : public CanvasPress {
+public:
+    using Drag = std::function<void(QPointF start, QPointF at, Qt::KeyboardModifiers)>;
+    using Tap = std::function<void(QPointF at, Qt::KeyboardModifiers)>;
+
+    ThresholdPress(QPointF start, double threshold, Drag dragged, Drag dragEnded, Tap tapped);
+    void moved(QPointF at, Qt::KeyboardModifiers modifiers) override;
+    void released(QPointF at, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    QPointF m_start;
+    double m_threshold;
+    Drag m_dragged;
+    Drag m_dragEnded;
+    Tap m_tapped;
+    bool m_dragging = false;
+};
+
 // Empty canvas: a drag draws a selection box, or pans while the space bar is held; a click clears
 // the selection and closes a draft; a double-click opens a draft at the clicked point.
 class CanvasBackground {

@@ -164,7 +164,10 @@ void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPoi
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(Theme::continuousRoundedRect(card, cornerRadius));
-    strokeInside(painter, card, cornerRadius, QColor(0, 0, 0, 26), 0.5);
+    // A note card in the dark shares the canvas's surface, where a black edge and the shadow
+    // vanish: its edge is light there.
+    const bool darkNote = !face.color && appearance == Theme::Appearance::dark;
+    strokeInside(painter, card, cornerRadius, darkNote ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26), 0.5);
 
     const QColor ink = face.color ? inkColor(*face.color).resolve(appearance) : Theme::text().resolve(appearance);
     qreal top = padY;
@@ -227,7 +230,7 @@ QString handleAccessibleName()
 QList<QPointF> dots(QSizeF size, qreal spacing, QPointF phase)
 {
     QList<QPointF> result;
-    if (!(spacing >= 8))
+    if (!(spacing >= minimumSpacing))
         return result;
     auto start = [spacing](qreal p) {
         const qreal r = std::fmod(p, spacing);
@@ -242,9 +245,9 @@ QList<QPointF> dots(QSizeF size, qreal spacing, QPointF phase)
     return result;
 }
 
-void paintGrid(QPainter& painter, QSizeF size, const CanvasCamera& camera, Theme::Appearance appearance)
+void paintDots(QPainter& painter, QSizeF size, qreal spacing, QPointF phase, Theme::Appearance appearance)
 {
-    const QList<QPointF> centres = dots(size, camera.zoom * 20, camera.offset);
+    const QList<QPointF> centres = dots(size, spacing, phase);
     if (centres.isEmpty())
         return;
     painter.save();
@@ -252,6 +255,47 @@ void paintGrid(QPainter& painter, QSizeF size, const CanvasCamera& camera, Theme
     // A round point of width 1 is the 1-point dot; one call draws the whole grid.
     painter.setPen(QPen(Theme::hairline().resolve(appearance), 1, Qt::SolidLine, Qt::RoundCap));
     painter.drawPoints(centres.constData(), int(centres.size()));
+    painter.restore();
+}
+
+void paintGrid(QPainter& painter, QSizeF size, const CanvasCamera& camera, Theme::Appearance appearance)
+{
+    paintDots(painter, size, camera.zoom * gridStep, camera.offset, appearance);
+}
+
+void DotPaper::paint(QPainter& painter, const QRectF& exposed, QSizeF size, const CanvasCamera& camera,
+    Theme::Appearance appearance)
+{
+    const QColor surface = Theme::surface().resolve(appearance);
+    const qreal spacing = camera.zoom * gridStep;
+    if (!(spacing >= minimumSpacing)) {
+        painter.fillRect(exposed, surface);
+        return;
+    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (m_image.isNull() || spacing != m_spacing || size != m_size || appearance != m_appearance || ratio != m_ratio) {
+        // Dots at half a spacing and then every spacing, over the area and two spacings more.
+        const QSizeF area(size.width() + 2 * spacing, size.height() + 2 * spacing);
+        m_image = QImage(QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio))),
+            QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(surface);
+        QPainter dotted(&m_image);
+        paintDots(dotted, area, spacing, QPointF(spacing / 2, spacing / 2), appearance);
+        m_spacing = spacing;
+        m_size = size;
+        m_appearance = appearance;
+        m_ratio = ratio;
+    }
+    // Placed so its dots fall on the camera's phase, on whole device pixels so it is copied as it is.
+    const auto start = [spacing](qreal p) {
+        const qreal r = std::fmod(p, spacing);
+        return (r < 0 ? r + spacing : r) - 1.5 * spacing;
+    };
+    const QPointF at(std::round(start(camera.offset.x()) * ratio) / ratio, std::round(start(camera.offset.y()) * ratio) / ratio);
+    painter.save();
+    painter.setClipRect(exposed, Qt::IntersectClip);
+    painter.drawImage(at, m_image);
     painter.restore();
 }
 

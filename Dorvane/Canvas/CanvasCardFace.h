@@ -4,6 +4,7 @@
 #include "PaperColor.h"
 #include "UI/Theme.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -78,6 +79,25 @@ QString handleAccessibleName();
 // of `size`; none when the spacing is below 8. Rows top to bottom, each left to right.
 QList<QPointF> dots(QSizeF size, qreal spacing, QPointF phase);
 // The canvas's dot paper: dots 20 canvas points apart that move and scale with the camera.
+inline constexpr qreal gridStep = 20;
+// Closer dots than this are not drawn.
+inline constexpr qreal minimumSpacing = 8;
 void paintGrid(QPainter& painter, QSizeF size, const CanvasCamera& camera, Theme::Appearance appearance);
+
+// The canvas's surface with its dot paper, kept as one picture per spacing, area and look: a pan
+// only copies it at another offset (drawing some 25,000 round dots takes a whole frame).
+class DotPaper {
+public:
+    // Fills `exposed` (view coordinates) of an area of `size`.
+    void paint(QPainter& painter, const QRectF& exposed, QSizeF size, const CanvasCamera& camera,
+        Theme::Appearance appearance);
+
+private:
+    QImage m_image;
+    qreal m_spacing = 0;
+    QSizeF m_size;
+    Theme::Appearance m_appearance = Theme::Appearance::light;
+    qreal m_ratio = 0;
+};
 
 } // namespace CanvasCardFace

@@ -5,24 +5,15 @@
 
 #include <cmath>
 
-namespace {
-
-// Everything a face shows of its card; the place is where the picture goes, not what is in it.
-bool showsTheSame(const CanvasCard& a, const CanvasCard& b)
-{
-    return a.id == b.id && a.isNote == b.isNote && a.title == b.title && a.snippet == b.snippet && a.color == b.color;
-}
-
-} // namespace
-
-void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                            Theme::Appearance appearance, double zoom, QPointF offset)
 {
     const double ratio = painter.device()->devicePixelRatioF();
     const double scale = zoom * ratio;
     Face& face = m_faces[card.id];
-    const bool current = !face.image.isNull() && showsTheSame(face.card, card) && face.size == frame.size()
-        && face.selected == selected && face.appearance == appearance;
+    // The place is where the picture goes, not what is in it.
+    const bool current = !face.image.isNull() && face.card.id == card.id && face.card.face() == card.face()
+        && face.size == frame.size() && face.marks == marks && face.appearance == appearance;
     bool stretch = current && face.scale != scale;
     if (stretch && !zoomSettling()) {
         stretch = m_frameRenderNs >= qint64(sharpenBudgetMs) * 1'000'000;
@@ -31,8 +22,8 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
     if (!current || (face.scale != scale && !stretch)) {
         QElapsedTimer rendering;
         rendering.start();
-        face = Face{card, frame.size(), selected, appearance, scale,
-                    render(card, frame.size(), selected, appearance, scale, ratio)};
+        face = Face{card, frame.size(), marks, appearance, scale,
+                    render(card, frame.size(), marks, appearance, scale, ratio)};
         m_frameRenderNs += rendering.nsecsElapsed();
     }
 
@@ -55,7 +46,7 @@ void CanvasFaceCache::beginFrame()
     m_sharpening = false;
 }
 
-QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, bool selected, Theme::Appearance appearance,
+QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance,
                                double scale, double deviceRatio) const
 {
     const QSize pixels(int(std::ceil((size.width() + 2 * margin) * scale)),
@@ -68,7 +59,7 @@ QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, bool selecte
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double zoom = scale / deviceRatio;
     painter.scale(zoom, zoom);
-    m_paint(painter, card, QRectF(QPointF(margin, margin), size), selected, appearance);
+    m_paint(painter, card, QRectF(QPointF(margin, margin), size), marks, appearance);
     return image;
 }
 

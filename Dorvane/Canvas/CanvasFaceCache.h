@@ -20,8 +20,9 @@ class QPainter;
 class CanvasFaceCache {
 public:
     // Draws one face at its natural size, its frame given in the painter's (canvas) coordinates.
-    using FacePainter = void (*)(QPainter&, const CanvasCard&, const QRectF& frame, bool selected, Theme::Appearance);
-    // Room around the frame for what the face draws outside it (the selection ring, a shadow).
+    using FacePainter = void (*)(QPainter&, const CanvasCard&, const QRectF& frame, const CardMarks&, Theme::Appearance);
+    // Room around the frame for what the face draws outside it (the selection ring, the link
+    // handle, a shadow).
     static constexpr double margin = 16;
     // The zoom counts as moving this long after it last changed.
     static constexpr int settleMs = 150;
@@ -32,8 +33,8 @@ public:
     explicit CanvasFaceCache(FacePainter paint) : m_paint(paint) {}
 
     // Draws the face of a card whose frame is `frame` (canvas coordinates) onto a painter without a
-    // transform, the camera being `zoom` and `offset`.
-    void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+    // transform, the camera being `zoom` and `offset`. A change of its marks draws it again.
+    void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
               Theme::Appearance appearance, double zoom, QPointF offset);
 
     // Starts a frame's budget for drawing faces sharp again.
@@ -53,14 +54,14 @@ private:
     struct Face {
         CanvasCard card;
         QSizeF size;
-        bool selected = false;
+        CardMarks marks;
         Theme::Appearance appearance = Theme::Appearance::light;
         // Device pixels per canvas point.
         double scale = 0;
         QImage image;
     };
 
-    QImage render(const CanvasCard& card, QSizeF size, bool selected, Theme::Appearance appearance, double scale,
+    QImage render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance, double scale,
                   double deviceRatio) const;
 
     FacePainter m_paint;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Canvas/CanvasCardFace.h"
 #include "PaperColor.h"
 
 #include <QList>
@@ -23,14 +24,16 @@ struct CanvasCard {
     // A sticky's paper; none for a note.
     std::optional<PaperColor> color;
 
+    // What its face shows; the place is where the face goes.
+    CardFace face() const { return {isNote, title, snippet, color}; }
     bool operator==(const CanvasCard&) const = default;
 };
 
 namespace CanvasLayout {
 
 // A card is this wide, and this tall until its face has been measured.
-inline constexpr double cardWidth = 190;
-inline constexpr double unmeasuredHeight = 90;
+inline constexpr double cardWidth = CanvasCardFace::width;
+inline constexpr double unmeasuredHeight = CanvasCardFace::unmeasuredHeight;
 // The room a placed card keeps free of automatic slots.
 inline constexpr double slotWidth = 190;
 inline constexpr double slotHeight = 120;

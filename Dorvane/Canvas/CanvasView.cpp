@@ -1,12 +1,19 @@
 #include "Canvas/CanvasView.h"
 
+#include "Canvas/CanvasAccessible.h"
+#include "Canvas/CanvasDraft.h"
 #include "Canvas/CanvasEvents.h"
+#include "Canvas/CanvasHeader.h"
 #include "Model/AppModel.h"
 #include "Model/NoteLockService.h"
 #include "Store/ModelContext.h"
 #include "UI/AccessibilityOptions.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,10 +25,32 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
     , m_state(std::make_unique<CanvasState>(model.prefs()))
     , m_background(*m_state, [this]() -> const QList<CanvasCard>& { return cards(); }, [this] { focusCanvas(); })
 {
+    CanvasAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Hover shows a note's link handle.
+    setMouseTracking(true);
     setWindowTitle(QStringLiteral("Canvas"));
     m_events = new CanvasEvents(*this, *m_state);
+    setCardPress([this](const CanvasCard& card, QPointF at, Qt::KeyboardModifiers) { return m_items.press(card, at); });
+
+    m_draft = new CanvasDraft(model, this);
+    connect(m_state.get(), &CanvasState::draftChanged, this, &CanvasView::draftChanged);
+    connect(m_draft, &CanvasDraft::closed, this, [this] { m_state->setDraft(std::nullopt); });
+    connect(m_draft, &CanvasDraft::noteMade, this, [this](const QUuid& note) { m_state->setSelection({note}); });
+    connect(m_draft->field(), &QLineEdit::textEdited, this, [this](const QString& title) {
+        if (m_state->draft())
+            m_state->setDraft(CanvasState::Draft{m_state->draft()->at, title});
+    });
+
+    m_zoomBar = new CanvasZoomBar(this);
+    connect(m_zoomBar, &CanvasZoomBar::triggered, this, &CanvasView::zoom);
+    m_zoomBar->setZoom(m_state->camera().zoom);
+    connect(m_state.get(), &CanvasState::cameraChanged, this, [this] {
+        m_zoomBar->setZoom(m_state->camera().zoom);
+        if (m_draft->isOpen())
+            m_draft->place(m_state->camera());
+    });
 
     m_zoomSettled.setSingleShot(true);
     connect(&m_zoomSettled, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -45,6 +74,8 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
     connect(&model.context(), &ModelContext::objectChanged, this, &CanvasView::cardsChanged);
     connect(&model.context(), &ModelContext::objectInserted, this, &CanvasView::cardsChanged);
     connect(&model.context(), &ModelContext::objectRemoved, this, &CanvasView::cardsChanged);
+    // The links come from the note index, which follows the desk's revision.
+    connect(&model, &AppModel::deskRevisionChanged, this, &CanvasView::cardsChanged);
     connect(&NoteLockNotices::shared(), &NoteLockNotices::unlockedChanged, this, &CanvasView::cardsChanged);
 
     auto& access = AccessibilityOptions::shared();
@@ -65,9 +96,20 @@ const QList<CanvasCard>& CanvasView::cards() const
 {
     if (m_cardsStale) {
         m_cards = CanvasLayout::cards(m_model);
+        QList<QUuid> ids;
+        ids.reserve(m_cards.size());
+        for (const CanvasCard& card : m_cards)
+            ids.append(card.id);
+        m_links = CanvasLinks::between(m_model, ids);
         m_cardsStale = false;
     }
     return m_cards;
+}
+
+const QList<CardLink>& CanvasView::links() const
+{
+    cards();
+    return m_links;
 }
 
 void CanvasView::cardsChanged()
@@ -109,62 +151,110 @@ const CanvasCard* CanvasView::cardAt(QPointF viewPoint) const
     return nullptr;
 }
 
+const CanvasCard* CanvasView::handleAt(QPointF viewPoint) const
+{
+    const CanvasState& s = *m_state;
+    if (s.moving() || (!s.hover() && !s.linking()))
+        return nullptr;
+    const QPointF point = s.camera().toCanvas(viewPoint);
+    for (const CanvasCard* card : liveCards()) {
+        if (marksOf(*card).handle && CanvasCardFace::hitsHandle(s.cardFrame(*card), point))
+            return card;
+    }
+    return nullptr;
+}
+
+CardMarks CanvasView::marksOf(const CanvasCard& card) const
+{
+    const CanvasState& s = *m_state;
+    const auto& linking = s.linking();
+    CardMarks marks;
+    marks.selected = s.selection().contains(card.id);
+    marks.linkTarget = linking && CanvasLinks::isDropTarget({card.id, card.isNote, s.cardFrame(card)}, linking->from, linking->to);
+    marks.handle = CanvasCardFace::showsHandle(card.isNote, s.moving().has_value(), s.hover() == card.id,
+        linking && linking->from == card.id);
+    return marks;
+}
+
 void CanvasView::focusCanvas()
 {
     setFocus(Qt::OtherFocusReason);
 }
 
 void CanvasView::paintCard(
-    QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected, Theme::Appearance appearance)
+    QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks, Theme::Appearance appearance)
 {
-    static const QFont titleFont = Theme::systemFont(12.5, QFont::DemiBold);
-    static const QFont snippetFont = Theme::systemFont(12.5);
-    const QColor paper = card.color ? swatchColor(*card.color) : Theme::surface().resolve(appearance);
-    const QColor ink = card.color ? inkColor(*card.color).resolve(Theme::Appearance::light)
-                                  : Theme::text().resolve(appearance);
+    CanvasCardFace::paint(painter, card.face(), marks, frame.topLeft(), 1, appearance);
+}
 
-    const QPainterPath outline = Theme::continuousRoundedRect(frame, 12);
-    painter.setPen(QPen(QColor(0, 0, 0, 26), 0.5));
-    painter.setBrush(paper);
-    painter.drawPath(outline);
-    if (selected) {
-        painter.setPen(QPen(Theme::accent().resolve(appearance), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Theme::continuousRoundedRect(frame.adjusted(-2, -2, 2, 2), 15));
+void CanvasView::measure(const QList<const CanvasCard*>& live)
+{
+    std::optional<UuidHash<double>> heights;
+    for (const CanvasCard* card : live) {
+        const CardFace face = card->face();
+        const auto measured = m_measured.constFind(card->id);
+        if (measured != m_measured.cend() && *measured == face)
+            continue;
+        m_measured.insert(card->id, face);
+        const qreal height = CanvasCardFace::height(face);
+        const auto stored = m_state->heights().constFind(card->id);
+        if (!CanvasCardFace::isNewHeight(stored == m_state->heights().cend() ? std::nullopt : std::optional<qreal>(*stored), height))
+            continue;
+        if (!heights)
+            heights = m_state->heights();
+        heights->insert(card->id, height);
     }
+    if (heights)
+        m_state->setHeights(*heights);
+}
 
-    const QRectF text = frame.adjusted(12, 10, -12, -10);
-    painter.setPen(ink);
-    painter.setFont(titleFont);
-    const QFontMetricsF titleMetrics(titleFont);
-    const qreal titleHeight = titleMetrics.height();
-    painter.drawText(QRectF(text.topLeft(), QSizeF(text.width(), titleHeight)), Qt::AlignLeft | Qt::TextSingleLine,
-        titleMetrics.elidedText(card.title, Qt::ElideRight, text.width()));
-    QColor faded = ink;
-    faded.setAlphaF(ink.alphaF() * 0.8);
-    painter.setPen(faded);
-    painter.setFont(snippetFont);
-    painter.drawText(text.adjusted(0, titleHeight + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-        card.snippet);
+void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) const
+{
+    const QList<CardLink>& all = links();
+    const auto& linking = m_state->linking();
+    if (all.isEmpty() && !linking)
+        return;
+    // Centres only of the cards a link ends at.
+    UuidSet ends;
+    for (const auto& [source, target] : all) {
+        ends.insert(source);
+        ends.insert(target);
+    }
+    if (linking)
+        ends.insert(linking->from);
+    QList<std::pair<QUuid, QRectF>> frames;
+    for (const CanvasCard& card : cards()) {
+        if (ends.contains(card.id))
+            frames.append({card.id, m_state->cardFrame(card)});
+    }
+    const CanvasCamera& camera = m_state->camera();
+    const UuidHash<QPointF> centres = CanvasLinks::centres(frames, camera);
+    std::optional<LiveLink> live;
+    if (linking) {
+        if (const auto from = centres.constFind(linking->from); from != centres.cend())
+            live = LiveLink{*from, camera.toScreen(linking->to)};
+    }
+    CanvasLinks::paint(painter, all, centres, live, appearance);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const Theme::Appearance appearance = Theme::appearanceOf(this);
-    painter.fillRect(event->rect(), Theme::surface().resolve(appearance));
 
     const CanvasCamera& camera = m_state->camera();
     // Cards kept alive beyond the edge cost nothing to paint.
     const double room = CanvasFaceCache::margin;
     const QRectF exposed = camera.toCanvas(QRectF(event->rect())).adjusted(-room, -room, room, room);
     const QList<const CanvasCard*> live = liveCards();
+    measure(live);
+    m_paper.paint(painter, event->rect(), size(), camera, appearance);
+    paintLinks(painter, appearance);
     m_faces.beginFrame();
     for (const CanvasCard* card : live) {
         const QRectF frame = m_state->cardFrame(*card);
         if (frame.intersects(exposed))
-            m_faces.draw(painter, *card, frame, m_state->selection().contains(card->id), appearance, camera.zoom,
-                camera.offset);
+            m_faces.draw(painter, *card, frame, marksOf(*card), appearance, camera.zoom, camera.offset);
     }
     m_faces.keepOnly(live);
     if (m_faces.sharpening())
@@ -178,6 +268,7 @@ void CanvasView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const bool first = m_state->size() == QSizeF(0, 0);
     m_state->setSize(size());
+    placeZoomBar();
     // Only the very first showing, before any camera was saved, opens fitted to the cards.
     if (first && !m_state->hasSavedCamera())
         m_state->zoomToFit(cards(), false);
@@ -204,6 +295,7 @@ void CanvasView::leave()
     m_left = true;
     m_press.reset();
     m_state->cancelGestures();
+    m_state->setHover(std::nullopt);
     m_state->saveCamera();
 }
 
@@ -227,6 +319,14 @@ bool CanvasView::handlesKey(const QKeyEvent& event) const
 
 bool CanvasView::event(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (handleAt(help->pos()))
+            QToolTip::showText(help->globalPos(), CanvasCardFace::handleToolTip(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     // The canvas's own keys come before the menus' shortcuts; the others go on to them.
     if (event->type() == QEvent::ShortcutOverride && handlesKey(*static_cast<QKeyEvent*>(event))) {
         event->accept();
@@ -276,7 +376,10 @@ void CanvasView::mousePressEvent(QMouseEvent* event)
     // A press whose release never came (a popup took the mouse) gives way to the new one.
     m_press.reset();
     const QPointF at = event->position();
-    if (const CanvasCard* card = cardAt(at); card && m_cardPress)
+    const CanvasCard* card = handleAt(at);
+    if (!card)
+        card = cardAt(at);
+    if (card && m_cardPress)
         m_press = m_cardPress(*card, at, event->modifiers());
     if (!m_press)
         m_press = m_background.press(at);
@@ -293,7 +396,74 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_press)
         m_press->moved(event->position(), event->modifiers());
+    else if (!(event->buttons() & Qt::LeftButton))
+        hoverAt(event->position());
     event->accept();
+}
+
+void CanvasView::hoverAt(QPointF viewPoint)
+{
+    // The handle reaches past the card's edge and keeps its card hovered.
+    const CanvasCard* card = handleAt(viewPoint);
+    if (!card)
+        card = cardAt(viewPoint);
+    m_state->setHover(card ? std::optional<QUuid>(card->id) : std::nullopt);
+    // Hovering may just have shown the handle under the pointer.
+    if (card && handleAt(viewPoint) == card)
+        setCursor(Qt::PointingHandCursor);
+    else if (card)
+        setCursor(Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
+
+void CanvasView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (!m_press)
+        m_state->setHover(std::nullopt);
+}
+
+void CanvasView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const CanvasCard* card = handleAt(event->pos());
+    if (!card)
+        card = cardAt(event->pos());
+    if (!card) {
+        event->ignore();
+        return;
+    }
+    m_items.menu(*card, this)->popup(event->globalPos());
+    event->accept();
+}
+
+void CanvasView::draftChanged()
+{
+    const auto& draft = m_state->draft();
+    if (!draft) {
+        m_draft->close();
+        return;
+    }
+    if (!m_draft->isOpen() || m_draft->at() != draft->at)
+        m_draft->open(draft->at, m_state->camera());
+}
+
+void CanvasView::zoom(ZoomCommand command)
+{
+    if (command == ZoomCommand::zoomToFit) {
+        m_state->zoomToFit(cards(), true);
+        return;
+    }
+    const CanvasCamera next = CanvasZoom::stepped(m_state->camera(), command, m_state->size());
+    m_state->setCamera(next.zoom, next.offset, true);
+}
+
+void CanvasView::placeZoomBar()
+{
+    m_zoomBar->adjustSize();
+    const int inset = CanvasZoomBar::cornerInset;
+    m_zoomBar->move(width() - m_zoomBar->width() - inset, height() - m_zoomBar->height() - inset);
+    m_zoomBar->raise();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event)
@@ -305,10 +475,8 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event)
     // The handler may start another press of its own (a menu, a new field): take it out first.
     const std::unique_ptr<CanvasPress> press = std::move(m_press);
     press->released(event->position(), event->modifiers());
+    // The pointer may have come to rest over another card while the button was down.
+    hoverAt(event->position());
     event->accept();
 }
 
-QWidget* makeCanvasView(AppModel& model, QWidget* parent)
-{
-    return new CanvasView(model, parent);
-}

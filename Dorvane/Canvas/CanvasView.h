@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Canvas/CanvasBackground.h"
+#include "Canvas/CanvasCardItem.h"
 #include "Canvas/CanvasFaceCache.h"
+#include "Canvas/CanvasLinks.h"
 #include "Canvas/CanvasLayout.h"
 #include "Canvas/CanvasState.h"
+#include "Canvas/CanvasZoom.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,13 +15,16 @@
 #include <memory>
 
 class AppModel;
+class CanvasDraft;
 class CanvasEvents;
+class CanvasZoomBar;
 
 // The canvas: every note and non-sketch sticky as a card on a zoomable, pannable plane. One widget
 // paints every card (no widget per card), so large canvases pan and zoom smoothly; only the cards
 // near the visible area are drawn and hit. It keeps no content of its own: the cards come from the
 // app model, rebuilt whenever the model changes, and only the camera is the canvas's, kept in the
-// settings. Layers from back to front: the surface, the cards, the selection box.
+// settings. Layers from back to front: the surface, the dot grid, the links, the cards, the
+// selection box; the draft's title field and the zoom bar are child widgets above them.
 class CanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +45,16 @@ public:
     QList<const CanvasCard*> liveCards() const;
     // The frontmost live card under a view point.
     const CanvasCard* cardAt(QPointF viewPoint) const;
+    // The live card whose link handle is shown and under a view point.
+    const CanvasCard* handleAt(QPointF viewPoint) const;
+    // How a card is marked now: selected, the drop target of a link drag, its link handle shown.
+    CardMarks marksOf(const CanvasCard& card) const;
+    // The links among all cards, derived again once the model changes.
+    const QList<CardLink>& links() const;
+
+    CanvasDraft& draft() const { return *m_draft; }
+    CanvasCardItem& items() { return m_items; }
+    CanvasZoomBar& zoomBar() const { return *m_zoomBar; }
 
     // Some faces are still drawn stretched from another zoom; the frames that follow sharpen them.
     bool facesSharpening() const { return m_faces.sharpening(); }
@@ -53,7 +69,7 @@ public:
 
     // Draws one card's face at its natural size, its frame in the painter's coordinates (canvas
     // points); the view keeps what it draws as a picture per card and zoom.
-    static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, bool selected,
+    static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                           Theme::Appearance appearance);
 
 protected:
@@ -67,11 +83,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Whether the canvas handles this key now (never while a draft is open).
     bool handlesKey(const QKeyEvent& event) const;
     void cardsChanged();
+    // Stores the heights of live faces whose measure changed by more than half a point.
+    void measure(const QList<const CanvasCard*>& live);
+    // The card under a pointer that is not pressed, its cursor and the handle's tooltip.
+    void hoverAt(QPointF viewPoint);
+    void paintLinks(QPainter& painter, Theme::Appearance appearance) const;
+    // The draft field follows the state's draft; the draft's end closes it in the state.
+    void draftChanged();
+    void zoom(ZoomCommand command);
+    void placeZoomBar();
     // The visible area in canvas coordinates, grown by `margin`.
     QRectF visibleRegion(double margin) const;
     void leave();
@@ -80,16 +107,23 @@ private:
     std::unique_ptr<CanvasState> m_state;
     CanvasBackground m_background;
     CanvasEvents* m_events = nullptr;
+    CanvasCardItem m_items{*this};
     CardPress m_cardPress;
+    CanvasDraft* m_draft = nullptr;
+    CanvasZoomBar* m_zoomBar = nullptr;
     std::unique_ptr<CanvasPress> m_press;
     CanvasFaceCache m_faces{&CanvasView::paintCard};
+    CanvasCardFace::DotPaper m_paper;
     double m_shownZoom = 0;
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
     QTimer m_zoomSettled;
     mutable QList<CanvasCard> m_cards;
+    mutable QList<CardLink> m_links;
     mutable bool m_cardsStale = true;
+    // The face each height was measured from.
+    UuidHash<CardFace> m_measured;
     bool m_left = false;
 };
 
-// The maker the app hands to the notes window.
+// The maker the app hands to the notes window: the canvas with its header (CanvasPane).
 QWidget* makeCanvasView(AppModel& model, QWidget* parent);

@@ -6,6 +6,7 @@
 #include "WidgetTestApp.h"
 
 #include "Canvas/CanvasView.h"
+#include "Store/Clock.h"
 #include "Store/Note.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
@@ -24,6 +25,8 @@
 class CanvasHarness : public ::testing::Test {
 protected:
     QTemporaryDir folder;
+    // One instant for every note made, so the model's newest-first list keeps the order they were made in.
+    Clock::Fixed clock{TestTime::worked(TestTime::calendar())};
     IndexHarness harness{folder.path(), TestTime::calendar()};
     AppModel& model = harness.model;
     std::unique_ptr<QWidget> window;
@@ -69,6 +72,8 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The first frame measures the cards' faces.
+        view->repaint();
         return *view;
     }
 
@@ -90,4 +95,20 @@ protected:
     void click(QPointF at) { drag({at}); }
 
     UuidSet ids(const QList<QUuid>& list) { return {list.cbegin(), list.cend()}; }
+};
+
+// Three notes in a row at zoom 1, offset (0, 0): a at x 100, b at 400, c at 700, all from y 100.
+class CanvasRow : public CanvasHarness {
+protected:
+    Note* a = nullptr;
+    Note* b = nullptr;
+    Note* c = nullptr;
+
+    void addRow(const QString& first, const QString& second, const QString& third)
+    {
+        storeCamera(1, QPointF(0, 0));
+        a = addNote(first, QPointF(100, 100));
+        b = addNote(second, QPointF(400, 100));
+        c = addNote(third, QPointF(700, 100));
+    }
 };

@@ -9,28 +9,24 @@
 
 namespace {
 
-// Three cards in a row at zoom 1, offset (0, 0): a (100...290), b (400...590), c (700...890), all 100...190 high.
-class CanvasBoxes : public CanvasHarness {
+// Three cards in a row at zoom 1, offset (0, 0): a (100...290), b (400...590), c (700...890), all from
+// y 100 and measured about 55 high (a caption and a title line).
+class CanvasBoxes : public CanvasRow {
 protected:
-    Note* a = nullptr;
-    Note* b = nullptr;
-    Note* c = nullptr;
-
     void SetUp() override
     {
-        storeCamera(1, QPointF(0, 0));
-        a = addNote(QStringLiteral("A"), QPointF(100, 100));
-        b = addNote(QStringLiteral("B"), QPointF(400, 100));
-        c = addNote(QStringLiteral("C"), QPointF(700, 100));
+        addRow(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"));
         show(QSize(1000, 600));
     }
 };
 
 TEST_F(CanvasBoxes, reverseDragsSelectTheSameCardsAndACornerTouchSelects)
 {
-    // Down-right and up-left over the same area; the box clips a's bottom right corner only.
+    // A press on a card drags the card, so every box starts on empty canvas. Up-left and up-right
+    // over the same area clip a's bottom right and b's bottom left corners only; the wider box
+    // dragged both ways takes the same cards.
     const QList<std::pair<QPointF, QPointF>> drags = {
-        {{280, 180}, {450, 300}}, {{450, 300}, {280, 180}}, {{280, 300}, {450, 180}}, {{450, 180}, {280, 300}}};
+        {{450, 300}, {280, 140}}, {{280, 300}, {450, 140}}, {{50, 300}, {450, 140}}, {{450, 300}, {50, 140}}};
     for (const auto& [from, to] : drags) {
         view->state().setSelection({});
         drag({from, (from + to) / 2, to});
@@ -78,8 +74,9 @@ TEST_F(CanvasBoxes, theBoxFollowsThePointerAndIsDrawn)
     const QImage frame = view->grab().toImage();
     saveGrab(QPixmap::fromImage(frame), QStringLiteral("canvas-box"));
     // Inside the box: the accent at 8 % over the surface, bluer than the surface itself.
-    const QColor inside = frame.pixelColor(QPoint(int(60 * frame.devicePixelRatio()), int(290 * frame.devicePixelRatio())));
-    const QColor outside = frame.pixelColor(QPoint(int(60 * frame.devicePixelRatio()), int(500 * frame.devicePixelRatio())));
+    // Off the grid's dots, which fall every 20 points.
+    const QColor inside = frame.pixelColor(QPoint(int(65 * frame.devicePixelRatio()), int(290 * frame.devicePixelRatio())));
+    const QColor outside = frame.pixelColor(QPoint(int(65 * frame.devicePixelRatio()), int(500 * frame.devicePixelRatio())));
     EXPECT_LT(inside.red(), outside.red());
     send(QEvent::MouseButtonRelease, {500, 250}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(view->state().box());
@@ -215,11 +212,11 @@ TEST_F(CanvasHarness, theViewShowsItsCards)
     saveGrab(QPixmap::fromImage(frame), QStringLiteral("canvas-cards"));
     const qreal ratio = frame.devicePixelRatio();
     // The lilac sticky's paper in the third slot (540, 40), the second taken by the second note.
-    EXPECT_EQ(frame.pixelColor(QPoint(int(715 * ratio), int(120 * ratio))), swatchColor(PaperColor::lilac));
+    EXPECT_EQ(frame.pixelColor(QPoint(int(715 * ratio), int(60 * ratio))), swatchColor(PaperColor::lilac));
     const QColor surface = Theme::surface().resolve(Theme::appearanceOf(&canvas));
-    EXPECT_EQ(frame.pixelColor(QPoint(int(20 * ratio), int(20 * ratio))), surface);
+    EXPECT_EQ(frame.pixelColor(QPoint(int(30 * ratio), int(30 * ratio))), surface);
     // The ring 2 points outside the selected card.
-    EXPECT_NE(frame.pixelColor(QPoint(int(538 * ratio), int(85 * ratio))), surface);
+    EXPECT_NE(frame.pixelColor(QPoint(int(538 * ratio), int(58 * ratio))), surface);
 }
 
 TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
@@ -231,11 +228,12 @@ TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
         const QImage frame = canvas.grab().toImage();
         return frame.pixelColor((at * frame.devicePixelRatio()).toPoint());
     };
-    const QColor surface = Theme::surface().resolve(Theme::appearanceOf(&canvas));
-    const QPointF ring(98, 150);
-    EXPECT_EQ(pixel(ring), surface);
+    // Only the card's soft shadow there until the ring, in the accent, is drawn.
+    const QPointF ring(98, 115);
+    const auto accentBlue = [](const QColor& c) { return c.blue() > c.red() + 60; };
+    EXPECT_FALSE(accentBlue(pixel(ring)));
     canvas.state().setSelection({sticky->uuid()});
-    EXPECT_NE(pixel(ring), surface);
+    EXPECT_TRUE(accentBlue(pixel(ring)));
 
     // The face is drawn afresh when its text changes: the title's ink reaches the top left.
     const QRectF titleArea(112, 110, 150, 16);
@@ -254,11 +252,11 @@ TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
     sticky->setKindRaw(rawValue(StickyKind::list));
     EXPECT_GT(inked(), before);
 
-    // Zoom 2 about the origin: the card now reaches (580, 380), at once and after the zoom rests.
+    // Zoom 2 about the origin: the card (two title lines) now spans x 200...580, at once and after the zoom rests.
     canvas.state().setCamera(CanvasCamera(2, QPointF(0, 0)));
-    EXPECT_EQ(pixel({560, 370}), swatchColor(PaperColor::lemon));
+    EXPECT_EQ(pixel({572, 250}), swatchColor(PaperColor::lemon));
     QTest::qWait(CanvasFaceCache::settleMs + 50);
-    EXPECT_EQ(pixel({560, 370}), swatchColor(PaperColor::lemon));
+    EXPECT_EQ(pixel({572, 250}), swatchColor(PaperColor::lemon));
     saveGrab(canvas.grab(), QStringLiteral("canvas-zoom-2"));
 }
 
