@@ -171,13 +171,15 @@ void runScenario()
     const auto read = [&] { return app.read(); };
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();
-    // The sample desk is up.
+    // The sample desk is up, and the notes window a user's launch opens, which would take the
+    // keyboard from a panel shown before it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const QStringList titles = windowTitles();
             return std::count_if(titles.cbegin(), titles.cend(),
                                  [](const QString& t) { return t.startsWith(QStringLiteral("Sticky: ")); })
-                   >= 2;
+                       >= 2
+                   && titles.contains(QStringLiteral("Dorvane"));
         },
         30000))
         << read().toStdString();
