@@ -60,16 +60,13 @@ void BlockListView::setDatabaseBlockFactory(DatabaseBlockFactory factory)
         qDeleteAll(spare);
         spare.clear();
     }
-    // Database rows made without the maker are made again with it.
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (it.value()->block().kind == BlockKind::database) {
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
+    // Every row keeps the maker it was made with, and any block may later turn into a database:
+    // all rows are made again with the new one.
+    for (BlockRow* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
     }
+    m_rows.clear();
     relayout();
 }
 
