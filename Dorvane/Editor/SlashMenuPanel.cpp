@@ -11,6 +11,7 @@
 #include "UI/Theme.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -130,6 +131,8 @@ void SlashMenuPanel::show(EditorDoc& document, const QRect& caret)
         setParent(active, panelFlags);
         setGeometry(frame);
     }
+    // A pointer resting where the menu opens points at nothing yet.
+    m_pointer = QCursor::pos();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive || !active)
         QWidget::show();
     select();
@@ -179,8 +182,10 @@ void SlashMenuPanel::select()
 
 bool SlashMenuPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // The highlight follows the pointer, and the keys go on from there.
-    if (event->type() == QEvent::Enter && m_ui) {
+    // The highlight follows the pointer, and the keys go on from there. A row that comes to lie
+    // under a pointer that did not move (the menu opening or narrowing under it) is not chosen.
+    if (event->type() == QEvent::Enter && m_ui && QCursor::pos() != m_pointer) {
+        m_pointer = QCursor::pos();
         const QVariant row = watched->property("slashRow");
         if (row.isValid())
             m_ui->setSlashIndex(row.toInt());
