@@ -12,12 +12,14 @@
 #include "Editor/EditorDoc.h"
 #include "Editor/NoteEditorView.h"
 #include "Model/EditorOps.h"
+#include "Notes/NoteListView.h"
 #include "Notes/NotesWindow.h"
 #include "Shell/FeatureViewMakers.h"
 #include "Shell/NotesWindowWiring.h"
 #include "Store/Database.h"
 #include "UI/Theme.h"
 
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -125,6 +127,36 @@ TEST_F(NotesWindowPagesTest, switchingNotesHandsTheOpenEditorToTheNewPage)
     model.setSelectedNote(first->uuid());
     settle();
     EXPECT_EQ(model.activeEditor()->note(), first);
+}
+
+TEST_F(NotesWindowPagesTest, clickingANoteInTheListWhileTypingKeepsTheKeyboardInTheList)
+{
+    Note* first = open(QStringLiteral("First"), {paragraph(QStringLiteral("one"))});
+    Note* second = open(QStringLiteral("Second"), {paragraph(QStringLiteral("two"))});
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    BlockRow* row = page()->blockList()->rows().value(second->blocks().first().id);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->textView(), nullptr);
+    QWidget* text = reinterpret_cast<QWidget*>(row->textView());
+    text->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 5000));
+    QTest::keyClicks(text, QStringLiteral("x"));
+
+    QListView* list = window().noteList()->list();
+    QModelIndex target;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        if (list->model()->index(i, 0).data(Qt::DisplayRole).toString() == QLatin1String("First"))
+            target = list->model()->index(i, 0);
+    }
+    ASSERT_TRUE(target.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(target).center());
+    settle();
+    EXPECT_EQ(page()->noteID(), first->uuid());
+    EXPECT_EQ(second->blocks().first().text, "xtwo");
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && (focused == list || list->isAncestorOf(focused)))
+        << (focused ? focused->metaObject()->className() : "nothing");
 }
 
 TEST_F(NotesWindowPagesTest, grabsOfANoteOfEveryKindInLightAndDark)
