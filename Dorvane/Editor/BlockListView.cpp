@@ -60,16 +60,13 @@ void BlockListView::setDatabaseBlockFactory(DatabaseBlockFactory factory)
         qDeleteAll(spare);
         spare.clear();
     }
-    // Database rows made without the maker are made again with it.
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (it.value()->block().kind == BlockKind::database) {
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
+    // Every row keeps the maker it was made with, and any block may later turn into a database:
+    // all rows are made again with the new one.
+    for (BlockRow* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
     }
+    m_rows.clear();
     relayout();
 }
 
@@ -240,15 +237,25 @@ void BlockListView::measureAndPlace()
         keepInView(m_tops.at(m_position.value(anchor->first)) - anchor->second);
 }
 
+void BlockListView::fitContent()
+{
+    if (!m_area || !m_area->widget())
+        return;
+    QWidget* content = m_area->widget();
+    // The layouts between keep the sizes they last asked for until told.
+    for (QWidget* inside = this; inside && inside != content; inside = inside->parentWidget())
+        inside->updateGeometry();
+    const int height = std::max(content->sizeHint().height(), m_area->viewport()->height());
+    if (content->height() != height)
+        content->resize(content->width(), height);
+}
+
 void BlockListView::keepInView(int shift)
 {
     if (shift == 0 || !m_area || !m_area->widget())
         return;
     // The scroll range must know the new height before the view can follow the row.
-    QWidget* content = m_area->widget();
-    const int height = std::max(content->sizeHint().height(), m_area->viewport()->height());
-    if (content->height() != height)
-        content->resize(content->width(), height);
+    fitContent();
     QScrollBar* bar = m_area->verticalScrollBar();
     bar->setValue(bar->value() + shift);
 }
@@ -339,6 +346,10 @@ void BlockListView::takeFocusRequest()
     if (!block || !m_position.contains(*block))
         return;
     BlockRow* row = ensureRow(*block);
-    if (row && m_area)
-        m_area->ensureWidgetVisible(row, 0, 48);
+    if (!row || !m_area)
+        return;
+    // A tall block just made above (a drawing, a database) may have pushed the row past the end
+    // of the scrolled column, which grows with the list only once its layout runs.
+    fitContent();
+    m_area->ensureWidgetVisible(row, 0, 48);
 }

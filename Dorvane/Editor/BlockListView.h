@@ -68,6 +68,8 @@ private:
     void measureAndPlace();
     // Scrolls by `shift` so the row at the top of the view stays put after the rows above moved it.
     void keepInView(int shift);
+    // The scrolled column takes the list's height now rather than when its layout next runs.
+    void fitContent();
     void scheduleRelayout();
     void takeFocusRequest();
     QRect visibleRect() const;

@@ -1,14 +1,17 @@
 #include "SlashMenuPanel.h"
 
+#include "Compositing.h"
 #include "EditorDoc.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
 #include "Model/NotesUI.h"
+#include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +23,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int cardRadius = 12;
 
 constexpr Qt::WindowFlags panelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
@@ -52,7 +57,7 @@ SlashMenuPanel::SlashMenuPanel() : QWidget(nullptr, panelFlags)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    auto* card = new GlassSurface(12, 0.6, this);
+    auto* card = new GlassSurface(cardRadius, 0.6, this);
     m_card = card;
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setColor(QColor(0, 0, 0, 51));
@@ -116,6 +121,8 @@ void SlashMenuPanel::show(EditorDoc& document, const QRect& caret)
     const QRect frame = frameFor(caret, visible, int(m_rows.size()));
     setGeometry(frame);
     m_card->setGeometry(margin, margin, cardWidth, frame.height() - 2 * margin);
+    // Without a compositor the shadow's clear margin would show black: the window is cut to the card.
+    CardMask::apply(m_card, m_card->rect(), cardRadius, Compositing::active());
     if (isVisible())
         return;
     // On the window being typed in, so it stays above it and goes with it.
@@ -124,6 +131,8 @@ void SlashMenuPanel::show(EditorDoc& document, const QRect& caret)
         setParent(active, panelFlags);
         setGeometry(frame);
     }
+    // A pointer resting where the menu opens points at nothing yet.
+    m_pointer = QCursor::pos();
     if (QGuiApplication::applicationState() == Qt::ApplicationActive || !active)
         QWidget::show();
     select();
@@ -173,8 +182,10 @@ void SlashMenuPanel::select()
 
 bool SlashMenuPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // The highlight follows the pointer, and the keys go on from there.
-    if (event->type() == QEvent::Enter && m_ui) {
+    // The highlight follows the pointer, and the keys go on from there. A row that comes to lie
+    // under a pointer that did not move (the menu opening or narrowing under it) is not chosen.
+    if (event->type() == QEvent::Enter && m_ui && QCursor::pos() != m_pointer) {
+        m_pointer = QCursor::pos();
         const QVariant row = watched->property("slashRow");
         if (row.isValid())
             m_ui->setSlashIndex(row.toInt());

@@ -56,6 +56,8 @@ private:
     QPointer<EditorDoc> m_doc;
     QPointer<NotesUI> m_ui;
     QRect m_caret;
+    // Where the pointer was when the highlight last followed it, or when the menu opened.
+    QPoint m_pointer;
     QString m_query;
     bool m_filled = false;
     QWidget* m_card = nullptr;

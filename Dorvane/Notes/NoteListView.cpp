@@ -24,6 +24,24 @@
 
 namespace {
 
+// The list's rows. The keys go from note to note: the date headings between them only fold.
+class NoteRows : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex from = currentIndex();
+        QModelIndex next = QListView::moveCursor(action, modifiers);
+        const int step = !from.isValid() || next.row() >= from.row() ? 1 : -1;
+        while (next.isValid() && !(model()->flags(next) & Qt::ItemIsSelectable))
+            next = model()->index(next.row() + step, 0);
+        // No note beyond the heading: the cursor stays.
+        return next.isValid() ? next : from;
+    }
+};
+
 // The rounded field behind the search row.
 class SearchRow : public QWidget {
 public:
@@ -235,7 +253,7 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
 
     m_body = new QStackedWidget(this);
     m_listModel = new NoteListModel(model, ui, folders, this);
-    m_list = new QListView(m_body);
+    m_list = new NoteRows(m_body);
     m_list->setModel(m_listModel);
     m_list->setItemDelegate(new NoteRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QSplitter>
 
+#include <algorithm>
+
 NotesWindowController::NotesWindowController(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps,
     Services services, QObject* parent)
     : QObject(parent), m_model(model), m_ui(ui), m_folders(folders), m_folderOps(folderOps), m_services(std::move(services))
@@ -35,12 +37,24 @@ void NotesWindowController::create()
     m_window = new NotesWindow(m_model, m_ui, m_folders, m_folderOps, m_services.window);
     Prefs& prefs = m_model.prefs();
     const QByteArray frame = prefs.value(frameKey).toByteArray();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (frame.isEmpty() || !m_window->restoreGeometry(frame)) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect centred(QPoint(), NotesWindow::defaultFrame);
-            centred.moveCenter(screen->availableGeometry().center());
+        if (screen) {
+            // Centred, and no larger than a small screen (a laptop's at a high scale).
+            const QRect available = screen->availableGeometry();
+            QRect centred(QPoint(), NotesWindow::defaultFrame.boundedTo(available.size()).expandedTo(NotesWindow::smallestFrame));
+            centred.moveCenter(available.center());
             m_window->setGeometry(centred);
         }
+    }
+    // The title bar stays where the pointer can take it, whatever screen the frame was saved on.
+    if (QScreen* shown = m_window->screen() ? m_window->screen() : screen) {
+        const QRect available = shown->availableGeometry();
+        const QRect placed = m_window->geometry();
+        const QPoint topLeft(std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() - 100)),
+            std::max(placed.top(), available.top()));
+        if (topLeft != placed.topLeft())
+            m_window->move(topLeft + (m_window->pos() - placed.topLeft()));
     }
     // The sidebar's width comes back; a sidebar hidden in the last run shows again in a new window.
     const QByteArray split = prefs.value(splitKey).toByteArray();

@@ -2,7 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
-#include "Editor/SlashMenuPresenter.h"
+#include "Editor/SlashMenuPanel.h"
 #include "HotKeys.h"
 #include "Notes/NoteLock.h"
 #include "Shell/FeatureViewMakers.h"
@@ -16,13 +16,15 @@ NotesWindowWiring::NotesWindowWiring(AppModel& model, NotesWindowController::Ser
       m_ui(model.editorOps().ui()),
       m_folders(model.prefs(), [&model] { return model.undoManager(); }),
       m_folderOps(model, m_folders, m_ui, [this] { show(); }),
-      m_controller(model, m_ui, m_folders, m_folderOps, std::move(services))
+      m_controller(model, m_ui, m_folders, m_folderOps, std::move(services)),
+      m_slashMenu(new SlashMenuPanel)
 {
     m_model.setNotesWindow(this);
 }
 
 NotesWindowWiring::~NotesWindowWiring()
 {
+    delete m_slashMenu.data();
     m_model.setNotesWindow(nullptr);
 }
 

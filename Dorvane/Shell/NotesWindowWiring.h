@@ -6,12 +6,16 @@
 #include "Notes/NotesWindowController.h"
 #include "Shell/LaunchServices.h"
 
+#include <QPointer>
+
 class AppModel;
 class NoteLock;
+class SlashMenuPanel;
 
 // The notes window as the rest of the app reaches it: the shell's commands (menus, tray, palette,
 // links) and the model's note operations both land on the one window controller, with the folder
-// store and operations it shows. Registers itself with the model for its lifetime.
+// store and operations it shows, and the one "/" menu panel the note pages type into. Registers
+// itself with the model for its lifetime.
 class NotesWindowWiring : public NotesWindowCommands, public NotesWindowService {
 public:
     NotesWindowWiring(AppModel& model, NotesWindowController::Services services);
@@ -43,6 +47,8 @@ private:
     FolderOps m_folderOps;
     NotesWindowController m_controller;
     NoteLock* m_lock = nullptr;
+    // Rides on the window typed in while shown, which then owns it: held weakly.
+    QPointer<SlashMenuPanel> m_slashMenu;
 };
 
 class HotKeys;

@@ -23,9 +23,14 @@ inline void exposeControls(QProcessEnvironment& environment)
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
 }
 
+// States of the accessibility bus's state set (its first word) a control may be asked to be in.
+constexpr uint focusedState = 12; // ATSPI_STATE_FOCUSED
+constexpr uint showingState = 25; // ATSPI_STATE_SHOWING
+
 // The screen rectangle of the shown control named `name` (labels passed over: a label beside a
-// control often carries the same words); none while no such control is on the screen.
-inline std::optional<QRect> accessibleControl(const QString& name)
+// control often carries the same words), in `state` as well when one is given; none while no such
+// control is on the screen.
+inline std::optional<QRect> accessibleControl(const QString& name, std::optional<uint> state = std::nullopt)
 {
     const QDBusMessage address = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -44,8 +49,7 @@ inline std::optional<QRect> accessibleControl(const QString& name)
                                                                                            : QVariant();
     };
     const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
-    constexpr uint labelRole = 29;    // ATSPI_ROLE_LABEL
-    constexpr uint showingState = 25; // ATSPI_STATE_SHOWING, in the first word of the state set
+    constexpr uint labelRole = 29; // ATSPI_ROLE_LABEL
 
     std::optional<QRect> found;
     const std::function<void(const QString&, const QString&, int)> visit = [&](const QString& service,
@@ -58,7 +62,8 @@ inline std::optional<QRect> accessibleControl(const QString& name)
             call(service, path, accessible, QStringLiteral("GetState")).value<QDBusArgument>() >> states;
             const QVariant extents = call(service, path, QStringLiteral("org.a11y.atspi.Component"),
                                           QStringLiteral("GetExtents"), {QVariant::fromValue(uint(0))}); // screen
-            if (!states.isEmpty() && (states.first() & (1u << showingState)) && extents.isValid()) {
+            if (!states.isEmpty() && (states.first() & (1u << showingState)) && (!state || (states.first() & (1u << *state)))
+                && extents.isValid()) {
                 int x = 0, y = 0, width = 0, height = 0;
                 const QDBusArgument box = extents.value<QDBusArgument>();
                 box.beginStructure();

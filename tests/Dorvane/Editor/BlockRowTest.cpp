@@ -111,6 +111,17 @@ TEST_F(BlockRowTest, databaseBlocksComeFromTheMakerAndHearOfTheirChanges)
     made.first()->updateGeometry();
     settle();
     EXPECT_EQ(list().blockRect(pageDoc().blocks().at(1).id).height(), before + 80);
+
+    // A row made before the maker came, turned into a table by the "/" menu, shows the maker's view.
+    model.editorOps().ui().setSlashBlock(pageDoc().blocks().at(0).id);
+    for (const SlashMenu::Item& item : SlashMenu::items()) {
+        if (item.action == SlashMenu::Action::table)
+            pageDoc().applySlash(item);
+    }
+    settle();
+    ASSERT_EQ(pageDoc().blocks().at(0).kind, BlockKind::database);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(row(0).embedded(), made.last());
 }
 
 TEST_F(BlockRowTest, foldingHidesSubtasksUpToTheFirstBlockThatEndsTheGroup)

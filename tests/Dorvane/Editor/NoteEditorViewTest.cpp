@@ -125,6 +125,33 @@ TEST_F(NoteEditorViewTest, theMetaLineCountsBlocksAndTheTitleIsStoredButNeverUnd
     EXPECT_EQ(page->titleField()->text(), "Renamed again");
 }
 
+TEST_F(NoteEditorViewTest, theCaretsBlockStaysInViewWhenTheMenuPutsATallBlockAboveIt)
+{
+    for (const SlashMenu::Action action : {SlashMenu::Action::drawing, SlashMenu::Action::board}) {
+        SCOPED_TRACE(int(action));
+        QList<BlockData> blocks;
+        for (int i = 0; i < 14; ++i)
+            blocks << paragraph(QStringLiteral("line %1").arg(i));
+        blocks << paragraph(QStringLiteral("/"));
+        openPage(blocks, QSize(700, 420));
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        ui().setSlashBlock(pageDoc().blocks().last().id);
+        for (const SlashMenu::Item& item : SlashMenu::items()) {
+            if (item.action == action)
+                pageDoc().applySlash(item);
+        }
+        settle();
+        const QUuid after = pageDoc().blocks().last().id;
+        BlockRow* shown = list().rows().value(after);
+        ASSERT_NE(shown, nullptr);
+        QWidget* viewport = page->scrollArea()->viewport();
+        EXPECT_TRUE(viewport->rect().contains(QRect(shown->mapTo(viewport, QPoint()), shown->size())))
+            << "row at " << shown->mapTo(viewport, QPoint()).y() << ", view " << viewport->height() << " high";
+    }
+}
+
 TEST_F(NoteEditorViewTest, returnInTheTitleGoesToTheFirstTextBlock)
 {
     openPage({blockOf(BlockKind::drawing), blockOf(BlockKind::divider), paragraph(QStringLiteral("here"))});

@@ -9,6 +9,7 @@
 #include "Editor/SlashMenuPanel.h"
 #include "UI/Components.h"
 
+#include <QCursor>
 #include <QScreen>
 
 namespace {
@@ -109,8 +110,13 @@ TEST_F(SlashMenuWindow, OpensBesideTheCaretWrapsAppliesAndCloses)
     QTest::keyClicks(&next, QStringLiteral("/"));
     EXPECT_TRUE(ui().slashBlock());
     ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, waitMs));
-    // The highlight follows the pointer into a row; a click applies that row.
+    // A row that opens under a resting pointer is not chosen; the highlight follows the pointer
+    // once it moves into a row, and a click applies that row.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(panel.rows()[3], &enter);
+    EXPECT_EQ(ui().slashIndex(), 0);
+    QCursor::setPos(panel.rows()[3]->mapToGlobal(QPoint(5, 5)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == panel.rows()[3]->mapToGlobal(QPoint(5, 5)); }, waitMs));
     QCoreApplication::sendEvent(panel.rows()[3], &enter);
     EXPECT_EQ(ui().slashIndex(), 3);
     EXPECT_EQ(highlighted(), 3);

@@ -118,6 +118,15 @@ TEST_F(NoteListViewTest, choosingARowOpensItsNoteAndTheListFollowsTheSelection)
     EXPECT_EQ(model.selectedNote(), a->uuid());
     QTest::keyClick(view->list(), Qt::Key_Up);
     EXPECT_EQ(model.selectedNote(), a->uuid());
+    // Down and Up pass over the heading between two date groups.
+    Note* c = harness.note("c", "Inbox", TestTime::at(cal, 2026, 3, 2, 9));
+    model.setSelectedNote(b->uuid());
+    EXPECT_EQ(shown(), (QStringList{"# Today (2)", "a", "b", "# Previous 30 Days (1)", "c"}));
+    QTest::keyClick(view->list(), Qt::Key_Down);
+    EXPECT_EQ(model.selectedNote(), c->uuid());
+    EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), c->uuid());
+    QTest::keyClick(view->list(), Qt::Key_Up);
+    EXPECT_EQ(model.selectedNote(), b->uuid());
     model.setSelectedNote(b->uuid());
     EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), b->uuid());
     // A selected note the filter hides stays selected, with no row highlighted.

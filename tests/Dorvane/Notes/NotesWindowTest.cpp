@@ -11,6 +11,7 @@
 #include "Store/Prefs.h"
 #include "UI/Theme.h"
 
+#include <QScreen>
 #include <QSplitter>
 #include <QTest>
 
@@ -57,7 +58,8 @@ TEST_F(NotesWindowTest, showMakesOneWindowSelectsTheNewestNoteAndTicksTheCheckli
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), "Dorvane");
     EXPECT_EQ(first->objectName(), "notes");
-    EXPECT_EQ(first->size(), QSize(1060, 680));
+    // 1060 × 680, cut to the test screen's 800 × 600.
+    EXPECT_EQ(first->size(), QSize(1060, 680).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     EXPECT_EQ(first->minimumSize(), QSize(760, 440));
     EXPECT_EQ(model.selectedNote(), newest->uuid());
     EXPECT_EQ(pageText(), "newest");
@@ -129,6 +131,26 @@ TEST_F(NotesWindowTest, closingCommitsTheTypingSavesAndLeavesTheTaskBar)
     EXPECT_FALSE(harness->controller.visible());
     harness->controller.show();
     EXPECT_TRUE(harness->controller.visible());
+}
+
+TEST_F(NotesWindowTest, theWindowOpensWithItsTitleBarOnTheScreen)
+{
+    // The test screen is smaller than the first frame.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    ASSERT_LT(available.width(), NotesWindow::defaultFrame.width());
+    harness->controller.show();
+    EXPECT_TRUE(available.contains(window().geometry().topLeft())) << window().x() << "," << window().y();
+    EXPECT_LE(window().width(), std::max(available.width(), NotesWindow::smallestFrame.width()));
+
+    // A frame saved above and left of this screen (on a screen that has gone) comes back on it.
+    window().setGeometry(QRect(available.left() - 500, available.top() - 300, 780, 460));
+    window().close();
+    harness.reset();
+    harness.emplace(folder.path());
+    harness->controller.show();
+    EXPECT_TRUE(available.contains(window().geometry().topLeft())) << window().x() << "," << window().y();
 }
 
 TEST_F(NotesWindowTest, theFrameAndTheSplitComeBackInTheNextRun)

@@ -1,16 +1,21 @@
-// The real program on a private X server: a user launch opens the notes window; Ctrl+W closes it and
-// starting the program again brings it back; the File menu's "New Note" (Ctrl+N) in it makes a note.
-// After the window is moved and resized and the app quits, the next run shows the note and puts the
-// window back where it was. Runs itself again under Xvfb inside dbus-run-session; skips without them.
+// The real program on a private X server: a user launch opens the notes window; Ctrl+W closes it,
+// and both starting the program again and the tray popover's "Open Dorvane" bring it back. The File
+// menu's "New Note" (Ctrl+N) in it makes a note; typing its title, Return and "/" opens the blocks
+// menu, whose "Table database" puts a table in the note. After the window is moved and resized and
+// the app quits, the next run shows the note with its table and puts the window back where it was.
+// Runs itself again under Xvfb inside dbus-run-session; skips without them.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
+#include "RealDeskAccessible.h"
 
+#include "BlockData.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Persistence.h"
 #include "Store/Store.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -33,6 +38,43 @@ int storedNotes(const QString& folder)
     auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder}, modelList(),
                              storeSchemaVersion, &error);
     return store ? int(store->mainContext().fetch<Note>().size()) : -1;
+}
+
+// Whether the note titled `title` was stored with a block showing a table database.
+bool storedWithTable(const QString& folder, const QString& title)
+{
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder}, modelList(),
+                             storeSchemaVersion, &error);
+    if (!store)
+        return false;
+    for (Note* note : store->mainContext().fetch<Note>()) {
+        if (note->title() != title)
+            continue;
+        for (const BlockData& block : note->blocks()) {
+            if (block.kind == BlockKind::database && block.databaseID && block.databaseView == QLatin1String("table"))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool shows(const QString& name, std::optional<uint> state = std::nullopt)
+{
+    return RealDesk::accessibleControl(name, state).has_value();
+}
+
+// A database block is on the screen: its "New row" button shows. The window shows one note's page
+// at a time.
+bool showsDatabase()
+{
+    return shows(QStringLiteral("New row"));
+}
+
+void clickOnScreen(QPoint at)
+{
+    RealDesk::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The notes window's id as the window manager lists it; empty while it is not shown. Other windows
@@ -69,6 +111,7 @@ void runNotesWindowScenario()
 {
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
+    RealDesk::exposeControls(home.environment);
     RealDesk::WindowManager openbox;
     ASSERT_TRUE(openbox.start()) << openbox.log.toStdString();
 
@@ -86,7 +129,28 @@ void runNotesWindowScenario()
     ASSERT_TRUE(again.process.waitForFinished(20000)) << again.text();
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 20000)) << app.text();
 
-    // The File menu's "New Note" makes a note in the window.
+    // Closed again, and opened from the tray's popover (this desktop shows no tray: the link opens it).
+    ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << app.text();
+    RealDesk::key(QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return notesWindow().isEmpty(); }, 20000)) << app.text();
+    // The popover goes when something else takes the keyboard first, as a loaded machine may make
+    // happen: the link is followed again until its "Open Dorvane" is clicked.
+    QElapsedTimer asked;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!asked.isValid() || asked.elapsed() > 10000) {
+                if (again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment, {QStringLiteral("dorvane://menubar")}))
+                    again.process.waitForFinished(20000);
+                asked.start();
+            }
+            if (const std::optional<QRect> open = RealDesk::accessibleControl(QStringLiteral("Open Dorvane")))
+                clickOnScreen(open->center());
+            return !notesWindow().isEmpty();
+        },
+        90000))
+        << listed() << app.text();
+
+    // The File menu's "New Note" makes a note in the window; its title takes the keyboard.
     ASSERT_TRUE(app.quit());
     const int before = storedNotes(home.store());
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
@@ -94,6 +158,22 @@ void runNotesWindowScenario()
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 30000)) << app.text();
     ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << " active " << RealDesk::activeWindow() << " notes " << notesWindow().toStdString() << app.text();
     RealDesk::key(QStringLiteral("ctrl+n"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shows(QStringLiteral("Title"), RealDesk::focusedState); }, 30000)) << app.text();
+    // The new note's page holds no database yet (the sample note's page did).
+    ASSERT_TRUE(QTest::qWaitFor([] { return !showsDatabase(); }, 30000)) << app.text();
+    RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Plans")});
+    // Return takes the caret to the first block; "/" there opens the blocks menu.
+    RealDesk::key(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shows(QStringLiteral("Title"), RealDesk::focusedState); }, 30000)) << app.text();
+    RealDesk::key(QStringLiteral("slash"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shows(QStringLiteral("Table database")); }, 30000)) << app.text();
+    // Down moves the highlight; typing narrows the menu to the one row, which Return chooses.
+    RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("table")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shows(QStringLiteral("Board database")) && shows(QStringLiteral("Table database")); }, 30000))
+        << app.text();
+    RealDesk::key(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !shows(QStringLiteral("Table database")) && showsDatabase(); }, 30000)) << app.text();
+
     // Moved and resized by the window manager, as a user would.
     RealDesk::xdotool({QStringLiteral("windowsize"), notesWindow(), QStringLiteral("900"), QStringLiteral("560")});
     RealDesk::xdotool({QStringLiteral("windowmove"), notesWindow(), QStringLiteral("140"), QStringLiteral("90")});
@@ -107,15 +187,17 @@ void runNotesWindowScenario()
         20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
     RealDesk::grabScreen(kNotesWindowGrabTo, QStringLiteral("NotesWindowEndToEndGrab.*"), QStringLiteral("grabs/notes-window-end-to-end.png"));
-    // The frame is written a moment after the last change.
-    QTest::qWait(1000);
+    // Quitting writes the frame and the note, whatever is still waiting.
     ASSERT_TRUE(app.quit());
     EXPECT_EQ(storedNotes(home.store()), before + 1);
+    EXPECT_TRUE(storedWithTable(home.store(), QStringLiteral("Plans")));
 
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();
     EXPECT_TRUE(QTest::qWaitFor([&] { return notesFrame() == frame; }, 30000))
         << app.text();
+    // The note last shown shows again, with its table.
+    EXPECT_TRUE(QTest::qWaitFor([] { return showsDatabase(); }, 30000)) << app.text();
     ASSERT_TRUE(app.quit());
     EXPECT_EQ(storedNotes(home.store()), before + 1);
     openbox.stop();
@@ -127,7 +209,7 @@ TEST(NotesWindowEndToEndGrab, screen)
     RealDesk::saveScreen(kNotesWindowGrabTo);
 }
 
-TEST(NotesWindowEndToEnd, theWindowOpensMakesANoteAndComesBackWhereItWas)
+TEST(NotesWindowEndToEnd, theWindowOpensMakesANoteWithATableAndComesBackWhereItWas)
 {
     RealDesk::endToEnd(kNotesWindowInside, runNotesWindowScenario, QStringLiteral("NotesWindowEndToEnd.*"), 240000,
                        {{QStringLiteral("openbox"), QStringLiteral("wmctrl"), QStringLiteral("xdotool")}});

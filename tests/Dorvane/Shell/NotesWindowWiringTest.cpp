@@ -3,6 +3,8 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 
+#include "Editor/EditorDoc.h"
+#include "Editor/SlashMenuPanel.h"
 #include "Model/EditorOps.h"
 #include "Model/Onboarding.h"
 #include "Notes/NoteLock.h"
@@ -41,6 +43,19 @@ TEST_F(NotesWindowWiringTest, openersShowTheWindowOnTheirNote)
     EXPECT_EQ(ui.filter(), NotesFilter::canvas());
     wiring.setAllNotesFilter();
     EXPECT_EQ(ui.filter(), NotesFilter::all());
+}
+
+TEST_F(NotesWindowWiringTest, typingASlashInANoteShowsTheMenuPanel)
+{
+    auto* panel = dynamic_cast<SlashMenuPanel*>(SlashMenuPresenter::shared());
+    ASSERT_NE(panel, nullptr);
+    Note* note = model.newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {paragraph("")}, false);
+    EditorDoc doc(model, *note);
+    doc.detectSlash(doc.blocks().first().id, QStringLiteral("/"), false, QRect(40, 40, 1, 16));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->document(), &doc);
+    doc.detectSlash(doc.blocks().first().id, QStringLiteral("x"), false, QRect(40, 40, 1, 16));
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(NotesWindowWiringTest, newFolderAndNewNotesFollowTheWindow)
