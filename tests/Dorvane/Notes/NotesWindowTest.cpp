@@ -1,3 +1,4 @@
+#include "Identifier.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -108,7 +109,7 @@ TEST_F(NotesWindowTest, closingCommitsTheTypingSavesAndLeavesTheTaskBar)
     harness->controller.show();
     CountingEditor editor(a);
     model.setActiveEditor(&editor);
-    harness->ui.setSlashBlock(QUuid::createUuid());
+    harness->ui.setSlashBlock(newIdentifier());
     window().close();
     QCoreApplication::processEvents();
     model.setActiveEditor(nullptr);
