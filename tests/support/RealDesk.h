@@ -147,6 +147,19 @@ inline QList<WId> stackingOrder()
     return order;
 }
 
+// A window id as the tools take it.
+inline QString hex(WId window)
+{
+    return QStringLiteral("0x%1").arg(window, 0, 16);
+}
+
+// Both listed, `upper` above `lower`.
+inline bool stackedAbove(WId upper, WId lower)
+{
+    const QList<WId> order = stackingOrder();
+    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+}
+
 inline bool viewable(const QString& window)
 {
     return output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).contains(QStringLiteral("Map State: IsViewable"));
