@@ -276,13 +276,8 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
         menu->popup(anchor.menuPoint(4));
     };
     for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread),
-             static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)}) {
-        // Hidden buttons keep their place, so the row never shifts as the pointer comes and goes.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
+             static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)})
         buttons->addWidget(button);
-    }
     row->addLayout(buttons);
 
     connect(&m_ui, &PanelUI::hoveredChanged, this, &PadTab::updateButtons);
@@ -340,14 +335,24 @@ void PadTab::refresh()
 
 void PadTab::updateButtons()
 {
-    const bool shown = m_ui.hovered() || m_collapsed;
-    for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread), static_cast<QWidget*>(m_more)})
+    // Hidden buttons keep their place, so the row never shifts as the pointer comes and goes;
+    // while the pad is renamed they are away and the name field has their room.
+    const bool renaming = m_ui.renaming();
+    const bool shown = (m_ui.hovered() || m_collapsed) && !renaming;
+    for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread), static_cast<QWidget*>(m_more)}) {
+        QSizePolicy policy = button->sizePolicy();
+        if (policy.retainSizeWhenHidden() == renaming) {
+            policy.setRetainSizeWhenHidden(!renaming);
+            button->setSizePolicy(policy);
+        }
         button->setVisible(shown);
+    }
     m_collapse->setVisible(true);
 }
 
 void PadTab::renamingChanged()
 {
+    updateButtons();
     if (!m_ui.renaming()) {
         m_field->hide();
         m_nameBar->show();

@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Pads/PadCurl.h"
 #include "Pads/PadPanel.h"
+#include "Pads/PadTab.h"
 #include "Pads/PadView.h"
 #include "QtScreens.h"
 #include "RealDeskTest.h"
@@ -14,12 +15,15 @@
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "TestTime.h"
+#include "UI/DragBar.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QStyleHints>
@@ -250,6 +254,46 @@ TEST_F(PadWindowsTest, withACompositorPadsHaveClearMarginsAndSheetsTearOff)
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     compositing = true;
     runScenario();
+}
+
+// Whether `widget` has room for the whole of `text` beside `besides` pixels of margins.
+bool showsWhole(const QWidget& widget, const QString& text, int besides)
+{
+    return QFontMetricsF(widget.font()).horizontalAdvance(text) + besides <= widget.width();
+}
+
+// A new pad is named in place: its field shows the whole placeholder and takes the typing; the
+// tab then shows the whole name, the count of its one sheet, and the window is titled after it.
+TEST_F(PadWindowsTest, aNewPadIsNamedInPlaceAndItsTabShowsTheWholeName)
+{
+    model->createNewPad();
+    ASSERT_EQ(model->pads().size(), 1);
+    const Pad* made = model->pads().first();
+    PadPanel* panel = window(made);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, waitMs));
+    PadTab* tab = panel->view()->tab();
+    QLineEdit* field = tab->nameField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && panel->isActiveWindow(); }, waitMs));
+    // Its text margins and the line's own 2 on each side.
+    const int fieldMargins = field->textMargins().left() + field->textMargins().right() + 4;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhole(*field, field->placeholderText(), fieldMargins); }, waitMs))
+        << field->width();
+    saveGrab(tab->grab(), QStringLiteral("pads-xvfb-new-pad-field"));
+
+    run("xdotool", {"type", "--delay", "30", "Errands"});
+    RealDesk::key(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->ui().renaming(); }, waitMs));
+    EXPECT_EQ(made->name(), "Errands");
+    const QWidget* bar = tab->nameBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && showsWhole(*bar, tab->shownName(), 0); }, waitMs))
+        << bar->width();
+    EXPECT_EQ(tab->countPill()->text(), "1");
+    EXPECT_EQ(tab->accessibleName(), "Pad Errands, 1 sheet");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return RealDesk::output("xprop", {"-id", RealDesk::hex(panel->winId()), "_NET_WM_NAME"}).contains("\"Pad: Errands");
+    }, waitMs));
+    saveGrab(tab->grab(), QStringLiteral("pads-xvfb-new-pad-named"));
 }
 
 } // namespace
