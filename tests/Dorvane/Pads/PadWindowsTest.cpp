@@ -24,6 +24,7 @@
 
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QStyleHints>
@@ -294,6 +295,38 @@ TEST_F(PadWindowsTest, aNewPadIsNamedInPlaceAndItsTabShowsTheWholeName)
         return RealDesk::output("xprop", {"-id", RealDesk::hex(panel->winId()), "_NET_WM_NAME"}).contains("\"Pad: Errands");
     }, waitMs));
     saveGrab(tab->grab(), QStringLiteral("pads-xvfb-new-pad-named"));
+}
+
+// A right click anywhere on the name tab, its name and its bare background included (both move
+// the window), opens the pad's menu.
+TEST_F(PadWindowsTest, aRightClickOnTheNameTabOpensThePadsMenu)
+{
+    Pad* errands = addPad(QStringLiteral("Errands"), QPoint(100, 100), PaperColor::mint);
+    desk->syncPanels(false);
+    PadPanel* panel = window(errands);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, waitMs));
+    PadTab* tab = panel->view()->tab();
+    const QWidget* name = tab->nameBar();
+    const struct {
+        const char* part;
+        QPoint at;
+    } places[] = {
+        {"name", name->geometry().center()},
+        // Before the swatch, which lets clicks through to the background.
+        {"background", QPoint(5, PadTab::height / 2)},
+    };
+    for (const auto& place : places) {
+        const QPoint at = tab->mapToGlobal(place.at);
+        // Apart from the last click, so no two make a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, waitMs))
+            << place.part;
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, waitMs));
+    }
 }
 
 } // namespace
