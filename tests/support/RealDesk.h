@@ -68,6 +68,15 @@ inline void xdotool(const QStringList& arguments)
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// The real pointer to a point in Qt's global coordinates (the server's pixels on a scaled
+// screen), then `then` ("click", "3").
+inline void pointAt(const QPoint& at, const QStringList& then = {})
+{
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    xdotool(QStringList{QStringLiteral("mousemove"), QString::number(qRound(at.x() * ratio)), QString::number(qRound(at.y() * ratio))}
+        + then);
+}
+
 // Keys as xdotool names them, sent to whichever window has the keyboard.
 inline void key(const QString& keys)
 {

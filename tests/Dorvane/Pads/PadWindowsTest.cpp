@@ -320,7 +320,7 @@ TEST_F(PadWindowsTest, aRightClickOnTheNameTabOpensThePadsMenu)
         const QPoint at = tab->mapToGlobal(place.at);
         // Apart from the last click, so no two make a double click.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
-        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+        RealDesk::pointAt(at, {"click", "3"});
         EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, waitMs))
             << place.part;
         if (QWidget* menu = QApplication::activePopupWidget())

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -47,8 +48,9 @@ protected:
     WId activeStickyOverTheMiddle()
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        Sticky* cover = addSticky(QRect(screen.center() - QPoint(380, 300), QSize(760, 600)), PaperColor::lemon,
-            QStringLiteral("Over the middle"));
+        const QSize size(std::min(760, screen.width() - 80), std::min(600, screen.height() - 80));
+        Sticky* cover = addSticky(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size),
+            PaperColor::lemon, QStringLiteral("Over the middle"));
         desk->syncPanels(false);
         StickyPanel* panel = desk->stickyPanels().value(cover->uuid());
         if (!panel || !QTest::qWaitFor([&] { return RealDesk::viewable(hex(panel->winId())); }, waitMs))
@@ -63,7 +65,7 @@ protected:
     // A click on the sticky, which takes the keyboard.
     bool clickSticky(WId sticky)
     {
-        RealDesk::xdotool({"mousemove", QString::number(stickyPoint.x()), QString::number(stickyPoint.y()), "click", "1"});
+        RealDesk::pointAt(stickyPoint, {"click", "1"});
         return QTest::qWaitFor([&] { return RealDesk::activeWindow() == sticky; }, waitMs);
     }
 

@@ -20,6 +20,7 @@ namespace {
 
 using RealDesk::hex;
 using RealDesk::output;
+using RealDesk::pointAt;
 
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_POPUP_WINDOWS_UNDER_XVFB";
@@ -66,13 +67,6 @@ protected:
     {
         model->deleteSticky(*sticky, false);
         desk->syncPanels(false);
-    }
-    // The real pointer to a point in Qt's global coordinates (the server's pixels on a scaled screen).
-    static void pointAt(const QPoint& at, const QStringList& then = {})
-    {
-        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-        RealDesk::xdotool(QStringList{"mousemove", QString::number(qRound(at.x() * ratio)), QString::number(qRound(at.y() * ratio))}
-            + then);
     }
     // Each paper's left edge: 30 from the screen's left, and 10 short of its right.
     QList<QRect> nearTheEdges(const QSize& size) const
