@@ -10,6 +10,7 @@
 #include "UI/Components.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
+#include "UI/PopupPlacement.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -399,15 +400,13 @@ QPoint ReminderPicker::placement(const QRect& anchor, const QSize& panel, const 
     constexpr int margin = ReminderPickerView::margin;
     const int anchorRight = anchor.x() + anchor.width();
     const int visibleRight = visibleFrame.x() + visibleFrame.width();
-    const int visibleBottom = visibleFrame.y() + visibleFrame.height();
     int x = anchorRight + gap - margin;
     if (x + panel.width() - margin > visibleRight)
         x = anchor.x() - panel.width() - gap + margin;
-    int y = anchor.y() - margin;
-    y = std::min(y, visibleBottom - panel.height() + margin);
-    // The top bound wins over the bottom one.
-    y = std::max(y, visibleFrame.y() - margin);
-    return QPoint(x, y);
+    // The card, not its clear margin, kept on the frame: beside a sticky as wide as the screen it
+    // overlaps the paper rather than leaving the screen. Its top wins over its bottom.
+    const QRect card = QRect(QPoint(x, anchor.y() - margin), panel).adjusted(margin, margin, -margin, -margin);
+    return PopupPlacement::inside(card, visibleFrame).topLeft() - QPoint(margin, margin);
 }
 
 void ReminderPicker::show(Sticky& sticky)

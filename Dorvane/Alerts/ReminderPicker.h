@@ -149,7 +149,8 @@ public:
     static std::optional<ScreenArea> screenFor(const QList<ScreenArea>& screens, int primary, const QRect& anchor);
     // The panel's top-left: the card 8 to the right of the anchor, or 8 to its left when it would
     // pass the visible frame's right edge; its top level with the anchor's, lifted to keep its
-    // bottom inside the visible frame, but never above the frame's top.
+    // bottom inside the visible frame, but never above the frame's top. The card never leaves the
+    // frame's sides either.
     static QPoint placement(const QRect& anchor, const QSize& panel, const QRect& visibleFrame);
 
 private:

@@ -205,6 +205,9 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
             model.setPadCollapsed(*found, !found->collapsed());
     };
     background.apply(*m_background);
+    // Drag bars keep mouse events to themselves, the right click's menu request too: the tab
+    // answers it for them.
+    m_background->installEventFilter(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 3, 0);
@@ -218,6 +221,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     name.onEnd = [this](QPointF, bool) { endTabDrag(); };
     name.onDoubleClick = [this] { m_ui.setRenaming(true); };
     name.apply(*m_nameBar);
+    m_nameBar->installEventFilter(this);
     row->addWidget(m_nameBar, 0, Qt::AlignVCenter);
 
     m_field = new QLineEdit(this);
@@ -276,13 +280,8 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
         menu->popup(anchor.menuPoint(4));
     };
     for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread),
-             static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)}) {
-        // Hidden buttons keep their place, so the row never shifts as the pointer comes and goes.
-        QSizePolicy policy = button->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        button->setSizePolicy(policy);
+             static_cast<QWidget*>(m_collapse), static_cast<QWidget*>(m_more)})
         buttons->addWidget(button);
-    }
     row->addLayout(buttons);
 
     connect(&m_ui, &PanelUI::hoveredChanged, this, &PadTab::updateButtons);
@@ -340,14 +339,24 @@ void PadTab::refresh()
 
 void PadTab::updateButtons()
 {
-    const bool shown = m_ui.hovered() || m_collapsed;
-    for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread), static_cast<QWidget*>(m_more)})
+    // Hidden buttons keep their place, so the row never shifts as the pointer comes and goes;
+    // while the pad is renamed they are away and the name field has their room.
+    const bool renaming = m_ui.renaming();
+    const bool shown = (m_ui.hovered() || m_collapsed) && !renaming;
+    for (QWidget* button : {static_cast<QWidget*>(m_newSheet), static_cast<QWidget*>(m_spread), static_cast<QWidget*>(m_more)}) {
+        QSizePolicy policy = button->sizePolicy();
+        if (policy.retainSizeWhenHidden() == renaming) {
+            policy.setRetainSizeWhenHidden(!renaming);
+            button->setSizePolicy(policy);
+        }
         button->setVisible(shown);
+    }
     m_collapse->setVisible(true);
 }
 
 void PadTab::renamingChanged()
 {
+    updateButtons();
     if (!m_ui.renaming()) {
         m_field->hide();
         m_nameBar->show();
@@ -398,6 +407,12 @@ void PadTab::endTabDrag()
 
 bool PadTab::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == m_background || watched == m_nameBar) && event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        QContextMenuEvent mapped(request->reason(), mapFromGlobal(request->globalPos()), request->globalPos(), request->modifiers());
+        contextMenuEvent(&mapped);
+        return true;
+    }
     if (watched == m_field) {
         // Escape keeps what was typed: it commits like Return. So does the field losing focus.
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

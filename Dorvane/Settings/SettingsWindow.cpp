@@ -5,6 +5,7 @@
 #include "Settings/PresentationSettingsPane.h"
 #include "Settings/SetSettingsPane.h"
 #include "Settings/ShortcutSettings.h"
+#include "UI/AboveDesk.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/ThemedLabel.h"
@@ -242,7 +243,5 @@ void SettingsWindowOpener::open(std::optional<SettingsOpener::Tab> tab)
     m_window->select(shown);
     if (m_activate)
         m_activate();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    AboveDesk::bringToFront(*m_window);
 }

@@ -2,6 +2,7 @@
 
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
+#include "UI/AboveDesk.h"
 #include "UI/AppIcon.h"
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
@@ -98,7 +99,5 @@ void AboutPanel::present()
 {
     if (m_app)
         m_app->activate();
-    show();
-    raise();
-    activateWindow();
+    AboveDesk::bringToFront(*this);
 }

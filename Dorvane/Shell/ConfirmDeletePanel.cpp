@@ -1,5 +1,6 @@
 #include "Shell/ConfirmDeletePanel.h"
 
+#include "UI/AboveDesk.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
@@ -257,9 +258,8 @@ void ConfirmDeletePanelPresenter::open(const Content& content, Answer answer, st
         screen = QGuiApplication::screens().first();
     if (screen)
         panel->setGeometry(ConfirmDeletePanel::frameFor(screen->availableGeometry(), panel->size()));
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    // Not modal, yet a question all the same: above the floating stickies until answered.
+    AboveDesk::showQuestion(*panel);
 
     QAccessibleEvent event(panel, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);

@@ -5,6 +5,7 @@
 #include "Model/CapturePanelService.h"
 #include "Shell/AppPlatform.h"
 #include "Store/HotKeyName.h"
+#include "UI/AboveDesk.h"
 #include "UI/KeyCaps.h"
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
@@ -198,9 +199,7 @@ void HelpWindow::show()
         m_view->reload();
     if (m_app)
         m_app->activate();
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    AboveDesk::bringToFront(*m_window);
 }
 
 void HelpWindow::tryInCapture(const QString& text)

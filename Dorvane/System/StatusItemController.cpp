@@ -14,6 +14,7 @@
 #include "UI/FloatingPanel.h"
 #include "UI/Icons.h"
 #include "UI/KeyPanel.h"
+#include "UI/PopupPlacement.h"
 #include "UI/Theme.h"
 
 #include <QElapsedTimer>
@@ -363,8 +364,6 @@ std::optional<QRect> StatusItemController::popoverFrame(const std::optional<QPoi
     const int right = vf.x() + vf.width();
     const int bottom = vf.y() + vf.height();
     const int x = click ? click->x() : right - 40;
-    int left = std::max(vf.x() + screenInset, x - popoverWidth / 2);
-    left = std::min(left, right - popoverWidth - screenInset);
 
     int top = vf.y() + 2;
     if (click) {
@@ -373,9 +372,9 @@ std::optional<QRect> StatusItemController::popoverFrame(const std::optional<QPoi
         else
             top = std::max(click->y(), vf.y()) + 2;
     }
-    // Never past the visible frame's bottom, and never above its top.
-    top = std::max(std::min(top, bottom - size.height()), vf.y());
-    return QRect(left, top, size.width(), size.height());
+    // Inside the visible frame, 4 in from its sides; its top wins over its bottom.
+    const QRect wanted(x - popoverWidth / 2, top, popoverWidth, size.height());
+    return QRect(PopupPlacement::inside(wanted, vf.adjusted(screenInset, 0, -screenInset, 0)).topLeft(), size);
 }
 
 QList<StatusItemController::ScreenArea> StatusItemController::currentScreens(int* primary)

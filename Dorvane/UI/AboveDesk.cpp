@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,6 +32,25 @@ void raiseKept()
     }
 }
 
+// The desk's window system where it works; none off X11.
+WindowSystem* deskWindows()
+{
+    WindowSystem* windows = FloatingPanel::windowSystem();
+    return windows && windows->available() ? windows : nullptr;
+}
+
+// Raises the window over the desk and asks for the keyboard; once more when it is mapped, as a
+// window manager gives the keyboard only to a mapped window.
+void raiseAndActivate(QWidget& window)
+{
+    window.raise();
+    window.activateWindow();
+    QTimer::singleShot(0, &window, [target = &window] {
+        target->raise();
+        target->activateWindow();
+    });
+}
+
 // Keeps each modal window above the desk as it is shown, and gives it the keyboard.
 class ModalWatcher : public QObject {
 public:
@@ -46,11 +66,32 @@ protected:
             return false;
         if (!kept().contains(widget))
             AboveDesk::keep(*widget, FloatingPanel::windowSystem());
-        // Once mapped: a window manager gives the keyboard only to a mapped window.
-        QTimer::singleShot(0, widget, [widget] {
-            widget->raise();
-            widget->activateWindow();
-        });
+        raiseAndActivate(*widget);
+        return false;
+    }
+};
+
+// On the floating level while its window is active, on the normal one otherwise.
+class FrontWhileActive : public QObject {
+public:
+    using QObject::QObject;
+
+    static void setFloating(QWidget& window, bool floating)
+    {
+        if (WindowSystem* windows = deskWindows())
+            windows->setLevel(window.windowHandle(), floating ? WindowSystem::Level::Floating : WindowSystem::Level::Normal);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+            auto* window = static_cast<QWidget*>(watched);
+            const bool active = event->type() == QEvent::WindowActivate;
+            setFloating(*window, active);
+            if (active)
+                window->raise();
+        }
         return false;
     }
 };
@@ -58,6 +99,27 @@ protected:
 } // namespace
 
 namespace AboveDesk {
+
+void bringToFront(QWidget& window)
+{
+    window.winId();
+    static const char* const watched = "dorvaneFrontWhileActive";
+    if (!window.property(watched).toBool()) {
+        window.installEventFilter(new FrontWhileActive(&window));
+        window.setProperty(watched, true);
+    }
+    // On the floating level before it maps, so it comes up above the stickies rather than under them.
+    FrontWhileActive::setFloating(window, true);
+    window.show();
+    raiseAndActivate(window);
+}
+
+void showQuestion(QWidget& window)
+{
+    keep(window, FloatingPanel::windowSystem());
+    window.show();
+    raiseAndActivate(window);
+}
 
 void keep(QWidget& window, WindowSystem* windows)
 {

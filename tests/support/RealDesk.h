@@ -68,6 +68,15 @@ inline void xdotool(const QStringList& arguments)
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// The real pointer to a point in Qt's global coordinates (the server's pixels on a scaled
+// screen), then `then` ("click", "3").
+inline void pointAt(const QPoint& at, const QStringList& then = {})
+{
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    xdotool(QStringList{QStringLiteral("mousemove"), QString::number(qRound(at.x() * ratio)), QString::number(qRound(at.y() * ratio))}
+        + then);
+}
+
 // Keys as xdotool names them, sent to whichever window has the keyboard.
 inline void key(const QString& keys)
 {
@@ -145,6 +154,19 @@ inline QList<WId> stackingOrder()
          it.hasNext();)
         order << WId(it.next().captured(0).toULongLong(nullptr, 16));
     return order;
+}
+
+// A window id as the tools take it.
+inline QString hex(WId window)
+{
+    return QStringLiteral("0x%1").arg(window, 0, 16);
+}
+
+// Both listed, `upper` above `lower`.
+inline bool stackedAbove(WId upper, WId lower)
+{
+    const QList<WId> order = stackingOrder();
+    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
 }
 
 inline bool viewable(const QString& window)

@@ -14,6 +14,8 @@
 #include "XcbWindowSystem.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,4 +73,34 @@ protected:
     PadPanelFactory padFactory;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DeskController> desk;
+};
+
+// Each test runs without and with a compositor (xcompmgr), as the parameter says.
+class CompositingRealDeskTest : public RealDeskTest, public ::testing::WithParamInterface<bool> {
+public:
+    static std::string paramName(const ::testing::TestParamInfo<bool>& info)
+    {
+        return info.param ? "withCompositor" : "withoutCompositor";
+    }
+
+protected:
+    void SetUp() override
+    {
+        RealDeskTest::SetUp();
+        if (!setUpDone() || !GetParam())
+            return;
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(compositor.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, 30000));
+        FloatingPanel::refreshCompositing();
+    }
+    void TearDown() override
+    {
+        RealDeskTest::TearDown();
+        if (compositor.state() != QProcess::NotRunning) {
+            compositor.terminate();
+            compositor.waitForFinished(5000);
+        }
+    }
+    QProcess compositor;
 };

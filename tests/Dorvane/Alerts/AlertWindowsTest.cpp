@@ -21,21 +21,12 @@
 
 namespace {
 
+using RealDesk::hex;
 using RealDesk::output;
+using RealDesk::stackedAbove;
 
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_ALERT_WINDOWS_UNDER_XVFB";
-
-QString hex(WId window)
-{
-    return QStringLiteral("0x%1").arg(window, 0, 16);
-}
-
-bool stackedAbove(WId upper, WId lower)
-{
-    const QList<WId> order = RealDesk::stackingOrder();
-    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
-}
 
 // The window's bounding shape as xwininfo reports it; empty when it has none.
 QRect boundingShape(WId window)
@@ -48,26 +39,12 @@ QRect boundingShape(WId window)
 }
 
 // Each test runs without and with a compositor.
-class AlertWindowsTest : public RealDeskTest, public ::testing::WithParamInterface<bool> {
+class AlertWindowsTest : public CompositingRealDeskTest {
 protected:
-    void SetUp() override
-    {
-        RealDeskTest::SetUp();
-        if (!setUpDone() || !GetParam())
-            return;
-        compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(compositor.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
-        FloatingPanel::refreshCompositing();
-    }
     void TearDown() override
     {
         alerts.reset();
-        RealDeskTest::TearDown();
-        if (compositor.state() != QProcess::NotRunning) {
-            compositor.terminate();
-            compositor.waitForFinished(5000);
-        }
+        CompositingRealDeskTest::TearDown();
     }
 
     Sticky* addShownSticky(const QRect& at, const QString& text)
@@ -85,7 +62,6 @@ protected:
         return panel->winId();
     }
 
-    QProcess compositor;
     std::unique_ptr<NotificationPanel> alerts;
 };
 
@@ -151,8 +127,7 @@ TEST_P(AlertWindowsTest, aQuestionOpensAboveAStickyOverItsPlaceWithTheKeyboard)
     box->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, AlertWindowsTest, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "withCompositor" : "withoutCompositor"; });
+INSTANTIATE_TEST_SUITE_P(Compositing, AlertWindowsTest, ::testing::Bool(), CompositingRealDeskTest::paramName);
 
 } // namespace
 

@@ -238,6 +238,12 @@ TEST(ReminderPickerPlace, besideTheAnchorAndFlippedAtTheEdge)
         {"lifted", QRect(100, 800, 236, 80), QPoint(100 + 236 + 8 - 22, 900 - 300 + 22)},
         // A pointer: the card's top-left 8 right of it and level with it.
         {"pointer", QRect(QPoint(500, 400), QSize(0, 0)), QPoint(500 + 8 - 22, 400 - 22)},
+        // As wide as the screen near its left edge: flipped, yet the card stays on the screen.
+        {"wide at the left", QRect(30, 200, 1300, 160), QPoint(-22, 200 - 22)},
+        // Partly past the right edge: flipped, on the screen.
+        {"past the right", QRect(1400, 200, 236, 160), QPoint(1400 - 364 - 8 + 22, 200 - 22)},
+        // Its paper partly past the left edge: the card stays right of the paper.
+        {"past the left", QRect(-100, 200, 236, 160), QPoint(-100 + 236 + 8 - 22, 200 - 22)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReminderPicker::placement(c.anchor, panel, visible), c.origin) << c.name;

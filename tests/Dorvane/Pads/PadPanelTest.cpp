@@ -272,9 +272,12 @@ TEST_F(PadPanelTest, flippingOneSheetOnlySaysHowToPeelIt)
 int gapBeforeButtons(PadTab& tab)
 {
     QApplication::processEvents();
-    int buttons = tab.moreButton()->x();
-    for (const TabButton* button : tab.findChildren<TabButton*>())
-        buttons = std::min(buttons, button->x());
+    int buttons = tab.width();
+    for (const QWidget* button : tab.findChildren<QWidget*>()) {
+        if ((qobject_cast<const TabButton*>(button) || button == tab.moreButton())
+            && (button->isVisibleTo(&tab) || button->sizePolicy().retainSizeWhenHidden()))
+            buttons = std::min(buttons, button->x());
+    }
     return buttons - tab.countPill()->geometry().right() - 1;
 }
 

@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Pads/PadCurl.h"
 #include "Pads/PadPanel.h"
+#include "Pads/PadTab.h"
 #include "Pads/PadView.h"
 #include "QtScreens.h"
 #include "RealDeskTest.h"
@@ -14,12 +15,16 @@
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "TestTime.h"
+#include "UI/DragBar.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QStyleHints>
@@ -250,6 +255,78 @@ TEST_F(PadWindowsTest, withACompositorPadsHaveClearMarginsAndSheetsTearOff)
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     compositing = true;
     runScenario();
+}
+
+// Whether `widget` has room for the whole of `text` beside `besides` pixels of margins.
+bool showsWhole(const QWidget& widget, const QString& text, int besides)
+{
+    return QFontMetricsF(widget.font()).horizontalAdvance(text) + besides <= widget.width();
+}
+
+// A new pad is named in place: its field shows the whole placeholder and takes the typing; the
+// tab then shows the whole name, the count of its one sheet, and the window is titled after it.
+TEST_F(PadWindowsTest, aNewPadIsNamedInPlaceAndItsTabShowsTheWholeName)
+{
+    model->createNewPad();
+    ASSERT_EQ(model->pads().size(), 1);
+    const Pad* made = model->pads().first();
+    PadPanel* panel = window(made);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, waitMs));
+    PadTab* tab = panel->view()->tab();
+    QLineEdit* field = tab->nameField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && panel->isActiveWindow(); }, waitMs));
+    // Its text margins and the line's own 2 on each side.
+    const int fieldMargins = field->textMargins().left() + field->textMargins().right() + 4;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsWhole(*field, field->placeholderText(), fieldMargins); }, waitMs))
+        << field->width();
+    saveGrab(tab->grab(), QStringLiteral("pads-xvfb-new-pad-field"));
+
+    run("xdotool", {"type", "--delay", "30", "Errands"});
+    RealDesk::key(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->ui().renaming(); }, waitMs));
+    EXPECT_EQ(made->name(), "Errands");
+    const QWidget* bar = tab->nameBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && showsWhole(*bar, tab->shownName(), 0); }, waitMs))
+        << bar->width();
+    EXPECT_EQ(tab->countPill()->text(), "1");
+    EXPECT_EQ(tab->accessibleName(), "Pad Errands, 1 sheet");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return RealDesk::output("xprop", {"-id", RealDesk::hex(panel->winId()), "_NET_WM_NAME"}).contains("\"Pad: Errands");
+    }, waitMs));
+    saveGrab(tab->grab(), QStringLiteral("pads-xvfb-new-pad-named"));
+}
+
+// A right click anywhere on the name tab, its name and its bare background included (both move
+// the window), opens the pad's menu.
+TEST_F(PadWindowsTest, aRightClickOnTheNameTabOpensThePadsMenu)
+{
+    Pad* errands = addPad(QStringLiteral("Errands"), QPoint(100, 100), PaperColor::mint);
+    desk->syncPanels(false);
+    PadPanel* panel = window(errands);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, waitMs));
+    PadTab* tab = panel->view()->tab();
+    const QWidget* name = tab->nameBar();
+    const struct {
+        const char* part;
+        QPoint at;
+    } places[] = {
+        {"name", name->geometry().center()},
+        // Before the swatch, which lets clicks through to the background.
+        {"background", QPoint(5, PadTab::height / 2)},
+    };
+    for (const auto& place : places) {
+        const QPoint at = tab->mapToGlobal(place.at);
+        // Apart from the last click, so no two make a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        RealDesk::pointAt(at, {"click", "3"});
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, waitMs))
+            << place.part;
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, waitMs));
+    }
 }
 
 } // namespace
