@@ -8,6 +8,7 @@
 #include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
+#include "UI/PopupPlacement.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -49,7 +50,8 @@ QRect SlashMenuPanel::frameFor(const QRect& caret, const QRect& visible, int cou
     int y = caret.top() + caret.height() + gap - margin;
     if (y + height > visible.top() + visible.height())
         y = caret.top() - gap - height + margin;
-    return {x, y, panelWidth, height};
+    // The card, not its clear shadow margin, is kept on the screen, whichever edge the caret is near.
+    return PopupPlacement::inside({x, y, panelWidth, height}, visible.adjusted(-margin, -margin, margin, margin));
 }
 
 SlashMenuPanel::SlashMenuPanel() : QWidget(nullptr, panelFlags)

@@ -1,6 +1,7 @@
 #include "UI/DragBar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
 
@@ -35,6 +36,21 @@ void DragBarView::mousePressEvent(QMouseEvent* event)
     m_startMouse = point;
     m_startOrigin = window() ? window()->pos() : QPoint();
     m_moved = false;
+}
+
+void DragBarView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Mouse events stop at the bar so a drag stays its own, which would stop the menu request
+    // too: it goes on to what holds the bar, whose menu it is.
+    QWidget* owner = parentWidget();
+    if (!owner) {
+        event->ignore();
+        return;
+    }
+    QContextMenuEvent forwarded(event->reason(), owner->mapFromGlobal(event->globalPos()), event->globalPos(),
+                                event->modifiers());
+    QCoreApplication::sendEvent(owner, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
 }
 
 void DragBarView::mouseDoubleClickEvent(QMouseEvent* event)

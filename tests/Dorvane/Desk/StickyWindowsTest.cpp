@@ -21,6 +21,7 @@
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "TestTime.h"
+#include "UI/DragBar.h"
 #include "UI/DragPayloads.h"
 #include "UI/RowTextField.h"
 #include "UI/StickyView.h"
@@ -442,6 +443,8 @@ TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
              return panel->view()->paper()->body();
          }},
         {"pad sheet", pad->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<RichTextEditor*>(); }},
+        // The bar the sticky is moved by keeps mouse events to itself, but not the menu.
+        {"top bar", text->uuid(), [](QWidget* w) -> QWidget* { return w->findChild<DragBarView*>(); }},
     };
     for (const Target& target : targets) {
         QWidget* window = inside(target.window);

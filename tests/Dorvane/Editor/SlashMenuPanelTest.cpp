@@ -24,9 +24,11 @@ TEST(SlashMenuFrame, BelowTheCaretFlippedAboveOrMovedLeftAtTheEdges)
     EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 200, 1, 18), visible, 13), QRect(274, 208, 282, 388));
     // Near the bottom: above the caret, the card's bottom 6 above its top.
     EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 700, 1, 18), visible, 13), QRect(274, 322, 282, 388));
-    // Near the right edge: the card ends at the screen's edge; no clamp at the left or the top.
+    // Near an edge the card, not its shadow margin, ends at the screen's edge.
     EXPECT_EQ(SlashMenuPanel::frameFor(QRect(1400, 200, 1, 18), visible, 2).right(), 1440 - 16 - 1 + 32);
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(5, 200, 1, 18), visible, 2).left(), 5 - 26);
+    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(5, 200, 1, 18), visible, 2).left(), -16);
+    // Flipped above a caret near the top of a short screen: the card's top stays on the screen.
+    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 60, 1, 18), QRect(0, 0, 800, 200), 13).top(), -16);
     // A short screen caps the card at 60 % of its height.
     EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 10, 1, 18), QRect(0, 0, 800, 400), 13).height(), 240 + 32);
 }

@@ -3,6 +3,7 @@
 
 #include "WidgetTestApp.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,34 @@ TEST_F(DragBarTest, aPlatformThatSendsOnlyTheDoubleClickEventCountsItOnce)
     mouse.doubleClick({300, 200});
     mouse.release({300, 200});
     EXPECT_EQ(calls, (QStringList{"click", "end 0", "double", "end 0"}));
+}
+
+// What holds a bar: the window's menu is its own.
+class MenuOwner : public QWidget {
+public:
+    QList<QPoint> asked;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { asked << event->pos(); }
+};
+
+TEST(DragBarMenu, aRightClickOnTheBarAsksWhatHoldsItForItsMenu)
+{
+    QWidget window;
+    auto* owner = new MenuOwner;
+    owner->setParent(&window);
+    owner->setGeometry(10, 10, 280, 200);
+    auto* bar = new DragBarView(owner);
+    bar->setGeometry(20, 6, 200, 26);
+    window.setGeometry(200, 150, 300, 220);
+    window.show();
+    const QPoint local(30, 10);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, local, bar->mapToGlobal(local));
+    QApplication::sendEvent(bar, &request);
+    ASSERT_EQ(owner->asked.size(), 1);
+    // In the owner's own coordinates.
+    EXPECT_EQ(owner->asked.first(), QPoint(50, 16));
+    EXPECT_TRUE(request.isAccepted());
 }
 
 class ResizeGripTest : public ::testing::Test {
