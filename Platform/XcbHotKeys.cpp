@@ -282,7 +282,8 @@ bool XcbHotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
             return false;
         const QKeyCombination keys = held.value();
         d->down.erase(held);
-        keyEvent(keys, false);
+        // After the press, which waits its turn too.
+        QMetaObject::invokeMethod(this, [this, keys] { keyEvent(keys, false); }, Qt::QueuedConnection);
         return true;
     }
 
@@ -293,8 +294,13 @@ bool XcbHotKeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         if (d->down.contains(key->detail))
             return true; // auto-repeat while held
         d->down.insert(key->detail, grab.keys);
-        keyEvent(grab.keys, true);
-        return true;
+        // Qt takes the key's time as the user's last input, and a window manager grants the
+        // keyboard to a window shown for a key only when it asks with a time that recent, not
+        // one older than the window the user worked in last. So Qt sees the press (it has no
+        // window for the root and does nothing more), and the handlers run after it.
+        const QKeyCombination keys = grab.keys;
+        QMetaObject::invokeMethod(this, [this, keys] { keyEvent(keys, true); }, Qt::QueuedConnection);
+        return false;
     }
     return false;
 }
