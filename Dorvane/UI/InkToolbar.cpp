@@ -1,7 +1,10 @@
 #include "UI/InkToolbar.h"
 
+#include "UI/CardMask.h"
 #include "UI/Icons.h"
 #include "UI/PopupPlacement.h"
+
+#include "Compositing.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -24,6 +27,37 @@ constexpr int gridBox = 28;
 constexpr int gridColumns = 6;
 constexpr int gridSpacing = 6;
 constexpr int gridInset = 12;
+constexpr qreal gridRadius = 12;
+
+// The colour grid's pop-up: a rounded card, its window cut to it where no compositor shows the
+// clear corners.
+class GridCard : public QWidget {
+public:
+    explicit GridCard(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    {
+        m_translucent = Compositing::active();
+        setAttribute(Qt::WA_TranslucentBackground, m_translucent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        painter.setPen(QPen(Theme::hairline().resolve(look), 1));
+        painter.setBrush(Theme::surface().resolve(look));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), gridRadius, gridRadius);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        CardMask::apply(this, rect(), gridRadius, m_translucent);
+    }
+
+private:
+    bool m_translucent = true;
+};
 
 QColor inkOf(quint32 packed)
 {
@@ -271,7 +305,7 @@ void InkPalette::setOpen(bool open)
     }
     if (isOpen())
         return;
-    auto* grid = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    auto* grid = new GridCard(this);
     grid->setAttribute(Qt::WA_DeleteOnClose);
     grid->setAccessibleName(QStringLiteral("Colours"));
     auto* layout = new QGridLayout(grid);

@@ -114,6 +114,11 @@ TEST_F(InkToolbarTest, theColourGridPicksNamedInks)
     ASSERT_TRUE(palette->isOpen());
     const QList<InkButton*> grid = palette->grid()->findChildren<InkButton*>();
     ASSERT_EQ(grid.size(), 12);
+    // A rounded card, not a square window.
+    const QImage card = palette->grid()->grab().toImage();
+    saveGrab(QPixmap::fromImage(card), QStringLiteral("ink-colour-grid"));
+    EXPECT_EQ(qAlpha(card.pixel(1, 1)), 0) << "the corner is cut round";
+    EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, 4)), 255);
     EXPECT_EQ(grid[8]->toolTip(), QStringLiteral("Teal"));
     EXPECT_EQ(grid[8]->accessibleName(), QStringLiteral("Teal ink"));
     EXPECT_TRUE(grid[0]->selected());
