@@ -177,6 +177,9 @@ void runScenario()
         [&] {
             if (!other.ctrlShiftSpaceFree())
                 return true;
+            // Settings stay above the floating stickies only while active; an activation the
+            // window manager dropped under load is asked for again.
+            RealDesk::activate(settings);
             clickOnScreen(captureBox->center());
             other.pressCtrlShiftSpace();
             return QTest::qWaitFor([&] { return !other.ctrlShiftSpaceFree(); }, 5000);
