@@ -1,6 +1,7 @@
 #include "UpNextView.h"
 
 #include "ContainerJson.h"
+#include "Shorthand.h"
 #include "WidgetPaper.h"
 
 #include <QFontMetricsF>
@@ -39,14 +40,8 @@ QUrl UpNextView::stickyURL(const QUuid& sticky)
 
 QString UpNextView::countdown(const QDateTime& now, const QDateTime& end)
 {
-    // Whole seconds left, rounded up, so "0:00" shows only once the timer is due.
-    const qint64 left = std::max<qint64>(0, (now.msecsTo(end) + 999) / 1000);
-    const qint64 hours = left / 3600;
-    const qint64 minutes = left / 60 % 60;
-    const qint64 seconds = left % 60;
-    if (hours > 0)
-        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+    // Rounded up, so "0:00" shows only once the timer is due.
+    return Shorthand::duration(now.msecsTo(end) / 1000.0);
 }
 
 QString UpNextView::timeLabel(const WidgetSnapshot::UpNext& entry, const QDateTime& now, const Calendar& calendar)
@@ -61,7 +56,7 @@ QString UpNextView::timeLabel(const WidgetSnapshot::UpNext& entry, const QDateTi
     case Kind::plan:
         break;
     }
-    return calendar.locale().toString(calendar.timeOf(entry.at), QLocale::ShortFormat);
+    return Shorthand::time(entry.at, calendar, calendar.locale());
 }
 
 QList<WidgetSnapshot::UpNext> UpNextView::items() const

@@ -4,6 +4,7 @@
 #include "Canvas/CanvasLinks.h"
 #include "Canvas/CanvasView.h"
 #include "Model/AppModel.h"
+#include "UI/StickyMenus.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -119,7 +120,8 @@ QMenu* CanvasCardItem::menu(const CanvasCard& card, QWidget* parent)
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(item.title);
+        // Titles hold user text, whose "&" a menu would take for a mnemonic.
+        QAction* action = menu->addAction(menuTitle(item.title));
         // The view may be gone by the time an item is chosen.
         QObject::connect(action, &QAction::triggered, menu, [this, view = QPointer<CanvasView>(&m_view), item, isNote] {
             if (!view)

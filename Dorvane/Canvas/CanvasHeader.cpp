@@ -165,6 +165,10 @@ CanvasZoomBar::CanvasZoomBar(QWidget* parent)
 
 void CanvasZoomBar::setZoom(double zoom)
 {
+    // Every pan moves the camera; only a new zoom changes what the bar says.
+    if (m_zoom == zoom)
+        return;
+    m_zoom = zoom;
     for (const ZoomCommand command :
         {ZoomCommand::zoomOut, ZoomCommand::actualSize, ZoomCommand::zoomIn, ZoomCommand::zoomToFit})
         m_buttons[int(command)]->setAccessibleName(CanvasZoom::accessibleName(command, zoom));

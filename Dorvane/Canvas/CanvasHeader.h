@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class AppModel;
 class QAbstractButton;
 class SymbolLabel;
@@ -57,4 +59,5 @@ Q_SIGNALS:
 
 private:
     QAbstractButton* m_buttons[4] = {};
+    std::optional<double> m_zoom;
 };

@@ -64,8 +64,7 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
     });
 
     for (auto changed : {&CanvasState::cameraChanged, &CanvasState::selectionChanged, &CanvasState::movingChanged,
-                         &CanvasState::boxChanged, &CanvasState::linkingChanged, &CanvasState::draftChanged,
-                         &CanvasState::hoverChanged, &CanvasState::heightsChanged})
+                         &CanvasState::boxChanged, &CanvasState::linkingChanged, &CanvasState::hoverChanged, &CanvasState::heightsChanged})
         connect(m_state.get(), changed, this, qOverload<>(&QWidget::update));
 
     // Anything stored may change a card's place, text or presence.

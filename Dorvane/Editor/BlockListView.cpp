@@ -17,6 +17,14 @@ BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent),
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(&doc, &EditorDoc::blocksChanged, this, &BlockListView::rebuild);
+    connect(&doc, &EditorDoc::blockTextChanged, this, [this](const QUuid& block) {
+        const auto at = m_position.constFind(block);
+        BlockRow* row = m_rows.value(block);
+        if (at == m_position.cend() || !row)
+            return;
+        fillRow(*row, m_entries.at(*at));
+        scheduleRelayout();
+    });
     connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this, &BlockListView::takeFocusRequest);
     rebuild();
     QTimer::singleShot(0, this, &BlockListView::prepareSpareRows);

@@ -74,11 +74,13 @@ void DrawingBlockView::refresh(bool force)
         return;
     m_shownOnce = true;
     m_shownData = data;
-    m_unreadable = !DrawingOperations::readable(*note);
+    // Read once: the note's drawings are decoded whole.
+    const std::optional<UuidHash<QList<Stroke>>> drawings = note->readDrawings();
+    m_unreadable = !drawings;
     const InkTool tool = InkToolStore::shared().tool(m_blockID);
     m_canvas->setTool(tool);
     m_canvas->setInk(tool.ink);
-    m_canvas->setStrokes(m_unreadable ? QList<Stroke>() : DrawingOperations::strokes(*note, m_blockID));
+    m_canvas->setStrokes(drawings ? drawings->value(m_blockID) : QList<Stroke>());
     // Nothing drawn can be kept, so nothing can be drawn.
     m_canvas->setEnabled(!m_unreadable);
     m_canvas->setAccessibleName(accessibleLabel());

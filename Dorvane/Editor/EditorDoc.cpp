@@ -107,7 +107,7 @@ void EditorDoc::setText(const QUuid& block, const QString& text)
         m_trueLinkCount = wikiLinkCount(m_blocks);
     const int before = wikiLinkCount(m_blocks.at(*index).text);
     m_blocks[*index].text = text;
-    Q_EMIT blocksChanged();
+    Q_EMIT blockTextChanged(block);
 
     // Only this block changed, so the count moves by its difference; the comparison stays with
     // the count as last taken, as a full recount would make it.

@@ -96,6 +96,8 @@ public:
 
 Q_SIGNALS:
     void blocksChanged();
+    // A keystroke changed one block's text: which blocks show, and in what order, stay as they were.
+    void blockTextChanged(const QUuid& block);
 
 private:
     // Stores the list, telling views only when it differs.

@@ -73,8 +73,7 @@ public:
     // "Version History…": pending typing first, then the sheet.
     void showHistory();
 
-    // The short date of the "Edited" line: a time today, "Yesterday", a weekday within the week,
-    // else month and day; never a year.
+    // "1 block", "2 blocks".
     static QString blockCountText(int count);
 
 protected:

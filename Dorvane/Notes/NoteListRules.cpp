@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Model/NoteIndex.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -108,22 +109,6 @@ QString foldedForSearch(const QString& text)
     return out;
 }
 
-namespace {
-
-// Only spaces and tabs are trimmed, as the model's own search does.
-QString trimmedQuery(const QString& query)
-{
-    qsizetype start = 0;
-    qsizetype end = query.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(query.at(start)))
-        ++start;
-    while (end > start && blank(query.at(end - 1)))
-        --end;
-    return query.mid(start, end - start);
-}
-
-} // namespace
 
 const QString& NoteSearch::folded(const Note* note, const QString& source, bool titleOnly)
 {
@@ -172,7 +157,7 @@ QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& quer
     // Entries of notes that went are dropped once they would outnumber the live ones.
     if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * notes.size() + 64)
         clear();
-    const QStringList words = foldedForSearch(trimmedQuery(query)).split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = foldedForSearch(trimmedSpacesAndTabs(query)).split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
         return notes;
     QList<Note*> found;

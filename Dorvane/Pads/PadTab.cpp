@@ -205,9 +205,6 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
             model.setPadCollapsed(*found, !found->collapsed());
     };
     background.apply(*m_background);
-    // Drag bars keep mouse events to themselves, the right click's menu request too: the tab
-    // answers it for them.
-    m_background->installEventFilter(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 3, 0);
@@ -221,7 +218,6 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     name.onEnd = [this](QPointF, bool) { endTabDrag(); };
     name.onDoubleClick = [this] { m_ui.setRenaming(true); };
     name.apply(*m_nameBar);
-    m_nameBar->installEventFilter(this);
     row->addWidget(m_nameBar, 0, Qt::AlignVCenter);
 
     m_field = new QLineEdit(this);
@@ -407,12 +403,6 @@ void PadTab::endTabDrag()
 
 bool PadTab::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_background || watched == m_nameBar) && event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        QContextMenuEvent mapped(request->reason(), mapFromGlobal(request->globalPos()), request->globalPos(), request->modifiers());
-        contextMenuEvent(&mapped);
-        return true;
-    }
     if (watched == m_field) {
         // Escape keeps what was typed: it commits like Return. So does the field losing focus.
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -112,12 +112,15 @@ void WidgetBridge::publish()
     const bool written = folder
         && (m_services.write ? m_services.write(snap, *folder)
                              : WidgetShared::write(snap, WidgetShared::snapshotFile, folder));
-    // A failed write is said once and tried again at the next publish: the widgets still show
-    // the old snapshot, so nothing may claim otherwise.
+    // A failed write is tried again at every publish, since the widgets still show the old
+    // snapshot and nothing may claim otherwise; it is said once until a write lands.
     if (!written) {
-        qCWarning(logApp, "widgets: snapshot not written to %s", qUtf8Printable(folder.value_or(QStringLiteral("(no container)"))));
+        if (!m_writeFailing)
+            qCWarning(logApp, "widgets: snapshot not written to %s", qUtf8Printable(folder.value_or(QStringLiteral("(no container)"))));
+        m_writeFailing = true;
         return;
     }
+    m_writeFailing = false;
     m_last = snap;
     if (m_services.reloadTimelines)
         m_services.reloadTimelines->post();

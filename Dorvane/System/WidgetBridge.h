@@ -78,5 +78,6 @@ private:
     QTimer m_debounce;
     QTimer m_midnight;
     std::optional<WidgetSnapshot> m_last;
+    bool m_writeFailing = false;
     bool m_observing = false;
 };
