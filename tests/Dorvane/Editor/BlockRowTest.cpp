@@ -211,12 +211,11 @@ TEST_F(BlockRowTest, theGutterShowsOnlyWhileThePointerIsOverTheRow)
     QEnterEvent enter(QPointF(10, 5), first.mapToGlobal(QPointF(10, 5)), first.mapToGlobal(QPointF(10, 5)));
     QApplication::sendEvent(&first, &enter);
     EXPECT_TRUE(first.hovering());
-    QTest::qWait(200);
-    EXPECT_DOUBLE_EQ(first.gutterOpacity(), 1);
+    // The fade ends, however busy the machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.gutterOpacity() == 1; }, 10000)) << first.gutterOpacity();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&first, &leave);
-    QTest::qWait(200);
-    EXPECT_DOUBLE_EQ(first.gutterOpacity(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.gutterOpacity() == 0; }, 10000)) << first.gutterOpacity();
 }
 
 // Grabs of a note of every kind, light and dark, for a look.
