@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QSizeF>
 #include <QTimer>
@@ -162,7 +163,8 @@ private:
     UuidHash<double> m_heights;
     Tap m_lastTap;
     QTimer m_saveTimer;
-    QVariantAnimation* m_animation = nullptr;
+    // The glide deletes itself when it ends.
+    QPointer<QVariantAnimation> m_animation;
     std::function<qint64()> m_clock;
     std::optional<int> m_doubleClickInterval;
 };

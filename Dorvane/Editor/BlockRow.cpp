@@ -10,6 +10,7 @@
 #include "UI/DragPayloads.h"
 #include "UI/Icons.h"
 #include "UI/Indicators.h"
+#include "UI/RetireWidget.h"
 #include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
@@ -178,8 +179,7 @@ void BlockRow::setBlock(const BlockData& block, std::optional<Checklist::Progres
         }
         m_pill->set(*m_progress, m_block.folded);
     } else if (m_pill) {
-        delete m_pill;
-        m_pill = nullptr;
+        retireWidget(std::exchange(m_pill, nullptr));
     }
     if (m_database)
         m_database->setBlock(m_block);
@@ -202,13 +202,18 @@ void BlockRow::recycle()
 void BlockRow::rebuild()
 {
     m_built = true;
-    delete m_text;
+    // A block changes its kind from inside its own text view's key handling (a typed shortcut,
+    // Return in the blocks menu, Backspace at the start): the old controls go once it returns.
+    if (m_text) {
+        m_text->disconnect(this);
+        m_text->detach();
+    }
+    for (QWidget* old : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_check),
+             static_cast<QWidget*>(m_pill), m_embedded})
+        retireWidget(old);
     m_text = nullptr;
-    delete m_check;
     m_check = nullptr;
-    delete m_pill;
     m_pill = nullptr;
-    delete m_embedded;
     m_embedded = nullptr;
     m_database = nullptr;
     m_drawing = nullptr;

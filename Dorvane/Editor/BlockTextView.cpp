@@ -93,6 +93,12 @@ void BlockTextView::update(EditorDoc& doc, const BlockData& block, const QString
     takeFocusRequest();
 }
 
+void BlockTextView::detach()
+{
+    disconnect(m_focusConnection);
+    m_doc = nullptr;
+}
+
 void BlockTextView::setTextKeepingCaret(const QString& text)
 {
     const int location = textCursor().selectionStart();

@@ -26,6 +26,8 @@ public:
     explicit BlockTextView(QWidget* parent = nullptr);
 
     void update(EditorDoc& doc, const BlockData& block, const QString& placeholder);
+    // Leaves the document: a view on its way out neither writes nor takes focus requests.
+    void detach();
     // The size the row gives the view: the proposed width and the text's height at it.
     QSizeF measure(std::optional<qreal> width);
 

@@ -9,6 +9,7 @@
 #include "UI/GlassSurface.h"
 #include "UI/InkCanvas.h"
 #include "UI/InkToolbar.h"
+#include "UI/RetireWidget.h"
 #include "UI/Theme.h"
 
 #include <QPainter>
@@ -91,7 +92,8 @@ void DrawingBlockView::refresh(bool force)
 
 void DrawingBlockView::buildToolbar()
 {
-    delete m_toolbar;
+    // Clearing the drawing from the toolbar's own button changes what it offers.
+    retireWidget(std::exchange(m_toolbar, nullptr));
     m_toolbarCanClear = !m_canvas->strokes().isEmpty();
     InkToolbar::Host host;
     const QUuid id = m_blockID;

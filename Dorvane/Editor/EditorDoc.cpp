@@ -174,9 +174,11 @@ void EditorDoc::commit(const QString& undoName, const std::optional<QUuid>& focu
     if (changed.isEmpty())
         changed.append(emptyParagraph());
     if (changed != m_blocks) {
-        assign(changed);
+        // Stored before the views hear of it: a view that lets go of the keyboard while they
+        // rebuild flushes its typing, which must find nothing left to write.
         m_trueLinkCount.reset();
-        write(m_blocks, undoName);
+        write(changed, undoName);
+        assign(changed);
     }
     if (focus)
         m_ops.ui().focus(*focus, caret);

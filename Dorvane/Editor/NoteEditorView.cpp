@@ -20,6 +20,7 @@
 #include "UI/DragPayloads.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/RetireWidget.h"
 #include "UI/RowTextField.h"
 #include "UI/ThemedLabel.h"
 #include "VersionHistoryView.h"
@@ -370,8 +371,9 @@ void NoteEditorView::refreshBacklinks()
                                              : QStringLiteral("Linked from %1 note%2")
                                                    .arg(ids.size())
                                                    .arg(ids.size() == 1 ? QString() : QStringLiteral("s")));
+    // A click on a backlink can change what links here.
     while (QLayoutItem* item = m_backlinkRows->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
     for (qsizetype i = 0; i < ids.size(); ++i) {

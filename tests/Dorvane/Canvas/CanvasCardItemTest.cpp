@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWheelEvent>
 
 namespace {
 
@@ -263,6 +264,31 @@ TEST_F(CanvasCards, theZoomBarStepsTheCameraAboutTheCentreAndFits)
     const QRectF shown = view->state().camera().toCanvas(QRectF(QPointF(), view->state().size()));
     for (const CanvasCard& card : view->cards())
         EXPECT_TRUE(shown.contains(view->state().cardFrame(card))) << card.title.toStdString();
+}
+
+// The zoom bar's glide ends on its own; what moves the camera next must not reach back for it.
+TEST_F(CanvasCards, aScrollOrAnotherZoomAfterAGlideHasEnded)
+{
+    view->state().reduceMotion = false;
+    CanvasZoomBar& bar = view->zoomBar();
+    const auto click = [&](ZoomCommand command) {
+        QAbstractButton* button = bar.button(command);
+        const CanvasCamera target = CanvasZoom::stepped(view->state().camera(), command, view->state().size());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->state().camera() == target; }, 10000));
+        // The glide's last frame has run and it has gone.
+        QTest::qWait(0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    click(ZoomCommand::zoomOut);
+    const CanvasCamera zoomed = view->state().camera();
+    const QPointF pointer(300, 200);
+    QWheelEvent wheel(pointer, view->mapToGlobal(pointer), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(view->state().camera().zoom, zoomed.zoom);
+    EXPECT_NE(view->state().camera().offset, zoomed.offset);
+    click(ZoomCommand::zoomIn);
+    click(ZoomCommand::zoomIn);
 }
 
 TEST_F(CanvasCards, eachCardIsAnElementWithItsNameSelectionAndActions)

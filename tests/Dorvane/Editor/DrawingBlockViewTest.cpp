@@ -30,6 +30,21 @@ protected:
     QString toastText() const { return model.toast() ? model.toast()->text : QString(); }
 };
 
+// The toolbar offers other buttons once its own Clear has emptied the drawing.
+TEST_F(DrawingBlockViewTest, theToolbarsClearButtonEmptiesTheDrawing)
+{
+    openPage({blockOf(BlockKind::drawing), paragraph(QString())});
+    DrawingBlockView& view = drawing(0);
+    view.canvas()->onAdd(line(20));
+    QAbstractButton* clear = view.toolbar()->clearButton();
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+    settle();
+    EXPECT_TRUE(view.canvas()->strokes().isEmpty());
+    EXPECT_EQ(model.undoManager()->undoActionName(), "Clear Drawing");
+    EXPECT_EQ(view.toolbar()->clearButton(), nullptr);
+}
+
 TEST_F(DrawingBlockViewTest, drawingErasingAndClearingAreEachOneStep)
 {
     openPage({blockOf(BlockKind::drawing), paragraph(QString())});

@@ -1,0 +1,133 @@
+// Keys that change a block's kind or merge blocks, typed into the real page: the list, its rows and
+// their text views, as a user's keystrokes reach them. The text view that takes such a key is
+// replaced while its own key handling is still running.
+
+#include "NotePageFixture.h"
+
+#include "Editor/BlockTextView.h"
+
+#include <QPointer>
+
+namespace {
+
+class BlockKindKeysTest : public NotePageFixture {
+protected:
+    // The text view of the block at this place, with the keyboard in it and the caret at `caret`
+    // (the end when not given).
+    BlockTextView& typeInto(int index, std::optional<int> caret = std::nullopt)
+    {
+        BlockTextView* view = row(index).textView();
+        EXPECT_NE(view, nullptr);
+        view->setFocus(Qt::OtherFocusReason);
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(caret.value_or(int(view->text().size())));
+        view->setTextCursor(cursor);
+        return *view;
+    }
+    // The view that has the keyboard once the page has settled.
+    BlockTextView* focused() { return qobject_cast<BlockTextView*>(QApplication::focusWidget()); }
+    // Keys go to whichever view holds the keyboard, as they would for a user.
+    void press(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key);
+        settle();
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClicks(target, QString(c));
+            settle();
+        }
+    }
+};
+
+struct TypedShortcut {
+    const char* typed;
+    QStringList blocks;
+    const char* step;
+};
+
+class BlockShortcutKeys : public BlockKindKeysTest, public ::testing::WithParamInterface<TypedShortcut> {};
+
+TEST_P(BlockShortcutKeys, turnTheBlockAndKeepTheKeyboardInIt)
+{
+    const TypedShortcut& c = GetParam();
+    openPage({EditorDoc::emptyParagraph()});
+    const QPointer<BlockTextView> first = &typeInto(0);
+    type(QString::fromUtf8(c.typed));
+    // The next keys land in the block the shortcut made (after a divider, the paragraph below it).
+    type(QStringLiteral("Hi"));
+    pageDoc().flush();
+    EXPECT_EQ(pageBlocks(), c.blocks);
+    EXPECT_EQ(describe(note->blocks()), c.blocks);
+    // The shortcut's own step comes after the typing it ended.
+    EXPECT_EQ(steps().mid(0, 2), (QStringList{QStringLiteral("Typing"), QString::fromUtf8(c.step)}));
+    // The view that took the shortcut is gone once the app is back in its loop.
+    EXPECT_TRUE(first.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, BlockShortcutKeys,
+    ::testing::Values(TypedShortcut{"# ", {"h2:Hi"}, "Heading"}, TypedShortcut{"## ", {"h3:Hi"}, "Subheading"},
+        TypedShortcut{"[] ", {"todo:Hi: :0"}, "To-do"}, TypedShortcut{"> ", {"quote:Hi"}, "Quote"},
+        TypedShortcut{"! ", {"callout:Hi"}, "Callout"}, TypedShortcut{"---", {"hr:", "p:Hi"}, "Divider"}));
+
+TEST_F(BlockKindKeysTest, returnOnAKindInTheBlocksMenuTurnsTheBlock)
+{
+    openPage({paragraph(QStringLiteral("intro")), EditorDoc::emptyParagraph()});
+    typeInto(1);
+    type(QStringLiteral("/quote"));
+    ASSERT_EQ(ui().slashBlock(), pageDoc().blocks().at(1).id);
+    press(Qt::Key_Return);
+    type(QStringLiteral("Hi"));
+    pageDoc().flush();
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:intro", "quote:Hi"}));
+}
+
+struct KeyTurn {
+    const char* name;
+    BlockData block;
+    Qt::Key key;
+    QStringList blocks;
+    const char* step;
+};
+
+class BlockTurnKeys : public BlockKindKeysTest, public ::testing::WithParamInterface<KeyTurn> {};
+
+// Keys at the start of a block, or in an empty to-do, that give the block back its plain kind.
+TEST_P(BlockTurnKeys, giveThePlainKindAndKeepTheKeyboard)
+{
+    const KeyTurn& c = GetParam();
+    openPage({paragraph(QStringLiteral("intro")), c.block});
+    typeInto(1, 0);
+    press(c.key);
+    type(QStringLiteral("x"));
+    pageDoc().flush();
+    EXPECT_EQ(pageBlocks(), c.blocks);
+    EXPECT_EQ(steps(), (QStringList{QStringLiteral("Typing"), QString::fromUtf8(c.step)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BlockTurnKeys,
+    ::testing::Values(KeyTurn{"backspaceInAHeading", blockOf(BlockKind::heading, QStringLiteral("Title")),
+                          Qt::Key_Backspace, {"p:intro", "p:xTitle"}, "Turn into Text"},
+        KeyTurn{"returnInAnEmptyTodo", blockOf(BlockKind::todo), Qt::Key_Return, {"p:intro", "p:x"}, "Outdent"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One action is one undo step, even when the merge hides the row whose view held the keyboard.
+TEST_F(BlockKindKeysTest, aMergeAtTheStartOfABlockIsOneUndo)
+{
+    openPage({paragraph(QStringLiteral("ab")), paragraph(QStringLiteral("cd"))});
+    typeInto(1, 0);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:abcd"}));
+    ASSERT_TRUE(focused());
+    QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:ab", "p:cd"}));
+    EXPECT_EQ(describe(note->blocks()), (QStringList{"p:ab", "p:cd"}));
+}
+
+} // namespace
