@@ -10,6 +10,7 @@
 #include "UI/AccessibilityOptions.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,9 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
         if (m_state->draft())
             m_state->setDraft(CanvasState::Draft{m_state->draft()->at, title});
     });
+
+    // A quit hides nothing: the canvas goes away as it would when hidden.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &CanvasView::leave);
 
     m_zoomBar = new CanvasZoomBar(this);
     connect(m_zoomBar, &CanvasZoomBar::triggered, this, &CanvasView::zoom);
@@ -292,6 +296,9 @@ void CanvasView::leave()
     if (m_left)
         return;
     m_left = true;
+    // A title typed into the draft is kept when the user turns to something else (a folder in the
+    // sidebar, another note), as a click elsewhere in the window would keep it.
+    m_draft->commit();
     m_press.reset();
     m_state->cancelGestures();
     m_state->setHover(std::nullopt);

@@ -3,6 +3,7 @@
 
 #include "Canvas/CanvasState.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 
 namespace {
@@ -75,6 +76,38 @@ TEST_F(CanvasHarness, hidingTheCanvasSavesTheCameraAtOnceAndEndsTheGestures)
     EXPECT_FALSE(canvas.state().panFrom);
     EXPECT_EQ(CanvasState::loadCamera(model.prefs()), CanvasCamera(2, QPointF(5, 6)));
 }
+
+// However the canvas goes away, it keeps what the user was doing: the camera of the last moment
+// and a titled draft as a note.
+struct GoingAway {
+    const char* name;
+    std::function<void(QWidget&)> leave;
+};
+
+class CanvasGoingAway : public CanvasHarness, public ::testing::WithParamInterface<GoingAway> {};
+
+TEST_P(CanvasGoingAway, savesTheCameraAndMakesTheDraftsNote)
+{
+    CanvasView& canvas = show();
+    canvas.state().setDraft(CanvasState::Draft{QPointF(120, 80), QString()});
+    QLineEdit* field = canvas.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    QTest::keyClicks(field, QStringLiteral("Plan"));
+    // Less than the save's wait before the canvas goes.
+    canvas.state().setCamera(CanvasCamera(2, QPointF(5, 6)));
+    GetParam().leave(*window);
+    EXPECT_EQ(CanvasState::loadCamera(model.prefs()), CanvasCamera(2, QPointF(5, 6)));
+    QStringList titles;
+    for (const Note* note : model.notes())
+        titles << note->title();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Plan"))) << titles.join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CanvasGoingAway,
+    ::testing::Values(GoingAway{"hidden", [](QWidget& window) { window.hide(); }},
+        GoingAway{"quit", [](QWidget&) { QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TapCase {
     const char* name;
