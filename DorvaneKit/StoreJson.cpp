@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -114,6 +115,37 @@ std::optional<QJsonValue> decode(const QByteArray& text)
     if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
         return std::nullopt;
     return wrapped.array().first();
+}
+
+bool numbersAreStrict(QByteArrayView text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    const auto inNumber = [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; };
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        // Literal words (true, false, null) never start like a number.
+        if (c != '-' && c != '+' && c != '.' && (c < '0' || c > '9'))
+            continue;
+        qsizetype end = i;
+        while (end < text.size() && inNumber(text[end]))
+            ++end;
+        if (!number.match(QLatin1String(text.data() + i, end - i)).hasMatch())
+            return false;
+        i = end - 1;
+    }
+    return true;
 }
 
 } // namespace StoreJson

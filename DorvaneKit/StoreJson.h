@@ -30,6 +30,10 @@ std::optional<QUuid> readUuid(const QJsonValue& value);
 // Whole numbers only (a fractional or out-of-range number is unreadable).
 std::optional<int> readInt(const QJsonValue& value);
 
+// Whether every number in the text is written as JSON allows: Qt's reader also takes ".5", "1.",
+// "+1" and "01", which another reader of the same setting would refuse.
+bool numbersAreStrict(QByteArrayView text);
+
 // A list of records as a JSON array; each record has `toJson()`.
 template<class T>
 QJsonArray listToJson(const QList<T>& records)

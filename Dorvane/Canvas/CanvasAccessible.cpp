@@ -1,5 +1,6 @@
 #include "Canvas/CanvasAccessible.h"
 
+#include "Canvas/CanvasCardFace.h"
 #include "Canvas/CanvasView.h"
 
 #include <QAccessibleWidget>
@@ -7,19 +8,99 @@
 
 namespace {
 
+// A card's frame in the canvas view's coordinates.
+QRectF viewFrame(const CanvasView& view, const CanvasCard& card)
+{
+    const CanvasState& state = view.state();
+    const QRectF frame = state.cardFrame(card);
+    return QRectF(state.camera().toScreen(frame.topLeft()), state.camera().toScreen(frame.bottomRight()));
+}
+
+const CanvasCard* shownCard(const CanvasView* view, const QUuid& id)
+{
+    if (!view)
+        return nullptr;
+    for (const CanvasCard& shown : view->cards()) {
+        if (shown.id == id)
+            return &shown;
+    }
+    return nullptr;
+}
+
+// The link handle of a card, an element of its own while it shows (a hovered note card), so
+// assistive tools find what dragging from it does.
+class HandleAccessible : public QAccessibleInterface {
+public:
+    HandleAccessible(CanvasView* view, const QUuid& id, QAccessibleInterface* card) : m_view(view), m_id(id), m_card(card) {}
+
+    bool isValid() const override
+    {
+        const CanvasCard* card = shownCard(m_view, m_id);
+        return card && m_view->marksOf(*card).handle;
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_card; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return CanvasCardFace::handleAccessibleName();
+        if (kind == QAccessible::Help)
+            return CanvasCardFace::handleToolTip();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const CanvasCard* card = shownCard(m_view, m_id);
+        if (!card)
+            return {};
+        const QRect local = CanvasCardFace::handleFrame(viewFrame(*m_view, *card), m_view->state().camera().zoom).toAlignedRect();
+        return QRect(m_view->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        return state;
+    }
+
+private:
+    QPointer<CanvasView> m_view;
+    QUuid m_id;
+    QAccessibleInterface* m_card;
+};
+
 // One card the canvas draws, by id, so it stays the same element while the card moves.
 class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CardAccessible(CanvasView* view, const QUuid& id) : m_view(view), m_id(id) {}
+    ~CardAccessible() override
+    {
+        if (m_handle)
+            QAccessible::deleteAccessibleInterface(m_handle);
+    }
 
     bool isValid() const override { return card() != nullptr; }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* child(int index) const override { return index == 0 && showsHandle() ? handle() : nullptr; }
+    int childCount() const override { return showsHandle() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_handle && child == QAccessible::accessibleInterface(m_handle) ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* shown = showsHandle() ? handle() : nullptr;
+        return shown && shown->rect().contains(x, y) ? shown : nullptr;
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -33,10 +114,7 @@ public:
         const CanvasCard* shown = card();
         if (!shown)
             return {};
-        const CanvasState& state = m_view->state();
-        const QRectF frame = state.cardFrame(*shown);
-        const QRectF local(state.camera().toScreen(frame.topLeft()), state.camera().toScreen(frame.bottomRight()));
-        const QRect aligned = local.toAlignedRect();
+        const QRect aligned = viewFrame(*m_view, *shown).toAlignedRect();
         return QRect(m_view->mapToGlobal(aligned.topLeft()), aligned.size());
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
@@ -80,19 +158,23 @@ public:
     const QUuid& id() const { return m_id; }
 
 private:
-    const CanvasCard* card() const
+    const CanvasCard* card() const { return shownCard(m_view, m_id); }
+    bool showsHandle() const
     {
-        if (!m_view)
-            return nullptr;
-        for (const CanvasCard& shown : m_view->cards()) {
-            if (shown.id == m_id)
-                return &shown;
-        }
-        return nullptr;
+        const CanvasCard* shown = card();
+        return shown && m_view->marksOf(*shown).handle;
+    }
+    QAccessibleInterface* handle() const
+    {
+        if (!m_handle)
+            m_handle = QAccessible::registerAccessibleInterface(
+                new HandleAccessible(m_view, m_id, const_cast<CardAccessible*>(this)));
+        return QAccessible::accessibleInterface(m_handle);
     }
 
     QPointer<CanvasView> m_view;
     QUuid m_id;
+    mutable QAccessible::Id m_handle = 0;
 };
 
 // The canvas: its real children (the draft field, the zoom bar) and then its live cards.

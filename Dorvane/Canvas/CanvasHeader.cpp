@@ -4,11 +4,14 @@
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/SymbolLabel.h"
+#include "UI/TabularDigits.h"
 #include "UI/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
+
+#include <cmath>
 
 namespace {
 
@@ -33,7 +36,7 @@ public:
     {
         if (!m_symbol.isEmpty())
             return m_minimum;
-        const int textWidth = fontMetrics().horizontalAdvance(text()) + 8;
+        const int textWidth = int(std::ceil(TabularDigits::width(font(), text()))) + 8;
         return QSize(std::max(m_minimum.width(), textWidth), m_minimum.height());
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -54,7 +57,7 @@ protected:
         }
         painter.setFont(font());
         painter.setPen(color);
-        painter.drawText(bounds, Qt::AlignCenter, text());
+        TabularDigits::draw(painter, bounds, Qt::AlignCenter, text());
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "Canvas/CanvasState.h"
 
+#include "StoreJson.h"
+
 #include "Store/Prefs.h"
 #include "UI/Theme.h"
 
@@ -148,8 +150,9 @@ void CanvasState::setHeights(const UuidHash<double>& heights)
 CanvasCamera CanvasState::loadCamera(const Prefs& prefs)
 {
     const QVariant stored = prefs.value(cameraKey);
-    if (stored.isValid()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(stored.toByteArray());
+    const QByteArray text = stored.toByteArray();
+    if (stored.isValid() && StoreJson::numbersAreStrict(text)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
         if (const auto camera = CanvasCamera::fromJson(doc.object()))
             return *camera;
     }

@@ -11,6 +11,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 CanvasView::CanvasView(AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -439,7 +441,19 @@ void CanvasView::contextMenuEvent(QContextMenuEvent* event)
         event->ignore();
         return;
     }
-    m_items.menu(*card, this)->popup(event->globalPos());
+    QMenu* menu = m_items.menu(*card, this);
+    // The pointer may rest elsewhere once the menu has gone: the handle follows it then, not
+    // only at its next move.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            const QPoint pointer = mapFromGlobal(QCursor::pos());
+            if (!m_press && rect().contains(pointer) && isVisible())
+                hoverAt(pointer);
+            else if (!m_press)
+                m_state->setHover(std::nullopt);
+        });
+    });
+    menu->popup(event->globalPos());
     event->accept();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCursor>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QWheelEvent>
@@ -289,6 +291,40 @@ TEST_F(CanvasCards, aScrollOrAnotherZoomAfterAGlideHasEnded)
     EXPECT_NE(view->state().camera().offset, zoomed.offset);
     click(ZoomCommand::zoomIn);
     click(ZoomCommand::zoomIn);
+}
+
+// A hovered note's link handle is an element of its card; once the card's menu closes with the
+// pointer elsewhere, the handle is gone at once, not at the pointer's next move.
+TEST_F(CanvasCards, theHandleIsAnElementWhileItShowsAndGoesWithTheMenu)
+{
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(canvas, nullptr);
+    QAccessibleInterface* alpha = nullptr;
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        if (canvas->child(i)->text(QAccessible::Name) == "Note: Alpha")
+            alpha = canvas->child(i);
+    }
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->childCount(), 0);
+
+    hover(centreOf(a));
+    QCursor::setPos(view->mapToGlobal(centreOf(a).toPoint()));
+    ASSERT_EQ(alpha->childCount(), 1);
+    QAccessibleInterface* handle = alpha->child(0);
+    EXPECT_EQ(handle->text(QAccessible::Name), "Link to another note");
+    EXPECT_EQ(handle->role(), QAccessible::Button);
+    EXPECT_EQ(handle->parent(), alpha);
+    EXPECT_EQ(alpha->indexOfChild(handle), 0);
+    EXPECT_EQ(view->handleAt(view->mapFromGlobal(handle->rect().center())), &cardOf(a));
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(a).toPoint(), view->mapToGlobal(centreOf(a).toPoint()));
+    QApplication::sendEvent(view, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QCursor::setPos(view->mapToGlobal(QPoint(-200, -200)));
+    menu->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->state().hover(); }, 5000));
+    EXPECT_EQ(alpha->childCount(), 0);
 }
 
 TEST_F(CanvasCards, eachCardIsAnElementWithItsNameSelectionAndActions)

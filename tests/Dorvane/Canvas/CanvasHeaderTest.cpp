@@ -12,6 +12,7 @@
 #include "UI/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
@@ -131,6 +132,49 @@ TEST(CanvasZoomBarTest, buttonsAndCtrlKeysAskForTheirCommand)
 }
 
 // The header above the canvas with cards, links, a selection and the zoom bar, light and dark.
+// A font whose figures differ in width, where the machine has one.
+std::optional<QFont> proportionalFigures()
+{
+    for (const QString& family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(12);
+        const QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(u'1') != metrics.horizontalAdvance(u'8'))
+            return font;
+    }
+    return std::nullopt;
+}
+
+TEST(CanvasZoomBarTest, thePercentageKeepsItsWidthAsItsDigitsChange)
+{
+    const std::optional<QFont> font = proportionalFigures();
+    if (!font)
+        GTEST_SKIP() << "no font with proportional figures here";
+    CanvasZoomBar bar;
+    QAbstractButton* percent = bar.button(ZoomCommand::actualSize);
+    percent->setFont(*font);
+    bar.setZoom(1.11);
+    ASSERT_EQ(percent->text(), "111%");
+    const QSize narrow = percent->sizeHint();
+    const QImage ones = percent->grab().toImage();
+    bar.setZoom(1.88);
+    ASSERT_EQ(percent->text(), "188%");
+    EXPECT_EQ(percent->sizeHint(), narrow);
+    // The "%" stands in the same place: the rightmost ink is in the same column.
+    const auto rightmostInk = [](const QImage& image) {
+        const QRgb background = image.pixel(0, 0);
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != background)
+                    right = std::max(right, x);
+            }
+        }
+        return right;
+    };
+    EXPECT_EQ(rightmostInk(percent->grab().toImage()), rightmostInk(ones));
+}
+
 TEST_F(CanvasHeaderTest, grabsOfTheCanvasWithItsHeaderAndZoomBar)
 {
     Note* hidden = harness.addNote(QStringLiteral("Hidden"));

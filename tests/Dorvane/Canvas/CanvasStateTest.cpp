@@ -11,8 +11,14 @@ namespace {
 TEST_F(CanvasHarness, undecodableStoredCamerasReadAsTheDefaultAndAreNotFitted)
 {
     addNote(QStringLiteral("Far"), QPointF(3000, 3000));
+    // Numbers JSON allows in every form, between keys in any order and spacing.
+    model.prefs().setValue(CanvasState::cameraKey, QByteArray(R"({ "offset" : [-1.5E2, 0.25e+1], "zoom": 0.5 })"));
+    EXPECT_EQ(CanvasState(model.prefs()).camera(), CanvasCamera(0.5, QPointF(-150, 2.5)));
+    // Numbers Qt's reader would take but JSON does not.
     for (const QByteArray& bad : {QByteArray("not json"), QByteArray(R"({"zoom":0,"offset":[10,10]})"),
-                                  QByteArray(R"({"zoom":-2,"offset":[10,10]})"), QByteArray(R"({"zoom":1})")}) {
+                                  QByteArray(R"({"zoom":-2,"offset":[10,10]})"), QByteArray(R"({"zoom": .5, "offset": [0, 0]})"),
+                                  QByteArray(R"({"zoom":1.,"offset":[0,0]})"), QByteArray(R"({"zoom":+1,"offset":[0,0]})"),
+                                  QByteArray(R"({"zoom":01,"offset":[0,0]})"), QByteArray(R"({"zoom":1})")}) {
         model.prefs().setValue(CanvasState::cameraKey, bad);
         CanvasState state(model.prefs());
         EXPECT_EQ(state.camera(), CanvasCamera()) << bad.constData();
