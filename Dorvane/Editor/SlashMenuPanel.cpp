@@ -125,8 +125,11 @@ void SlashMenuPanel::show(EditorDoc& document, const QRect& caret)
     m_card->setGeometry(margin, margin, cardWidth, frame.height() - 2 * margin);
     // Without a compositor the shadow's clear margin would show black: the window is cut to the card.
     CardMask::apply(m_card, m_card->rect(), cardRadius, Compositing::active());
-    if (isVisible())
+    if (isVisible()) {
+        // A narrower query made new rows: the highlight goes back on the first.
+        select();
         return;
+    }
     // On the window being typed in, so it stays above it and goes with it.
     QWidget* active = QApplication::activeWindow();
     if (active && active != this && !parentWidget()) {

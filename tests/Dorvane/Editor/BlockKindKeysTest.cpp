@@ -5,6 +5,8 @@
 #include "NotePageFixture.h"
 
 #include "Editor/BlockTextView.h"
+#include "Editor/SlashMenuPanel.h"
+#include "UI/Components.h"
 
 #include <QPointer>
 
@@ -85,6 +87,27 @@ TEST_F(BlockKindKeysTest, returnOnAKindInTheBlocksMenuTurnsTheBlock)
     type(QStringLiteral("Hi"));
     pageDoc().flush();
     EXPECT_EQ(pageBlocks(), (QStringList{"p:intro", "quote:Hi"}));
+}
+
+// Each letter after "/" narrows the blocks menu, whose first row stays highlighted for Return.
+TEST_F(BlockKindKeysTest, theBlocksMenuKeepsItsFirstRowHighlightedAsTheQueryNarrows)
+{
+    SlashMenuPanel panel;
+    SlashMenuPresenter::setShared(&panel);
+    openPage({EditorDoc::emptyParagraph()});
+    // Straight to the view: the offscreen platform gives the menu's window the keyboard.
+    BlockTextView& view = typeInto(0);
+    for (const QString& typed : {QStringLiteral("/"), QStringLiteral("q")}) {
+        QTest::keyClicks(&view, typed);
+        settle();
+        ASSERT_TRUE(panel.isVisible()) << typed.toStdString();
+        ASSERT_FALSE(panel.rows().isEmpty());
+        EXPECT_TRUE(panel.rows().first()->selected()) << typed.toStdString();
+    }
+    QTest::keyClick(&view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pageDoc().blocks().first().kind, BlockKind::quote);
+    SlashMenuPresenter::setShared(&menu);
 }
 
 struct KeyTurn {
