@@ -6,6 +6,7 @@
 #include "UI/Icons.h"
 #include "UI/ThemedLabel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ protected:
 LockedNoteView::LockedNoteView(AppModel& model, const QUuid& noteID, QWidget* parent)
     : QWidget(parent), m_model(model), m_noteID(noteID)
 {
+    // A click on the view gives it the keyboard, so Return unlocks.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->addStretch();
@@ -57,6 +60,17 @@ void LockedNoteView::refresh()
     const Note* note = m_model.note(m_noteID);
     const QString title = note ? note->title() : QString();
     m_title->setText(title.isEmpty() ? QStringLiteral("Locked Note") : title);
+}
+
+void LockedNoteView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        unlock();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LockedNoteView::unlock()

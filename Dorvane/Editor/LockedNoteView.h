@@ -20,6 +20,10 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QPushButton* unlockButton() const { return m_unlock; }
 
+protected:
+    // Return is the view's default action, wherever in it the keyboard is.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     AppModel& m_model;
     QUuid m_noteID;

@@ -99,6 +99,14 @@ TEST_F(NoteEditorViewTest, theHeaderFollowsEachLockState)
     setLocked(true, false);
     page->lockedView()->unlockButton()->click();
     EXPECT_EQ(harness.lock.unlockRequests, QList<QUuid>{note->uuid()});
+    // Return is its default action: after a click on the view, and on the button reached by Tab.
+    QTest::mouseClick(page->lockedView(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(harness.lock.unlockRequests.size(), 2);
+    page->lockedView()->unlockButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->lockedView()->unlockButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(harness.lock.unlockRequests.size(), 3);
 }
 
 TEST_F(NoteEditorViewTest, theMetaLineCountsBlocksAndTheTitleIsStoredButNeverUndone)
