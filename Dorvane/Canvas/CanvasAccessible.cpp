@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasCardFace.h"
 #include "Canvas/CanvasView.h"
+#include "UI/DrawnElementAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -26,55 +27,6 @@ const CanvasCard* shownCard(const CanvasView* view, const QUuid& id)
     }
     return nullptr;
 }
-
-// The link handle of a card, an element of its own while it shows (a hovered note card), so
-// assistive tools find what dragging from it does.
-class HandleAccessible : public QAccessibleInterface {
-public:
-    HandleAccessible(CanvasView* view, const QUuid& id, QAccessibleInterface* card) : m_view(view), m_id(id), m_card(card) {}
-
-    bool isValid() const override
-    {
-        const CanvasCard* card = shownCard(m_view, m_id);
-        return card && m_view->marksOf(*card).handle;
-    }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_card; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return CanvasCardFace::handleAccessibleName();
-        if (kind == QAccessible::Help)
-            return CanvasCardFace::handleToolTip();
-        return {};
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        const CanvasCard* card = shownCard(m_view, m_id);
-        if (!card)
-            return {};
-        const QRect local = CanvasCardFace::handleFrame(viewFrame(*m_view, *card), m_view->state().camera().zoom).toAlignedRect();
-        return QRect(m_view->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::Button; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.invalid = !isValid();
-        return state;
-    }
-
-private:
-    QPointer<CanvasView> m_view;
-    QUuid m_id;
-    QAccessibleInterface* m_card;
-};
 
 // One card the canvas draws, by id, so it stays the same element while the card moves.
 class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -164,11 +116,24 @@ private:
         const CanvasCard* shown = card();
         return shown && m_view->marksOf(*shown).handle;
     }
+    // The link handle, an element of its own while it shows (a hovered note card), so assistive
+    // tools find what dragging from it does.
     QAccessibleInterface* handle() const
     {
-        if (!m_handle)
+        if (!m_handle) {
+            DrawnElementAccessible::Spec spec;
+            spec.shown = [this] { return showsHandle(); };
+            spec.name = [] { return CanvasCardFace::handleAccessibleName(); };
+            spec.help = [] { return CanvasCardFace::handleToolTip(); };
+            spec.rect = [this] {
+                const CanvasCard* shown = card();
+                return shown ? CanvasCardFace::handleFrame(viewFrame(*m_view, *shown), m_view->state().camera().zoom).toAlignedRect()
+                             : QRect();
+            };
+            auto* self = const_cast<CardAccessible*>(this);
             m_handle = QAccessible::registerAccessibleInterface(
-                new HandleAccessible(m_view, m_id, const_cast<CardAccessible*>(this)));
+                new DrawnElementAccessible(m_view, [self] { return self; }, std::move(spec)));
+        }
         return QAccessible::accessibleInterface(m_handle);
     }
 

@@ -8,6 +8,7 @@
 #include "Model/AppModel.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/DragPayloads.h"
+#include "UI/DrawnElementAccessible.h"
 #include "UI/Icons.h"
 #include "UI/Indicators.h"
 #include "UI/RetireWidget.h"
@@ -63,10 +64,18 @@ bool rowHasText(BlockKind kind)
     return kind != BlockKind::divider && kind != BlockKind::database && kind != BlockKind::drawing;
 }
 
-// The row's named actions stand in for the gutter, which shows only under the pointer.
+// The row's named actions stand in for the gutter, whose add button and handle are elements of
+// their own only while the pointer is over the row, as they are drawn only then.
 class BlockRowAccessible : public QAccessibleWidget {
 public:
     explicit BlockRowAccessible(BlockRow* row) : QAccessibleWidget(row, QAccessible::Row) {}
+    ~BlockRowAccessible() override
+    {
+        for (const QAccessible::Id id : m_gutter) {
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -77,8 +86,52 @@ public:
     QStringList actionNames() const override { return BlockRow::accessibleActions(); }
     void doAction(const QString& name) override { row()->runAction(name); }
 
+    int childCount() const override { return QAccessibleWidget::childCount() + (row()->hovering() ? 2 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        return row()->hovering() && index - widgets < 2 ? gutter(index - widgets) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        for (int i = 0; i < 2; ++i) {
+            if (m_gutter[i] && child == QAccessible::accessibleInterface(m_gutter[i]))
+                return row()->hovering() ? widgets + i : -1;
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
 private:
     BlockRow* row() const { return static_cast<BlockRow*>(widget()); }
+    // 0 the add button, 1 the handle.
+    QAccessibleInterface* gutter(int which) const
+    {
+        if (!m_gutter[which]) {
+            BlockRow* owner = row();
+            DrawnElementAccessible::Spec spec;
+            spec.shown = [owner] { return owner->hovering(); };
+            if (which == 0) {
+                spec.name = [] { return QStringLiteral("Add block below"); };
+                spec.help = [] { return QStringLiteral("Add block"); };
+                spec.rect = [owner] { return owner->addButtonRect(); };
+                spec.press = [owner] { owner->addBelow(); };
+            } else {
+                spec.role = QAccessible::Grip;
+                spec.name = [] { return QStringLiteral("Reorder"); };
+                spec.help = [] { return QStringLiteral("Drag to move"); };
+                spec.rect = [owner] { return owner->handleRect(); };
+            }
+            auto* self = const_cast<BlockRowAccessible*>(this);
+            m_gutter[which] = QAccessible::registerAccessibleInterface(
+                new DrawnElementAccessible(owner, [self] { return self; }, std::move(spec)));
+        }
+        return QAccessible::accessibleInterface(m_gutter[which]);
+    }
+
+    mutable QAccessible::Id m_gutter[2] = {0, 0};
 };
 
 QAccessibleInterface* blockRowAccessible(const QString& className, QObject* object)

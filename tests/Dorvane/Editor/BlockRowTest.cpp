@@ -218,6 +218,38 @@ TEST_F(BlockRowTest, theGutterShowsOnlyWhileThePointerIsOverTheRow)
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.gutterOpacity() == 0; }, 10000)) << first.gutterOpacity();
 }
 
+// The gutter's controls are elements of the row, named, only while they are drawn.
+TEST_F(BlockRowTest, theGutterControlsAreNamedElementsWhileTheyShow)
+{
+    openPage({paragraph(QStringLiteral("a")), paragraph(QStringLiteral("b"))});
+    BlockRow& first = row(0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&first);
+    ASSERT_NE(accessible, nullptr);
+    const auto names = [&] {
+        QStringList found;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* child = accessible->child(i);
+            if (child && !child->object())
+                found << child->text(QAccessible::Name);
+        }
+        return found;
+    };
+    EXPECT_TRUE(names().isEmpty());
+    QEnterEvent enter(QPointF(10, 5), first.mapToGlobal(QPointF(10, 5)), first.mapToGlobal(QPointF(10, 5)));
+    QApplication::sendEvent(&first, &enter);
+    ASSERT_EQ(names(), (QStringList{"Add block below", "Reorder"}));
+    QAccessibleInterface* add = accessible->child(accessible->childCount() - 2);
+    EXPECT_EQ(add->role(), QAccessible::Button);
+    EXPECT_EQ(add->rect(), QRect(first.mapToGlobal(first.addButtonRect().topLeft()), first.addButtonRect().size()));
+    EXPECT_EQ(accessible->indexOfChild(add), accessible->childCount() - 2);
+    EXPECT_EQ(accessible->child(accessible->childCount() - 1)->role(), QAccessible::Grip);
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:a", "p:/", "p:b"}));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&first, &leave);
+    EXPECT_TRUE(names().isEmpty());
+}
+
 // Grabs of a note of every kind, light and dark, for a look.
 TEST_F(BlockRowTest, grabsOfEveryKind)
 {
