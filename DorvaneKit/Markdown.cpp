@@ -277,4 +277,51 @@ std::optional<BlockKind> shortcut(const QString& text)
     return std::nullopt;
 }
 
+namespace {
+
+// The number of asterisks in a row from `at` on, going by `step` (+1 or -1), within [from, to).
+int starRun(const QString& text, int at, int step, int from, int to)
+{
+    int count = 0;
+    for (int i = at; i >= from && i < to && text.at(i) == u'*'; i += step)
+        ++count;
+    return count;
+}
+
+// Whether runs of asterisks on both sides hold the mark: bold needs two, italic a lone one or a
+// third beside a bold pair.
+bool holdsMark(int left, int right, bool bold)
+{
+    return bold ? left >= 2 && right >= 2 : left % 2 == 1 && right % 2 == 1;
+}
+
+} // namespace
+
+Marked toggleEmphasis(const QString& text, int start, int end, bool bold)
+{
+    const int n = bold ? 2 : 1;
+    const int size = int(text.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    QString out = text;
+    // The marks just outside the selection.
+    if (end > start && holdsMark(starRun(text, start - 1, -1, 0, size), starRun(text, end, 1, 0, size), bold)) {
+        out.remove(end, n);
+        out.remove(start - n, n);
+        return {out, start - n, end - n};
+    }
+    // The marks just inside its ends, around some text.
+    const int left = starRun(text, start, 1, start, end);
+    const int right = starRun(text, end - 1, -1, start, end);
+    if (left + right < end - start && holdsMark(left, right, bold)) {
+        out.remove(end - n, n);
+        out.remove(start, n);
+        return {out, start, end - 2 * n};
+    }
+    const QString mark(n, u'*');
+    out.insert(end, mark);
+    out.insert(start, mark);
+    return {out, start + n, end + n};
+}
+
 } // namespace Markdown

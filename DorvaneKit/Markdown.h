@@ -36,4 +36,17 @@ QString plain(const QString& text);
 // The kind a block's whole typed text asks for ("[] ", "# ", "> ", ...), if any.
 std::optional<BlockKind> shortcut(const QString& text);
 
+// A text with a selection in it, as UTF-16 offsets.
+struct Marked {
+    QString text;
+    int start = 0;
+    int end = 0;
+
+    bool operator==(const Marked&) const = default;
+};
+// Bold ("**") or italic ("*") for the selection [start, end) of a block's text: the marks around
+// it, or just inside its ends, are taken away; otherwise the selection is wrapped in them. An empty
+// selection gets an empty pair with the caret between. The selection keeps to the same words.
+Marked toggleEmphasis(const QString& text, int start, int end, bool bold);
+
 } // namespace Markdown

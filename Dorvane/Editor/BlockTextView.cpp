@@ -2,6 +2,7 @@
 
 #include "EditorDoc.h"
 #include "Identifier.h"
+#include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
 #include "Model/NotesUI.h"
@@ -148,6 +149,23 @@ void BlockTextView::textEdited()
     style(false);
     if (doc)
         doc->detectSlash(m_block.id, current, m_slashSuppressed, caretScreenRect());
+}
+
+void BlockTextView::addFontTrait(int trait)
+{
+    if (!m_doc || (trait != 1 && trait != 2))
+        return;
+    QTextCursor cursor = textCursor();
+    const Markdown::Marked marked =
+        Markdown::toggleEmphasis(text(), cursor.selectionStart(), cursor.selectionEnd(), trait == 2);
+    // One edit, heard by the document as typing is.
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(marked.text);
+    cursor.endEditBlock();
+    cursor.setPosition(marked.start);
+    cursor.setPosition(marked.end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 bool BlockTextView::isUndoKey(const QKeyEvent* event) const

@@ -47,6 +47,11 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+public Q_SLOTS:
+    // Format › Bold (2) and Italic (1), as the app's menu asks any text: the marks the block's
+    // styling reads, put around the selection or taken away.
+    void addFontTrait(int trait);
+
 Q_SIGNALS:
     void heightChanged();
 

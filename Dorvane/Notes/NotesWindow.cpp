@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -104,6 +105,15 @@ void NotesWindow::followFilter()
         m_canvas->deleteLater();
         m_canvas = nullptr;
     }
+}
+
+void NotesWindow::performFindPanelAction()
+{
+    if (m_ui.filter().kind == NotesFilter::Kind::canvas)
+        m_ui.setFilter(NotesFilter::all());
+    QLineEdit* search = m_list->searchField();
+    search->setFocus(Qt::ShortcutFocusReason);
+    search->selectAll();
 }
 
 void NotesWindow::followNote()

@@ -58,6 +58,11 @@ public:
     // The first showing selects the most recently updated note when none is selected.
     void selectFirstNoteIfNone();
 
+public Q_SLOTS:
+    // Edit › Find…: the keyboard goes to the note list's search field (from the canvas, the list
+    // of all notes comes back first).
+    void performFindPanelAction();
+
 Q_SIGNALS:
     // The user closes the window; it hides (or minimises) and stays for the next showing.
     void closing();

@@ -191,7 +191,24 @@ void MainMenu::populate()
     QList<QAction*> items;
     auto separator = [&items] { items << nullptr; };
     auto finishMenu = [this, &items](const QString& title) {
-        m_menus << menuWithItems(title, items);
+        QMenu* menu = menuWithItems(title, items);
+        // While it shows, the menu offers only what the focused control can do (a note's block
+        // has bold and italic marks but no underline); its keys check the same for themselves.
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            QWidget* focus = QApplication::focusWidget();
+            for (QAction* action : menu->actions()) {
+                const QByteArray command = action->property(kResponderProperty).toByteArray();
+                if (!command.isEmpty())
+                    action->setEnabled(hasResponder(command, action->property(kTagProperty).toInt(), focus));
+            }
+        });
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* action : menu->actions()) {
+                if (!action->property(kResponderProperty).toByteArray().isEmpty())
+                    action->setEnabled(true);
+            }
+        });
+        m_menus << menu;
         items.clear();
     };
 

@@ -281,4 +281,37 @@ TEST(Markdown, shortcuts)
         EXPECT_EQ(Markdown::shortcut(text), kind) << text;
 }
 
+// The marks around a selection of a block: put in, or taken away from outside or inside it.
+TEST(Markdown, toggleEmphasis)
+{
+    struct Case {
+        const char* text;
+        int start;
+        int end;
+        bool bold;
+        Markdown::Marked want;
+    };
+    const Case cases[] = {
+        {"make it bold", 8, 12, true, {"make it **bold**", 10, 14}},
+        {"make it **bold**", 10, 14, true, {"make it bold", 8, 12}},
+        {"make it **bold**", 8, 16, true, {"make it bold", 8, 12}},
+        {"make it bold", 8, 12, false, {"make it *bold*", 9, 13}},
+        {"make it *bold*", 9, 13, false, {"make it bold", 8, 12}},
+        {"make it *bold*", 8, 14, false, {"make it bold", 8, 12}},
+        // A bold word's inner asterisks are no italic marks: italic wraps inside them.
+        {"make it **bold**", 10, 14, false, {"make it ***bold***", 11, 15}},
+        {"make it ***bold***", 11, 15, false, {"make it **bold**", 10, 14}},
+        // Nothing selected: an empty pair with the caret inside.
+        {"ab", 1, 1, true, {"a****b", 3, 3}},
+        // Out of range offsets are kept to the text.
+        {"ab", -3, 9, false, {"*ab*", 1, 3}},
+    };
+    for (const Case& c : cases) {
+        const Markdown::Marked got = Markdown::toggleEmphasis(QString::fromUtf8(c.text), c.start, c.end, c.bold);
+        EXPECT_EQ(got.text, c.want.text) << c.text;
+        EXPECT_EQ(got.start, c.want.start) << c.text;
+        EXPECT_EQ(got.end, c.want.end) << c.text;
+    }
+}
+
 } // namespace

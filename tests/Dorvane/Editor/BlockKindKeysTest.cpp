@@ -2,10 +2,12 @@
 // their text views, as a user's keystrokes reach them. The text view that takes such a key is
 // replaced while its own key handling is still running.
 
+#include "FakeShellServices.h"
 #include "NotePageFixture.h"
 
 #include "Editor/BlockTextView.h"
 #include "Editor/SlashMenuPanel.h"
+#include "Shell/MainMenu.h"
 #include "UI/Components.h"
 
 #include <QPointer>
@@ -108,6 +110,36 @@ TEST_F(BlockKindKeysTest, theBlocksMenuKeepsItsFirstRowHighlightedAsTheQueryNarr
     settle();
     EXPECT_EQ(pageDoc().blocks().first().kind, BlockKind::quote);
     SlashMenuPresenter::setShared(&menu);
+}
+
+// Ctrl+B and Ctrl+I (Format › Bold and Italic) put the marks the block's styling reads around
+// the selection, and take them away again; a block has no underline.
+TEST_F(BlockKindKeysTest, formatKeysMarkTheSelectionBoldOrItalic)
+{
+    ShellFakes fakes;
+    std::unique_ptr<MainMenu> menu = MainMenu::build(model, fakes.services(), {});
+    menu->installKeyEquivalents();
+    openPage({paragraph(QStringLiteral("make it bold"))});
+    BlockTextView& view = typeInto(0);
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(8);
+    cursor.setPosition(12, QTextCursor::KeepAnchor);
+    view.setTextCursor(cursor);
+    EXPECT_FALSE(MainMenu::hasResponder("underline", 0, &view));
+
+    const struct {
+        Qt::Key key;
+        const char* text;
+    } steps[] = {{Qt::Key_B, "make it **bold**"}, {Qt::Key_I, "make it ***bold***"}, {Qt::Key_I, "make it **bold**"},
+        {Qt::Key_B, "make it bold"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&view, step.key, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(view.text(), QString::fromUtf8(step.text));
+        EXPECT_EQ(view.textCursor().selectedText(), "bold") << step.text;
+    }
+    pageDoc().flush();
+    EXPECT_EQ(describe(note->blocks()), (QStringList{"p:make it bold"}));
 }
 
 struct KeyTurn {

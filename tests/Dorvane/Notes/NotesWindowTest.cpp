@@ -12,6 +12,7 @@
 #include "Store/Prefs.h"
 #include "UI/Theme.h"
 
+#include <QLineEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
@@ -90,6 +91,23 @@ TEST_F(NotesWindowTest, theCanvasSwapsTheDetailAndBack)
     EXPECT_FALSE(window().canvas());
     EXPECT_TRUE(window().noteList()->isVisible());
     EXPECT_EQ(window().pageNote(), kept->uuid());
+}
+
+// Edit › Find… finds the window in the focus chain and puts the keyboard in the list's search,
+// from the canvas too.
+TEST_F(NotesWindowTest, findPutsTheKeyboardInTheSearchField)
+{
+    harness->note("kept", "Inbox", Clock::now());
+    harness->controller.show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    for (const NotesFilter& filter : {NotesFilter::inbox(), NotesFilter::canvas()}) {
+        harness->ui.setFilter(filter);
+        window().sidebar()->setFocus();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&window(), "performFindPanelAction"));
+        EXPECT_TRUE(window().noteList()->searchField()->hasFocus());
+        EXPECT_NE(harness->ui.filter().kind, NotesFilter::Kind::canvas);
+    }
 }
 
 TEST_F(NotesWindowTest, everyNoteShownGetsAFreshPage)

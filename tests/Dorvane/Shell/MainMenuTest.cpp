@@ -314,6 +314,33 @@ TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)
     EXPECT_FALSE(window.isVisible());
 }
 
+// While the Format menu shows, it offers only what the focused control can do.
+TEST_F(KeyEquivalentsTest, theFormatMenuOffersOnlyWhatTheFocusedControlDoes)
+{
+    QMenu* format = nullptr;
+    for (QMenu* each : menu->menus()) {
+        if (each->title() == QStringLiteral("Format"))
+            format = each;
+    }
+    ASSERT_NE(format, nullptr);
+    const auto enabled = [&] {
+        QStringList on;
+        for (const QAction* action : format->actions()) {
+            if (action->isEnabled())
+                on << MainMenu::titleOf(action);
+        }
+        return on;
+    };
+    field->setFocus();
+    Q_EMIT format->aboutToShow();
+    EXPECT_EQ(enabled(), QStringList());
+    Q_EMIT format->aboutToHide();
+    EXPECT_EQ(enabled(), (QStringList{"Bold", "Italic", "Underline"}));
+    rich->setFocus();
+    Q_EMIT format->aboutToShow();
+    EXPECT_EQ(enabled(), (QStringList{"Bold", "Italic", "Underline"}));
+}
+
 TEST_F(KeyEquivalentsTest, windowKeysActOnlyOnWindowsWithThoseButtons)
 {
     struct Case {
