@@ -248,14 +248,18 @@ void LinkedBody::syncRows(const QList<BlockData>& blocks, const QList<std::pair<
                 ++it;
                 continue;
             }
-            // Gone with its draft; a key press may still be on its way to it.
-            m_rowStack->removeWidget(it.value());
-            it.value()->field()->removeEventFilter(this);
-            it.value()->hide();
-            it.value()->deleteLater();
+            // Gone with its draft; a key press may still be on its way to it. Hiding it takes the
+            // keyboard from it: nothing it says then may write the note while this sync runs.
+            TodoRow* gone = it.value();
             m_blocks.remove(it.key());
             m_plain.remove(it.key());
             it = m_rows.erase(it);
+            m_rowStack->removeWidget(gone);
+            gone->field()->removeEventFilter(this);
+            gone->field()->disconnect(this);
+            gone->check()->disconnect(this);
+            gone->hide();
+            gone->deleteLater();
         }
         for (qsizetype i = 0; i < order.size(); ++i) {
             TodoRow* row = m_rows.value(order[i]);

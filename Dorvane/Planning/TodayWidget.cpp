@@ -228,11 +228,14 @@ void TodayWidget::rebuild()
         line->setAccessibleDescription(done ? QStringLiteral("done") : QStringLiteral("not done"));
         line->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(line, &QWidget::customContextMenuRequested, this, [this, id, line](const QPoint& at) {
-            QMenu menu(line);
-            auto* remove = new ActionItem(QStringLiteral("Remove"), [this, id] { removeLine(id); }, &menu);
+            // No loop of its own: the line can be rebuilt away while its menu is open (ticked
+            // elsewhere), and takes the menu with it.
+            auto* menu = new QMenu(line);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            auto* remove = new ActionItem(QStringLiteral("Remove"), [this, id] { removeLine(id); }, menu);
             remove->setIcon(symbolIcon(QStringLiteral("trash")));
-            menu.addAction(remove);
-            menu.exec(line->mapToGlobal(at));
+            menu->addAction(remove);
+            menu->popup(line->mapToGlobal(at));
         });
         m_rowsLayout->addWidget(line);
         m_rows.insert(id, line);

@@ -149,6 +149,48 @@ TEST_F(LinkedBodyTest, aRowTypedInIsWrittenHoweverItsWindowGoes)
     }
 }
 
+// A row being typed in can go while its window keeps the keyboard: its parent folded, or its note
+// locked as the computer sleeps. The row hands the keyboard on as it goes, and what it held goes
+// with it; nothing it says on the way out writes the note in the middle of the change.
+TEST_F(LinkedBodyTest, aRowTypedInThatGoesLeavesTheNoteAsTheChangeMadeIt)
+{
+    enum class Going { folded, locked };
+    for (Going going : {Going::folded, Going::locked}) {
+        Note* trip = model.newNote(QStringLiteral("Trip"), std::nullopt,
+            {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1)},
+            false);
+        model.withoutUndo([&] { trip->setLocked(true); });
+        harness.lock.unlocked.insert(trip->uuid());
+        LinkedBody* body = pin(*trip);
+        ASSERT_TRUE(body);
+        ASSERT_EQ(body->rows().size(), 3);
+        RowTextField* field = body->rows()[1]->field();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral(" and more"));
+
+        QList<BlockData> folded = trip->blocks();
+        switch (going) {
+        case Going::folded:
+            folded[0].folded = true;
+            model.setBlocks(*trip, folded, QStringLiteral("Fold"));
+            EXPECT_EQ(texts(*body), QStringList{"Pack"});
+            break;
+        case Going::locked:
+            harness.lock.unlocked.clear();
+            Q_EMIT NoteLockNotices::shared().unlockedChanged();
+            EXPECT_EQ(body->state(), LinkedBody::State::locked);
+            EXPECT_TRUE(body->rows().isEmpty());
+            break;
+        }
+        EXPECT_EQ(trip->blocks()[1].text, QStringLiteral("Socks")) << int(going);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        panel.reset();
+        harness.lock.unlocked.clear();
+    }
+}
+
 TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
 {
     BlockData parent = todo(QStringLiteral("Garden"));

@@ -11,8 +11,14 @@
 #include "UI/Indicators.h"
 #include "UI/Theme.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +158,72 @@ TEST_F(WidgetCardsTest, theAddFieldCommitsOnReturnAndDropsTheDraftOnEscape)
     today->setDraft(longLine);
     today->commit();
     EXPECT_EQ(model.today().last()->text(), longLine);
+}
+
+// A line's menu opens without a loop of its own: the line can be rebuilt away while its menu is
+// open (ticked elsewhere) and takes the menu with it; Remove removes the line.
+TEST_F(WidgetCardsTest, aLineMenuGoesWithItsLine)
+{
+    auto* today = new TodayWidget(model);
+    Card shown = card(today);
+    for (const char* text : {"Water the plants", "Call the bank"})
+        model.addTodayItem(QString::fromUtf8(text));
+    shown.fit();
+
+    // Opens the line's menu as a right click does and, once the menu is up, runs `step` on it.
+    const auto withMenuOpen = [&](const QUuid& id, const std::function<void(QMenu&)>& step) {
+        QWidget* line = today->row(id);
+        ASSERT_TRUE(line);
+        bool stepped = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                poll.stop();
+                stepped = true;
+                step(*menu);
+            }
+        });
+        poll.start(0);
+        // Only a menu run in a loop of its own could still be up here: it is not left hanging.
+        const QDeadlineTimer bound(5000);
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, &guard, [&] {
+            if (bound.hasExpired()) {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            }
+        });
+        guard.start(10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), line->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(line, &event);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stepped; }, 5000));
+    };
+
+    // Ticked elsewhere (the widget extension) while its menu is open: the line is rebuilt and its
+    // menu goes with it.
+    const QUuid water = model.today().first()->uuid();
+    QPointer<QWidget> oldLine = today->row(water);
+    QPointer<QMenu> shownMenu;
+    withMenuOpen(water, [&](QMenu& menu) {
+        shownMenu = &menu;
+        model.withoutUndo([&] { model.today().first()->setDone(true); });
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !oldLine && !shownMenu; }, 5000));
+    EXPECT_TRUE(today->circle(water)->on());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Remove in the menu removes the line.
+    const QUuid bank = model.today().last()->uuid();
+    oldLine = today->row(bank);
+    withMenuOpen(bank, [](QMenu& menu) {
+        ASSERT_EQ(menu.actions().size(), 1);
+        EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("Remove"));
+        menu.actions().first()->trigger();
+        menu.close();
+    });
+    EXPECT_EQ(model.today().size(), 1);
+    EXPECT_EQ(today->row(bank), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !oldLine; }, 5000));
 }
 
 TEST_F(WidgetCardsTest, resurfacedShowsTheNoteItsAgeAndItsAnswers)
