@@ -31,6 +31,7 @@ DrawingBlockView::DrawingBlockView(EditorDoc& doc, const QUuid& blockID, QWidget
     m_canvas->onAdd = [this](const Stroke& stroke) { addStroke(stroke); };
     m_canvas->onReplace = [this](const QList<Stroke>& strokes) { replaceStrokes(strokes); };
     m_canvas->setModeHandler([this](InkTool::Mode mode) { InkToolStore::shared().setMode(mode, m_blockID); });
+    m_canvas->setDarkPaper(Theme::isDark(Theme::appearanceOf(this)));
     m_glass = new GlassSurface(drawingRadius, 0.6, this);
     AppModel& model = doc.model();
     // Undo, redo and other writers change the stored drawings without telling the block.
@@ -128,6 +129,13 @@ void DrawingBlockView::place()
         canvas.bottom() + 1 - toolbarMargin - surface.height(), surface.width(), surface.height());
     m_toolbar->setGeometry(toolbarInsetX, toolbarInsetY, bar.width(), bar.height());
     m_glass->raise();
+}
+
+void DrawingBlockView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_canvas->setDarkPaper(Theme::isDark(Theme::appearanceOf(this)));
 }
 
 void DrawingBlockView::resizeEvent(QResizeEvent*)

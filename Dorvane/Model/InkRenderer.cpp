@@ -8,9 +8,10 @@
 
 namespace InkRenderer {
 
-QColor strokeColor(const Stroke& stroke)
+QColor strokeColor(const Stroke& stroke, Paper paper)
 {
-    QColor color = QColor::fromRgb((stroke.color >> 16) & 0xFF, (stroke.color >> 8) & 0xFF, stroke.color & 0xFF);
+    const quint32 ink = paper == Paper::dark && stroke.color == defaultInk ? defaultInkOnDark : stroke.color;
+    QColor color = QColor::fromRgb((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
     if (stroke.highlight.value_or(false))
         color.setAlphaF(highlighterOpacity);
     return color;
@@ -35,23 +36,23 @@ QPainterPath strokePath(const QList<QPointF>& points)
     return path;
 }
 
-void drawStroke(QPainter& painter, const Stroke& stroke)
+void drawStroke(QPainter& painter, const Stroke& stroke, Paper paper)
 {
     if (stroke.points.size() < 2)
         return;
-    QPen pen(strokeColor(stroke), strokeWidth(stroke), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(strokeColor(stroke, paper), strokeWidth(stroke), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     // One stroke of the whole path, so a highlighter does not darken where it crosses itself.
     painter.strokePath(strokePath(stroke.points), pen);
 }
 
-void drawStrokes(QPainter& painter, const QList<Stroke>& strokes)
+void drawStrokes(QPainter& painter, const QList<Stroke>& strokes, Paper paper)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (const Stroke& stroke : strokes)
-        drawStroke(painter, stroke);
+        drawStroke(painter, stroke, paper);
     painter.restore();
 }
 

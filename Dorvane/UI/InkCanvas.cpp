@@ -38,6 +38,16 @@ InkCanvas::~InkCanvas()
     m_keys.stop();
 }
 
+void InkCanvas::setDarkPaper(bool dark)
+{
+    const InkRenderer::Paper paper = dark ? InkRenderer::Paper::dark : InkRenderer::Paper::light;
+    if (paper == m_paper)
+        return;
+    m_paper = paper;
+    m_cacheValid = false;
+    update();
+}
+
 void InkCanvas::setStrokes(const QList<Stroke>& strokes)
 {
     m_strokes = strokes;
@@ -88,7 +98,7 @@ const QPixmap& InkCanvas::committed()
     m_cache.setDevicePixelRatio(ratio);
     m_cache.fill(Qt::transparent);
     QPainter painter(&m_cache);
-    InkRenderer::drawStrokes(painter, shown);
+    InkRenderer::drawStrokes(painter, shown, m_paper);
     return m_cache;
 }
 
@@ -127,7 +137,7 @@ void InkCanvas::updatePicture(const QList<Stroke>& shown)
     if (onTop && added.isEmpty()) {
         // New strokes on top: drawn over the picture as it is.
         if (!appended.isEmpty())
-            InkRenderer::drawStrokes(painter, appended);
+            InkRenderer::drawStrokes(painter, appended, m_paper);
         return;
     }
     added << appended;
@@ -138,7 +148,7 @@ void InkCanvas::updatePicture(const QList<Stroke>& shown)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        InkRenderer::drawStrokes(painter, shown);
+        InkRenderer::drawStrokes(painter, shown, m_paper);
         return;
     }
     // The places are cells of a coarse grid under the pieces of the strokes that went or came: a
@@ -201,7 +211,7 @@ void InkCanvas::updatePicture(const QList<Stroke>& shown)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(outline, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    InkRenderer::drawStrokes(painter, crossing);
+    InkRenderer::drawStrokes(painter, crossing, m_paper);
 }
 
 bool InkCanvas::forEachPiece(const Stroke& stroke, const std::function<bool(const QRectF&)>& visit)
@@ -227,7 +237,7 @@ void InkCanvas::paintInk(QPainter& painter)
 {
     painter.drawPixmap(QPointF(0, 0), committed());
     if (const std::optional<Stroke> drawing = m_gestures.inProgress(m_tool, m_ink))
-        InkRenderer::drawStrokes(painter, {*drawing});
+        InkRenderer::drawStrokes(painter, {*drawing}, m_paper);
 }
 
 std::optional<QRectF> InkCanvas::eraserRing() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/InkGestures.h"
+#include "Model/InkRenderer.h"
 #include "Model/InkTool.h"
 #include "Stroke.h"
 #include "UI/InkKeys.h"
@@ -31,6 +32,8 @@ public:
     quint32 ink() const { return m_ink; }
     void setTool(const InkTool& tool);
     const InkTool& tool() const { return m_tool; }
+    // Whether the paper behind is dark, where the default ink is drawn light.
+    void setDarkPaper(bool dark);
 
     // One call per finished stroke of at least two points.
     std::function<void(const Stroke&)> onAdd;
@@ -75,7 +78,8 @@ private:
     static bool forEachPiece(const Stroke& stroke, const std::function<bool(const QRectF&)>& visit);
 
     QList<Stroke> m_strokes;
-    quint32 m_ink = 0x2E2050;
+    quint32 m_ink = InkRenderer::defaultInk;
+    InkRenderer::Paper m_paper = InkRenderer::Paper::light;
     InkTool m_tool;
     InkKeys::SetMode m_setMode;
     InkKeys m_keys;
