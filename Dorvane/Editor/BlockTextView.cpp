@@ -7,12 +7,15 @@
 #include "Model/EditorOps.h"
 #include "Model/NotesUI.h"
 #include "SlashMenuPresenter.h"
+#include "Store/UndoManager.h"
 #include "UI/RowTextField.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -303,9 +306,40 @@ void BlockTextView::focusOutEvent(QFocusEvent* event)
     // Another window coming to the front does not end the editing.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason || !m_doc)
         return;
+    // The caret went to another block or control: one selection shows in the note, not one per block.
+    if (textCursor().hasSelection()) {
+        QTextCursor cursor = textCursor();
+        cursor.clearSelection();
+        setTextCursor(cursor);
+    }
     m_doc->flush();
     if (menuOpen())
         closeMenu();
+}
+
+void BlockTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Undo and Redo are the app's, as the keys are: the view keeps no history of its own.
+    UndoManager* undo = m_doc ? m_doc->model().undoManager() : nullptr;
+    for (QAction* action : menu->actions()) {
+        const bool isUndo = action->objectName() == QLatin1String("edit-undo");
+        if (!isUndo && action->objectName() != QLatin1String("edit-redo"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        // Typing not yet written is undone too: the undo writes it first.
+        action->setEnabled(undo && (isUndo ? undo->canUndo() || m_doc->hasPendingSave() : undo->canRedo()));
+        connect(action, &QAction::triggered, this, [this, isUndo] {
+            if (!m_doc)
+                return;
+            if (isUndo)
+                m_doc->model().undo();
+            else
+                m_doc->model().redo();
+        });
+    }
+    menu->popup(event->globalPos());
 }
 
 void BlockTextView::takeFocusRequest()

@@ -1,6 +1,6 @@
-// Keys that change a block's kind or merge blocks, typed into the real page: the list, its rows and
-// their text views, as a user's keystrokes reach them. The text view that takes such a key is
-// replaced while its own key handling is still running.
+// Typing in the real page: the list, its rows and their text views, as a user's keys and clicks
+// reach them. Keys that change a block's kind replace the text view that takes them while its own
+// key handling is still running.
 
 #include "FakeShellServices.h"
 #include "NotePageFixture.h"
@@ -10,6 +10,8 @@
 #include "Shell/MainMenu.h"
 #include "UI/Components.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -183,6 +185,53 @@ TEST_F(BlockKindKeysTest, aMergeAtTheStartOfABlockIsOneUndo)
     settle();
     EXPECT_EQ(pageBlocks(), (QStringList{"p:ab", "p:cd"}));
     EXPECT_EQ(describe(note->blocks()), (QStringList{"p:ab", "p:cd"}));
+}
+
+// One selection shows in the note: the block the caret leaves lets go of its own.
+TEST_F(BlockKindKeysTest, aBlockLetsGoOfItsSelectionWhenTheCaretLeaves)
+{
+    openPage({paragraph(QStringLiteral("first")), paragraph(QStringLiteral("second"))});
+    BlockTextView& first = typeInto(0);
+    first.selectAll();
+    ASSERT_TRUE(first.textCursor().hasSelection());
+    typeInto(1);
+    settle();
+    EXPECT_FALSE(first.textCursor().hasSelection());
+}
+
+// A right click in a block offers the app's Undo and Redo, as Ctrl+Z and Ctrl+Shift+Z do.
+TEST_F(BlockKindKeysTest, theBlocksMenuUndoesTheAppsSteps)
+{
+    openPage({paragraph(QStringLiteral("ab"))});
+    BlockTextView& view = typeInto(0);
+    type(QStringLiteral("c"));
+    const auto menuItem = [&](const char* name) -> QAction* {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view.viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr);
+        QAction* found = nullptr;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->objectName() == QLatin1String(name))
+                found = action;
+        }
+        return found;
+    };
+    QAction* undo = menuItem("edit-undo");
+    ASSERT_NE(undo, nullptr);
+    // The typing is not written yet; Undo writes it and takes it back.
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QApplication::activePopupWidget()->close();
+    settle();
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:ab"}));
+    QAction* redo = menuItem("edit-redo");
+    ASSERT_NE(redo, nullptr);
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    QApplication::activePopupWidget()->close();
+    settle();
+    EXPECT_EQ(pageBlocks(), (QStringList{"p:abc"}));
 }
 
 } // namespace
