@@ -3,6 +3,7 @@
 #include "AccessibilityOptions.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,7 +87,11 @@ GlassSurface::Look GlassSurface::currentLook() const
 void GlassSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), m_radius, m_scrim, Theme::appearanceOf(this), currentLook());
+    // A window cut to its card (where no compositor draws clear margins) has its corners from the
+    // cut: a rounded edge drawn smooth would leave its half-covered pixels dark inside the cut.
+    const QRegion mask = window() != this ? window()->mask() : QRegion();
+    const bool cut = !mask.isEmpty() && mask.boundingRect() == QRect(mapTo(window(), QPoint()), size());
+    paint(painter, QRectF(rect()), cut ? 0 : m_radius, m_scrim, Theme::appearanceOf(this), currentLook());
 }
 
 GlassSurface* glass(QWidget* content, qreal radius, qreal scrim)

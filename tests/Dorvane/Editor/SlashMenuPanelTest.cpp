@@ -74,6 +74,32 @@ TEST_F(SlashMenuWindow, OpensBesideTheCaretWrapsAppliesAndCloses)
     EXPECT_TRUE(v.hasFocus());
     EXPECT_EQ(QApplication::activeWindow(), &page);
     saveGrab(panel.grab(), QStringLiteral("slash-menu"));
+    // Without a compositor the window is cut to its card: the pixels inside the cut at the
+    // rounded corners are the card's, with no dark specks of the unpainted margin.
+    if (!panel.mask().isEmpty()) {
+        const QRegion cut = panel.mask();
+        const QRect card = cut.boundingRect();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QImage shot = screen->grabWindow(0).toImage();
+            return shot.pixelColor(panel.mapToGlobal(card.center()) - screen->geometry().topLeft()).lightness() > 200;
+        }, waitMs));
+        const QImage shot = screen->grabWindow(0).toImage();
+        saveGrab(QPixmap::fromImage(shot), QStringLiteral("slash-menu-screen"));
+        QStringList dark;
+        for (const QPoint corner : {card.topLeft(), card.topRight() - QPoint(15, 0), card.bottomLeft() - QPoint(0, 15),
+                 card.bottomRight() - QPoint(15, 15)}) {
+            for (int y = corner.y(); y < corner.y() + 16; ++y) {
+                for (int x = corner.x(); x < corner.x() + 16; ++x) {
+                    if (!cut.contains(QPoint(x, y)))
+                        continue;
+                    const QPoint on = panel.mapToGlobal(QPoint(x, y)) - screen->geometry().topLeft();
+                    if (shot.pixelColor(on).lightness() < 160)
+                        dark << QStringLiteral("%1,%2").arg(x).arg(y);
+                }
+            }
+        }
+        EXPECT_TRUE(dark.isEmpty()) << dark.join(u' ').toStdString();
+    }
 
     // Up from the first row wraps to the last, Down from there to the first.
     QTest::keyClick(&v, Qt::Key_Up);
