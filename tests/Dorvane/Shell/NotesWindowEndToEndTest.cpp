@@ -1,7 +1,8 @@
 // The real program on a private X server: a user launch opens the notes window; Ctrl+W closes it,
 // and both starting the program again and the tray popover's "Open Dorvane" bring it back. The File
-// menu's "New Note" (Ctrl+N) in it makes a note; typing its title, Return and "/" opens the blocks
-// menu, whose "Table database" puts a table in the note. After the window is moved and resized and
+// menu's "New Note" (Ctrl+N) in it makes a note; typing its title, Return and "# Goals" makes a
+// heading, and Return and "/" there opens the blocks menu, whose "Table database" puts a table in
+// the note. After the window is moved and resized and
 // the app quits, the next run shows the note with its table and puts the window back where it was.
 // Runs itself again under Xvfb inside dbus-run-session; skips without them.
 #include "QtPrint.h"
@@ -41,22 +42,26 @@ int storedNotes(const QString& folder)
 }
 
 // Whether the note titled `title` was stored with a block showing a table database.
-bool storedWithTable(const QString& folder, const QString& title)
+// The stored note of that title: "h2:Goals" for a heading, "db:table" for a table database.
+QStringList storedBlocks(const QString& folder, const QString& title)
 {
     QString error;
     auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder}, modelList(),
                              storeSchemaVersion, &error);
+    QStringList blocks;
     if (!store)
-        return false;
+        return blocks;
     for (Note* note : store->mainContext().fetch<Note>()) {
         if (note->title() != title)
             continue;
         for (const BlockData& block : note->blocks()) {
-            if (block.kind == BlockKind::database && block.databaseID && block.databaseView == QLatin1String("table"))
-                return true;
+            if (block.kind == BlockKind::database)
+                blocks << QStringLiteral("db:") + (block.databaseID ? block.databaseView.value_or(QString()) : QString());
+            else
+                blocks << BlockKinds::raw(block.kind) + u':' + block.text;
         }
     }
-    return false;
+    return blocks;
 }
 
 bool shows(const QString& name, std::optional<uint> state = std::nullopt)
@@ -162,9 +167,13 @@ void runNotesWindowScenario()
     // The new note's page holds no database yet (the sample note's page did).
     ASSERT_TRUE(QTest::qWaitFor([] { return !showsDatabase(); }, 30000)) << app.text();
     RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("Plans")});
-    // Return takes the caret to the first block; "/" there opens the blocks menu.
+    // Return takes the caret to the first block; "# " turns it into a heading that takes the rest
+    // of the typing, and Return there gives a paragraph, where "/" opens the blocks menu.
     RealDesk::key(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !shows(QStringLiteral("Title"), RealDesk::focusedState); }, 30000)) << app.text();
+    RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("# Goals")});
+    RealDesk::key(QStringLiteral("Return"));
+    ASSERT_EQ(app.process.state(), QProcess::Running) << app.text();
     RealDesk::key(QStringLiteral("slash"));
     ASSERT_TRUE(QTest::qWaitFor([] { return shows(QStringLiteral("Table database")); }, 30000)) << app.text();
     // Down moves the highlight; typing narrows the menu to the one row, which Return chooses.
@@ -190,7 +199,7 @@ void runNotesWindowScenario()
     // Quitting writes the frame and the note, whatever is still waiting.
     ASSERT_TRUE(app.quit());
     EXPECT_EQ(storedNotes(home.store()), before + 1);
-    EXPECT_TRUE(storedWithTable(home.store(), QStringLiteral("Plans")));
+    EXPECT_EQ(storedBlocks(home.store(), QStringLiteral("Plans")), (QStringList{"h2:Goals", "db:table", "p:"}));
 
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();
