@@ -1,6 +1,6 @@
 #include "WidgetPlacements.h"
 
-#include "Log.h"
+#include "WidgetLog.h"
 #include "TodayView.h"
 #include "UpNextView.h"
 
@@ -76,12 +76,12 @@ QList<WidgetPlacement> load(const QString& path)
     if (!file.exists())
         return {};
     if (QFileInfo(path).size() > maxFileSize || !file.open(QIODevice::ReadOnly)) {
-        qCWarning(logApp, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
+        qCWarning(logWidgets, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
         return {};
     }
     const std::optional<QList<WidgetPlacement>> placements = decode(file.readAll());
     if (!placements) {
-        qCWarning(logApp, "widgets: %s does not read; no widgets placed", qUtf8Printable(path));
+        qCWarning(logWidgets, "widgets: %s does not read; no widgets placed", qUtf8Printable(path));
         return {};
     }
     return *placements;

@@ -1,5 +1,6 @@
 #include "Identifier.h"
 #include "FakeWidgetNotice.h"
+#include "FakeWindowSystem.h"
 #include "LogCapture.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -12,6 +13,8 @@
 #include "WidgetWindow.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +70,34 @@ TEST_F(WidgetHostTest, placementsReadBackAsWritten)
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("does not read")).size(), 1);
 }
 
+TEST_F(WidgetHostTest, aNewWidgetCoversNoWidgetStickyOrDeskCard)
+{
+    // A sticky in the corner and the app's Today card beside it; a normal window of the app and
+    // other programs' windows do not count.
+    FakeWindowSystem desk;
+    const QList<QRect> appWindows{QRect(20, 20, 240, 240), QRect(300, 20, 300, 200)};
+    desk.deskFrames.insert(QString::fromLatin1(WidgetHost::appWindowClass), appWindows);
+    desk.deskFrames.insert(QStringLiteral("Other"), {QRect(0, 0, 800, 600)});
+    WidgetHost::Services withDesk = services();
+    withDesk.windows = &desk;
+    WidgetHost host(withDesk);
+    host.start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QRect> taken = appWindows;
+    for (const auto& [kind, family] : {std::pair{TodayView::kind, WidgetFamily::medium}, {UpNextView::kind, WidgetFamily::medium},
+                                       {TodayView::kind, WidgetFamily::small}}) {
+        host.add(QString::fromLatin1(kind), family);
+        const QRect placed = host.windows().last()->geometry();
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+        for (const QRect& other : std::as_const(taken))
+            EXPECT_FALSE(placed.intersects(other)) << placed.x() << "," << placed.y() << " covers " << other.x() << "," << other.y();
+        taken.append(placed);
+    }
+    // The first goes just below the sticky, 12 px clear of it.
+    EXPECT_EQ(host.windows().first()->pos(), QPoint(20, 272));
+    EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().topLeft, QPoint(20, 272));
+}
+
 TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
 {
     {
@@ -106,8 +137,11 @@ TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
     host.start();
     WidgetView* view = host.windows().first()->view();
     view->grab(); // lays the rows out
+    LogCapture log;
     view->click(view->rows().first().center());
     EXPECT_TRUE(view->snapshot().today.first().done);
+    // The program logs under its own name.
+    EXPECT_TRUE(LogCapture::lines.contains(QStringLiteral("%1 com.brenvik.dorvane.widgets widgets: showing 1 today (1 done), 0 up next").arg(QtInfoMsg)));
     EXPECT_EQ(WidgetShared::pending(container()).size(), 1);
     EXPECT_EQ(actionPosted.posts, 1);
     // The background opens the app's menu.
