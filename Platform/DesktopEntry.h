@@ -19,6 +19,13 @@ QString text(const QString& executable, bool autostart = false);
 // written.
 bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error = nullptr);
 
+inline constexpr const char* schemeType = "x-scheme-handler/dorvane";
+// Names the entry as the handler of "dorvane:" links in `<config folder>/mimeapps.list`, which
+// openers without a desktop environment read (gio always; xdg-open when no handler cache was
+// built), unless the user chose a handler there. A file that is not a small regular file is left
+// alone. False with `error` set when it cannot be written.
+bool registerScheme(const QString& configFolder, QString* error = nullptr);
+
 // "<data folder>/icons/hicolor/scalable/apps/dorvane.svg", where `dataFolder` is the user's
 // data folder ($XDG_DATA_HOME).
 QString iconPath(const QString& dataFolder, const QString& name = QLatin1String(iconName));

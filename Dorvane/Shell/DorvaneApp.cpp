@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "AppLink.h"
 #include "DBusServiceFile.h"
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
@@ -284,7 +285,7 @@ private:
 };
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
-const QByteArray kURL = QByteArrayLiteral("url\n");
+const QByteArray& kURL = AppLink::urlPrefix;
 
 } // namespace
 
@@ -704,6 +705,9 @@ int run(int argc, char** argv)
             if (!DesktopEntry::installIfMissing(data + QStringLiteral("/applications"),
                                                 QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
+            // Openers without a desktop environment find the handler of "dorvane:" links here.
+            if (!DesktopEntry::registerScheme(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), &failure))
+                qCWarning(logApp, "link handler: %s", qUtf8Printable(failure));
             if (!DBusServiceFile::install(data, IntentsBus::serviceName, QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "bus service file: %s", qUtf8Printable(failure));
         }

@@ -26,10 +26,11 @@ TEST(XdgAutostart, registeringWritesAnEntryThatStartsTheAppAndUnregisteringRemov
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/my apps/dorvane\" --autostart\n")) << entry.constData();
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
-    // A % in the path is doubled, so it is not read as a field code.
+    // A % in the path is doubled, so it is not read as a field code; a path without reserved
+    // characters is not quoted.
     XdgAutostart percent(home.filePath("elsewhere"), "/opt/100%u/dorvane");
     ASSERT_TRUE(percent.registerApp(&error)) << error.toStdString();
-    EXPECT_TRUE(contents(percent.entryPath()).contains("\nExec=\"/opt/100%%u/dorvane\" --autostart\n"));
+    EXPECT_TRUE(contents(percent.entryPath()).contains("\nExec=/opt/100%%u/dorvane --autostart\n"));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(home.filePath("config/autostart")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
