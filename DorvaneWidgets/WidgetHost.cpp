@@ -9,6 +9,7 @@
 #include "WidgetWindow.h"
 #include "WindowSystem.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -100,6 +101,8 @@ void WidgetHost::start()
     m_placements = WidgetPlacements::load(m_services.placementsPath);
     for (const WidgetPlacement& placement : std::as_const(m_placements))
         makeWindow(placement);
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(!m_placements.isEmpty());
     reload();
 }
 
@@ -196,6 +199,8 @@ void WidgetHost::removeWindow(WidgetWindow* window)
     window->hide();
     window->deleteLater();
     keepPlacements();
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(!m_placements.isEmpty());
 }
 
 void WidgetHost::add(const QString& kind, WidgetFamily family)
@@ -209,6 +214,8 @@ void WidgetHost::add(const QString& kind, WidgetFamily family)
     m_placements.append(placement);
     makeWindow(placement);
     keepPlacements();
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(true);
     showEntry(m_entry);
 }
 
@@ -280,7 +287,17 @@ void WidgetHost::showGallery()
                 m_gallery->close();
         });
     }
+    // On the screen the pointer is on, whole, and above the floating stickies.
+    if (!m_gallery->isVisible()) {
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_gallery->fitInto(screen->availableGeometry());
+    }
     m_gallery->show();
+    if (m_services.windows)
+        m_services.windows->setLevel(m_gallery->windowHandle(), WindowSystem::Level::Floating);
     m_gallery->raise();
     m_gallery->activateWindow();
 }

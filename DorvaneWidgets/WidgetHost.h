@@ -42,6 +42,8 @@ public:
         QString placementsPath; // WidgetPlacements::defaultPath() when empty
         // Opens a link of the app; QDesktopServices when empty.
         std::function<void(const QUrl&)> openURL;
+        // Told whether any widget is placed at the start and whenever one is added or removed.
+        std::function<void(bool widgetsPlaced)> widgetsChanged;
     };
 
     explicit WidgetHost(Services services, QObject* parent = nullptr);

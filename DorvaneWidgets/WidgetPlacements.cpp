@@ -3,6 +3,7 @@
 #include "WidgetLog.h"
 #include "TodayView.h"
 #include "UpNextView.h"
+#include "WidgetsCompanion.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace WidgetPlacements {
 
@@ -29,7 +29,7 @@ bool knownKind(const QString& kind)
 
 QString defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/dorvane/widgets.json");
+    return WidgetsCompanion::placementsPath();
 }
 
 QByteArray encode(const QList<WidgetPlacement>& placements)

@@ -7,6 +7,8 @@
 #include "WidgetHost.h"
 #include "WidgetLog.h"
 #include "WidgetShared.h"
+#include "WidgetsCompanion.h"
+#include "XdgAutostart.h"
 #include "XcbWindowSystem.h"
 
 #include <QApplication>
@@ -41,6 +43,14 @@ void openInApp(const QUrl& url)
         qCWarning(logWidgets, "widgets: the app is not running and the desktop cannot open a link to %s", qUtf8Printable(host));
         break;
     }
+}
+
+// The widgets start at login with the app while one is placed.
+void keepLoginInStep(bool widgetsPlaced)
+{
+    QString error;
+    if (!WidgetsCompanion::keepLoginInStep(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath(), widgetsPlaced, &error))
+        qCWarning(logWidgets, "widgets: the login entry could not follow: %s", qUtf8Printable(error));
 }
 
 } // namespace
@@ -85,7 +95,8 @@ int runWidgetProgram(int argc, char** argv)
     LogindSleepWatcher sleep;
     SystemZoneSource zone;
     WidgetHost host(WidgetHost::Services{&windows, &actionPosted, &reloadTimelines, {}, {},
-                                         [&zone] { return Calendar(zone.zone(), QLocale::system()); }, {}, openInApp});
+                                         [&zone] { return Calendar(zone.zone(), QLocale::system()); }, {}, openInApp,
+                                         keepLoginInStep});
     QObject::connect(&sleep, &SleepWatcher::woke, &host, [&host, &zone] {
         zone.recheck();
         host.reload();

@@ -62,6 +62,20 @@ QString text(const QString& executable, bool autostart)
     return entryText(quotedExecutable(executable), autostart);
 }
 
+QString widgetsAutostartText(const QString& executable)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Dorvane Widgets\n"
+                          "Comment=The Today and Up Next widgets on the desktop.\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "Icon=dorvane\n"
+                          "Exec=%1\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(quotedExecutable(executable));
+}
+
 namespace {
 
 // What earlier versions of this app wrote: before it named an icon, and while it quoted every

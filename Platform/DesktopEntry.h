@@ -12,6 +12,8 @@ inline constexpr const char* iconName = "dorvane";
 
 // The entry's text; `autostart` makes the login item's entry, which passes "--autostart".
 QString text(const QString& executable, bool autostart = false);
+// The login entry of the widget program at `executable`, which starts beside the app.
+QString widgetsAutostartText(const QString& executable);
 
 // Writes the entry into `applicationsFolder` when no file of that name is there yet (a file the
 // user edited is left alone; one this app wrote before it named an icon is brought up to date)

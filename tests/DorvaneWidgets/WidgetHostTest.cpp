@@ -7,10 +7,13 @@
 
 #include "TodayView.h"
 #include "UpNextView.h"
+#include "WidgetGallery.h"
 #include "WidgetHost.h"
 #include "WidgetPlacements.h"
 #include "WidgetShared.h"
 #include "WidgetWindow.h"
+#include "WidgetsCompanion.h"
+#include "XdgAutostart.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -123,6 +126,67 @@ TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
     Q_EMIT again.windows()[0]->removeRequested();
     ASSERT_EQ(again.windows().size(), 1);
     EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().kind, QString::fromLatin1(UpNextView::kind));
+}
+
+TEST_F(WidgetHostTest, theWidgetsStartAtLoginWithTheAppWhileOneIsPlaced)
+{
+    // The app's login switch and the widget program, each keeping the widgets' entry in step.
+    const QString autostart = folder.filePath(QStringLiteral("config/autostart"));
+    const QString entry = WidgetsCompanion::autostartPath(autostart);
+    const QString program = QStringLiteral("/opt/dorvane/dorvane-widgets");
+    XdgAutostart app(autostart, QStringLiteral("/opt/dorvane/dorvane"));
+    app.followWithWidgets(program, [this] { return WidgetsCompanion::widgetsPlaced(placementsPath()); });
+    WidgetHost::Services withLogin = services();
+    withLogin.widgetsChanged = [&](bool placed) {
+        QString error;
+        EXPECT_TRUE(WidgetsCompanion::keepLoginInStep(autostart, program, placed, &error)) << error.toStdString();
+    };
+    QString error;
+    ASSERT_TRUE(app.registerApp(&error)) << error.toStdString();
+    WidgetHost host(withLogin);
+    host.start();
+    EXPECT_FALSE(QFile::exists(entry));
+    host.add(QString::fromLatin1(TodayView::kind), WidgetFamily::small);
+    host.add(QString::fromLatin1(UpNextView::kind), WidgetFamily::small);
+    ASSERT_TRUE(QFile::exists(entry));
+    // The switch off and on again.
+    ASSERT_TRUE(app.unregisterApp(&error));
+    EXPECT_FALSE(QFile::exists(entry));
+    ASSERT_TRUE(app.registerApp(&error));
+    EXPECT_TRUE(QFile::exists(entry));
+    // Only the last widget removed takes it away.
+    Q_EMIT host.windows().first()->removeRequested();
+    EXPECT_TRUE(QFile::exists(entry));
+    Q_EMIT host.windows().first()->removeRequested();
+    EXPECT_FALSE(QFile::exists(entry));
+    ASSERT_TRUE(app.registerApp(&error));
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(WidgetHostTest, theGalleryOpensWholeOnTheScreenAboveFloatingStickies)
+{
+    FakeWindowSystem desk;
+    WidgetHost::Services withDesk = services();
+    withDesk.windows = &desk;
+    WidgetHost host(withDesk);
+    host.start();
+    host.showGallery();
+    WidgetGallery* gallery = host.gallery();
+    ASSERT_TRUE(gallery);
+    ASSERT_TRUE(gallery->isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Frame included, with room left for a window manager's title bar.
+    EXPECT_TRUE(area.contains(gallery->frameGeometry())) << gallery->x() << "," << gallery->y() << " " << gallery->width() << "x" << gallery->height();
+    EXPECT_LE(gallery->height(), area.height() - 48);
+    EXPECT_EQ(desk.levels.value(gallery->windowHandle(), WindowSystem::Level::Normal), WindowSystem::Level::Floating);
+    // It fills what it can of a screen too small for it and scrolls the rest; on a large one it
+    // takes no more than its widgets need, centred.
+    gallery->fitInto(QRect(0, 0, 640, 480));
+    EXPECT_EQ(QRect(gallery->pos(), gallery->size()), QRect(0, 0, 640 - 16, 480 - 48));
+    gallery->fitInto(QRect(100, 50, 4000, 3000));
+    const QSize natural = gallery->size();
+    EXPECT_LT(natural.width(), 2000);
+    EXPECT_EQ(gallery->pos(), QPoint(100 + (4000 - 16 - natural.width()) / 2, 50 + (3000 - 48 - natural.height()) / 2));
 }
 
 TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
