@@ -4,14 +4,42 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
 constexpr double rowSymbolSize = 14;
 constexpr double rowTextSize = 12.5;
 constexpr double todayRowHeight = 17;
+constexpr double hintSize = 11;
+constexpr int hintMaxLines = 2;
 
 } // namespace
+
+QStringList TodayView::hintLines(double width)
+{
+    const QFont font = WidgetPaper::font(hintSize);
+    const QString text = QString::fromUtf8(emptyHint);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    int end = 0;
+    while (lines.size() < hintMaxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lastStart = line.textStart();
+        end = line.textStart() + line.textLength();
+        lines << text.mid(lastStart, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    // What the last line cannot hold ends in an ellipsis rather than being cut.
+    if (!lines.isEmpty() && (end < text.size() || QFontMetricsF(font).horizontalAdvance(lines.last()) > width))
+        lines.last() = QFontMetricsF(font).elidedText(text.mid(lastStart), Qt::ElideRight, width);
+    return lines;
+}
 
 TodayView::TodayView(WidgetFamily family, QWidget* parent)
     : WidgetView(family, parent)
@@ -78,18 +106,21 @@ void TodayView::paintContent(QPainter& painter, const QRectF& content)
     if (snap.today.isEmpty()) {
         // The texts sit at the bottom, below a flexible space.
         const QFont emptyFont = WidgetPaper::font(13, QFont::DemiBold);
-        const QFont hintFont = WidgetPaper::font(11);
+        const QFont hintFont = WidgetPaper::font(hintSize);
         const double hintHeight = QFontMetricsF(hintFont).height();
         const double emptyHeight = QFontMetricsF(emptyFont).height();
-        const double hintTop = content.bottom() - hintHeight;
+        // A narrow widget takes the hint on two lines.
+        const QStringList hint = hintLines(content.width());
+        const double hintTop = content.bottom() - hintHeight * double(hint.size());
         painter.setFont(emptyFont);
         painter.setPen(WidgetColors::ink);
         painter.drawText(QRectF(content.left(), hintTop - 6 - emptyHeight, content.width(), emptyHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Nothing on Today"));
         painter.setFont(hintFont);
         painter.setPen(WidgetColors::faded(WidgetColors::ink, 0.7));
-        painter.drawText(QRectF(content.left(), hintTop, content.width(), hintHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Add items from the menu bar."));
+        for (qsizetype i = 0; i < hint.size(); ++i)
+            painter.drawText(QRectF(content.left(), hintTop + hintHeight * double(i), content.width(), hintHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, hint.at(i));
         return;
     }
 

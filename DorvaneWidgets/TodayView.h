@@ -19,6 +19,10 @@ public:
     static double ringSize(WidgetFamily family);
     // "+N more" when the list has more items than the family shows; empty otherwise.
     static QString moreText(WidgetFamily family, qsizetype count);
+    static constexpr char emptyHint[] = "Add items from the menu bar.";
+    // The empty list's hint as drawn `width` wide: wrapped onto at most two lines, the second
+    // elided when even two do not hold it.
+    static QStringList hintLines(double width);
 
     QString rowName(int index) const override;
     // "Done" or "Not done".

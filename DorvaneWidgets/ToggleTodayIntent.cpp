@@ -1,7 +1,7 @@
 #include "ToggleTodayIntent.h"
 
 #include "ContainerJson.h"
-#include "Log.h"
+#include "WidgetLog.h"
 #include "WidgetNotice.h"
 #include "WidgetShared.h"
 
@@ -17,7 +17,7 @@ bool ToggleTodayIntent::perform(const std::optional<QString>& container, const Q
         return false;
     const bool written = WidgetShared::enqueue(WidgetAction{WidgetAction::Kind::setToday, *id, done, now}, container);
     if (!written)
-        qCWarning(logApp, "widgets: tick of %s not saved in %s", qUtf8Printable(item),
+        qCWarning(logWidgets, "widgets: tick of %s not saved in %s", qUtf8Printable(item),
                   qUtf8Printable(container.value_or(QStringLiteral("(no container)"))));
     if (notice)
         notice->post();

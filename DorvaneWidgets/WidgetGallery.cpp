@@ -4,10 +4,8 @@
 #include "UpNextView.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -79,8 +77,16 @@ WidgetGallery::WidgetGallery(const WidgetSnapshot& preview, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    // Within the screen, which may be smaller than the gallery; the rest scrolls.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableGeometry().size() * 0.9 : QSize(1000, 800);
-    resize((content->sizeHint() + QSize(24, 24)).boundedTo(room));
+    m_natural = content->sizeHint() + QSize(24, 24);
+    resize(m_natural);
+}
+
+void WidgetGallery::fitInto(const QRect& area)
+{
+    // The window manager's frame is not known before the window is shown: room is left for it.
+    const QSize frame(16, 48);
+    const QSize size = m_natural.boundedTo(area.size() - frame).expandedTo(QSize(1, 1));
+    resize(size);
+    // The frame's corner, so the framed window is centred in the area.
+    move(area.topLeft() + QPoint((area.width() - size.width() - frame.width()) / 2, (area.height() - size.height() - frame.height()) / 2));
 }

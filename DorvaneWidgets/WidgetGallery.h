@@ -14,6 +14,13 @@ public:
 
     explicit WidgetGallery(const WidgetSnapshot& preview, QWidget* parent = nullptr);
 
+    // Whole inside `area` (a screen's work area), frame included, and centred there; what does
+    // not fit scrolls.
+    void fitInto(const QRect& area);
+
 Q_SIGNALS:
     void chosen(const QString& kind, WidgetFamily family);
+
+private:
+    QSize m_natural; // the size that shows every widget
 };

@@ -1,13 +1,15 @@
 #include "WidgetHost.h"
 
-#include "Log.h"
 #include "ToggleTodayIntent.h"
 #include "TodayView.h"
 #include "UpNextView.h"
 #include "WidgetGallery.h"
+#include "WidgetLog.h"
 #include "WidgetNotice.h"
 #include "WidgetWindow.h"
+#include "WindowSystem.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,6 +101,8 @@ void WidgetHost::start()
     m_placements = WidgetPlacements::load(m_services.placementsPath);
     for (const WidgetPlacement& placement : std::as_const(m_placements))
         makeWindow(placement);
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(!m_placements.isEmpty());
     reload();
 }
 
@@ -121,7 +125,7 @@ void WidgetHost::showEntry(qsizetype index)
     m_shownDate = entry.date;
     const WidgetSnapshot& snap = entry.snapshot;
     // One line per entry drawn: what the widgets show, for a look at what the user saw.
-    qCInfo(logApp, "widgets: showing %ld today (%d done), %ld up next", long(snap.today.size()), snap.doneCount(),
+    qCInfo(logWidgets, "widgets: showing %ld today (%d done), %ld up next", long(snap.today.size()), snap.doneCount(),
            long(snap.upcoming(entry.date, int(snap.upNext.size())).size()));
     const Calendar cal = calendar();
     bool countsDown = false;
@@ -195,27 +199,65 @@ void WidgetHost::removeWindow(WidgetWindow* window)
     window->hide();
     window->deleteLater();
     keepPlacements();
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(!m_placements.isEmpty());
 }
 
 void WidgetHost::add(const QString& kind, WidgetFamily family)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-    // Each new widget a step down and to the right of the last, so none hides another.
+    // A desk too full for it: a step down and to the right of the last one.
     const int step = 24 * int(m_placements.size() % 10);
-    const WidgetPlacement placement{kind, family, screen ? screen->name() : QString(),
-                                    area.topLeft() + QPoint(20 + step, 20 + step)};
+    const QPoint topLeft = freePlace(WidgetFamilies::size(family), area).value_or(area.topLeft() + QPoint(20 + step, 20 + step));
+    const WidgetPlacement placement{kind, family, screen ? screen->name() : QString(), topLeft};
     m_placements.append(placement);
     makeWindow(placement);
     keepPlacements();
+    if (m_services.widgetsChanged)
+        m_services.widgetsChanged(true);
     showEntry(m_entry);
+}
+
+std::optional<QPoint> WidgetHost::freePlace(const QSize& size, const QRect& area) const
+{
+    // Kept clear between a new widget and whatever is already there.
+    constexpr int gap = 12;
+    QList<QRect> taken;
+    for (const QPointer<WidgetWindow>& window : m_windows) {
+        if (window)
+            taken.append(window->geometry());
+    }
+    if (m_services.windows)
+        taken += m_services.windows->deskWindowFrames(QString::fromLatin1(appWindowClass));
+    // The places worth trying: the area's corner, and just right of or below something taken.
+    const QPoint start = area.topLeft() + QPoint(20, 20);
+    QList<int> columns{start.x()};
+    QList<int> rows{start.y()};
+    for (const QRect& rect : std::as_const(taken)) {
+        columns.append(rect.right() + 1 + gap);
+        rows.append(rect.bottom() + 1 + gap);
+    }
+    std::sort(columns.begin(), columns.end());
+    std::sort(rows.begin(), rows.end());
+    for (const int x : std::as_const(columns)) {
+        for (const int y : std::as_const(rows)) {
+            const QRect candidate(QPoint(x, y), size);
+            if (x < start.x() || y < start.y() || !area.contains(candidate))
+                continue;
+            const QRect clear = candidate.adjusted(-gap, -gap, gap, gap);
+            if (std::none_of(taken.cbegin(), taken.cend(), [&](const QRect& rect) { return rect.intersects(clear); }))
+                return candidate.topLeft();
+        }
+    }
+    return std::nullopt;
 }
 
 void WidgetHost::keepPlacements()
 {
     QString error;
     if (!WidgetPlacements::save(m_placements, m_services.placementsPath, &error))
-        qCWarning(logApp, "widgets: places not kept: %s", qUtf8Printable(error));
+        qCWarning(logWidgets, "widgets: places not kept: %s", qUtf8Printable(error));
 }
 
 void WidgetHost::tick(const QUuid& item, bool done)
@@ -245,7 +287,17 @@ void WidgetHost::showGallery()
                 m_gallery->close();
         });
     }
+    // On the screen the pointer is on, whole, and above the floating stickies.
+    if (!m_gallery->isVisible()) {
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            m_gallery->fitInto(screen->availableGeometry());
+    }
     m_gallery->show();
+    if (m_services.windows)
+        m_services.windows->setLevel(m_gallery->windowHandle(), WindowSystem::Level::Floating);
     m_gallery->raise();
     m_gallery->activateWindow();
 }

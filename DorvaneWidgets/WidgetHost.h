@@ -25,6 +25,10 @@ class WindowSystem;
 class WidgetHost : public QObject {
     Q_OBJECT
 public:
+    // The app's windows as the window system names them: its stickies, pads and desk cards are
+    // the ones kept out of the task bar.
+    static constexpr char appWindowClass[] = "Dorvane";
+
     struct Services {
         WindowSystem* windows = nullptr;
         // Posted after a tick; the app applies it.
@@ -38,6 +42,8 @@ public:
         QString placementsPath; // WidgetPlacements::defaultPath() when empty
         // Opens a link of the app; QDesktopServices when empty.
         std::function<void(const QUrl&)> openURL;
+        // Told whether any widget is placed at the start and whenever one is added or removed.
+        std::function<void(bool widgetsPlaced)> widgetsChanged;
     };
 
     explicit WidgetHost(Services services, QObject* parent = nullptr);
@@ -47,7 +53,8 @@ public:
     void start();
     // Reads the snapshot again and draws its first entry.
     void reload();
-    // Places a new widget on the primary screen and keeps it.
+    // Places a new widget on the primary screen, where it covers no other widget and none of the
+    // app's desk windows, and keeps it.
     void add(const QString& kind, WidgetFamily family);
     void showGallery();
 
@@ -63,6 +70,8 @@ private:
     Calendar calendar() const;
     std::optional<QString> container() const;
     void makeWindow(const WidgetPlacement& placement);
+    // The first free place for a widget of `size` in `area`, column by column from the top left.
+    std::optional<QPoint> freePlace(const QSize& size, const QRect& area) const;
     void removeWindow(WidgetWindow* window);
     void keepPlacements();
     // Draws the timeline's entry at `index` and sets the timer for the next one.

@@ -1,8 +1,9 @@
 #include "WidgetPlacements.h"
 
-#include "Log.h"
+#include "WidgetLog.h"
 #include "TodayView.h"
 #include "UpNextView.h"
+#include "WidgetsCompanion.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace WidgetPlacements {
 
@@ -29,7 +29,7 @@ bool knownKind(const QString& kind)
 
 QString defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/dorvane/widgets.json");
+    return WidgetsCompanion::placementsPath();
 }
 
 QByteArray encode(const QList<WidgetPlacement>& placements)
@@ -76,12 +76,12 @@ QList<WidgetPlacement> load(const QString& path)
     if (!file.exists())
         return {};
     if (QFileInfo(path).size() > maxFileSize || !file.open(QIODevice::ReadOnly)) {
-        qCWarning(logApp, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
+        qCWarning(logWidgets, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
         return {};
     }
     const std::optional<QList<WidgetPlacement>> placements = decode(file.readAll());
     if (!placements) {
-        qCWarning(logApp, "widgets: %s does not read; no widgets placed", qUtf8Printable(path));
+        qCWarning(logWidgets, "widgets: %s does not read; no widgets placed", qUtf8Printable(path));
         return {};
     }
     return *placements;

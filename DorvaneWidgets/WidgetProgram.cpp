@@ -1,22 +1,59 @@
 #include "WidgetProgram.h"
 
+#include "AppLink.h"
 #include "DBusWidgetNotice.h"
-#include "Log.h"
 #include "LogindSleepWatcher.h"
 #include "SystemZoneSource.h"
 #include "WidgetHost.h"
+#include "WidgetLog.h"
 #include "WidgetShared.h"
+#include "WidgetsCompanion.h"
+#include "XdgAutostart.h"
 #include "XcbWindowSystem.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDesktopServices>
 
 void WidgetProgramBus::ShowGallery()
 {
     m_host.showGallery();
 }
+
+namespace {
+
+// A widget's link goes straight to the running app; only when it is not running does the
+// desktop start it with the link.
+void openInApp(const QUrl& url)
+{
+    const QString host = url.host();
+    switch (AppLink::open(url, [](const QUrl& link) { return QDesktopServices::openUrl(link); })) {
+    case AppLink::Handed::toApp:
+        qCInfo(logWidgets, "widgets: link to %s handed to the running app", qUtf8Printable(host));
+        break;
+    case AppLink::Handed::refused:
+        qCWarning(logWidgets, "widgets: the app turned down a link to %s", qUtf8Printable(host));
+        break;
+    case AppLink::Handed::toDesktop:
+        qCInfo(logWidgets, "widgets: the app is not running; link to %s handed to the desktop", qUtf8Printable(host));
+        break;
+    case AppLink::Handed::nowhere:
+        qCWarning(logWidgets, "widgets: the app is not running and the desktop cannot open a link to %s", qUtf8Printable(host));
+        break;
+    }
+}
+
+// The widgets start at login with the app while one is placed.
+void keepLoginInStep(bool widgetsPlaced)
+{
+    QString error;
+    if (!WidgetsCompanion::keepLoginInStep(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath(), widgetsPlaced, &error))
+        qCWarning(logWidgets, "widgets: the login entry could not follow: %s", qUtf8Printable(error));
+}
+
+} // namespace
 
 int runWidgetProgram(int argc, char** argv)
 {
@@ -48,7 +85,7 @@ int runWidgetProgram(int argc, char** argv)
                                                     QStringLiteral("ShowGallery")),
                      QDBus::Block, 5000);
         else
-            qCInfo(logApp, "widgets: already running");
+            qCInfo(logWidgets, "widgets: already running");
         return 0;
     }
 
@@ -58,7 +95,8 @@ int runWidgetProgram(int argc, char** argv)
     LogindSleepWatcher sleep;
     SystemZoneSource zone;
     WidgetHost host(WidgetHost::Services{&windows, &actionPosted, &reloadTimelines, {}, {},
-                                         [&zone] { return Calendar(zone.zone(), QLocale::system()); }, {}, {}});
+                                         [&zone] { return Calendar(zone.zone(), QLocale::system()); }, {}, openInApp,
+                                         keepLoginInStep});
     QObject::connect(&sleep, &SleepWatcher::woke, &host, [&host, &zone] {
         zone.recheck();
         host.reload();
@@ -71,6 +109,6 @@ int runWidgetProgram(int argc, char** argv)
     host.start();
     if (parser.isSet(gallery))
         host.showGallery();
-    qCInfo(logApp, "widgets: started with %ld widgets", long(host.placements().size()));
+    qCInfo(logWidgets, "widgets: started with %ld widgets", long(host.placements().size()));
     return app.exec();
 }

@@ -14,6 +14,8 @@ StatusItem& DeferredStatusItem::item()
     connect(m_item.get(), &StatusItem::hostChanged, this, &StatusItem::hostChanged);
     if (!m_icon.isNull())
         m_item->setIcon(m_icon, m_template);
+    if (!m_iconName.isEmpty())
+        m_item->setIconName(m_iconName, m_iconThemePath);
     if (!m_label.isEmpty())
         m_item->setLabel(m_label);
     if (!m_toolTip.isEmpty())
@@ -38,6 +40,16 @@ void DeferredStatusItem::setIcon(const QImage& image, bool isTemplate)
     }
     m_icon = image;
     m_template = isTemplate;
+}
+
+void DeferredStatusItem::setIconName(const QString& name, const QString& themePath)
+{
+    if (m_item) {
+        m_item->setIconName(name, themePath);
+        return;
+    }
+    m_iconName = name;
+    m_iconThemePath = themePath;
 }
 
 void DeferredStatusItem::setLabel(const QString& text)

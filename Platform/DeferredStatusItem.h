@@ -15,6 +15,7 @@ public:
 
     Host host() const override;
     void setIcon(const QImage& image, bool isTemplate) override;
+    void setIconName(const QString& name, const QString& themePath) override;
     void setLabel(const QString& text) override;
     void setToolTip(const QString& text) override;
     void setAccessibleName(const QString& text) override;
@@ -31,6 +32,8 @@ private:
     // Kept until the item is made.
     QImage m_icon;
     bool m_template = false;
+    QString m_iconName;
+    QString m_iconThemePath;
     QString m_label;
     QString m_toolTip;
     QString m_accessibleName;

@@ -8,14 +8,24 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace DesktopEntry {
 namespace {
 
-// Exec quoting of the desktop entry format: the path in double quotes with ", `, $ and \ escaped,
-// then every backslash doubled again because the value is itself an escaped string; a literal %
-// is written %% so it is not read as a field code.
-QString quotedExecutable(const QString& executable)
+// Exec quoting of the desktop entry format, used only where the format requires it: a path with
+// a reserved character goes in double quotes with ", `, $ and \ escaped, then every backslash is
+// doubled again because the value is itself an escaped string. A plain path stays bare, which
+// simpler readers of the entry (xdg-open without a desktop, for one) need. A literal % is
+// written %% so it is not read as a field code.
+QString quotedExecutable(const QString& executable, bool always = false)
 {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = always || std::any_of(executable.cbegin(), executable.cend(), [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes) {
+        QString bare = executable;
+        return bare.replace(QLatin1String("%"), QLatin1String("%%"));
+    }
     QString quoted;
     for (const QChar c : executable) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -27,9 +37,7 @@ QString quotedExecutable(const QString& executable)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-} // namespace
-
-QString text(const QString& executable, bool autostart)
+QString entryText(const QString& exec, bool autostart)
 {
     QString entry = QStringLiteral("[Desktop Entry]\n"
                                    "Type=Application\n"
@@ -40,19 +48,46 @@ QString text(const QString& executable, bool autostart)
                                    "StartupWMClass=dorvane\n"
                                    "Icon=dorvane\n");
     if (autostart) {
-        entry += QStringLiteral("Exec=%1 --autostart\nX-GNOME-Autostart-enabled=true\n").arg(quotedExecutable(executable));
+        entry += QStringLiteral("Exec=%1 --autostart\nX-GNOME-Autostart-enabled=true\n").arg(exec);
     } else {
-        entry += QStringLiteral("Exec=%1 %u\nMimeType=x-scheme-handler/dorvane;\n").arg(quotedExecutable(executable));
+        entry += QStringLiteral("Exec=%1 %u\nMimeType=x-scheme-handler/dorvane;\n").arg(exec);
     }
     return entry;
 }
 
+} // namespace
+
+QString text(const QString& executable, bool autostart)
+{
+    return entryText(quotedExecutable(executable), autostart);
+}
+
+QString widgetsAutostartText(const QString& executable)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Dorvane Widgets\n"
+                          "Comment=The Today and Up Next widgets on the desktop.\n"
+                          "Terminal=false\n"
+                          "NoDisplay=true\n"
+                          "Icon=dorvane\n"
+                          "Exec=%1\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(quotedExecutable(executable));
+}
+
 namespace {
 
-// What the entry read before it named an icon; such a file was written by this app, not the user.
-QString textWithoutIcon(const QString& executable)
+// What earlier versions of this app wrote: before it named an icon, and while it quoted every
+// path. Such a file was written by this app, not the user, and is brought up to date.
+bool writtenBefore(const QString& contents, const QString& executable)
 {
-    return text(executable).remove(QStringLiteral("Icon=dorvane\n"));
+    const QString alwaysQuoted = entryText(quotedExecutable(executable, true), false);
+    for (const QString& earlier : {alwaysQuoted, text(executable)}) {
+        if (contents == earlier || contents == QString(earlier).remove(QStringLiteral("Icon=dorvane\n")))
+            return contents != text(executable);
+    }
+    return false;
 }
 
 bool writeFile(const QString& path, const QByteArray& contents, QString* error)
@@ -75,7 +110,7 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
         // Only a small regular file can be the entry this app wrote.
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink() || info.size() > 64 * 1024 || !existing.open(QIODevice::ReadOnly)
-            || QString::fromUtf8(existing.readAll()) != textWithoutIcon(executable))
+            || !writtenBefore(QString::fromUtf8(existing.readAll()), executable))
             return true;
     }
     if (!QDir().mkpath(applicationsFolder)) {
@@ -90,6 +125,49 @@ bool installIfMissing(const QString& applicationsFolder, const QString& executab
     if (!tool.isEmpty())
         QProcess::startDetached(tool, {QStringLiteral("-q"), applicationsFolder});
     return true;
+}
+
+bool registerScheme(const QString& configFolder, QString* error)
+{
+    const QString path = QDir(configFolder).filePath(QStringLiteral("mimeapps.list"));
+    const QFileInfo info(path);
+    QStringList lines;
+    if (info.exists() || info.isSymLink()) {
+        QFile existing(path);
+        if (!info.isFile() || info.isSymLink() || info.size() > 64 * 1024 || !existing.open(QIODevice::ReadOnly))
+            return true;
+        lines = QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.constLast().isEmpty())
+            lines.removeLast();
+    }
+    const QString group = QStringLiteral("[Default Applications]");
+    const QString key = QLatin1String(schemeType) + QLatin1Char('=');
+    bool inGroup = false;
+    qsizetype header = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == group;
+            if (inGroup && header < 0)
+                header = i;
+        } else if (inGroup && line.startsWith(key)) {
+            return true; // the user's choice, or ours from before
+        }
+    }
+    const QString entry = key + QLatin1String(fileName);
+    if (header >= 0) {
+        lines.insert(header + 1, entry);
+    } else {
+        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+            lines.append(QString());
+        lines << group << entry;
+    }
+    if (!QDir().mkpath(configFolder)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(configFolder);
+        return false;
+    }
+    return writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), error);
 }
 
 QString iconPath(const QString& dataFolder, const QString& name)

@@ -12,12 +12,21 @@ inline constexpr const char* iconName = "dorvane";
 
 // The entry's text; `autostart` makes the login item's entry, which passes "--autostart".
 QString text(const QString& executable, bool autostart = false);
+// The login entry of the widget program at `executable`, which starts beside the app.
+QString widgetsAutostartText(const QString& executable);
 
 // Writes the entry into `applicationsFolder` when no file of that name is there yet (a file the
 // user edited is left alone; one this app wrote before it named an icon is brought up to date)
 // and asks the desktop to refresh its handler cache. False with `error` set when it cannot be
 // written.
 bool installIfMissing(const QString& applicationsFolder, const QString& executable, QString* error = nullptr);
+
+inline constexpr const char* schemeType = "x-scheme-handler/dorvane";
+// Names the entry as the handler of "dorvane:" links in `<config folder>/mimeapps.list`, which
+// openers without a desktop environment read (gio always; xdg-open when no handler cache was
+// built), unless the user chose a handler there. A file that is not a small regular file is left
+// alone. False with `error` set when it cannot be written.
+bool registerScheme(const QString& configFolder, QString* error = nullptr);
 
 // "<data folder>/icons/hicolor/scalable/apps/dorvane.svg", where `dataFolder` is the user's
 // data folder ($XDG_DATA_HOME).

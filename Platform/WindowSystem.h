@@ -77,6 +77,13 @@ public:
     virtual QList<WindowInfo> applicationWindows() const = 0;
     // Asks the window manager to activate a window, as a pager would; false when the window is gone.
     virtual bool activate(WId window) = 0;
+    // Where the shown desk windows (kept out of task bars) of `application` (the class part of
+    // WM_CLASS) are, in Qt's global coordinates; empty off X11.
+    virtual QList<QRect> deskWindowFrames(const QString& application) const
+    {
+        Q_UNUSED(application);
+        return {};
+    }
 
     // Active windows, the current one first, each once, windows that were closed left out.
     QList<WindowInfo> activationHistory() const { return m_history; }

@@ -668,6 +668,50 @@ QList<WindowSystem::WindowInfo> XcbWindowSystem::applicationWindows() const
     return windows;
 }
 
+QList<QRect> XcbWindowSystem::deskWindowFrames(const QString& application) const
+{
+    if (!d->c)
+        return {};
+    xcb_connection_t* c = d->c;
+    const xcb_ewmh_connection_t& ewmh = d->ewmh;
+    const QList<xcb_window_t> ids = d->bottomToTop();
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t position;
+        xcb_get_property_cookie_t state, wmClass;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(size_t(ids.size()));
+    for (const xcb_window_t id : ids) {
+        asked.push_back({xcb_get_window_attributes(c, id), xcb_get_geometry(c, id), xcb_translate_coordinates(c, id, d->root, 0, 0),
+                         Xcb::askProperty(c, id, ewmh._NET_WM_STATE, XCB_ATOM_ATOM),
+                         Xcb::askProperty(c, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)});
+    }
+    QList<QRect> frames;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, asked[i].attributes, nullptr));
+        Xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, asked[i].geometry, nullptr));
+        Xcb::Reply<xcb_translate_coordinates_reply_t> position(xcb_translate_coordinates_reply(c, asked[i].position, nullptr));
+        const QList<quint32> states = Xcb::property32(c, asked[i].state, XCB_ATOM_ATOM);
+        const WindowInfo info = Private::describe(ids[i], Xcb::property(c, asked[i].wmClass, XCB_ATOM_STRING));
+        if (!attributes || !geometry || !position || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || info.application != application || !states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR))
+            continue;
+        const QRect native(position->dst_x, position->dst_y, geometry->width, geometry->height);
+        // Back to Qt's coordinates with the scale of the screen the window lies on.
+        qreal scale = 1.0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (toNative(screen->geometry(), screen->devicePixelRatio()).contains(native.center())) {
+                scale = screen->devicePixelRatio();
+                break;
+            }
+        }
+        frames.append(QRectF(native.x() / scale, native.y() / scale, native.width() / scale, native.height() / scale).toAlignedRect());
+    }
+    return frames;
+}
+
 bool XcbWindowSystem::activate(WId window)
 {
     if (!d->c || window == 0)

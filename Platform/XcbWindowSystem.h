@@ -25,6 +25,7 @@ public:
     std::optional<WindowInfo> activeWindow() const override;
     bool activate(WId window) override;
     QList<WindowInfo> applicationWindows() const override;
+    QList<QRect> deskWindowFrames(const QString& application) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

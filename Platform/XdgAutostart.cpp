@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "DesktopEntry.h"
+#include "WidgetsCompanion.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,12 @@ QString XdgAutostart::entryPath() const
 
 LoginItem::Status XdgAutostart::status() const
 {
-    const QFileInfo info(entryPath());
+    return entryStatus(entryPath());
+}
+
+LoginItem::Status XdgAutostart::entryStatus(const QString& path)
+{
+    const QFileInfo info(path);
     if (!info.isFile() || info.size() > 64 * 1024)
         return Status::notRegistered;
     QFile file(info.filePath());
@@ -59,18 +65,36 @@ bool XdgAutostart::registerApp(QString* error)
             *error = failure;
         return false;
     }
-    return true;
+    return keepWidgetsInStep(error);
 }
 
 bool XdgAutostart::unregisterApp(QString* error)
 {
     QFile file(entryPath());
     if (!QFileInfo(entryPath()).exists() && !QFileInfo(entryPath()).isSymLink())
-        return true;
+        return keepWidgetsInStep(error);
     if (!file.remove()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    return true;
+    return keepWidgetsInStep(error);
+}
+
+void XdgAutostart::followWithWidgets(QString widgetProgram, std::function<bool()> widgetsPlaced)
+{
+    m_widgetProgram = std::move(widgetProgram);
+    m_widgetsPlaced = std::move(widgetsPlaced);
+}
+
+bool XdgAutostart::keepWidgetsInStep(QString* error) const
+{
+    if (!m_widgetsPlaced)
+        return true;
+    QString failure;
+    if (WidgetsCompanion::keepLoginInStep(m_folder, m_widgetProgram, m_widgetsPlaced(), &failure))
+        return true;
+    if (error)
+        *error = QStringLiteral("The widgets won’t start at login: %1").arg(failure);
+    return false;
 }

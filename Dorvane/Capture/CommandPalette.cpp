@@ -187,6 +187,8 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
          false, [model] { model->tidy(); }});
     add({QStringLiteral("hide"), QStringLiteral("eye.slash"), QStringLiteral("Hide / Show All Stickies"),
          QStringLiteral("Ctrl+Alt+H"), false, [model] { model->toggleHidden(); }});
+    add({QStringLiteral("widget"), QStringLiteral("widget.small.badge.plus"), QStringLiteral("Add Desktop Widget…"),
+         QString(), false, services.addDesktopWidget});
     add({QStringLiteral("canvas"), QStringLiteral("rectangle.3.group"), QStringLiteral("Open Canvas"), QString(),
          false, services.showCanvas});
     add({QStringLiteral("appearance"), QStringLiteral("circle.lefthalf.filled"), QStringLiteral("Toggle Dark Mode"),

@@ -83,6 +83,8 @@ public:
         // The pointer in Qt's global coordinates; the real cursor when empty.
         std::function<QPoint()> cursor;
         std::function<void()> showAbout;
+        // Opens the widget program's gallery.
+        std::function<void()> addDesktopWidget;
     };
 
     explicit CommandPalette(AppModel& model, QObject* parent = nullptr);

@@ -341,11 +341,26 @@ void AppModel::showNotice(const QString& text)
     showToast(text);
 }
 
+void AppModel::showToastAfterCurrent(const QString& text, const std::optional<QString>& actionTitle,
+                                     std::function<void()> action)
+{
+    if (m_toastOnScreen) {
+        m_nextToast = ToastMessage::make(text, actionTitle, std::move(action));
+        return;
+    }
+    showToast(text, actionTitle, std::move(action));
+}
+
 void AppModel::toastHidden(const QUuid& id)
 {
     if (!m_toast || m_toast->id != id)
         return;
     m_toastOnScreen = false;
+    // A waiting notice follows the waiting toast, which it may not take the place of.
+    if (std::optional<ToastMessage> next = std::exchange(m_nextToast, std::nullopt)) {
+        showToast(next->text, next->actionTitle, std::move(next->action));
+        return;
+    }
     if (const std::optional<QString> notice = std::exchange(m_waitingNotice, std::nullopt))
         showToast(*notice);
 }

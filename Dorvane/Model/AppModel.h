@@ -165,6 +165,10 @@ public:
     // A notice that never takes a toast's button away: while a toast with a button is on screen it
     // waits until that toast has left; a later notice replaces a waiting one.
     void showNotice(const QString& text);
+    // A toast that takes no other toast's time: shown at once when none is on screen, otherwise
+    // once the one on screen has left (a toast replacing that one is waited for too).
+    void showToastAfterCurrent(const QString& text, const std::optional<QString>& actionTitle = std::nullopt,
+                               std::function<void()> action = {});
     // The presenter's word that the toast with this id has left the screen.
     void toastHidden(const QUuid& id);
 
@@ -707,6 +711,7 @@ private:
     std::optional<ToastMessage> m_toast;
     bool m_toastOnScreen = false;
     std::optional<QString> m_waitingNotice;
+    std::optional<ToastMessage> m_nextToast; // waits for the toast on screen to leave
     qint64 m_deskRevision = 0;
     UuidSet m_shaking;
     UuidHash<HintBox*> m_hintBoxes;

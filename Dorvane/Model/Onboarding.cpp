@@ -113,15 +113,21 @@ void Onboarding::tick(int step)
         return;
 
     const QUuid id = list->uuid();
-    m_model.showToast(doneMessage, peelOffTitle, [model = QPointer<AppModel>(&m_model), id] {
-        if (!model || !model->desk() || !model->sticky(id))
-            return;
-        model->desk()->peelOff(id, [model, id] {
-            if (!model)
-                return;
-            if (Sticky* done = model->sticky(id))
-                model->peelOff(*done);
-        });
-    });
     m_model.prefs().remove(stickyKey);
+    // The step's own action may still show its toast (a new pad's, say): this one comes after it,
+    // once it has had its time, rather than being replaced by it.
+    QMetaObject::invokeMethod(&m_model, [model = QPointer<AppModel>(&m_model), id] {
+        if (!model)
+            return;
+        model->showToastAfterCurrent(doneMessage, peelOffTitle, [model, id] {
+            if (!model || !model->desk() || !model->sticky(id))
+                return;
+            model->desk()->peelOff(id, [model, id] {
+                if (!model)
+                    return;
+                if (Sticky* done = model->sticky(id))
+                    model->peelOff(*done);
+            });
+        });
+    }, Qt::QueuedConnection);
 }

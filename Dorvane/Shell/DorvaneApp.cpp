@@ -1,5 +1,6 @@
 #include "DorvaneApp.h"
 
+#include "AppLink.h"
 #include "DBusServiceFile.h"
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
@@ -19,6 +20,7 @@
 #include "UrlOpener.h"
 #include "XcbHotKeys.h"
 #include "XcbWindowSystem.h"
+#include "WidgetsCompanion.h"
 #include "XdgAutostart.h"
 
 #include "Alerts/AlertCenter.h"
@@ -284,7 +286,7 @@ private:
 };
 
 const QByteArray kReopen = QByteArrayLiteral("reopen");
-const QByteArray kURL = QByteArrayLiteral("url\n");
+const QByteArray& kURL = AppLink::urlPrefix;
 
 } // namespace
 
@@ -439,10 +441,22 @@ int run(int argc, char** argv)
     QObject::connect(&zoneSource, &ZoneSource::zoneChanged, &calendarFeed, &CalendarFeed::checkDay);
     QObject::connect(&sleep, &SleepWatcher::woke, &zoneSource, &ZoneSource::recheck);
 
+    // The widget program beside this one adds desktop widgets through its gallery; a failed start
+    // is said, as other failed commands are.
+    const QString widgetProgram = WidgetsCompanion::find(QCoreApplication::applicationFilePath());
+    const auto openWidgetGallery = [widgetProgram] {
+        QString failure;
+        if (!WidgetsCompanion::openGallery(widgetProgram, &failure)) {
+            qCWarning(logApp, "widgets: %s", qUtf8Printable(failure));
+            AppModel::shared().showToast(failure);
+        }
+    };
+
     // The command palette; what it runs above the model goes through the launch services.
     AppDelegate* shell = nullptr;
     CommandPalette::Services paletteServices;
     paletteServices.hotKeys = &hotKeys;
+    paletteServices.addDesktopWidget = openWidgetGallery;
     paletteServices.openDayPlan = [&services] {
         if (services.routines)
             services.routines->openDayPlan(AppModel::shared().calendar().dateOf(Clock::now()));
@@ -494,6 +508,7 @@ int run(int argc, char** argv)
             services.notesWindow->show();
     };
     trayCommands.quit = [&platform] { platform.terminate(); };
+    trayCommands.addDesktopWidget = openWidgetGallery;
     trayCommands.showAbout = [&shell] {
         if (shell)
             shell->showAboutPanel();
@@ -555,6 +570,8 @@ int run(int argc, char** argv)
 
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
+    // While a widget is placed, the widget program starts at login with the app.
+    loginItem.followWithWidgets(widgetProgram, [] { return WidgetsCompanion::widgetsPlaced(WidgetsCompanion::placementsPath()); });
     SettingsWindow::Services settingsServices;
     settingsServices.model = &AppModel::shared();
     settingsServices.hotKeys = &hotKeys;
@@ -694,16 +711,22 @@ int run(int argc, char** argv)
             delegate.receiveURLEvent(QString::fromUtf8(message.mid(kURL.size())));
     });
     delegate.willFinishLaunching();
-    QTimer::singleShot(0, &delegate, [&delegate] {
+    QTimer::singleShot(0, &delegate, [&delegate, &loginItem] {
         delegate.launch();
         if (!isTesting()) {
             QString failure;
+            // Widgets placed before the app kept their login entry get one now.
+            if (!loginItem.keepWidgetsInStep(&failure))
+                qCWarning(logApp, "login: %s", qUtf8Printable(failure));
             const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
             if (!DesktopEntry::installIcon(data, AppIcon::svg(), &failure))
                 qCWarning(logApp, "desktop entry icon: %s", qUtf8Printable(failure));
             if (!DesktopEntry::installIfMissing(data + QStringLiteral("/applications"),
                                                 QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "desktop entry: %s", qUtf8Printable(failure));
+            // Openers without a desktop environment find the handler of "dorvane:" links here.
+            if (!DesktopEntry::registerScheme(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), &failure))
+                qCWarning(logApp, "link handler: %s", qUtf8Printable(failure));
             if (!DBusServiceFile::install(data, IntentsBus::serviceName, QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "bus service file: %s", qUtf8Printable(failure));
         }

@@ -125,6 +125,9 @@ void OnboardingController::showShortcutsCard()
     auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect());
     panel->setLevel(FloatingPanel::desktopLevel);
     panel->setAccessibilityLabel(QStringLiteral("Shortcuts card"));
+    // The card never becomes the active window, and Qt shows tooltips only in active windows
+    // unless asked: the close button's tip says where the shortcuts are kept.
+    panel->setAttribute(Qt::WA_AlwaysShowToolTips);
     const QPointer<OnboardingController> weakSelf(this);
     auto* view = new ShortcutsCard(
         m_services.hotKeys,

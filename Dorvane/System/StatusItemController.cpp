@@ -422,6 +422,11 @@ QMenu* StatusItemController::makeMenu()
                  if (model)
                      model->toggleHidden();
              }),
+        item(QStringLiteral("Add Desktop Widget…"), QStringLiteral("widget.small.badge.plus"),
+             [commands] {
+                 if (commands.addDesktopWidget)
+                     commands.addDesktopWidget();
+             }),
         nullptr,
         item(QStringLiteral("Open Dorvane"), QStringLiteral("macwindow"),
              [commands] {

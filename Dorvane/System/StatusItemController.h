@@ -52,6 +52,8 @@ struct StatusCommands {
     // A global hot key's shown keys ("Ctrl+Alt+P"); empty when the name has no shortcut.
     std::function<QString(const QString& name)> hotKeyText;
     std::function<void()> showAbout;
+    // Opens the widget program's gallery.
+    std::function<void()> addDesktopWidget;
 };
 
 // The app's three tray items: the main item (a click opens the popover, a right click the menu),

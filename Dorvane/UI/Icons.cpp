@@ -120,6 +120,7 @@ constexpr Entry kTable[] = {
     {"touchid", 0xf042, "dialog-password"},                             // password
     {"trash", 0xe872, "edit-delete"},                                   // delete
     {"video", 0xe04b, "camera-video"},                                  // videocam
+    {"widget.small.badge.plus", 0xe1bd, ""},                            // widgets
     {"xmark", 0xe5cd, "window-close"},                                  // close
     {"xmark.circle.fill", 0xe5c9, ""},                                  // cancel
 };

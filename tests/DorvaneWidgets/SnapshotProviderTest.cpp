@@ -136,6 +136,8 @@ TEST_F(SnapshotProviderTest, aTickThatCannotBeSavedIsLoggedAndStillAnnounced)
     LogCapture log;
     EXPECT_FALSE(ToggleTodayIntent::make(newIdentifier(), true).perform(std::nullopt, now, &notice));
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("not saved")).size(), 1);
+    // Under the widget program's own name, not the app's.
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("com.brenvik.dorvane.widgets widgets: tick of")).size(), 1);
     EXPECT_EQ(notice.posts, 1);
 }
 

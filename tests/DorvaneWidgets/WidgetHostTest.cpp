@@ -1,17 +1,23 @@
 #include "Identifier.h"
 #include "FakeWidgetNotice.h"
+#include "FakeWindowSystem.h"
 #include "LogCapture.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
 #include "TodayView.h"
 #include "UpNextView.h"
+#include "WidgetGallery.h"
 #include "WidgetHost.h"
 #include "WidgetPlacements.h"
 #include "WidgetShared.h"
 #include "WidgetWindow.h"
+#include "WidgetsCompanion.h"
+#include "XdgAutostart.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +73,34 @@ TEST_F(WidgetHostTest, placementsReadBackAsWritten)
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("does not read")).size(), 1);
 }
 
+TEST_F(WidgetHostTest, aNewWidgetCoversNoWidgetStickyOrDeskCard)
+{
+    // A sticky in the corner and the app's Today card beside it; a normal window of the app and
+    // other programs' windows do not count.
+    FakeWindowSystem desk;
+    const QList<QRect> appWindows{QRect(20, 20, 240, 240), QRect(300, 20, 300, 200)};
+    desk.deskFrames.insert(QString::fromLatin1(WidgetHost::appWindowClass), appWindows);
+    desk.deskFrames.insert(QStringLiteral("Other"), {QRect(0, 0, 800, 600)});
+    WidgetHost::Services withDesk = services();
+    withDesk.windows = &desk;
+    WidgetHost host(withDesk);
+    host.start();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QRect> taken = appWindows;
+    for (const auto& [kind, family] : {std::pair{TodayView::kind, WidgetFamily::medium}, {UpNextView::kind, WidgetFamily::medium},
+                                       {TodayView::kind, WidgetFamily::small}}) {
+        host.add(QString::fromLatin1(kind), family);
+        const QRect placed = host.windows().last()->geometry();
+        EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+        for (const QRect& other : std::as_const(taken))
+            EXPECT_FALSE(placed.intersects(other)) << placed.x() << "," << placed.y() << " covers " << other.x() << "," << other.y();
+        taken.append(placed);
+    }
+    // The first goes just below the sticky, 12 px clear of it.
+    EXPECT_EQ(host.windows().first()->pos(), QPoint(20, 272));
+    EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().topLeft, QPoint(20, 272));
+}
+
 TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
 {
     {
@@ -94,6 +128,67 @@ TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
     EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().kind, QString::fromLatin1(UpNextView::kind));
 }
 
+TEST_F(WidgetHostTest, theWidgetsStartAtLoginWithTheAppWhileOneIsPlaced)
+{
+    // The app's login switch and the widget program, each keeping the widgets' entry in step.
+    const QString autostart = folder.filePath(QStringLiteral("config/autostart"));
+    const QString entry = WidgetsCompanion::autostartPath(autostart);
+    const QString program = QStringLiteral("/opt/dorvane/dorvane-widgets");
+    XdgAutostart app(autostart, QStringLiteral("/opt/dorvane/dorvane"));
+    app.followWithWidgets(program, [this] { return WidgetsCompanion::widgetsPlaced(placementsPath()); });
+    WidgetHost::Services withLogin = services();
+    withLogin.widgetsChanged = [&](bool placed) {
+        QString error;
+        EXPECT_TRUE(WidgetsCompanion::keepLoginInStep(autostart, program, placed, &error)) << error.toStdString();
+    };
+    QString error;
+    ASSERT_TRUE(app.registerApp(&error)) << error.toStdString();
+    WidgetHost host(withLogin);
+    host.start();
+    EXPECT_FALSE(QFile::exists(entry));
+    host.add(QString::fromLatin1(TodayView::kind), WidgetFamily::small);
+    host.add(QString::fromLatin1(UpNextView::kind), WidgetFamily::small);
+    ASSERT_TRUE(QFile::exists(entry));
+    // The switch off and on again.
+    ASSERT_TRUE(app.unregisterApp(&error));
+    EXPECT_FALSE(QFile::exists(entry));
+    ASSERT_TRUE(app.registerApp(&error));
+    EXPECT_TRUE(QFile::exists(entry));
+    // Only the last widget removed takes it away.
+    Q_EMIT host.windows().first()->removeRequested();
+    EXPECT_TRUE(QFile::exists(entry));
+    Q_EMIT host.windows().first()->removeRequested();
+    EXPECT_FALSE(QFile::exists(entry));
+    ASSERT_TRUE(app.registerApp(&error));
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(WidgetHostTest, theGalleryOpensWholeOnTheScreenAboveFloatingStickies)
+{
+    FakeWindowSystem desk;
+    WidgetHost::Services withDesk = services();
+    withDesk.windows = &desk;
+    WidgetHost host(withDesk);
+    host.start();
+    host.showGallery();
+    WidgetGallery* gallery = host.gallery();
+    ASSERT_TRUE(gallery);
+    ASSERT_TRUE(gallery->isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // Frame included, with room left for a window manager's title bar.
+    EXPECT_TRUE(area.contains(gallery->frameGeometry())) << gallery->x() << "," << gallery->y() << " " << gallery->width() << "x" << gallery->height();
+    EXPECT_LE(gallery->height(), area.height() - 48);
+    EXPECT_EQ(desk.levels.value(gallery->windowHandle(), WindowSystem::Level::Normal), WindowSystem::Level::Floating);
+    // It fills what it can of a screen too small for it and scrolls the rest; on a large one it
+    // takes no more than its widgets need, centred.
+    gallery->fitInto(QRect(0, 0, 640, 480));
+    EXPECT_EQ(QRect(gallery->pos(), gallery->size()), QRect(0, 0, 640 - 16, 480 - 48));
+    gallery->fitInto(QRect(100, 50, 4000, 3000));
+    const QSize natural = gallery->size();
+    EXPECT_LT(natural.width(), 2000);
+    EXPECT_EQ(gallery->pos(), QPoint(100 + (4000 - 16 - natural.width()) / 2, 50 + (3000 - 48 - natural.height()) / 2));
+}
+
 TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
 {
     WidgetSnapshot snap;
@@ -106,8 +201,11 @@ TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)
     host.start();
     WidgetView* view = host.windows().first()->view();
     view->grab(); // lays the rows out
+    LogCapture log;
     view->click(view->rows().first().center());
     EXPECT_TRUE(view->snapshot().today.first().done);
+    // The program logs under its own name.
+    EXPECT_TRUE(LogCapture::lines.contains(QStringLiteral("%1 com.brenvik.dorvane.widgets widgets: showing 1 today (1 done), 0 up next").arg(QtInfoMsg)));
     EXPECT_EQ(WidgetShared::pending(container()).size(), 1);
     EXPECT_EQ(actionPosted.posts, 1);
     // The background opens the app's menu.

@@ -7,6 +7,7 @@
 #include "WidgetPaper.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 #include <QtMath>
@@ -77,6 +78,34 @@ TEST_F(WidgetViewsTest, grabsOfEverySizeLightAndDark)
         saveGrab(QPixmap::fromImage(draw(empty, WidgetSnapshot::empty(), now, dark)), QStringLiteral("widget-today-empty-") + scheme);
         UpNextView nothing(WidgetFamily::small);
         saveGrab(QPixmap::fromImage(draw(nothing, WidgetSnapshot::empty(), now, dark)), QStringLiteral("widget-upnext-empty-") + scheme);
+    }
+}
+
+TEST_F(WidgetViewsTest, theEmptyTodayHintShowsWholeInEverySize)
+{
+    const QString hint = QString::fromUtf8(TodayView::emptyHint);
+    const QFontMetricsF metrics(WidgetPaper::font(11));
+    for (WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
+        SCOPED_TRACE(WidgetFamilies::raw(family).toStdString());
+        const double width = WidgetFamilies::size(family).width() - 2 * WidgetFamilies::margin;
+        const QStringList lines = TodayView::hintLines(width);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_LE(lines.size(), 2);
+        // Every word of it, each line within the widget.
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), hint);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    // The small size wraps it; a width too narrow for two lines ends it with an ellipsis.
+    EXPECT_EQ(TodayView::hintLines(WidgetFamilies::size(WidgetFamily::small).width() - 2 * WidgetFamilies::margin).size(), 2);
+    const QStringList narrow = TodayView::hintLines(60);
+    ASSERT_EQ(narrow.size(), 2);
+    EXPECT_TRUE(narrow.last().endsWith(QChar(0x2026))) << narrow.last().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(narrow.last()), 60);
+    for (bool dark : {false, true}) {
+        TodayView small(WidgetFamily::small);
+        saveGrab(QPixmap::fromImage(draw(small, WidgetSnapshot::empty(), now, dark)),
+                 QStringLiteral("widget-today-empty-small-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 }
 

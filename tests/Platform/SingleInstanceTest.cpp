@@ -1,3 +1,4 @@
+#include "AppLink.h"
 #include "DesktopEntry.h"
 #include "LogCapture.h"
 #include "ProcessStart.h"
@@ -284,7 +285,7 @@ TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
     EXPECT_TRUE(text.contains(QStringLiteral("MimeType=x-scheme-handler/dorvane;\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/My \\\\\"Apps\\\\\"/dorvane\" %u\n")));
     const QString login = DesktopEntry::text(QStringLiteral("/usr/bin/dorvane"), true);
-    EXPECT_TRUE(login.contains(QStringLiteral("Exec=\"/usr/bin/dorvane\" --autostart\n")));
+    EXPECT_TRUE(login.contains(QStringLiteral("Exec=/usr/bin/dorvane --autostart\n")));
     EXPECT_FALSE(login.contains(QStringLiteral("MimeType")));
 
     QTemporaryDir folder;
@@ -312,6 +313,126 @@ TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
     ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()), DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")));
+}
+
+// A link from another program of the app goes to the running app; the desktop's opener has it
+// only when nothing listens, never when the app turned it down.
+TEST(AppLink, goesToTheRunningAppAndToTheDesktopOnlyWhenItIsNotRunning)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("dorvane"));
+    QList<QUrl> desktop;
+    const auto opener = [&desktop](bool found) {
+        return [&desktop, found](const QUrl& url) {
+            desktop << url;
+            return found;
+        };
+    };
+    const QUrl link(QStringLiteral("dorvane://sticky/0F4E1F2A-3B4C-4D5E-8F60-718293A4B5C6"));
+    EXPECT_EQ(AppLink::open(link, opener(true), path), AppLink::Handed::toDesktop);
+    EXPECT_EQ(AppLink::open(link, opener(false), path), AppLink::Handed::nowhere);
+    EXPECT_EQ(desktop, (QList<QUrl>{link, link}));
+
+    desktop.clear();
+    SingleInstance app(path);
+    ASSERT_TRUE(app.listen());
+    app.setCheck([](const QByteArray& message) { return !message.contains("refuse"); });
+    QSignalSpy received(&app, &SingleInstance::messageReceived);
+    const auto handOver = [&](const QUrl& url) {
+        auto pending = std::async(std::launch::async, [&] { return AppLink::open(url, opener(true), path, 5000); });
+        while (pending.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return pending.get();
+    };
+    EXPECT_EQ(handOver(link), AppLink::Handed::toApp);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), AppLink::urlPrefix + link.toEncoded());
+    EXPECT_EQ(handOver(QUrl(QStringLiteral("dorvane://refuse"))), AppLink::Handed::refused);
+    EXPECT_EQ(received.size(), 1);
+    EXPECT_TRUE(desktop.isEmpty());
+}
+
+// Only a path with a character the entry format reserves is quoted: xdg-open without a desktop
+// reads the first word of Exec as the program, quotes and all.
+TEST(DesktopEntry, quotesTheProgramOnlyWhereTheFormatRequires)
+{
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/dorvane", "Exec=/usr/bin/dorvane %u\n"},
+        {"/opt/50%/dorvane", "Exec=/opt/50%%/dorvane %u\n"},
+        {"/opt/dorvane-1.0_x86+64/dorvane", "Exec=/opt/dorvane-1.0_x86+64/dorvane %u\n"},
+        {"/home/ana/My Apps/dorvane", "Exec=\"/home/ana/My Apps/dorvane\" %u\n"},
+        {"/opt/My \"Apps\"/dorvane", "Exec=\"/opt/My \\\\\"Apps\\\\\"/dorvane\" %u\n"},
+        {"/opt/a$b/dorvane", "Exec=\"/opt/a\\\\$b/dorvane\" %u\n"},
+        {"/opt/~ana/dorvane", "Exec=\"/opt/~ana/dorvane\" %u\n"},
+        {"/opt/a(1)/dorvane", "Exec=\"/opt/a(1)/dorvane\" %u\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(DesktopEntry::text(QString::fromUtf8(c.path)).contains(QString::fromUtf8(c.exec)))
+            << c.path << "\n" << DesktopEntry::text(QString::fromUtf8(c.path)).toStdString();
+
+    // An entry an earlier version wrote with the path quoted is written again.
+    QTemporaryDir folder;
+    const QString applications = folder.filePath(QStringLiteral("share/applications"));
+    QDir().mkpath(applications);
+    QFile written(applications + QStringLiteral("/dorvane.desktop"));
+    for (const bool withIcon : {true, false}) {
+        QString quoted = DesktopEntry::text(QStringLiteral("/usr/bin/dorvane"));
+        quoted.replace(QStringLiteral("Exec=/usr/bin/dorvane"), QStringLiteral("Exec=\"/usr/bin/dorvane\""));
+        if (!withIcon)
+            quoted.remove(QStringLiteral("Icon=dorvane\n"));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(quoted.toUtf8());
+        written.close();
+        ASSERT_TRUE(DesktopEntry::installIfMissing(applications, QStringLiteral("/usr/bin/dorvane")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()), DesktopEntry::text(QStringLiteral("/usr/bin/dorvane")));
+        written.close();
+    }
+}
+
+TEST(DesktopEntry, registersTheSchemeUnlessTheUserChoseAHandler)
+{
+    const QByteArray ours = "x-scheme-handler/dorvane=dorvane.desktop\n";
+    const struct {
+        QByteArray before; // empty: no file
+        QByteArray after;
+    } cases[] = {
+        {{}, "[Default Applications]\n" + ours},
+        {"[Added Associations]\nx-scheme-handler/dorvane=other.desktop;\n",
+         "[Added Associations]\nx-scheme-handler/dorvane=other.desktop;\n\n[Default Applications]\n" + ours},
+        {"[Default Applications]\ntext/html=firefox.desktop\n[Added Associations]\n",
+         "[Default Applications]\n" + ours + "text/html=firefox.desktop\n[Added Associations]\n"},
+        {"[Default Applications]\nx-scheme-handler/dorvane=other.desktop\n",
+         "[Default Applications]\nx-scheme-handler/dorvane=other.desktop\n"},
+        {"[Default Applications]\ntext/html=firefox.desktop", "[Default Applications]\n" + ours + "text/html=firefox.desktop\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString config = folder.filePath(QStringLiteral("config"));
+        QFile list(config + QStringLiteral("/mimeapps.list"));
+        if (!c.before.isEmpty()) {
+            QDir().mkpath(config);
+            ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+            list.write(c.before);
+            list.close();
+        }
+        QString error;
+        ASSERT_TRUE(DesktopEntry::registerScheme(config, &error)) << error.toStdString();
+        ASSERT_TRUE(DesktopEntry::registerScheme(config, &error)) << error.toStdString(); // once only
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(list.readAll(), c.after) << c.before.toStdString();
+    }
+    // A list that is a link elsewhere is left alone.
+    QTemporaryDir folder;
+    QFile target(folder.filePath(QStringLiteral("elsewhere.list")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::link(target.fileName(), folder.filePath(QStringLiteral("mimeapps.list"))));
+    EXPECT_TRUE(DesktopEntry::registerScheme(folder.path()));
+    EXPECT_EQ(QFileInfo(target.fileName()).size(), 0);
 }
 
 TEST(DesktopEntry, namesTheIconItInstallsIntoTheUsersIconTheme)

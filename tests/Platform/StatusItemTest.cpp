@@ -1,5 +1,6 @@
 // The tray item as a StatusNotifierItem on a private bus, with a watcher of the test's own.
 #include "DBusStatusItem.h"
+#include "DeferredStatusItem.h"
 #include "PrivateSessionBus.h"
 #include "QtTestApp.h"
 
@@ -215,6 +216,34 @@ TEST_F(StatusItemTest, followsAWatcherThatStartsLateOrRestarts)
     startWatcher();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.items.size() == 2 && item.host() == StatusItem::Host::statusNotifier; }, PrivateSessionBus::bound));
     EXPECT_EQ(changes.count(), 3);
+}
+
+// The app's tray item is made on first showing: the theme icon named before must reach the
+// real item, and a later name too, so a panel can draw its own symbolic icon.
+TEST_F(StatusItemTest, aDeferredItemHandsItsThemeIconToTheRealItem)
+{
+    startWatcher();
+    DBusStatusItem* real = nullptr;
+    DeferredStatusItem item([&]() -> std::unique_ptr<StatusItem> {
+        auto made = std::make_unique<DBusStatusItem>(bus.connect(QStringLiteral("item")), QStringLiteral("DorvaneMain"), 3);
+        real = made.get();
+        return made;
+    });
+    QImage shape(QSize(18, 18), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::black);
+    item.setIcon(shape, true);
+    item.setIconName(QStringLiteral("dorvane-tray-symbolic"), QStringLiteral("/home/ana/.local/share/icons"));
+    EXPECT_FALSE(item.made());
+    item.setVisible(true);
+    ASSERT_NE(real, nullptr);
+    const QString name = real->serviceName();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onBus(name); }, PrivateSessionBus::bound));
+    EXPECT_EQ(property(name, QStringLiteral("IconName")).toString(), QStringLiteral("dorvane-tray-symbolic"));
+    EXPECT_EQ(property(name, QStringLiteral("IconThemePath")).toString(), QStringLiteral("/home/ana/.local/share/icons"));
+
+    item.setIconName(QStringLiteral("dorvane-other-symbolic"), QStringLiteral("/usr/share/icons"));
+    EXPECT_EQ(property(name, QStringLiteral("IconName")).toString(), QStringLiteral("dorvane-other-symbolic"));
+    EXPECT_EQ(property(name, QStringLiteral("IconThemePath")).toString(), QStringLiteral("/usr/share/icons"));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+#include "WidgetsCompanion.h"
 #include "XdgAutostart.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +29,11 @@ TEST(XdgAutostart, registeringWritesAnEntryThatStartsTheAppAndUnregisteringRemov
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/my apps/dorvane\" --autostart\n")) << entry.constData();
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
-    // A % in the path is doubled, so it is not read as a field code.
+    // A % in the path is doubled, so it is not read as a field code; a path without reserved
+    // characters is not quoted.
     XdgAutostart percent(home.filePath("elsewhere"), "/opt/100%u/dorvane");
     ASSERT_TRUE(percent.registerApp(&error)) << error.toStdString();
-    EXPECT_TRUE(contents(percent.entryPath()).contains("\nExec=\"/opt/100%%u/dorvane\" --autostart\n"));
+    EXPECT_TRUE(contents(percent.entryPath()).contains("\nExec=/opt/100%%u/dorvane --autostart\n"));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(home.filePath("config/autostart")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
@@ -77,6 +81,108 @@ TEST(XdgAutostart, aReadOnlyFolderKeepsTheEntryAndSaysWhy)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(item.registerApp(&error));
     QFile::setPermissions(home.filePath("autostart"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void writeAutostartFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TEST(XdgAutostart, theWidgetProgramStartsAtLoginWhileTheAppDoesAndAWidgetIsPlaced)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("autostart");
+    const QString widgetsEntry = WidgetsCompanion::autostartPath(folder);
+    bool placed = false;
+    XdgAutostart item(folder, "/usr/bin/dorvane");
+    item.followWithWidgets("/usr/bin/dorvane-widgets", [&placed] { return placed; });
+    QString error;
+
+    // The switch on with no widget: the app's entry only.
+    ASSERT_TRUE(item.registerApp(&error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(widgetsEntry));
+    // The widget program adds one: its entry comes beside the app's.
+    placed = true;
+    ASSERT_TRUE(WidgetsCompanion::keepLoginInStep(folder, "/usr/bin/dorvane-widgets", placed, &error));
+    const QByteArray entry = contents(widgetsEntry);
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nExec=/usr/bin/dorvane-widgets\n")) << entry.constData();
+    // The switch follows: off removes both, on brings both back while a widget is placed.
+    ASSERT_TRUE(item.unregisterApp(&error));
+    EXPECT_FALSE(QFile::exists(widgetsEntry));
+    ASSERT_TRUE(item.unregisterApp(&error));
+    EXPECT_FALSE(QFile::exists(widgetsEntry));
+    ASSERT_TRUE(WidgetsCompanion::keepLoginInStep(folder, "/usr/bin/dorvane-widgets", true, &error));
+    EXPECT_FALSE(QFile::exists(widgetsEntry)) << "the app does not start at login";
+    ASSERT_TRUE(item.registerApp(&error));
+    EXPECT_EQ(contents(widgetsEntry), entry);
+    // The last widget removed.
+    ASSERT_TRUE(WidgetsCompanion::keepLoginInStep(folder, "/usr/bin/dorvane-widgets", false, &error));
+    EXPECT_FALSE(QFile::exists(widgetsEntry));
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+
+    // An entry the user switched off stays so; one the app's switch no longer wants goes.
+    writeAutostartFile(widgetsEntry, "[Desktop Entry]\nExec=/usr/bin/dorvane-widgets\nHidden=true\n");
+    ASSERT_TRUE(WidgetsCompanion::keepLoginInStep(folder, "/usr/bin/dorvane-widgets", true, &error));
+    EXPECT_TRUE(contents(widgetsEntry).contains("Hidden=true"));
+    ASSERT_TRUE(item.unregisterApp(&error));
+    EXPECT_FALSE(QFile::exists(widgetsEntry));
+
+    // No widget program to start: the switch says so rather than leaving the widgets behind.
+    XdgAutostart lost(folder, "/usr/bin/dorvane");
+    lost.followWithWidgets(QString(), [] { return true; });
+    EXPECT_FALSE(lost.registerApp(&error));
+    EXPECT_TRUE(error.contains("widgets")) << error.toStdString();
+    EXPECT_EQ(lost.status(), LoginItem::Status::enabled);
+}
+
+TEST(XdgAutostart, widgetsCountAsPlacedOnlyWhenTheirFileListsOne)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath("dorvane/widgets.json");
+    EXPECT_FALSE(WidgetsCompanion::widgetsPlaced(path));
+    const struct {
+        const char* text;
+        bool placed;
+    } cases[] = {
+        {R"({"widgets":[{"kind":"DorvaneToday","family":"small","screen":"","x":20,"y":20}]})", true},
+        {R"({"widgets":[]})", false},
+        {R"({"widgets":{}})", false},
+        {"[1]", false},
+        {"{", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        writeAutostartFile(path, c.text);
+        EXPECT_EQ(WidgetsCompanion::widgetsPlaced(path), c.placed) << c.text;
+    }
+    // A folder in its place is no file.
+    QFile::remove(path);
+    QDir().mkpath(path);
+    EXPECT_FALSE(WidgetsCompanion::widgetsPlaced(path));
+}
+
+TEST(XdgAutostart, theGalleryIsAskedOfTheWidgetProgramAndAMissingOneIsSaid)
+{
+    QTemporaryDir home;
+    // A stand-in for the widget program beside the app that notes how it was started.
+    const QString program = home.filePath(WidgetsCompanion::programName);
+    writeAutostartFile(program, QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.args'\n").arg(program).toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(WidgetsCompanion::find(home.filePath("dorvane")), program);
+    QString error;
+    ASSERT_TRUE(WidgetsCompanion::openGallery(program, &error)) << error.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return contents(program + ".args") == "--gallery\n"; }, 30000));
+
+    // Nothing to start, or a file that does not run: each says why.
+    for (const QString& missing : {QString(), home.filePath("nowhere/dorvane-widgets")}) {
+        error.clear();
+        EXPECT_FALSE(WidgetsCompanion::openGallery(missing, &error));
+        EXPECT_TRUE(error.startsWith("Couldn’t")) << error.toStdString();
+    }
 }
 
 } // namespace

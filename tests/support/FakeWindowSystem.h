@@ -21,6 +21,7 @@ public:
     QList<WId> activations; // every window activate() was asked for
     QSet<WId> closed;        // windows activate() fails for
     QList<WindowInfo> clients; // the ordinary windows on the desk, oldest first
+    QHash<QString, QList<QRect>> deskFrames; // by application
 
     bool available() const override { return isAvailable; }
     void setDeskWindow(QWindow* window) override { deskWindows.insert(window); }
@@ -36,6 +37,7 @@ public:
     }
     std::optional<WindowInfo> activeWindow() const override { return active; }
     QList<WindowInfo> applicationWindows() const override { return clients; }
+    QList<QRect> deskWindowFrames(const QString& application) const override { return deskFrames.value(application); }
     bool activate(WId window) override
     {
         activations.append(window);

@@ -91,12 +91,13 @@ protected:
                                       [this] { calls << QStringLiteral("all notes"); },
                                       [this] { return pointer; },
                                       [this] { calls << QStringLiteral("about"); },
+                                      [this] { calls << QStringLiteral("widget"); },
                                   }};
 };
 
 const QStringList kCommands = {
     "Quick Capture", "New Sticky", "New Note", "Plan My Day", "Pin Current Note to Desktop", "Tidy Up Stickies",
-    "Hide / Show All Stickies", "Open Canvas", "Toggle Dark Mode", "Next Meeting Sticky", "Evening Sweep",
+    "Hide / Show All Stickies", "Add Desktop Widget…", "Open Canvas", "Toggle Dark Mode", "Next Meeting Sticky", "Evening Sweep",
     "Presentation Mode", "Shortcuts & Shorthand", "About Dorvane", "Settings…",
 };
 
@@ -114,7 +115,7 @@ TEST_F(CommandPaletteTest, theWholeListInItsOrder)
                                "Groceries|Drawer|note", "Roadmap|Work › Stick figures|note"};
     QStringList commands = {"Quick Capture|Alt+Space", "New Sticky|Ctrl+Shift+N", "New Note|Ctrl+N",
                             "Plan My Day|Ctrl+Shift+D", "Pin Current Note to Desktop|Ctrl+P", "Tidy Up Stickies|",
-                            "Hide / Show All Stickies|Ctrl+Alt+H", "Open Canvas|", "Toggle Dark Mode|",
+                            "Hide / Show All Stickies|Ctrl+Alt+H", "Add Desktop Widget…|", "Open Canvas|", "Toggle Dark Mode|",
                             "Next Meeting Sticky|", "Evening Sweep|", "Presentation Mode|",
                             "Shortcuts & Shorthand|", "About Dorvane|", "Settings…|Ctrl+,"};
     // Notes come in the model's order; compare the sets of notes, the rest in order.
@@ -165,9 +166,9 @@ TEST_F(CommandPaletteTest, filtersByTitleAndNotesByFolder)
         QStringList got = titles(QString::fromUtf8(c.query));
         EXPECT_EQ(got, c.titles) << c.query;
     }
-    // Only blanks: everything, starting with the fifteen commands.
+    // Only blanks: everything, starting with the sixteen commands.
     EXPECT_EQ(titles(QStringLiteral("   ")), titles(QString()));
-    EXPECT_EQ(titles(QString()).mid(0, 15), kCommands);
+    EXPECT_EQ(titles(QString()).mid(0, 16), kCommands);
     // A line break is not trimmed away.
     EXPECT_EQ(titles(QStringLiteral("stick\n")), QStringList());
 }
@@ -262,14 +263,14 @@ TEST_F(CommandPaletteTest, rowsRunWhatTheySay)
         ASSERT_FALSE(found.isEmpty()) << query;
         palette.run(&found.first());
     };
-    for (const char* query : {"plan my", "canvas", "meeting", "sweep", "shortcuts", "about"})
+    for (const char* query : {"plan my", "canvas", "meeting", "sweep", "shortcuts", "about", "widget"})
         runFirst(query);
-    EXPECT_EQ(calls, QStringList({"plan", "canvas", "meeting", "sweep", "help", "about"}));
+    EXPECT_EQ(calls, QStringList({"plan", "canvas", "meeting", "sweep", "help", "about", "widget"}));
 
     runFirst("pin current");
     EXPECT_EQ(model.toast()->text, "Open a note first");
     runFirst("groceries");
-    EXPECT_EQ(calls.mid(6), QStringList({"all notes"}));
+    EXPECT_EQ(calls.mid(7), QStringList({"all notes"}));
     EXPECT_EQ(model.selectedNote(), groceries->uuid());
 
     runFirst("presentation");
@@ -315,7 +316,7 @@ TEST_F(CommandPaletteTest, placesItselfAndFollowsItsList)
     EXPECT_EQ(palette.view()->list()->headerBefore(0), "Notes");
     field()->clear();
     EXPECT_EQ(palette.view()->list()->headerBefore(0), "Commands");
-    EXPECT_EQ(palette.view()->list()->headerBefore(15 + 3), "Notes");
+    EXPECT_EQ(palette.view()->list()->headerBefore(16 + 3), "Notes");
     EXPECT_EQ(palette.view()->list()->rowTop(0), 8 + 2 + QFontMetrics(Theme::systemFont(11, QFont::DemiBold)).height() + 4);
 }
 
@@ -373,7 +374,7 @@ TEST_F(CommandPaletteTest, tenThousandNotesMakeOnlyTheRowsInView)
     model.reload();
     palette.show();
     PaletteList* list = palette.view()->list();
-    EXPECT_EQ(palette.view()->shownItems().size(), 15 + 3 + 4 + 10000);
+    EXPECT_EQ(palette.view()->shownItems().size(), 16 + 3 + 4 + 10000);
     EXPECT_LT(list->shownRows().size(), 20);
     // Walking up from the first row lands on the last note, scrolled into view.
     QTest::keyClick(field(), Qt::Key_Up);

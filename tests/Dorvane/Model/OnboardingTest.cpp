@@ -135,6 +135,7 @@ TEST_F(OnboardingTest, theLastStepOffersToPeelOnceThenTicksStop)
         onboarding.tick(step);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
     onboarding.tick(Onboarding::setReminder);
+    QCoreApplication::processEvents(); // the offer follows whatever the step's action shows
     ASSERT_EQ(harness.toasts.shown.size(), 1);
     EXPECT_EQ(harness.toasts.shown.first().text, QStringLiteral("You're all set — peel it off?"));
     EXPECT_EQ(harness.toasts.shown.first().actionTitle, QStringLiteral("Peel Off"));
@@ -151,6 +152,27 @@ TEST_F(OnboardingTest, theLastStepOffersToPeelOnceThenTicksStop)
     harness.toasts.shown.first().action();
     EXPECT_EQ(harness.desk.calls.filter(QStringLiteral("peelOff:")), QStringList({"peelOff:" + id.toString()}));
     EXPECT_EQ(model.sticky(id), nullptr);
+}
+
+TEST_F(OnboardingTest, aPadAsTheLastStepShowsItsOwnToastAndThenThePeelOffer)
+{
+    Sticky& sticky = started();
+    for (int step : {0, 2, 3, 4, 5})
+        onboarding.tick(step);
+    model.makePad({&sticky}, QStringLiteral("Trip"), std::nullopt);
+    QCoreApplication::processEvents();
+    // The pad's toast has its time; the offer waits for it rather than being replaced by it.
+    ASSERT_EQ(harness.toasts.shown.size(), 1);
+    EXPECT_EQ(harness.toasts.shown.last().text, QStringLiteral("New pad — give it a name"));
+    model.toastHidden(harness.toasts.shown.last().id);
+    ASSERT_EQ(harness.toasts.shown.size(), 2);
+    EXPECT_EQ(harness.toasts.shown.last().text, Onboarding::doneMessage);
+    EXPECT_EQ(harness.toasts.shown.last().actionTitle, Onboarding::peelOffTitle);
+    // A notice that came meanwhile follows the offer, never taking its button away.
+    model.showNotice(QStringLiteral("Timer done"));
+    EXPECT_EQ(harness.toasts.shown.size(), 2);
+    model.toastHidden(harness.toasts.shown.last().id);
+    EXPECT_EQ(harness.toasts.shown.last().text, QStringLiteral("Timer done"));
 }
 
 TEST_F(OnboardingTest, aGoneOrUnreadableRememberedStickyEndsTicksQuietly)

@@ -17,8 +17,10 @@
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,27 @@ TEST_F(OnboardingControllerTest, closingTheCardTurnsTheSettingOffAndTheSwitchBri
     hints->click();
     EXPECT_FALSE(card->isVisible());
     EXPECT_FALSE(model.prefs().boolValue(QStringLiteral("showHints")));
+}
+
+TEST_F(OnboardingControllerTest, theCloseButtonShowsItsTipThoughTheCardIsNotActive)
+{
+    controller.showShortcutsCard();
+    settle();
+    FloatingPanel* card = controller.card();
+    ASSERT_TRUE(card && card->isVisible());
+    // Another window has the focus, as it does while the card sits on the desktop.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 30000));
+    ASSERT_FALSE(card->isActiveWindow());
+    QAbstractButton* close = controller.cardView()->closeButton();
+    QTest::mouseMove(close, close->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("Hide — Help › Shortcuts & Shorthand has them all");
+    }, 30000));
+    QToolTip::hideText();
 }
 
 TEST_F(OnboardingControllerTest, grabsInLightAndDark)

@@ -46,10 +46,12 @@ protected:
         tray.factory(), [this] {
             StatusCommands commands;
             commands.showAbout = [this] { ++aboutShown; };
+            commands.addDesktopWidget = [this] { ++widgetGalleries; };
             return commands;
         }(), [this] { return now; },
         [] { return true; }, QStringLiteral("/home/ana/.local/share/icons")}};
     int aboutShown = 0;
+    int widgetGalleries = 0;
 };
 
 TEST_F(StatusItemControllerTest, installMakesTheThreeItemsWithOnlyTheMainOneShown)
@@ -284,11 +286,13 @@ TEST_F(StatusItemControllerTest, theMenuOffersItsEntriesAndItsThirdShowsAHiddenD
     std::unique_ptr<QMenu> menu(controller.makeMenu());
     EXPECT_EQ(titles(menu.get()),
               (QStringList{QStringLiteral("New Sticky"), QStringLiteral("Quick Capture"), QStringLiteral("Hide All Stickies"),
-                           QStringLiteral("—"), QStringLiteral("Open Dorvane"), QStringLiteral("Settings…"),
-                           QStringLiteral("About Dorvane"), QStringLiteral("Quit Dorvane")}));
+                           QStringLiteral("Add Desktop Widget…"), QStringLiteral("—"), QStringLiteral("Open Dorvane"),
+                           QStringLiteral("Settings…"), QStringLiteral("About Dorvane"), QStringLiteral("Quit Dorvane")}));
     EXPECT_EQ(menu->title(), QStringLiteral("Dorvane"));
-    menu->actions().at(6)->trigger();
+    menu->actions().at(7)->trigger();
     EXPECT_EQ(aboutShown, 1);
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(widgetGalleries, 1);
     menu->actions().at(2)->trigger();
     EXPECT_TRUE(model.device().hidden);
 
