@@ -24,8 +24,12 @@ Factory loadFactory()
             if (!QFile::exists(path))
                 continue;
             auto* library = new QLibrary(path);
-            if (auto made = reinterpret_cast<Factory>(library->resolve("dorvaneMakeSoundOutput")))
+            if (auto made = reinterpret_cast<Factory>(library->resolve("dorvaneMakeSoundOutput"))) {
+                // Held for good, where a leak check sees it held.
+                static const QLibrary* const kept = library;
+                Q_UNUSED(kept);
                 return made;
+            }
             error = library->errorString();
             delete library;
         }

@@ -114,7 +114,7 @@ ReminderPickerView::ReminderPickerView(AppModel& model, const QUuid& stickyID, s
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    const Theme::DynamicColor white(QColor(Qt::white));
+    const Theme::DynamicColor white{QColor(Qt::white)};
     m_remove = new PillButton(QStringLiteral("Remove Reminder"), PillButtonStyle{Theme::controlFill(), Theme::red(), 24}, this);
     m_cancel = new PillButton(QStringLiteral("Cancel"), PillButtonStyle{Theme::controlFill(), Theme::text(), 24}, this);
     // The default button, which Return presses.

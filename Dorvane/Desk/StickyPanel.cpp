@@ -137,6 +137,9 @@ StickyPanel::~StickyPanel()
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     disconnect(&AccessibilityOptions::shared(), nullptr, this, nullptr);
+    // The view's effect reads this window; the view itself goes only after this body.
+    if (m_effect)
+        m_view->setGraphicsEffect(nullptr);
 }
 
 DragBarView* StickyPanel::dragBar() const

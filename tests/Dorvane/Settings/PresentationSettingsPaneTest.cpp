@@ -8,9 +8,11 @@
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,7 +111,13 @@ TEST_F(PresentationSettingsPaneTest, aHugeListIsReadUpToItsCap)
     huge << QString(PresentationApps::maxIdLength + 1, QLatin1Char('x'));
     for (int i = 0; i < 100000; ++i)
         huge << QStringLiteral("app%1").arg(i);
-    PresentationApps::store(prefs, huge);
+    // Written into the file as a hand would: the settings' own writer grows its text a few bytes
+    // at a time, which under AddressSanitizer (every realloc a copy) takes minutes.
+    QFile file(folder.filePath(QStringLiteral("prefs.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + PresentationApps::listKey.toUtf8() + '=' + huge.join(QStringLiteral(", ")).toUtf8() + '\n');
+    file.close();
+    prefs.settings().sync();
     const QStringList read = PresentationApps::stored(prefs);
     ASSERT_EQ(read.size(), PresentationApps::maxApps);
     EXPECT_EQ(read.first(), QStringLiteral("app0"));

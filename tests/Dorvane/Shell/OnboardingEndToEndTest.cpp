@@ -81,7 +81,14 @@ void runOnboardingScenario()
 
     const auto titled = [](const QString& start) { return !RealDesk::listedFrame(start).isEmpty(); };
     RealDesk::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+alt+c")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() != 0 && titled(QStringLiteral("Quick Capture")); }, 20000))
+    // Typed only once the capture has the focus: the notes window the launch showed is active
+    // before it, and on a loaded machine the keys would go there.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qulonglong capture = RealDesk::windowNamed(QStringLiteral("^Quick Capture"));
+            return capture != 0 && RealDesk::activeWindow() == capture;
+        },
+        20000))
         << app.text();
     RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("water the ferns")});
     RealDesk::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
