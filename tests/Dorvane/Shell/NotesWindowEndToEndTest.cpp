@@ -96,6 +96,26 @@ QString notesWindow()
     return {};
 }
 
+// Ctrl+W in the notes window until it goes: a panel of the launch coming up may take the keyboard
+// between the window's activation and the key, so the two are given again while it stays.
+bool closeWithCtrlW()
+{
+    QElapsedTimer asked;
+    return QTest::qWaitFor(
+        [&] {
+            const QString window = notesWindow();
+            if (window.isEmpty())
+                return true;
+            if (!asked.isValid() || asked.elapsed() > 5000) {
+                RealDesk::activate(window);
+                RealDesk::key(QStringLiteral("ctrl+w"));
+                asked.start();
+            }
+            return false;
+        },
+        60000);
+}
+
 // The notes window's frame; empty while it is not shown.
 QRect notesFrame()
 {
@@ -126,18 +146,14 @@ void runNotesWindowScenario()
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 30000)) << listed() << app.text();
 
     // Closed with the File menu's Close, brought back by starting the program again.
-    ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << " active " << RealDesk::activeWindow() << " notes " << notesWindow().toStdString() << app.text();
-    RealDesk::key(QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return notesWindow().isEmpty(); }, 20000)) << app.text();
+    ASSERT_TRUE(closeWithCtrlW()) << listed() << " active " << RealDesk::activeWindow() << app.text();
     RealDesk::App again;
     ASSERT_TRUE(again.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(again.process.waitForFinished(20000)) << again.text();
     ASSERT_TRUE(QTest::qWaitFor([] { return !notesWindow().isEmpty(); }, 20000)) << app.text();
 
     // Closed again, and opened from the tray's popover (this desktop shows no tray: the link opens it).
-    ASSERT_TRUE(RealDesk::activate(notesWindow())) << listed() << app.text();
-    RealDesk::key(QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return notesWindow().isEmpty(); }, 20000)) << app.text();
+    ASSERT_TRUE(closeWithCtrlW()) << listed() << app.text();
     // The popover goes when something else takes the keyboard first, as a loaded machine may make
     // happen: the link is followed again until its "Open Dorvane" is clicked.
     QElapsedTimer asked;
