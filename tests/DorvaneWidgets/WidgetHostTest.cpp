@@ -11,11 +11,15 @@
 #include "WidgetShared.h"
 #include "WidgetWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +69,41 @@ TEST_F(WidgetHostTest, placementsReadBackAsWritten)
     LogCapture log;
     EXPECT_TRUE(WidgetPlacements::load(placementsPath()).isEmpty());
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("does not read")).size(), 1);
+}
+
+// Reading a placements file that is not a regular file would block (a FIFO) or never end (/dev/zero).
+TEST_F(WidgetHostTest, aPlacementsFileThatIsNotARegularFileReadsAsNone)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(placementsPath()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(placementsPath()).constData(), 0600), 0);
+    const QString zeros = folder.filePath(QStringLiteral("zeros.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    for (const QString& path : {placementsPath(), zeros}) {
+        LogCapture log;
+        LogCapture::lines.clear();
+        EXPECT_TRUE(WidgetPlacements::load(path).isEmpty());
+        EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("not a regular file")).size(), 1) << path.toStdString();
+    }
+    // No file at all is no widgets, quietly.
+    LogCapture log;
+    LogCapture::lines.clear();
+    EXPECT_TRUE(WidgetPlacements::load(folder.filePath(QStringLiteral("none.json"))).isEmpty());
+    EXPECT_TRUE(LogCapture::lines.isEmpty());
+}
+
+TEST_F(WidgetHostTest, aBurstOfReloadNoticesMakesOneReload)
+{
+    ASSERT_TRUE(WidgetPlacements::save({{QString::fromLatin1(TodayView::kind), WidgetFamily::small, QString(), QPoint(0, 0)}},
+                                       placementsPath()));
+    WidgetHost host(services());
+    host.start();
+    LogCapture log;
+    LogCapture::lines.clear();
+    for (int i = 0; i < 200; ++i)
+        reload.post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !LogCapture::lines.filter(QStringLiteral("widgets: showing")).isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: showing")).size(), 1);
 }
 
 TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)
