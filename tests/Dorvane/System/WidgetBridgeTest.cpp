@@ -334,6 +334,8 @@ TEST_F(WidgetBridgeTest, filesThatDoNotReadAreLoggedOncePerDrainAndRemovedAfterA
         QFile file(box + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("{");
+        // Written out first, or closing would stamp the time again.
+        ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     };
     for (int i = 0; i < 5; ++i)
