@@ -49,7 +49,9 @@ void krunnerMatchOfAMegabyte(benchmark::State& state)
     QList<SearchItem> items;
     for (int i = 0; i < 200; ++i) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        items << SearchItem{id, QStringLiteral("Lisbon trip %1").arg(i), QStringLiteral("tram tickets and pastries"),
+        // One note of the 200 holds the word asked for.
+        items << SearchItem{id, i == 0 ? QStringLiteral("Lisbon trip") : QStringLiteral("Trip %1").arg(i),
+                            QStringLiteral("tram tickets and pastries"),
                             {QStringLiteral("Drawer")}, QDateTime::currentDateTimeUtc(), QStringLiteral("dorvane://note/") + id};
     }
     NoteSearchIndex::write(path, items);
