@@ -62,8 +62,15 @@ WidgetHost::WidgetHost(Services services, QObject* parent)
     });
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, &WidgetHost::updateCountdowns);
-    if (m_services.reloadTimelines)
-        connect(m_services.reloadTimelines, &WidgetNotice::received, this, &WidgetHost::reload);
+    if (m_services.reloadTimelines) {
+        // A reload reads every pending action file: notices that come in a burst, or while one
+        // is busy, make one more reload rather than one each.
+        auto* coalesced = new QTimer(this);
+        coalesced->setSingleShot(true);
+        coalesced->setInterval(0);
+        connect(coalesced, &QTimer::timeout, this, &WidgetHost::reload);
+        connect(m_services.reloadTimelines, &WidgetNotice::received, coalesced, qOverload<>(&QTimer::start));
+    }
 }
 
 WidgetHost::~WidgetHost()

@@ -13,6 +13,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace WidgetPlacements {
 
 namespace {
@@ -72,14 +78,32 @@ std::optional<QList<WidgetPlacement>> decode(const QByteArray& bytes)
 
 QList<WidgetPlacement> load(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // Never blocks on a FIFO, and reads no more than a placements file can hold (a device file
+    // such as /dev/zero never ends); only a regular file is a placements file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            qCWarning(logWidgets, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
         return {};
-    if (QFileInfo(path).size() > maxFileSize || !file.open(QIODevice::ReadOnly)) {
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        qCWarning(logWidgets, "widgets: %s is not a regular file; no widgets placed", qUtf8Printable(path));
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         qCWarning(logWidgets, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
         return {};
     }
-    const std::optional<QList<WidgetPlacement>> placements = decode(file.readAll());
+    const QByteArray bytes = file.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize) {
+        qCWarning(logWidgets, "widgets: %s cannot be read; no widgets placed", qUtf8Printable(path));
+        return {};
+    }
+    const std::optional<QList<WidgetPlacement>> placements = decode(bytes);
     if (!placements) {
         qCWarning(logWidgets, "widgets: %s does not read; no widgets placed", qUtf8Printable(path));
         return {};

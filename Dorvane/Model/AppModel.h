@@ -557,6 +557,8 @@ public:
     // ---- Today list and resurfacing ----
     // Not undoable; ticking the last open line of the list says so.
     void toggleTodayItem(TodayItem& item);
+    // Sets each item's done flag, with one save, one notice to the views and at most one toast.
+    void setTodayItemsDone(const QList<std::pair<TodayItem*, bool>>& changes);
     // Appends the text trimmed of spaces and tabs; nothing for a blank text. Not undoable.
     void addTodayItem(const QString& text);
     // Deletes the line at once. Not undoable.

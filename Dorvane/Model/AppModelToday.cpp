@@ -11,11 +11,22 @@
 
 void AppModel::toggleTodayItem(TodayItem& item)
 {
-    withoutUndo([&] { item.setDone(!item.done()); });
+    setTodayItemsDone({{&item, !item.done()}});
+}
+
+void AppModel::setTodayItemsDone(const QList<std::pair<TodayItem*, bool>>& changes)
+{
+    if (changes.isEmpty())
+        return;
+    withoutUndo([&] {
+        for (const auto& [item, done] : changes)
+            item->setDone(done);
+    });
     scheduleSave();
-    // The list holds the same objects: its views are told of the flip here.
+    // The list holds the same objects: its views are told of the flips here, once.
     Q_EMIT todayChanged();
-    if (item.done() && !m_today.isEmpty()
+    const bool ticked = std::any_of(changes.cbegin(), changes.cend(), [](const auto& change) { return change.second; });
+    if (ticked && !m_today.isEmpty()
         && std::all_of(m_today.cbegin(), m_today.cend(), [](const TodayItem* line) { return line->done(); }))
         showToast(QStringLiteral("Today’s list cleared. Nice."));
 }

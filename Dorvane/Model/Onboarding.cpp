@@ -58,22 +58,30 @@ QStringList Onboarding::stepTexts() const
 
 Sticky* Onboarding::start(const std::optional<Screens::Screen>& screen)
 {
-    AppModel::NewSticky request;
-    request.kind = StickyKind::list;
-    request.color = PaperColor::lemon;
-    request.title = title;
-    for (const QString& text : stepTexts())
-        request.items << CheckItem{newIdentifier(), text};
-    request.size = gettingStartedSize;
-    request.quiet = true;
-    if (screen) {
-        request.screen = screen;
-        request.at = QPointF(screen->visibleFrame.width() - gettingStartedRight, gettingStartedTop);
-    }
-    Sticky* sticky = m_model.addStickyWithoutUndo(request);
     Prefs& prefs = m_model.prefs();
-    prefs.setValue(stickyKey, sticky->uuid().toString(QUuid::WithoutBraces));
-    prefs.setValue(onboardedKey, true);
+    // A start cut short after its sticky was saved but before the flag was: that sticky it is.
+    Sticky* sticky = this->sticky();
+    if (!sticky) {
+        AppModel::NewSticky request;
+        request.kind = StickyKind::list;
+        request.color = PaperColor::lemon;
+        request.title = title;
+        for (const QString& text : stepTexts())
+            request.items << CheckItem{newIdentifier(), text};
+        request.size = gettingStartedSize;
+        request.quiet = true;
+        if (screen) {
+            request.screen = screen;
+            request.at = QPointF(screen->visibleFrame.width() - gettingStartedRight, gettingStartedTop);
+        }
+        sticky = m_model.addStickyWithoutUndo(request);
+        prefs.setValue(stickyKey, sticky->uuid().toString(QUuid::WithoutBraces));
+    }
+    // The flag is set only once the sticky is in the store: a start killed before its save makes
+    // the sticky again next time instead of never.
+    m_model.saveNow();
+    if (!m_model.context().hasChanges())
+        prefs.setValue(onboardedKey, true);
     return sticky;
 }
 

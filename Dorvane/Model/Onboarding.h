@@ -42,7 +42,8 @@ public:
     QStringList stepTexts() const;
 
     // Makes the checklist sticky near the top right of `screen` (placed like any new sticky without
-    // one), remembers it and marks onboarding as done. Creation cannot be undone.
+    // one), remembers it, saves it and then marks onboarding as done. Creation cannot be undone.
+    // A remembered sticky that exists (an earlier start ended before the mark) is kept instead.
     Sticky* start(const std::optional<Screens::Screen>& screen);
     // Ticks one step on the remembered sticky; the last open step offers to peel it off.
     void tick(int step) override;

@@ -42,6 +42,30 @@ constexpr qreal summaryOpacity = 0.7;
 constexpr qreal showMeetingsOpacity = 0.7;
 constexpr qreal calendarOffOpacity = 0.6;
 const QString kPlaceholder = QStringLiteral("9:30 deep work 2h");
+const QString kMoreKey = QStringLiteral("more-events");
+
+// The events that get a row, the first of each kind in the feed's order, and how many more there are.
+struct ShownEvents {
+    QList<DayPlan::Event> events;
+    int hidden = 0;
+};
+
+ShownEvents boundedEvents(const QList<DayPlan::Event>& events)
+{
+    ShownEvents shown;
+    int timed = 0;
+    int allDay = 0;
+    for (const DayPlan::Event& event : events) {
+        int& count = event.allDay ? allDay : timed;
+        if (count < (event.allDay ? PlanBody::maxAllDayRows : PlanBody::maxEventRows)) {
+            ++count;
+            shown.events << event;
+        } else {
+            ++shown.hidden;
+        }
+    }
+    return shown;
+}
 
 // The calendar switch of the header: a symbol and a word, no bezel.
 class SwitchButton : public HoverButton {
@@ -329,8 +353,11 @@ void PlanBody::build()
 
     m_dayTitle->setText(dayTitleText(day, now, calendar));
     syncHeader();
-    syncAllDay(events);
-    syncRows(items, events, day, now, calendar);
+    // A calendar can put thousands of events on one day: rows for a bounded number of them, and a
+    // "+N more" row; the free time still counts them all.
+    const ShownEvents shown = boundedEvents(events);
+    syncAllDay(shown.events);
+    syncRows(items, shown.events, day, now, calendar, shown.hidden);
 
     const std::optional<QString> next = nextText(items, now, calendar);
     const std::optional<QString> over = overText(items, events, day, now, model.workdayEnd(day), calendar);
@@ -445,7 +472,7 @@ void PlanBody::removeRow(QWidget* row)
 }
 
 void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Event>& events, const QDateTime& day,
-                        const QDateTime& now, const Calendar& calendar)
+                        const QDateTime& now, const Calendar& calendar, int hiddenEvents)
 {
     const QList<DayPlan::Row> timeline = DayPlan::timeline(items, events, day, now, calendar);
     const DayPlan::Summary summary = DayPlan::summary(items, now);
@@ -516,6 +543,21 @@ void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Even
         keys << key;
         widgets << widget;
         m_rows.insert(key, widget);
+    }
+    if (hiddenEvents > 0) {
+        auto* more = qobject_cast<SymbolLabel*>(m_rows.value(kMoreKey));
+        const QString text = QStringLiteral("+%1 more").arg(hiddenEvents);
+        if (!more) {
+            more = new SymbolLabel(QStringLiteral("calendar"), text, Theme::systemFont(11), allDayOpacity);
+            more->setContentsMargins(PlanRows::slack, 0, PlanRows::slack, 0);
+        }
+        more->setText(text);
+        more->setInk(inkColor(color));
+        more->setAccessibleName(QStringLiteral("%1 more events").arg(hiddenEvents));
+        seen.insert(kMoreKey);
+        keys << kMoreKey;
+        widgets << more;
+        m_rows.insert(kMoreKey, more);
     }
 
     for (auto it = m_rows.begin(); it != m_rows.end();) {

@@ -31,6 +31,9 @@ class PlanBody : public QWidget {
     Q_OBJECT
 public:
     static constexpr int refreshMs = 30'000;
+    // Events beyond these get no row of their own but a "+N more" row after the timeline.
+    static constexpr int maxEventRows = 40;
+    static constexpr int maxAllDayRows = 6;
 
     PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
     ~PlanBody() override;
@@ -41,7 +44,8 @@ public:
     // Hidden while calendars are off or readable.
     QAbstractButton* calendarSwitch() const { return m_switch; }
     QList<SymbolLabel*> allDayLabels() const;
-    // The timeline's rows in order, each named by its row key ("item-…", "event-…", "gap-…", "now").
+    // The timeline's rows in order, each named by its row key ("item-…", "event-…", "gap-…", "now",
+    // and "more-events" last when some events have no row).
     QList<QWidget*> rows() const;
     QStringList rowKeys() const { return m_keys; }
     PlanItemRow* itemRow(const QUuid& id) const;
@@ -80,7 +84,7 @@ private:
     void syncHeader();
     void syncAllDay(const QList<DayPlan::Event>& events);
     void syncRows(const QList<CheckItem>& items, const QList<DayPlan::Event>& events, const QDateTime& day,
-                  const QDateTime& now, const Calendar& calendar);
+                  const QDateTime& now, const Calendar& calendar, int hiddenEvents);
     PlanItemRow* makeItemRow(const QUuid& id);
     void removeRow(QWidget* row);
     void showDraft(const QUuid& id);

@@ -63,6 +63,7 @@
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
 #include "Store/Prefs.h"
+#include "Store/PrivateFiles.h"
 #include "Store/TodayItem.h"
 #include "System/IntentsBus.h"
 #include "System/NoteSearchIndex.h"
@@ -362,6 +363,9 @@ int run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
     // Thin overlay scrollers everywhere; the rest stays the platform's style.
     QApplication::setStyle(new OverlayScrollStyle(QStyleFactory::create(QApplication::style()->name())));
+    // Notes are this user's alone, also where an older start or the umask left them open to others.
+    if (!isTesting())
+        PrivateFiles::tightenUserData(dataFolder(), Prefs::userFilePath());
 
     SingleInstance instance(socket);
     // A link the app cannot route is turned down at once, so the launch that sent it can say so.

@@ -9,7 +9,11 @@ namespace SearchCommand {
 
 inline const QString flag = QStringLiteral("--search");
 
-// `arguments` come after the program's name, starting with the flag. 0, or 2 without words.
+// The exit status when there is no index to search, or one that does not read.
+constexpr int noIndex = 4;
+
+// `arguments` come after the program's name, starting with the flag. 0 (with or without matches),
+// 2 without words, `noIndex` without an index.
 int run(const QStringList& arguments, const QString& indexPath, QTextStream& out, QTextStream& err);
 
 } // namespace SearchCommand

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Log.h"
+#include "PrivateFiles.h"
 #include "StoreJson.h"
 
 #include <QDir>
@@ -234,7 +235,9 @@ void DeviceState::save(const QString& dataFolder) const
         qCWarning(logApp, "device.json: %s", "a frame holds a number that is not finite");
         return;
     }
-    QDir().mkpath(dataFolder);
+    PrivateFiles::makeFolder(dataFolder);
+    // A replaced file keeps its mode.
+    PrivateFiles::createFile(filePath(dataFolder));
     QString error;
     if (!AtomicFile::replace(filePath(dataFolder), *bytes, &error))
         qCWarning(logApp, "device.json: %s", qUtf8Printable(error));

@@ -7,6 +7,7 @@
 #include "Note.h"
 #include "NoteVersion.h"
 #include "Pad.h"
+#include "PrivateFiles.h"
 #include "Sticky.h"
 #include "Log.h"
 #include "TodayItem.h"
@@ -71,7 +72,7 @@ QString dataFolder()
     } else {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/dorvane");
     }
-    QDir().mkpath(folder);
+    PrivateFiles::makeFolder(folder);
     return folder;
 }
 

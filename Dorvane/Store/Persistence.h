@@ -26,7 +26,7 @@ bool isTestRun(const QStringList& arguments, bool hasTestConfigurationVariable);
 // The main store could not be opened and the content lives in memory only.
 bool storeFailed();
 
-// The app's data folder, created when missing: $XDG_DATA_HOME/dorvane; in a test run a
+// The app's data folder, created (0700) when missing: $XDG_DATA_HOME/dorvane; in a test run a
 // private temporary folder of this process.
 QString dataFolder();
 

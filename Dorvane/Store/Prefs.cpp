@@ -1,6 +1,7 @@
 #include "Prefs.h"
 
 #include "Log.h"
+#include "PrivateFiles.h"
 #include "Persistence.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,11 @@ QString userSettingsPath()
 } // namespace
 
 Prefs::Prefs() : Prefs(userSettingsPath()) {}
+
+QString Prefs::userFilePath()
+{
+    return userSettingsPath();
+}
 
 Prefs::Prefs(const QString& filePath)
 {
@@ -183,6 +189,11 @@ QStringList Prefs::bounded(const QStringList& list, qsizetype maxItems, qsizetyp
 
 void Prefs::setValue(const QString& key, const QVariant& value)
 {
+    // The first value written makes the file, this user's alone; QSettings keeps the mode of the
+    // file it rewrites. Reading alone writes nothing.
+    const QString path = m_settings->fileName();
+    if (!m_scratch && !QFileInfo::exists(path) && PrivateFiles::makeFolder(QFileInfo(path).absolutePath()))
+        PrivateFiles::createFile(path);
     m_settings->setValue(key, value);
 }
 

@@ -35,6 +35,8 @@ public:
     // A settings file of its own (INI format), as test runs use. What is not a regular file
     // there reads as the defaults, with one log line.
     explicit Prefs(const QString& filePath);
+    // The file the user's settings live in.
+    static QString userFilePath();
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;

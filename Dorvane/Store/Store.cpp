@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "ModelContext.h"
+#include "PrivateFiles.h"
 #include "StoreDatabase.h"
 #include "UndoManager.h"
 
@@ -78,7 +79,7 @@ std::unique_ptr<Store> Store::open(const StoreConfiguration& configuration, cons
     std::unique_ptr<Store> store(new Store(configuration));
     QString path;
     if (!configuration.inMemory) {
-        if (!QDir().mkpath(configuration.folder)) {
+        if (!PrivateFiles::makeFolder(configuration.folder)) {
             if (error)
                 *error = QStringLiteral("cannot create the folder %1").arg(configuration.folder);
             return nullptr;
@@ -93,6 +94,8 @@ std::unique_ptr<Store> Store::open(const StoreConfiguration& configuration, cons
             return nullptr;
         }
     }
+    if (!path.isEmpty())
+        PrivateFiles::createFile(path); // SQLite's journal files copy the store's mode
     store->m_database = StoreDatabase::open(path, entities, version, error);
     if (!store->m_database)
         return nullptr;

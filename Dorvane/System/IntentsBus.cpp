@@ -1,9 +1,13 @@
 #include "IntentsBus.h"
 
+#include "Graphemes.h"
+
 #include "Model/AppModel.h"
 #include "System/BusPeer.h"
 
 #include <QDBusMetaType>
+
+#include <utility>
 
 QDBusArgument& operator<<(QDBusArgument& argument, const IntentActions::SetEntity& entity)
 {
@@ -42,6 +46,26 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, IntentActions::Sh
 IntentsBus::IntentsBus(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
     registerTypes();
+    m_workTimer.setSingleShot(true);
+    m_workTimer.setInterval(0);
+    connect(&m_workTimer, &QTimer::timeout, this, &IntentsBus::runWork);
+}
+
+void IntentsBus::later(Work work)
+{
+    if (work.toggle && !m_work.isEmpty() && m_work.constLast().toggle)
+        m_work.removeLast();
+    else
+        m_work.append(std::move(work));
+    m_workTimer.start();
+}
+
+void IntentsBus::runWork()
+{
+    // Work may call back into the bus (a nested event loop): take the list first.
+    const QList<Work> work = std::exchange(m_work, {});
+    for (const Work& each : work)
+        each.run();
 }
 
 IntentsBus::~IntentsBus()
@@ -97,19 +121,24 @@ QString IntentsBus::NewSticky(const QString& text)
 {
     if (!fromOwnUser())
         return {};
-    return IntentActions::newSticky(*m_services.model, text, m_services.now());
+    // The caller hears back at once; the sticky and its window come right after.
+    later({false, [this, text = firstGraphemes(text, IntentActions::maxStickyText,
+                                                        IntentActions::maxStickyText * maxGraphemeUnits), now = m_services.now()] {
+               IntentActions::newSticky(*m_services.model, text, now);
+           }});
+    return IntentActions::stuckDialog;
 }
 
 void IntentsBus::QuickCapture()
 {
     if (fromOwnUser() && m_services.capture)
-        IntentActions::quickCapture(*m_services.capture);
+        later({false, [this] { IntentActions::quickCapture(*m_services.capture); }});
 }
 
 void IntentsBus::ToggleHideAll()
 {
     if (fromOwnUser())
-        IntentActions::toggleHideAll(*m_services.model);
+        later({true, [this] { IntentActions::toggleHideAll(*m_services.model); }});
 }
 
 void IntentsBus::SwitchSet(const QString& set)
@@ -117,19 +146,17 @@ void IntentsBus::SwitchSet(const QString& set)
     if (!fromOwnUser())
         return;
     if (const std::optional<QUuid> id = readId(set))
-        IntentActions::switchSet(*m_services.model, *id);
+        later({false, [this, id = *id] { IntentActions::switchSet(*m_services.model, id); }});
 }
 
 void IntentsBus::ApplyFocusFilter(const QString& set)
 {
     if (!fromOwnUser())
         return;
-    if (set.isEmpty()) {
-        IntentActions::applyFocusFilter(*m_services.model, std::nullopt);
+    std::optional<QUuid> id;
+    if (!set.isEmpty() && !(id = readId(set)))
         return;
-    }
-    if (const std::optional<QUuid> id = readId(set))
-        IntentActions::applyFocusFilter(*m_services.model, id);
+    later({false, [this, id] { IntentActions::applyFocusFilter(*m_services.model, id); }});
 }
 
 QString IntentsBus::FocusFilterDisplay(const QString& set, QString& subtitle)

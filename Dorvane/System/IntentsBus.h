@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -39,6 +40,8 @@ public:
     // Serves the object and takes the app's bus name; false with the bus's reason when either fails.
     bool registerOn(const QDBusConnection& bus, QString* error);
     static void registerTypes();
+    // Window work of calls already answered, waiting for the next turn of the event loop.
+    bool workPending() const { return !m_work.isEmpty(); }
 
 public slots:
     QString NewSticky(const QString& text);
@@ -57,8 +60,18 @@ private:
     // Only processes of the user running the app may act.
     bool fromOwnUser();
     std::optional<QUuid> readId(const QString& text);
+    // Runs `work` once the call has been answered; the calls of a burst are worked off together,
+    // and two hide-all toggles in a row cancel out.
+    struct Work {
+        bool toggle = false;
+        std::function<void()> run;
+    };
+    void later(Work work);
+    void runWork();
 
     Services m_services;
+    QList<Work> m_work;
+    QTimer m_workTimer;
     // Expanded once per launch, as the phrases are published once.
     std::optional<QList<IntentActions::Shortcut>> m_shortcuts;
     QDBusConnection m_bus{QString()};

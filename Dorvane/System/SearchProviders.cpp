@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 
 #include <QDBusMetaType>
+#include <QThreadPool>
 #include <QUrl>
 
 QDBusArgument& operator<<(QDBusArgument& argument, const RunnerMatch& match)
@@ -75,12 +76,25 @@ bool openResult(const SearchReaders& readers, const QString& identifier)
     return true;
 }
 
+// Answers the call being served from `pool`: the index is read off the GUI thread, and the
+// reply goes out from there. Outside a D-Bus call the work is done at once.
+template <typename Result, typename Work>
+Result answerFromPool(bool fromBus, const QDBusConnection& bus, const QDBusMessage& call, QThreadPool& pool, Work work)
+{
+    if (!fromBus)
+        return work();
+    call.setDelayedReply(true);
+    pool.start([bus, call, work = std::move(work)] { bus.send(call.createReply(QVariant::fromValue(work()))); });
+    return {};
+}
+
 } // namespace
 
 GnomeSearchProvider::GnomeSearchProvider(SearchReaders readers, QObject* parent)
     : QObject(parent), m_readers(std::move(readers))
 {
     registerSearchTypes();
+    m_queries.setMaxThreadCount(queryThreads);
 }
 
 bool GnomeSearchProvider::allowed()
@@ -95,7 +109,8 @@ QStringList GnomeSearchProvider::GetInitialResultSet(const QStringList& terms)
 {
     if (!allowed())
         return {};
-    return ids(NoteSearchIndex::search(m_readers.indexPath, terms));
+    return answerFromPool<QStringList>(calledFromDBus(), connection(), message(), m_queries,
+                                       [path = m_readers.indexPath, terms] { return ids(NoteSearchIndex::search(path, terms)); });
 }
 
 QStringList GnomeSearchProvider::GetSubsearchResultSet(const QStringList&, const QStringList& terms)
@@ -108,13 +123,16 @@ QList<QVariantMap> GnomeSearchProvider::GetResultMetas(const QStringList& identi
 {
     if (!allowed())
         return {};
-    QList<QVariantMap> metas;
-    for (const SearchItem& item : NoteSearchIndex::lookUp(m_readers.indexPath, identifiers)) {
-        metas << QVariantMap{{QStringLiteral("id"), item.id}, {QStringLiteral("name"), item.title},
-                             {QStringLiteral("description"), item.snippet},
-                             {QStringLiteral("gicon"), QStringLiteral("dorvane")}};
-    }
-    return metas;
+    return answerFromPool<QList<QVariantMap>>(calledFromDBus(), connection(), message(), m_queries,
+                                              [path = m_readers.indexPath, identifiers] {
+        QList<QVariantMap> metas;
+        for (const SearchItem& item : NoteSearchIndex::lookUp(path, identifiers)) {
+            metas << QVariantMap{{QStringLiteral("id"), item.id}, {QStringLiteral("name"), item.title},
+                                 {QStringLiteral("description"), item.snippet},
+                                 {QStringLiteral("gicon"), QStringLiteral("dorvane")}};
+        }
+        return metas;
+    });
 }
 
 void GnomeSearchProvider::ActivateResult(const QString& identifier, const QStringList&, uint)
@@ -136,6 +154,7 @@ void GnomeSearchProvider::LaunchSearch(const QStringList& terms, uint)
 KRunnerProvider::KRunnerProvider(SearchReaders readers, QObject* parent) : QObject(parent), m_readers(std::move(readers))
 {
     registerSearchTypes();
+    m_queries.setMaxThreadCount(queryThreads);
 }
 
 bool KRunnerProvider::allowed()
@@ -155,16 +174,19 @@ QList<RunnerMatch> KRunnerProvider::Match(const QString& query)
 {
     if (!allowed())
         return {};
-    const QList<SearchItem> found = NoteSearchIndex::search(m_readers.indexPath, NoteSearchIndex::words(query));
-    QList<RunnerMatch> matches;
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        const SearchItem& item = found.at(i);
-        // Best first, each a little below the one before.
-        const double relevance = 1.0 - double(i) / double(found.size() + 1);
-        matches << RunnerMatch{item.id, item.title, QStringLiteral("dorvane"), possibleMatch, relevance,
-                               {{QStringLiteral("subtext"), item.snippet}}};
-    }
-    return matches;
+    return answerFromPool<QList<RunnerMatch>>(calledFromDBus(), connection(), message(), m_queries,
+                                              [path = m_readers.indexPath, words = NoteSearchIndex::words(query)] {
+        const QList<SearchItem> found = NoteSearchIndex::search(path, words);
+        QList<RunnerMatch> matches;
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const SearchItem& item = found.at(i);
+            // Best first, each a little below the one before.
+            const double relevance = 1.0 - double(i) / double(found.size() + 1);
+            matches << RunnerMatch{item.id, item.title, QStringLiteral("dorvane"), possibleMatch, relevance,
+                                   {{QStringLiteral("subtext"), item.snippet}}};
+        }
+        return matches;
+    });
 }
 
 void KRunnerProvider::Run(const QString& matchId, const QString&)

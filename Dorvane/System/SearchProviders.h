@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <functional>
@@ -39,6 +40,9 @@ struct SearchReaders {
     static std::function<void(const QUuid&)> throughLinks(class AppModel& model);
 };
 
+// Threads each provider reads the index on, so a slow query never holds the GUI thread.
+constexpr int queryThreads = 2;
+
 // GNOME Shell's search provider on the app's bus name.
 class GnomeSearchProvider : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -55,9 +59,13 @@ public slots:
     void ActivateResult(const QString& identifier, const QStringList& terms, uint timestamp);
     void LaunchSearch(const QStringList& terms, uint timestamp);
 
+    // Where the index is read for calls from the bus.
+    QThreadPool& queries() { return m_queries; }
+
 private:
     bool allowed();
     SearchReaders m_readers;
+    QThreadPool m_queries;
 };
 
 // KRunner's runner on the app's bus name.
@@ -76,9 +84,13 @@ public slots:
     QList<RunnerMatch> Match(const QString& query);
     void Run(const QString& matchId, const QString& actionId);
 
+    // Where the index is read for calls from the bus.
+    QThreadPool& queries() { return m_queries; }
+
 private:
     bool allowed();
     SearchReaders m_readers;
+    QThreadPool m_queries;
 };
 
 // Serves both on `bus`; false with the bus's reason when one cannot be served.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -137,13 +138,21 @@ void WidgetBridge::drain()
     const QList<WidgetAction> actions = WidgetShared::drain(folder);
     if (actions.isEmpty())
         return;
-    for (const WidgetAction& action : actions) {
-        const QList<TodayItem*>& today = m_model->today();
-        const auto item = std::find_if(today.cbegin(), today.cend(),
-                                       [&](const TodayItem* candidate) { return candidate->uuid() == action.id; });
-        if (item != today.cend() && (*item)->done() != action.done)
-            m_model->toggleTodayItem(**item);
+    // Applied in order, only the last action of each item counts; the items change together, so
+    // the views hear of them once however many files there were.
+    QHash<QUuid, bool> last;
+    for (const WidgetAction& action : actions)
+        last.insert(action.id, action.done);
+    QList<std::pair<TodayItem*, bool>> changes;
+    for (TodayItem* item : m_model->today()) {
+        const auto found = last.constFind(item->uuid());
+        if (found != last.cend() && item->done() != *found) {
+            changes.append({item, *found});
+            // The first item of an id is the one an action names.
+            last.erase(found);
+        }
     }
+    m_model->setTodayItemsDone(changes);
     // The next publish writes even when the content is what was last written.
     m_last.reset();
     m_model->deskChanged();
@@ -155,6 +164,18 @@ void WidgetBridge::setAsideUndecodable(const QString& folder)
     const QFileInfo boxInfo(box);
     if (boxInfo.isSymLink() || !boxInfo.isDir())
         return;
+    // What was set aside is kept a while for a look, then goes.
+    const QDateTime moment = now();
+    const QStringList asideNames =
+        QDir(box).entryList({QStringLiteral("*.json.rejected")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : asideNames) {
+        const QString path = box + u'/' + name;
+        if (QFileInfo(path).lastModified().secsTo(moment) > rejectedKeepSecs)
+            QFile::remove(path);
+    }
+    int setAside = 0;
+    int stuck = 0;
+    QString example;
     const QStringList names = QDir(box).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& name : names) {
         const QString path = box + u'/' + name;
@@ -168,11 +189,18 @@ void WidgetBridge::setAsideUndecodable(const QString& folder)
         // No longer ".json", so no load reads it again; kept for a look.
         const QString aside = path + QStringLiteral(".rejected");
         QFile::remove(aside);
+        if (example.isEmpty())
+            example = name;
         if (QFile::rename(path, aside))
-            qCWarning(logApp, "widgets: action file %s does not read; moved aside", qUtf8Printable(name));
+            ++setAside;
         else
-            qCWarning(logApp, "widgets: action file %s does not read and could not be moved aside", qUtf8Printable(name));
+            ++stuck;
     }
+    // One line per drain, however many files.
+    if (setAside > 0)
+        qCWarning(logApp, "widgets: %d action files do not read (%s first); moved aside", setAside, qUtf8Printable(example));
+    if (stuck > 0)
+        qCWarning(logApp, "widgets: %d action files do not read and could not be moved aside", stuck);
 }
 
 WidgetSnapshot WidgetBridge::buildSnapshot(const AppModel& model, const QDateTime& now)

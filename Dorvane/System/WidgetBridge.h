@@ -38,6 +38,8 @@ public:
     };
 
     static constexpr int debounceMsecs = 400;
+    // How long an action file that did not read is kept aside (as "*.json.rejected").
+    static constexpr qint64 rejectedKeepSecs = 24 * 3600;
 
     explicit WidgetBridge(Services services, QObject* parent = nullptr);
 

@@ -15,13 +15,17 @@
 #include "WidgetsCompanion.h"
 #include "XdgAutostart.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,6 +103,41 @@ TEST_F(WidgetHostTest, aNewWidgetCoversNoWidgetStickyOrDeskCard)
     // The first goes just below the sticky, 12 px clear of it.
     EXPECT_EQ(host.windows().first()->pos(), QPoint(20, 272));
     EXPECT_EQ(WidgetPlacements::load(placementsPath()).first().topLeft, QPoint(20, 272));
+}
+
+// Reading a placements file that is not a regular file would block (a FIFO) or never end (/dev/zero).
+TEST_F(WidgetHostTest, aPlacementsFileThatIsNotARegularFileReadsAsNone)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(placementsPath()).path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(placementsPath()).constData(), 0600), 0);
+    const QString zeros = folder.filePath(QStringLiteral("zeros.json"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    for (const QString& path : {placementsPath(), zeros}) {
+        LogCapture log;
+        LogCapture::lines.clear();
+        EXPECT_TRUE(WidgetPlacements::load(path).isEmpty());
+        EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("not a regular file")).size(), 1) << path.toStdString();
+    }
+    // No file at all is no widgets, quietly.
+    LogCapture log;
+    LogCapture::lines.clear();
+    EXPECT_TRUE(WidgetPlacements::load(folder.filePath(QStringLiteral("none.json"))).isEmpty());
+    EXPECT_TRUE(LogCapture::lines.isEmpty());
+}
+
+TEST_F(WidgetHostTest, aBurstOfReloadNoticesMakesOneReload)
+{
+    ASSERT_TRUE(WidgetPlacements::save({{QString::fromLatin1(TodayView::kind), WidgetFamily::small, QString(), QPoint(0, 0)}},
+                                       placementsPath()));
+    WidgetHost host(services());
+    host.start();
+    LogCapture log;
+    LogCapture::lines.clear();
+    for (int i = 0; i < 200; ++i)
+        reload.post();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !LogCapture::lines.filter(QStringLiteral("widgets: showing")).isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: showing")).size(), 1);
 }
 
 TEST_F(WidgetHostTest, addedWidgetsAreKeptMovedAndRemoved)

@@ -71,6 +71,25 @@ TEST_F(OnboardingTest, aFirstStartMakesTheQuietUndoableFreeChecklistAtTheTopRigh
     EXPECT_EQ(onboarding.stepText(Onboarding::quickCapture), QStringLiteral("Quick-capture something (tray › Quick Capture)"));
 }
 
+// A first start killed in its first second must not leave the flag without the sticky.
+TEST_F(OnboardingTest, theStartIsMarkedDoneOnlyOnceItsStickyIsSavedAndAnInterruptedStartKeepsIt)
+{
+    Sticky* sticky = onboarding.start(harness.screens.mainScreen());
+    ASSERT_NE(sticky, nullptr);
+    EXPECT_FALSE(model.context().hasChanges());
+    EXPECT_FALSE(model.savePending());
+    EXPECT_TRUE(model.prefs().boolValue(Onboarding::onboardedKey));
+
+    // The sticky was saved, the flag never reached the settings: the next start keeps that sticky.
+    model.prefs().remove(Onboarding::onboardedKey);
+    EXPECT_EQ(onboarding.start(harness.screens.mainScreen()), sticky);
+    qsizetype made = 0;
+    for (const Sticky* each : model.stickies())
+        made += each->listTitle() == Onboarding::title;
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(model.prefs().boolValue(Onboarding::onboardedKey));
+}
+
 TEST_F(OnboardingTest, aStepTicksOnceAndIsNeverUndoable)
 {
     Sticky& sticky = started();

@@ -9,6 +9,8 @@
 #include "UI/Theme.h"
 #include "WidgetTestApp.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using PlanBodyTest = PlanHarness;
@@ -85,6 +87,47 @@ TEST_F(PlanBodyTest, theTimelineLaysRowsAmongMeetingsWithGapsAndTheNowLine)
     store.stored.removeLast();
     feed.invalidate();
     EXPECT_TRUE(body->allDayLabels().isEmpty());
+}
+
+// A day of thousands of events makes a bounded number of rows, however many the calendar holds.
+TEST_F(PlanBodyTest, aDayOfManyEventsShowsABoundedNumberOfRowsAndHowManyMore)
+{
+    struct Case {
+        int timed;
+        int allDay;
+        int hidden;
+    };
+    const Case table[] = {
+        {PlanBody::maxEventRows, PlanBody::maxAllDayRows, 0},
+        {1000, 3, 1000 - PlanBody::maxEventRows},
+        {10, 200, 200 - PlanBody::maxAllDayRows},
+    };
+    grant();
+    addPlan({row(QStringLiteral("write report"), at(13, 30), 60)});
+    PlanBody* body = open();
+    ASSERT_TRUE(body);
+    for (const Case& c : table) {
+        store.stored.clear();
+        for (int i = 0; i < c.timed; ++i)
+            store.stored << meeting(QStringLiteral("Slot %1").arg(i), at(8).addSecs(i * 30), 15);
+        for (int i = 0; i < c.allDay; ++i)
+            store.stored << meeting(QStringLiteral("Holiday %1").arg(i), calendar.startOfDay(at(0)), 24 * 60, 0xF59E0B, true);
+        feed.invalidate();
+        body->refresh();
+        const QStringList keys = body->rowKeys();
+        EXPECT_EQ(keys.filter(QRegularExpression(QStringLiteral("^event-"))).size(), std::min(c.timed, int(PlanBody::maxEventRows)))
+            << c.timed;
+        EXPECT_EQ(body->allDayLabels().size(), std::min(c.allDay, int(PlanBody::maxAllDayRows))) << c.allDay;
+        EXPECT_LE(keys.size(), PlanBody::maxEventRows * 2 + 4) << "events, the gaps between them, the item, now, more";
+        if (c.hidden == 0) {
+            EXPECT_FALSE(keys.contains(QStringLiteral("more-events")));
+            continue;
+        }
+        ASSERT_EQ(keys.constLast(), QStringLiteral("more-events"));
+        const auto* more = qobject_cast<SymbolLabel*>(body->rows().constLast());
+        ASSERT_TRUE(more);
+        EXPECT_EQ(more->text(), QStringLiteral("+%1 more").arg(c.hidden));
+    }
 }
 
 TEST_F(PlanBodyTest, aFocusedRowHidesItsTimeChipClashAndHighlight)

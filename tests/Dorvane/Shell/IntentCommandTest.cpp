@@ -12,6 +12,8 @@
 #include "System/IntentsBus.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 
@@ -62,14 +64,22 @@ protected:
         QTextStream outStream(&out);
         QTextStream errStream(&err);
         const int code = IntentCommand::run(QStringList{IntentCommand::flag} + words, client, outStream, errStream);
+        settle();
         return {code, out, err};
+    }
+    // The window work of answered calls comes on a later turn of the loop.
+    void settle()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !intents.workPending(); }, PrivateSessionBus::bound));
     }
     QDBusMessage call(const QString& method, const QVariantList& arguments = {})
     {
         QDBusMessage message = QDBusMessage::createMethodCall(IntentsBus::serviceName, IntentsBus::objectPath,
                                                               IntentsBus::interfaceName, method);
         message.setArguments(arguments);
-        return client.call(message, QDBus::BlockWithGui, PrivateSessionBus::bound);
+        const QDBusMessage reply = client.call(message, QDBus::BlockWithGui, PrivateSessionBus::bound);
+        settle();
+        return reply;
     }
     DesktopSet* addSet(const QString& name, const std::optional<QList<QUuid>>& members, qint64 order)
     {
@@ -106,6 +116,45 @@ TEST_F(IntentCommandTest, aNewStickyKeepsTheFirstTwoThousandCharactersCountingAn
     EXPECT_TRUE(made.startsWith(emoji));
 }
 
+// A call is answered before its window work, and the work of a burst is done together: pairs of
+// hide-all toggles cancel out.
+TEST_F(IntentCommandTest, aBurstOfCallsIsAnsweredFirstAndItsWindowWorkDoneOnce)
+{
+    const bool hidden = model().device().hidden;
+    const qsizetype toasts = harness.toasts.shown.size();
+    const qsizetype stickies = model().stickies().size();
+    // Called in the app's own thread, the call returns before the desk changes.
+    intents.ToggleHideAll();
+    EXPECT_EQ(model().device().hidden, hidden);
+    EXPECT_TRUE(intents.workPending());
+    settle();
+    EXPECT_EQ(model().device().hidden, !hidden);
+    EXPECT_EQ(harness.toasts.shown.size(), toasts + 1);
+
+    QList<QDBusPendingCall> pending;
+    // The bus lets one connection wait for at most 128 replies.
+    for (int i = 0; i < 101; ++i) {
+        pending << client.asyncCall(QDBusMessage::createMethodCall(IntentsBus::serviceName, IntentsBus::objectPath,
+                                                                   IntentsBus::interfaceName, QStringLiteral("ToggleHideAll")));
+    }
+    for (int i = 0; i < 20; ++i) {
+        QDBusMessage message = QDBusMessage::createMethodCall(IntentsBus::serviceName, IntentsBus::objectPath,
+                                                              IntentsBus::interfaceName, QStringLiteral("NewSticky"));
+        message.setArguments({QStringLiteral("note %1").arg(i)});
+        pending << client.asyncCall(message);
+    }
+    // The app answers from this thread: wait with its loop running.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(pending.cbegin(), pending.cend(), [](const QDBusPendingCall& call) { return call.isFinished(); }); },
+                                PrivateSessionBus::bound));
+    for (const QDBusPendingCall& call : pending)
+        EXPECT_FALSE(call.isError()) << call.error().message().toStdString();
+    settle();
+    EXPECT_EQ(model().device().hidden, hidden);
+    EXPECT_EQ(model().stickies().size(), stickies + 20);
+    // The calls arrive in a few batches, each worked off at once: nowhere near a toast per toggle.
+    EXPECT_LT(harness.toasts.shown.size() - toasts, 50);
+}
+
 TEST_F(IntentCommandTest, aNewStickyWithoutTextAsksForItOnATerminal)
 {
     QString answer = QStringLiteral("buy milk\n");
@@ -118,6 +167,7 @@ TEST_F(IntentCommandTest, aNewStickyWithoutTextAsksForItOnATerminal)
               IntentCommand::ok)
         << err.toStdString();
     EXPECT_EQ(out, QStringLiteral("What should the sticky say? Stuck it to your desktop.\n"));
+    settle();
     EXPECT_EQ(model().stickies().constLast()->plainText(), QStringLiteral("buy milk"));
 
     // Nothing to read is no text.

@@ -1,6 +1,7 @@
 #include "Shell/SearchCommand.h"
 #include "System/NoteSearchIndex.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,9 +25,44 @@ TEST(SearchCommand, printsEachMatchAsItsTitleAndLinkAndNeedsWords)
     outStream.flush();
     EXPECT_EQ(out, QStringLiteral("Garden plan\tdorvane://note/") + id + QLatin1Char('\n'));
 
+    out.clear();
+    EXPECT_EQ(SearchCommand::run({SearchCommand::flag, QStringLiteral("gard")}, path, outStream, errStream), 0);
+    outStream.flush();
+    EXPECT_EQ(out, QStringLiteral("Garden plan\tdorvane://note/") + id + QLatin1Char('\n'));
+
     EXPECT_EQ(SearchCommand::run({SearchCommand::flag, QStringLiteral("  ")}, path, outStream, errStream), 2);
     errStream.flush();
     EXPECT_TRUE(err.startsWith(QLatin1String("usage:")));
+}
+
+// No index is not the same as no match.
+TEST(SearchCommand, saysWhenThereIsNoIndexToSearch)
+{
+    QTemporaryDir folder;
+    const QString path = NoteSearchIndex::pathIn(folder.path());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case table[] = {{"missing", {}}, {"garbage", QByteArray(5000, 'x')}};
+    for (const Case& c : table) {
+        QFile::remove(path);
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        QString out;
+        QString err;
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        EXPECT_EQ(SearchCommand::run({SearchCommand::flag, QStringLiteral("garden")}, path, outStream, errStream),
+                  SearchCommand::noIndex) << c.name;
+        errStream.flush();
+        EXPECT_TRUE(err.contains(QLatin1String("search index"))) << c.name;
+        EXPECT_NE(SearchCommand::noIndex, 0);
+        EXPECT_NE(SearchCommand::noIndex, 2);
+    }
 }
 
 } // namespace

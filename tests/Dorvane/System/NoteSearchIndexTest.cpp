@@ -3,12 +3,19 @@
 #include "TestApp.h"
 
 #include "Identifier.h"
+#include "LogCapture.h"
 #include "Model/AppModel.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
 #include "System/SearchProviders.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,6 +157,194 @@ TEST_F(NoteSearchIndexTest, queryWordsAreNeverReadAsQuerySyntax)
     EXPECT_TRUE(find(QString()).isEmpty());
 }
 
+// Another connection to the index, as a second process would hold one.
+class OtherReader {
+public:
+    explicit OtherReader(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OtherReader()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    // Holds a lock on the file until destroyed: shared (a slow reader) or exclusive.
+    bool hold(const QString& begin)
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        QSqlQuery query(db);
+        return query.exec(begin) && query.exec(QStringLiteral("SELECT count(*) FROM items")) && query.next();
+    }
+
+private:
+    QString name = QStringLiteral("other-reader");
+};
+
+QByteArray bytesOf(const QString& folder)
+{
+    QByteArray all;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile read(file.filePath());
+        if (read.open(QIODevice::ReadOnly))
+            all += read.readAll();
+    }
+    return all;
+}
+
+TEST_F(NoteSearchIndexTest, aNoteDroppedFromTheIndexLeavesNoTraceInItsFiles)
+{
+    const QByteArray secret = "PLAINSECRETZQX41";
+    addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
+    Note* locked = addNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), QString::fromLatin1(secret + " and more words"));
+    rebuild();
+    ASSERT_EQ(find(QString::fromLatin1(secret)).size(), 1);
+    ASSERT_TRUE(bytesOf(folder.path()).contains(secret));
+    locked->setLocked(true);
+    rebuild();
+    EXPECT_TRUE(find(QString::fromLatin1(secret)).isEmpty());
+    EXPECT_FALSE(bytesOf(folder.path()).contains(secret));
+    EXPECT_EQ(find(QStringLiteral("harbour")).size(), 1);
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// Whatever state the file is in, a rebuild leaves an index of exactly the eligible notes.
+TEST_F(NoteSearchIndexTest, aRebuildReplacesAFileThatDoesNotReadCannotBeWrittenOrIsHeld)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> spoil;
+    };
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const QList<Case> table{
+        {"garbage", [&](const QString& path) { writeFile(path, QByteArray(5000, 'x')); }},
+        {"zeros", [&](const QString& path) { writeFile(path, QByteArray(1 << 16, '\0')); }},
+        {"other columns",
+         [&](const QString& path) {
+             QFile::remove(path);
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-columns"));
+             db.setDatabaseName(path);
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db).exec(QStringLiteral("CREATE VIRTUAL TABLE items USING fts5(a, b)"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("other-columns"));
+         }},
+        {"read-only", [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner); }},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseFolder;
+        ModelHarness caseHarness{caseFolder.path()};
+        const QString casePath = NoteSearchIndex::pathIn(caseFolder.path());
+        NoteSearchIndex caseIndex{casePath};
+        const auto note = [&](const QString& text) {
+            Note* made = caseHarness.model.context().insert(
+                std::make_unique<Note>(text, QStringLiteral("Inbox"), QList<BlockData>{searchParagraph(text)}));
+            caseHarness.model.reload();
+            return made;
+        };
+        note(QStringLiteral("harbour"));
+        Note* secret = note(QStringLiteral("lighthouse"));
+        caseIndex.reindex(caseHarness.model.notes());
+        caseIndex.waitForWrites();
+        c.spoil(casePath);
+        secret->setLocked(true);
+        caseIndex.reindex(caseHarness.model.notes());
+        caseIndex.waitForWrites();
+        QString error;
+        EXPECT_EQ(NoteSearchIndex::search(casePath, {QStringLiteral("harbour")}, 50, &error).size(), 1) << error.toStdString();
+        EXPECT_TRUE(NoteSearchIndex::search(casePath, {QStringLiteral("lighthouse")}).isEmpty());
+    }
+}
+
+TEST_F(NoteSearchIndexTest, aSlowReaderNeitherHoldsUpARebuildNorKeepsALockedNoteFindable)
+{
+    addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
+    Note* secret = addNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), QStringLiteral("lighthouse"));
+    rebuild();
+    {
+        OtherReader reader(path);
+        ASSERT_TRUE(reader.hold(QStringLiteral("BEGIN")));
+        secret->setLocked(true);
+        rebuild();
+    }
+    EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("harbour")).size(), 1);
+}
+
+TEST_F(NoteSearchIndexTest, aFailedRebuildLeavesNoIndexLogsWhyAndIsTriedAFewTimesMore)
+{
+    Note* secret = addNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), QStringLiteral("lighthouse"));
+    rebuild();
+    ASSERT_EQ(find(QStringLiteral("lighthouse")).size(), 1);
+    // The new file cannot be made where it goes.
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".new/blocked")));
+    LogCapture log;
+    LogCapture::lines.clear();
+    secret->setLocked(true);
+    index.setDelay(0);
+    index.setNotes([this] { return harness.model.notes(); });
+    index.reindexNow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return index.rebuildsStarted() == 1 + 1 + NoteSearchIndex::maxRetries && !index.waiting(); }, 20000));
+    index.waitForWrites();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(index.waiting());
+    EXPECT_EQ(index.rebuildsStarted(), 1 + 1 + NoteSearchIndex::maxRetries);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    QString error;
+    EXPECT_TRUE(NoteSearchIndex::search(path, {QStringLiteral("lighthouse")}, 50, &error).isEmpty());
+    EXPECT_EQ(error, NoteSearchIndex::noIndex);
+    const QStringList failures = LogCapture::lines.filter(QStringLiteral("search index: "));
+    ASSERT_EQ(failures.size(), 1 + NoteSearchIndex::maxRetries);
+    // The reason is the file system's, not an empty text.
+    EXPECT_GT(failures.constFirst().section(QStringLiteral("search index: "), 1).trimmed().size(), 3)
+        << failures.constFirst().toStdString();
+
+    // Once the obstacle is gone the next change brings the index back.
+    QDir(path + QStringLiteral(".new")).removeRecursively();
+    index.reindexNow();
+    index.waitForWrites();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+}
+
+TEST_F(NoteSearchIndexTest, theLastWordMatchesAsAPrefixAndQueriesAreBounded)
+{
+    addNote(QStringLiteral("Lisbon trip"), QStringLiteral("Inbox"), QStringLiteral("tram tickets"));
+    rebuild();
+    struct Case {
+        const char* query;
+        qsizetype found;
+    };
+    const Case table[] = {
+        {"lisb", 1},     {"lisbon", 1},     {"trip lisb", 1}, {"lisb trip", 0}, {"lis tram", 0},
+        {"lisbon tri", 1}, {"tri lisbon", 0}, {"isbon", 0},   {"tickets tra", 1}, {"\"lisb", 1},
+        {"lisb\"*", 1},  {"lisb*", 1},       {"*", 0},       {"trip -", 1},
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(find(QString::fromUtf8(c.query)).size(), c.found) << c.query;
+
+    // Huge queries are cut to a few dozen words and a byte cap, and still answer.
+    const QString manyWords = QStringLiteral("lisbon ").repeated(170000);
+    EXPECT_EQ(NoteSearchIndex::words(manyWords).size(), NoteSearchIndex::maxQueryWords);
+    EXPECT_EQ(NoteSearchIndex::bounded(manyWords.split(QLatin1Char(' '))).size(), NoteSearchIndex::maxQueryWords);
+    const QString oneWord = QStringLiteral("l").repeated(1 << 20);
+    EXPECT_LE(NoteSearchIndex::matchExpression({oneWord}).size(), NoteSearchIndex::maxQueryLength + 3);
+    EXPECT_LE(NoteSearchIndex::matchExpression(manyWords.split(QLatin1Char(' '))).size(), NoteSearchIndex::maxQueryLength * 2);
+    EXPECT_EQ(find(manyWords).size(), 1);
+}
+
 class SearchProvidersTest : public NoteSearchIndexTest {
 protected:
     void SetUp() override
@@ -231,6 +426,37 @@ TEST_F(SearchProvidersTest, krunnerMatchesAndRunsNotes)
     EXPECT_EQ(opened, QList<QUuid>{first->uuid()});
     const QDBusMessage actions = call(KRunnerProvider::objectPath, runnerInterface, QStringLiteral("Actions"), {});
     EXPECT_EQ(actions.signature(), QStringLiteral("a(sss)"));
+}
+
+// Both desktops send words as they are typed.
+TEST_F(SearchProvidersTest, bothDesktopsFindTheStartOfTheLastWord)
+{
+    const QDBusMessage runner =
+        call(KRunnerProvider::objectPath, QStringLiteral("org.kde.krunner1"), QStringLiteral("Match"), {QStringLiteral("gard")});
+    EXPECT_EQ(qdbus_cast<QList<RunnerMatch>>(runner.arguments().value(0)).size(), 1);
+    const QDBusMessage gnomeReply = call(GnomeSearchProvider::objectPath, QStringLiteral("org.gnome.Shell.SearchProvider2"),
+                                         QStringLiteral("GetInitialResultSet"), {QStringList{QStringLiteral("tomat")}});
+    EXPECT_EQ(gnomeReply.arguments().value(0).toStringList(), QStringList{idText(first->uuid())});
+}
+
+// A query waiting for the index file leaves the app's own events running.
+TEST_F(SearchProvidersTest, aQueryIsAnsweredOffTheGuiThread)
+{
+    const QString runnerInterface = QStringLiteral("org.kde.krunner1");
+    auto held = std::make_unique<OtherReader>(path);
+    ASSERT_TRUE(held->hold(QStringLiteral("BEGIN EXCLUSIVE")));
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("com.brenvik.dorvane"), KRunnerProvider::objectPath,
+                                                          runnerInterface, QStringLiteral("Match"));
+    message.setArguments({QStringLiteral("garden")});
+    QDBusPendingCall pending = client.asyncCall(message, PrivateSessionBus::bound);
+    // The call reaches the provider, which hands it to a reader thread and returns to the loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return krunner.queries().activeThreadCount() == 1 || pending.isFinished(); },
+                                PrivateSessionBus::bound));
+    EXPECT_FALSE(pending.isFinished());
+    held.reset();
+    pending.waitForFinished();
+    ASSERT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    EXPECT_EQ(qdbus_cast<QList<RunnerMatch>>(pending.reply().arguments().value(0)).size(), 1);
 }
 
 TEST(SearchReadersTest, aResultOpensItsNoteInTheNotesWindow)

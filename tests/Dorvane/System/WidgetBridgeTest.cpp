@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -300,6 +301,55 @@ TEST_F(WidgetBridgeTest, anActionFileThatDoesNotReadIsMovedAsideOnce)
     EXPECT_EQ(QDir(box).entryList(QDir::Files), QStringList{QStringLiteral("broken.json.rejected")});
     bridge.drain();
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("broken.json")).size(), 1);
+}
+
+// Thousands of files cost one change per item and one notice to the views.
+TEST_F(WidgetBridgeTest, aBurstOfActionsAppliesTheLastPerItemAndTellsTheViewsOnce)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    TodayItem* other = addToday(QStringLiteral("Water the plants"), false);
+    TodayItem* same = addToday(QStringLiteral("Call the bank"), true);
+    for (int i = 0; i < 201; ++i)
+        ASSERT_TRUE(enqueue(item->uuid(), i % 2 == 0, now.addSecs(i)));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(enqueue(other->uuid(), i % 2 == 1, now.addSecs(i)));
+    ASSERT_TRUE(enqueue(same->uuid(), true, now));
+    QSignalSpy todayChanges(&model, &AppModel::todayChanged);
+    const qsizetype toasts = harness.toasts.shown.size();
+    bridge.drain();
+    EXPECT_TRUE(item->done());
+    EXPECT_TRUE(other->done());
+    EXPECT_TRUE(same->done());
+    EXPECT_EQ(todayChanges.size(), 1);
+    // Every line ticked: the list says so once.
+    EXPECT_EQ(harness.toasts.shown.size(), toasts + 1);
+    EXPECT_TRUE(WidgetShared::pending(container.path()).isEmpty());
+}
+
+TEST_F(WidgetBridgeTest, filesThatDoNotReadAreLoggedOncePerDrainAndRemovedAfterADay)
+{
+    const QString box = container.filePath(QString(WidgetShared::actionsDir));
+    ASSERT_TRUE(QDir().mkpath(box));
+    const auto put = [&](const QString& name, const QDateTime& modified) {
+        QFile file(box + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{");
+        // Written out first, or closing would stamp the time again.
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    for (int i = 0; i < 5; ++i)
+        put(QStringLiteral("broken-%1.json").arg(i), now);
+    put(QStringLiteral("old.json.rejected"), now.addSecs(-WidgetBridge::rejectedKeepSecs - 60));
+    put(QStringLiteral("recent.json.rejected"), now.addSecs(-3600));
+    LogCapture log;
+    LogCapture::lines.clear();
+    bridge.drain();
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("do not read")).size(), 1) << LogCapture::lines.join(u'\n').toStdString();
+    const QStringList left = QDir(box).entryList(QDir::Files);
+    EXPECT_EQ(left.size(), 6) << left.join(u' ').toStdString();
+    EXPECT_FALSE(left.contains(QStringLiteral("old.json.rejected")));
+    EXPECT_TRUE(left.contains(QStringLiteral("recent.json.rejected")));
 }
 
 TEST_F(WidgetBridgeTest, aNewDayPublishesItsOwnEntries)
