@@ -341,6 +341,8 @@ TEST_F(SystemNotificationsServer, withoutAServiceNothingBlocksAndItsReturnIsFoll
     centre->authorizationState([&](std::optional<bool> value) { state = value; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.has_value(); }, bound));
     EXPECT_EQ(*state, std::nullopt);
+    // The centre asks on its own at start; its answer may come after the one asked for here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre->authorized().has_value(); }, bound));
     EXPECT_EQ(centre->authorized(), false);
 
     const QDateTime due = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 3600, Qt::UTC);
