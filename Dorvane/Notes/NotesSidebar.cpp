@@ -462,6 +462,12 @@ NotesSidebar::NotesSidebar(AppModel& model, NotesUI& ui, FolderStore& folders, F
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (m_following)
             return;
+        // The view makes a row current when its name field takes the keyboard; a folder being
+        // named is not chosen by that, and the list keeps the filter the user had.
+        if (m_renamed.isValid() && current == m_renamed) {
+            QTimer::singleShot(0, this, &NotesSidebar::followFilter);
+            return;
+        }
         if (const std::optional<NotesFilter> filter = m_model->filterOf(current))
             m_ui.setFilter(*filter);
         else

@@ -5,6 +5,7 @@
 #include "TestTime.h"
 
 #include "Notes/NotesSidebar.h"
+#include "Notes/NotesWindow.h"
 #include "Notes/SidebarModel.h"
 #include "Store/TodayItem.h"
 #include "UI/DragPayloads.h"
@@ -240,6 +241,47 @@ TEST_F(NotesSidebarTest, aNewSubfolderOpensItsNameFieldAndReturnKeepsTheName)
     EXPECT_FALSE(shown.nameField());
     EXPECT_TRUE(harness.folders.saved().contains("Workshop/New Folder"));
     EXPECT_EQ(model.undoManager()->undoActionName(), "New Folder");
+}
+
+// A new folder's name field takes the keyboard, but the list keeps showing what the user chose.
+TEST_F(NotesSidebarTest, makingAFolderKeepsTheFilterTheUserHad)
+{
+    sidebar.reset();
+    harness.controller.show();
+    NotesWindow& window = *harness.controller.window();
+    window.activateWindow();
+    NotesSidebar& shown = *window.sidebar();
+    SidebarModel& list = shown.sidebarModel();
+    struct Way {
+        const char* how;
+        std::function<void()> make;
+    };
+    const QList<Way> ways{
+        {"the Folders +", [&] {
+             const QModelIndex heading = list.headingIndex(QStringLiteral("Folders"));
+             shown.activate(heading, NotesSidebar::newFolderButton(shown.tree()->visualRect(heading)).center());
+         }},
+        // What File › New Folder (Ctrl+Alt+N) runs.
+        {"New Folder", [&] { harness.folderOps.newFolder(std::nullopt); }},
+        {"New Subfolder", [&] {
+             std::unique_ptr<QMenu> menu(shown.folderMenu(list.folderIndex("Workshop"), nullptr));
+             menu->actions().at(1)->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        harness.ui.setFilter(NotesFilter::inbox());
+        settle();
+        way.make();
+        settle();
+        FolderNameField* field = shown.nameField();
+        ASSERT_TRUE(field) << way.how;
+        EXPECT_TRUE(field->hasFocus()) << way.how;
+        EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox()) << way.how;
+        EXPECT_EQ(shown.tree()->currentIndex().data().toString(), "Drawer") << way.how;
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox()) << way.how;
+    }
 }
 
 TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)
