@@ -7,6 +7,7 @@
 #include "Notes/NotesSidebar.h"
 #include "Notes/NotesWindow.h"
 #include "Notes/SidebarModel.h"
+#include "Store/Database.h"
 #include "Store/TodayItem.h"
 #include "UI/DragPayloads.h"
 #include "UI/Theme.h"
@@ -282,6 +283,33 @@ TEST_F(NotesSidebarTest, makingAFolderKeepsTheFilterTheUserHad)
         settle();
         EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox()) << way.how;
     }
+}
+
+TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
+{
+    Database* table = model.createDatabase(QStringLiteral("Reading"));
+    BlockData block;
+    block.id = QUuid::createUuid();
+    block.kind = BlockKind::database;
+    block.databaseID = table->uuid();
+    harness.note("books", "Inbox", Clock::now(), {block});
+    settle();
+    auto databaseNames = [&] {
+        QStringList names;
+        for (int i = 0; i < rows().rowCount(); ++i) {
+            const QModelIndex row = rows().index(i, 0);
+            if (row.data(SidebarModel::KindRole).toInt() == int(SidebarModel::RowKind::database))
+                names << row.data().toString();
+        }
+        return names;
+    };
+    EXPECT_EQ(databaseNames(), QStringList{"Reading"});
+    model.renameDatabase(*table, QStringLiteral("Books"));
+    settle();
+    EXPECT_EQ(databaseNames(), QStringList{"Books"});
+    model.undo();
+    settle();
+    EXPECT_EQ(databaseNames(), QStringList{"Reading"});
 }
 
 TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)
