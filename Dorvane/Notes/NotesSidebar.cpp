@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -395,6 +396,22 @@ void SidebarTree::setDropTarget(const QModelIndex& index)
         update(before);
     if (index.isValid())
         update(index);
+}
+
+void SidebarTree::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QTreeView::mousePressEvent(event);
+}
+
+void SidebarTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QTreeView::mouseReleaseEvent(event);
 }
 
 void SidebarTree::dragMoveEvent(QDragMoveEvent* event)

@@ -49,6 +49,9 @@ public:
     const QPersistentModelIndex& dropTarget() const { return m_dropTarget; }
 
 protected:
+    // A right click opens a folder's menu on its row without choosing the folder.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -9,7 +9,11 @@
 #include "Model/NotesWindowService.h"
 #include "Notes/NotesWindowController.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 // The notes window over a model on an in-memory store: the window controller, the folder store and
 // operations, and a page maker that records the notes it made pages for. The model reaches the
@@ -64,3 +68,22 @@ struct NotesWindowHarness : NotesHarness, NotesWindowService {
     QList<bool> taskBar;
     int slashHides = 0;
 };
+
+// A right click as the window system delivers it: the press, the menu request, the release.
+inline void rightClick(QWidget& widget, const QPoint& at)
+{
+    QTest::mousePress(&widget, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QCoreApplication::sendEvent(&widget, &request);
+    QTest::mouseRelease(&widget, Qt::RightButton, {}, at);
+}
+
+// The menu on screen, or null.
+inline QMenu* shownMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}

@@ -174,6 +174,25 @@ TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)
     EXPECT_EQ(harness.folders.renaming(), std::nullopt);
 }
 
+TEST_F(NoteListViewTest, aRightClickOnARowOpensItsMenuWithoutOpeningTheNote)
+{
+    Note* a = harness.note("a", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
+    Note* b = harness.note("b", "Inbox", TestTime::at(cal, 2026, 3, 11, 9));
+    model.setSelectedNote(a->uuid());
+    open();
+    QWidget* viewport = view->list()->viewport();
+    const QPoint at = view->list()->visualRect(view->listModel().index(*view->listModel().rowOf(b->uuid()))).center();
+    rightClick(*viewport, at);
+    QCoreApplication::processEvents();
+    QMenu* menu = shownMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), "Pin to Desktop");
+    EXPECT_EQ(model.selectedNote(), a->uuid());
+    EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), a->uuid());
+    menu->close();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(NoteListViewTest, deletingTheSelectedNoteSelectsTheFirstOtherNote)
 {
     Note* first = harness.note("first", "Inbox", TestTime::at(cal, 2026, 3, 11, 12));

@@ -312,6 +312,24 @@ TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
     EXPECT_EQ(databaseNames(), QStringList{"Reading"});
 }
 
+// A right click opens the row's menu on that row; what the list shows and which row is chosen stay.
+TEST_F(NotesSidebarTest, aRightClickOnAFolderOpensItsMenuWithoutChoosingIt)
+{
+    harness.ui.setFilter(NotesFilter::inbox());
+    settle();
+    QWidget* viewport = sidebar->tree()->viewport();
+    const QPoint at = sidebar->tree()->visualRect(rows().folderIndex("Workshop")).center();
+    rightClick(*viewport, at);
+    settle();
+    QMenu* menu = shownMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), "New Note in Workshop");
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox());
+    EXPECT_EQ(current(), library("Drawer"));
+    menu->close();
+    settle();
+}
+
 TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)
 {
     auto titles = [&](const QModelIndex& row) {
