@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -30,7 +32,35 @@ class NoteRows : public QListView {
 public:
     using QListView::QListView;
 
+    // Brings a row into view: the list's top when the row is on screen from there (so the Pinned
+    // and Today headings show), else just enough to show it. A list not shown yet waits for its size.
+    void reveal(const QModelIndex& index)
+    {
+        m_reveal = index;
+        if (isVisible())
+            revealNow();
+    }
+
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QListView::showEvent(event);
+        revealNow();
+    }
+    void revealNow()
+    {
+        const QModelIndex index = std::exchange(m_reveal, QPersistentModelIndex());
+        if (!index.isValid())
+            return;
+        const QRect row = visualRect(index);
+        if (row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height())
+            return;
+        const QRect first = visualRect(model()->index(0, 0));
+        if (row.isValid() && first.isValid() && row.bottom() - first.top() < viewport()->height())
+            verticalScrollBar()->setValue(0);
+        else
+            scrollTo(index);
+    }
     // A right click opens the row's menu on that row; it chooses nothing.
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -56,6 +86,9 @@ protected:
         // No note beyond the heading: the cursor stays.
         return next.isValid() ? next : from;
     }
+
+private:
+    QPersistentModelIndex m_reveal;
 };
 
 // The rounded field behind the search row.
@@ -355,7 +388,7 @@ void NoteListView::followSelection()
     if (row) {
         const QModelIndex index = m_listModel->index(*row);
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        m_list->scrollTo(index);
+        static_cast<NoteRows*>(m_list)->reveal(index);
     } else {
         m_list->selectionModel()->clear();
     }

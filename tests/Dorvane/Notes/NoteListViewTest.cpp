@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,33 @@ TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)
     EXPECT_EQ(a->space(), "Work");
     EXPECT_FALSE(harness.folders.saved().contains("New Folder 2"));
     EXPECT_EQ(harness.folders.renaming(), std::nullopt);
+}
+
+// At launch the list shows its top (Pinned, Today) when the selected note is on screen from there;
+// a note further down is scrolled into view.
+TEST_F(NoteListViewTest, theListOpensAtItsTopWhenTheSelectedNoteFitsThere)
+{
+    for (int i = 0; i < 2; ++i)
+        harness.note(QStringLiteral("pinned %1").arg(i), "Inbox", TestTime::at(cal, 2020, 1, 1, 9 + i))->setPinned(true);
+    QList<Note*> today;
+    for (int i = 0; i < 20; ++i)
+        today << harness.note(QStringLiteral("today %1").arg(i), "Inbox", TestTime::at(cal, 2026, 3, 11, 10, 50 - i));
+    model.deskChanged();
+    struct Case {
+        int selected;
+        bool atTop;
+    };
+    for (const Case& c : {Case{0, true}, Case{3, true}, Case{18, false}}) {
+        model.setSelectedNote(today[c.selected]->uuid());
+        open();
+        QCoreApplication::processEvents();
+        QListView& list = *view->list();
+        const QRect row = list.visualRect(list.currentIndex());
+        EXPECT_EQ(list.currentIndex().data(NoteListModel::NoteIdRole).toUuid(), today[c.selected]->uuid()) << c.selected;
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() < list.viewport()->height()) << c.selected;
+        EXPECT_EQ(list.verticalScrollBar()->value() == 0, c.atTop) << c.selected;
+        view.reset();
+    }
 }
 
 TEST_F(NoteListViewTest, aRightClickOnARowOpensItsMenuWithoutOpeningTheNote)
