@@ -91,18 +91,36 @@ private:
     QPersistentModelIndex m_reveal;
 };
 
-// The rounded field behind the search row.
+// The rounded field behind the search row, marked while its field has the keyboard.
 class SearchRow : public QWidget {
 public:
     using QWidget::QWidget;
 
+    void setField(QWidget* field)
+    {
+        m_field = field;
+        field->installEventFilter(this);
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 8), Theme::controlFill().resolve(Theme::appearanceOf(this)));
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 8), Theme::controlFill().resolve(look));
+        if (m_field && m_field->hasFocus())
+            paintFocusMark(painter, QRectF(rect()), 8, look);
     }
+
+private:
+    QWidget* m_field = nullptr;
 };
 
 // One symbol, drawn at a text size in a token colour.
@@ -219,6 +237,9 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     else if (hovered)
         painter->fillPath(Theme::continuousRoundedRect(back, 8), Theme::hoverFill().resolve(look));
 
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus())
+        paintFocusMark(*painter, back, 8, look);
+
     const QRectF content = back.adjusted(10, 5, -10, -5);
     const QColor secondary = Theme::textSecondary().resolve(look);
     qreal x = content.left();
@@ -275,8 +296,10 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::systemFont(15, QFont::DemiBold));
     header->content()->addWidget(m_title, 1);
-    header->content()->addWidget(new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
-        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header));
+    auto* newNote = new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
+        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header);
+    newNote->setFocusPolicy(Qt::TabFocus);
+    header->content()->addWidget(newNote);
     column->addWidget(header);
 
     auto* searchRow = new SearchRow(this);
@@ -291,9 +314,11 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));
     clearBackground(*m_search);
+    searchRow->setField(m_search);
     searchLayout->addWidget(m_search, 1);
     m_clear = new BarButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear search"), Theme::textTertiary(),
         [this] { m_ui.setSearch(QString()); }, searchRow);
+    m_clear->setFocusPolicy(Qt::TabFocus);
     searchLayout->addWidget(m_clear);
     auto* searchHolder = new QHBoxLayout;
     searchHolder->setContentsMargins(12, 0, 12, 8);

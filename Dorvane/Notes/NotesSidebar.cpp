@@ -10,6 +10,7 @@
 #include "Notes/SidebarModel.h"
 #include "Store/Pad.h"
 #include "Store/Persistence.h"
+#include "UI/Components.h"
 #include "UI/FlowRow.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
@@ -69,6 +70,8 @@ public:
         setAccessibleName(text());
         setFont(Theme::systemFont(11.5, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
+        // Reached with Tab, never taken by a click, and marked while it has the keyboard.
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override
     {
@@ -87,6 +90,8 @@ protected:
             (isChecked() ? Theme::accentSoft() : Theme::controlFill()).resolve(look));
         painter.setPen((isChecked() ? Theme::accent() : Theme::textSecondary()).resolve(look));
         painter.drawText(box, Qt::AlignCenter, text());
+        if (hasFocus())
+            paintFocusMark(painter, box, box.height() / 2, look);
     }
 };
 
@@ -133,23 +138,17 @@ public:
     {
         // A name field lies over the name: past the row's margin, its indent and the dot, short of the
         // count. The tag cloud takes its whole row.
+        if (editor->objectName() == QLatin1String("newFolder")) {
+            const QRect place = NotesSidebar::newFolderButton(option.rect);
+            editor->setGeometry(QRect(QPoint(), editor->size()).translated(place.center() - QRect(QPoint(), editor->size()).center() + QPoint(0, 3)));
+            return;
+        }
         if (!qobject_cast<FolderNameField*>(editor)) {
             editor->setGeometry(option.rect);
             return;
         }
         const int indent = index.parent().isValid() ? 18 : 0;
         editor->setGeometry(option.rect.adjusted(8 + indent + 20, 3, -40, -3));
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override
-    {
-        if (kindOf(index) == SidebarModel::RowKind::heading && index.data().toString() == QLatin1String("Folders")
-            && NotesSidebar::newFolderButton(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("New Folder (Ctrl+Alt+N)"), view);
-            return true;
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -173,6 +172,8 @@ public:
             painter->fillPath(Theme::continuousRoundedRect(back, 6),
                 (targeted ? Theme::accentSoft() : Theme::hoverFill()).resolve(look));
         }
+        if ((option.state & QStyle::State_HasFocus) && m_tree->hasFocus())
+            paintFocusMark(*painter, box.adjusted(-4, 1, 4, -1), 6, look);
         auto drawCount = [&](const QVariant& count) {
             if (!count.isValid())
                 return qreal(0);
@@ -226,8 +227,6 @@ public:
             painter->setFont(Theme::systemFont(11, QFont::DemiBold));
             painter->setPen(secondary);
             painter->drawText(box.adjusted(0, 6, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
-            if (index.data().toString() == QLatin1String("Folders"))
-                Icons::paint(*painter, QRectF(NotesSidebar::newFolderButton(option.rect)).translated(0, 3), u"plus", 11, secondary);
             break;
         }
         case SidebarModel::RowKind::pad: {
@@ -599,6 +598,17 @@ void NotesSidebar::followRenaming()
 
 void NotesSidebar::placeTags()
 {
+    // The Folders heading's "+": a button of its own, so that it has a name and takes the keyboard.
+    if (const QModelIndex heading = m_model->headingIndex(QStringLiteral("Folders")); heading.isValid()) {
+        auto* add = new BarButton(QStringLiteral("plus"), QStringLiteral("New Folder (Ctrl+Alt+N)"), Theme::textSecondary(),
+            [this] { m_folderOps.newFolder(std::nullopt); });
+        add->setObjectName(QStringLiteral("newFolder"));
+        add->setAccessibleName(QStringLiteral("New Folder"));
+        add->setFocusPolicy(Qt::TabFocus);
+        m_tree->setIndexWidget(heading, add);
+        m_newFolder = add;
+    }
+    QList<QAbstractButton*> chips;
     for (int i = 0; i < m_model->rowCount(); ++i) {
         const QModelIndex row = m_model->index(i, 0);
         if (kindOf(row) != SidebarModel::RowKind::tagCloud)
@@ -614,12 +624,29 @@ void NotesSidebar::placeTags()
                 markTags();
             });
             flow->addWidget(chip);
+            chips << chip;
         }
         const int width = std::max(120, m_tree->viewport()->width());
         cloud->setFixedHeight(flow->heightForWidth(width));
         m_tree->setIndexWidget(row, cloud);
     }
+    // Tab goes through the sidebar in the order it shows: the list, the "+", the tags. Rows made
+    // again would otherwise join the end of the window's chain.
+    QWidget* previous = m_tree;
+    if (m_newFolder) {
+        setTabOrder(previous, m_newFolder);
+        previous = m_newFolder;
+    }
+    for (QAbstractButton* chip : std::as_const(chips)) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
     markTags();
+}
+
+QAbstractButton* NotesSidebar::newFolderButton() const
+{
+    return m_newFolder;
 }
 
 QStringList NotesSidebar::tagChips() const
@@ -647,10 +674,6 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
     case SidebarModel::RowKind::capture:
         if (CapturePanelService* capture = m_app.capturePanel())
             capture->show(std::nullopt);
-        break;
-    case SidebarModel::RowKind::heading:
-        if (index.data().toString() == QLatin1String("Folders") && newFolderButton(m_tree->visualRect(index)).contains(at))
-            m_folderOps.newFolder(std::nullopt);
         break;
     case SidebarModel::RowKind::folder:
         if (m_model->hasChildren(index) && disclosureButton(m_tree->visualRect(index)).contains(at))

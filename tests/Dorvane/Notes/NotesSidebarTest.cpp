@@ -258,10 +258,7 @@ TEST_F(NotesSidebarTest, makingAFolderKeepsTheFilterTheUserHad)
         std::function<void()> make;
     };
     const QList<Way> ways{
-        {"the Folders +", [&] {
-             const QModelIndex heading = list.headingIndex(QStringLiteral("Folders"));
-             shown.activate(heading, NotesSidebar::newFolderButton(shown.tree()->visualRect(heading)).center());
-         }},
+        {"the Folders +", [&] { QTest::mouseClick(shown.newFolderButton(), Qt::LeftButton); }},
         // What File › New Folder (Ctrl+Alt+N) runs.
         {"New Folder", [&] { harness.folderOps.newFolder(std::nullopt); }},
         {"New Subfolder", [&] {
