@@ -3,6 +3,7 @@
 #include "Databases/RowCells.h"
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
+#include "UI/ActionItem.h"
 #include "UI/PopupPlacement.h"
 #include "UI/StickyMenus.h"
 #include "UI/Theme.h"
@@ -23,7 +24,7 @@ namespace {
 
 QMenu* newMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     return menu;
 }
@@ -55,7 +56,8 @@ QMenu* rowMenu(const RowScope& scope, const DBRow& row, QWidget* parent)
     QMenu* status = menu->addMenu(QStringLiteral("Status"));
     addStatusItems(*status, scope, row);
     menu->addSeparator();
-    QAction* remove = menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Row"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete Row"));
+    markDestructive(remove, QStringLiteral("trash"));
     QObject::connect(remove, &QAction::triggered, menu, [scope, id = row.id] {
         // Removed before its rename ends, so the ending finds no row and stores nothing: an
         // unnamed row being renamed goes with its toast rather than silently as a row left empty.

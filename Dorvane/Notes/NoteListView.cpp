@@ -7,9 +7,11 @@
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
 #include "Store/Note.h"
+#include "UI/ActionItem.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QContextMenuEvent>
@@ -451,7 +453,7 @@ void NoteListView::moveToNewFolder(Note& note)
 
 QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     const QUuid id = note.uuid();
     AppModel& model = m_model;
     auto withNote = [&model, id](auto body) {
@@ -460,8 +462,10 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
                 body(*found);
         };
     };
-    menu->addAction(QStringLiteral("Pin to Desktop"), this, withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
-    menu->addAction(QStringLiteral("Copy Link"), this, withNote([&model](Note& n) { model.copyNoteLink(n); }));
+    menu->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin to Desktop"), this,
+        withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
+    menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this,
+        withNote([&model](Note& n) { model.copyNoteLink(n); }));
     QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));
     const QStringList paths = QStringList{QStringLiteral("Inbox")} + m_folders.allPaths(m_model.notes());
     for (const QString& path : paths) {
@@ -471,6 +475,7 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
     moveTo->addSeparator();
     moveTo->addAction(QStringLiteral("New Folder…"), this, withNote([this](Note& n) { moveToNewFolder(n); }));
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); }));
+    markDestructive(menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); })),
+        QStringLiteral("trash"));
     return menu;
 }

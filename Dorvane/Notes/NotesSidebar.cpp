@@ -10,10 +10,12 @@
 #include "Notes/SidebarModel.h"
 #include "Store/Pad.h"
 #include "Store/Persistence.h"
+#include "UI/ActionItem.h"
 #include "UI/Components.h"
 #include "UI/FlowRow.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
@@ -705,14 +707,16 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
 
 QMenu* NotesSidebar::folderMenu(const QModelIndex& index, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     const QString path = index.data(SidebarModel::PathRole).toString();
-    menu->addAction(QStringLiteral("New Note in ") + folderLeafName(path), this,
-        [this, path] { m_app.newNote(QString(), path, {}, true); });
+    menu->addAction(symbolIcon(QStringLiteral("square.and.pencil")), menuTitle(QStringLiteral("New Note in ") + folderLeafName(path)),
+        this, [this, path] { m_app.newNote(QString(), path, {}, true); });
     if (index.data(SidebarModel::CanNestRole).toBool())
-        menu->addAction(QStringLiteral("New Subfolder"), this, [this, path] { m_folderOps.newFolder(path); });
+        menu->addAction(symbolIcon(QStringLiteral("folder.badge.plus")), QStringLiteral("New Subfolder"), this,
+            [this, path] { m_folderOps.newFolder(path); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Rename"), this, [this, path] { m_folders.setRenaming(path); });
-    menu->addAction(QStringLiteral("Delete Folder"), this, [this, path] { m_folderOps.deleteFolder(path); });
+    menu->addAction(symbolIcon(QStringLiteral("pencil")), QStringLiteral("Rename"), this, [this, path] { m_folders.setRenaming(path); });
+    markDestructive(menu->addAction(QStringLiteral("Delete Folder"), this, [this, path] { m_folderOps.deleteFolder(path); }),
+        QStringLiteral("trash"));
     return menu;
 }

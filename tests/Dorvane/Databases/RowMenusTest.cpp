@@ -2,6 +2,7 @@
 
 #include "Databases/RowMenus.h"
 #include "FakeModelServices.h"
+#include "UI/ActionItem.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ TEST_F(RowMenusTest, rowMenuRenamesSetsStatusAndDeletes)
     QMenu* menu = clickMenu(0, RowsSurface::Control::more);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuEntries(*menu), (QStringList{QStringLiteral("Rename"), QStringLiteral("Status"), QStringLiteral("-"), QStringLiteral("Delete Row")}));
+    EXPECT_TRUE(isDestructive(menuAction(*menu, QStringLiteral("Delete Row"))));
+    EXPECT_FALSE(menuAction(*menu, QStringLiteral("Delete Row"))->icon().isNull());
     EXPECT_EQ(menuEntries(*menuAction(*menu, QStringLiteral("Status"))->menu()),
         (QStringList{QStringLiteral("*Not started"), QStringLiteral("In progress"), QStringLiteral("Done")}));
     menuAction(*menu, QStringLiteral("Rename"))->trigger();

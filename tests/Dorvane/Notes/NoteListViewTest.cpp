@@ -7,6 +7,10 @@
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
 #include "Notes/NoteListView.h"
+#include "Notes/NotesSidebar.h"
+#include "Notes/NotesWindow.h"
+#include "Notes/SidebarModel.h"
+#include "UI/ActionItem.h"
 #include "UI/DragPayloads.h"
 
 #include <QAbstractItemModelTester>
@@ -219,6 +223,40 @@ TEST_F(NoteListViewTest, aRightClickOnARowOpensItsMenuWithoutOpeningTheNote)
     EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), a->uuid());
     menu->close();
     QCoreApplication::processEvents();
+}
+
+// The note and folder menus show their symbols and mark their Delete entries as destructive.
+TEST_F(NoteListViewTest, rowAndFolderMenusShowSymbolsAndAMarkedDelete)
+{
+    Note* a = harness.note("a", "Work", Clock::now());
+    harness.controller.show();
+    NotesWindow& window = *harness.controller.window();
+    NotesSidebar& sidebar = *window.sidebar();
+    struct Case {
+        const char* name;
+        std::function<QMenu*()> make;
+        QStringList withSymbols;
+        QString destructive;
+    };
+    const QList<Case> cases{
+        {"note", [&] { return window.noteList()->noteMenu(*a, nullptr); }, {"Pin to Desktop", "Copy Link"}, "Delete"},
+        {"folder", [&] { return sidebar.folderMenu(sidebar.sidebarModel().folderIndex("Work"), nullptr); },
+            {"New Note in Work", "New Subfolder", "Rename"}, "Delete Folder"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(c.make());
+        QStringList symbols;
+        QStringList destructive;
+        for (QAction* action : menu->actions()) {
+            if (!action->icon().isNull() && !isDestructive(action))
+                symbols << action->text();
+            if (isDestructive(action) && !action->icon().isNull())
+                destructive << action->text();
+        }
+        EXPECT_EQ(symbols, c.withSymbols) << c.name;
+        EXPECT_EQ(destructive, QStringList{c.destructive}) << c.name;
+        EXPECT_TRUE(qobject_cast<AppMenu*>(menu.get())) << c.name;
+    }
 }
 
 TEST_F(NoteListViewTest, deletingTheSelectedNoteSelectsTheFirstOtherNote)
