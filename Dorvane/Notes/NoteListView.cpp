@@ -15,10 +15,12 @@
 #include "UI/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -48,6 +50,27 @@ protected:
     {
         QListView::showEvent(event);
         revealNow();
+    }
+    // A small label of the note beside the pointer, not the whole row under it: the row or folder
+    // the note will land in stays in sight.
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        QModelIndexList indexes;
+        for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+            if (model()->flags(index) & Qt::ItemIsDragEnabled)
+                indexes << index;
+        }
+        if (indexes.isEmpty())
+            return;
+        QMimeData* data = model()->mimeData(indexes);
+        if (!data)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        QPoint hotSpot;
+        drag->setPixmap(NoteListView::dragImage(indexes.first().data().toString(), *this, &hotSpot));
+        drag->setHotSpot(hotSpot);
+        drag->exec(supportedActions, defaultDropAction());
     }
     void revealNow()
     {
@@ -239,7 +262,9 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     else if (hovered)
         painter->fillPath(Theme::continuousRoundedRect(back, 8), Theme::hoverFill().resolve(look));
 
-    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus())
+    // Marked while the keyboard moves through the list (after Tab), not after a click.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange) && option.widget
+        && option.widget->hasFocus())
         paintFocusMark(*painter, back, 8, look);
 
     const QRectF content = back.adjusted(10, 5, -10, -5);
@@ -372,6 +397,33 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
         menu->popup(m_list->viewport()->mapToGlobal(at));
     });
     rebuilt();
+}
+
+QPixmap NoteListView::dragImage(const QString& title, const QWidget& forLook, QPoint* hotSpot)
+{
+    const Theme::Appearance look = Theme::appearanceOf(&forLook);
+    const QFont font = Theme::systemFont(12.5, QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, 180);
+    const QSize size(metrics.horizontalAdvance(shown) + 20, metrics.height() + 10);
+    const qreal ratio = forLook.devicePixelRatioF();
+    QPixmap image(size * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Theme::hairline().resolve(look), 1));
+    painter.setBrush(Theme::surface().resolve(look));
+    painter.drawPath(Theme::continuousRoundedRect(box, 6));
+    painter.setFont(font);
+    painter.setPen(Theme::text().resolve(look));
+    painter.drawText(QRectF(QPointF(), QSizeF(size)), Qt::AlignCenter, shown);
+    painter.end();
+    // Up and to the right of the pointer, clear of the row under it.
+    if (hotSpot)
+        *hotSpot = QPoint(-12, size.height() + 12);
+    return image;
 }
 
 void NoteListView::paintEvent(QPaintEvent*)

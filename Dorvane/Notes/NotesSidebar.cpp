@@ -173,8 +173,12 @@ public:
             const QRectF back = box.adjusted(-4, 1, 4, -1);
             painter->fillPath(Theme::continuousRoundedRect(back, 6),
                 (targeted ? Theme::accentSoft() : Theme::hoverFill()).resolve(look));
+            // The row a dragged note will land in is ringed as well, plain to see beside the pointer.
+            if (targeted)
+                paintFocusMark(*painter, back, 6, look);
         }
-        if ((option.state & QStyle::State_HasFocus) && m_tree->hasFocus())
+        // Marked while the keyboard moves through the list (after Tab), not after a click.
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange) && m_tree->hasFocus())
             paintFocusMark(*painter, box.adjusted(-4, 1, 4, -1), 6, look);
         auto drawCount = [&](const QVariant& count) {
             if (!count.isValid())

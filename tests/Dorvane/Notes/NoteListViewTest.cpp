@@ -3,6 +3,7 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
+#include "WidgetTestApp.h"
 
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
@@ -12,6 +13,7 @@
 #include "Notes/SidebarModel.h"
 #include "UI/ActionItem.h"
 #include "UI/DragPayloads.h"
+#include "UI/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -148,6 +150,25 @@ TEST_F(NoteListViewTest, rowsDragAsNoteReferences)
     ASSERT_TRUE(data);
     EXPECT_EQ(DragPayloads::read(data.get(), DragPayloadKind::noteRef), a->uuid());
     EXPECT_FALSE(view->listModel().flags(view->listModel().index(0)) & Qt::ItemIsSelectable);
+}
+
+// A dragged row shows a small label of its note up and to the right of the pointer, clear of the
+// row under the pointer (the folder it will land in), light and dark.
+TEST_F(NoteListViewTest, aDraggedNoteShowsASmallLabelClearOfThePointer)
+{
+    open();
+    for (const bool dark : {false, true}) {
+        view->setPalette(Theme::palette(dark));
+        QPoint hotSpot;
+        const QPixmap image = NoteListView::dragImage(QStringLiteral("A rather long title of a note that goes on"), *view, &hotSpot);
+        const QRect placed(-hotSpot, image.deviceIndependentSize().toSize());
+        EXPECT_LE(placed.width(), 200);
+        EXPECT_LE(placed.height(), 30);
+        // A sidebar row reaches 14 above the pointer at most.
+        EXPECT_LT(placed.bottom(), -10);
+        EXPECT_GE(placed.left(), 8);
+        saveGrab(image, dark ? QStringLiteral("note-drag-label-dark") : QStringLiteral("note-drag-label-light"));
+    }
 }
 
 TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)

@@ -70,22 +70,6 @@ protected:
     }
 };
 
-// Pixels of the window's accent colour inside a rectangle of a grab.
-int accentPixels(const QImage& image, const QRect& area, const QColor& accent)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
-                    + std::abs(pixel.blue() - accent.blue()) < 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
 TEST_F(NotesKeyboardTest, theFoldersPlusIsANamedButtonInItsHeading)
 {
     QAbstractButton* add = sidebar().newFolderButton();
@@ -166,21 +150,24 @@ TEST_F(NotesKeyboardTest, everyFocusedControlShowsAMarkLightAndDark)
         for (const Control& control : controls) {
             QWidget* widget = control.widget();
             ASSERT_TRUE(widget) << control.name;
-            window().setFocus(Qt::OtherFocusReason);
-            window().focusWidget() ? window().focusWidget()->clearFocus() : void();
+            // Reached as a keyboard user does: Tab from the stop before it.
+            QWidget* previous = widget->previousInFocusChain();
+            while (!((previous->focusPolicy() & Qt::TabFocus) && previous->isVisibleTo(&window()) && previous->isEnabled()))
+                previous = previous->previousInFocusChain();
+            previous->setFocus(Qt::MouseFocusReason);
             settle();
             const QRect area = control.area ? control.area() : widget->rect();
             // Grab the widget's parent so that a mark drawn by the row around a field shows too.
             QWidget* host = widget->parentWidget() ? widget->parentWidget() : widget;
             const QRect inHost = area.translated(widget->mapTo(host, QPoint())).adjusted(-2, -2, 2, 2);
-            const int before = accentPixels(host->grab().toImage(), inHost, accent);
-            widget->setFocus(Qt::TabFocusReason);
+            const int before = pixelsNear(host->grab().toImage(), inHost, accent);
+            QTest::keyClick(previous, Qt::Key_Tab);
             settle();
             ASSERT_TRUE(widget->hasFocus()) << control.name;
             const QPixmap grab = host->grab();
             saveGrab(grab, QStringLiteral("notes-focus-%1-%2").arg(QString::fromLatin1(control.name).replace(u' ', u'-'), QLatin1String(suffix)));
             const QImage after = grab.toImage();
-            EXPECT_GT(accentPixels(after, inHost, accent), before + 20) << control.name << " " << suffix;
+            EXPECT_GT(pixelsNear(after, inHost, accent), before + 20) << control.name << " " << suffix;
         }
         saveGrab(window().grab(), QStringLiteral("notes-focus-%1").arg(QLatin1String(suffix)));
     }

@@ -3,6 +3,7 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
+#include "WidgetTestApp.h"
 
 #include "Notes/NotesSidebar.h"
 #include "Notes/NotesWindow.h"
@@ -166,9 +167,14 @@ TEST_F(NotesSidebarTest, aNoteDraggedOverAFolderLightsItAndDropsIntoIt)
     QCoreApplication::sendEvent(viewport, &enter);
     QDragMoveEvent move(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
     move.setDropAction(Qt::MoveAction);
+    const QRect row = sidebar->tree()->visualRect(rows().folderIndex("Work"));
+    const int before = pixelsNear(viewport->grab().toImage(), row, Theme::accent().resolve(Theme::Appearance::light));
     QCoreApplication::sendEvent(viewport, &move);
     EXPECT_TRUE(move.isAccepted());
     EXPECT_EQ(QModelIndex(sidebar->tree()->dropTarget()), rows().folderIndex("Work"));
+    // The row it will land in is ringed in the accent colour.
+    EXPECT_GT(pixelsNear(viewport->grab().toImage(), row, Theme::accent().resolve(Theme::Appearance::light)), before + 40);
+    saveGrab(viewport->grab(), QStringLiteral("sidebar-drop-target"));
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
