@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -195,10 +196,11 @@ TEST_F(RowMenusTest, returnOnADayTakesItAndTheWeekdaysShowWhole)
         const QString name = grid->model()->data(grid->model()->index(0, column)).toString();
         EXPECT_LE(metrics.horizontalAdvance(name) + 6, grid->columnWidth(column)) << name.toStdString();
     }
+    const QPointer<DuePopover> shown(due);
     QTest::keyClick(days, Qt::Key_Right);
     QTest::keyClick(days, Qt::Key_Return);
     settle();
-    EXPECT_FALSE(due->isVisible());
+    EXPECT_TRUE(!shown || !shown->isVisible());
     ASSERT_TRUE(rows().at(0).due);
     EXPECT_EQ(*rows().at(0).due, cal.startOfDay(cal.dateOf(now).addDays(1)));
     EXPECT_EQ(steps(), QStringList{QStringLiteral("Set Due")});
