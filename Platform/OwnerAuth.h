@@ -17,6 +17,9 @@ public:
     };
 
     virtual ~OwnerAuth() = default;
+    // Whether this account can be proved at all: false for one whose password is locked or absent
+    // (root and kiosk accounts often are), where no answer could ever be right.
+    virtual bool canAuthenticate() const = 0;
     // Asks once, showing the reason ("open “Plans”"); `done` runs later on the main thread,
     // exactly once. A request while another is open is declined.
     virtual void authenticate(const QString& reason, std::function<void(Outcome)> done) = 0;

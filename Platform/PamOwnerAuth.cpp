@@ -2,12 +2,16 @@
 
 #include "Log.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <security/pam_appl.h>
+#include <shadow.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,8 +80,82 @@ PamOwnerAuth::PamOwnerAuth(PasswordPrompt prompt, QByteArray service, QObject* p
 
 PamOwnerAuth::~PamOwnerAuth()
 {
-    if (m_worker)
-        m_worker->wait();
+    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
+        if (worker)
+            worker->wait();
+    }
+}
+
+PamOwnerAuth::AccountPassword PamOwnerAuth::accountPassword(const std::optional<QByteArray>& shadowField,
+    const std::optional<QByteArray>& statusLine)
+{
+    if (shadowField) {
+        // An empty field is no password (refused, as empty passwords are); "!" and "*" lock it.
+        if (shadowField->isEmpty())
+            return AccountPassword::none;
+        return shadowField->startsWith('!') || shadowField->startsWith('*') ? AccountPassword::locked
+                                                                            : AccountPassword::usable;
+    }
+    if (statusLine) {
+        const QList<QByteArray> fields = statusLine->simplified().split(' ');
+        const QByteArray status = fields.value(1);
+        if (status == "P" || status == "PS")
+            return AccountPassword::usable;
+        if (status == "L" || status == "LK")
+            return AccountPassword::locked;
+        if (status == "NP")
+            return AccountPassword::none;
+    }
+    return AccountPassword::unknown;
+}
+
+PamOwnerAuth::AccountPassword PamOwnerAuth::currentAccountPassword()
+{
+    const QByteArray user = currentUserName();
+    if (user.isEmpty())
+        return AccountPassword::unknown;
+    std::optional<QByteArray> shadowField;
+    {
+        std::vector<char> buffer(16384);
+        spwd entry{};
+        spwd* found = nullptr;
+        // Only root and the shadow group may read it; others learn nothing here.
+        if (getspnam_r(user.constData(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->sp_pwdp) {
+            // Only the first byte tells whether the password is locked; the hash is not kept.
+            const size_t length = std::strlen(found->sp_pwdp);
+            shadowField = QByteArray(found->sp_pwdp, qsizetype(std::min<size_t>(length, 1)));
+        }
+        explicit_bzero(buffer.data(), buffer.size());
+    }
+    std::optional<QByteArray> statusLine;
+    if (!shadowField && QFileInfo(QStringLiteral("/usr/bin/passwd")).isExecutable()) {
+        // `passwd -S` with no name reports the caller's own account, which any user may ask.
+        QProcess passwd;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        passwd.setProcessEnvironment(environment);
+        passwd.setStandardInputFile(QProcess::nullDevice());
+        passwd.start(QStringLiteral("/usr/bin/passwd"), {QStringLiteral("-S")});
+        if (passwd.waitForFinished(3000) && passwd.exitStatus() == QProcess::NormalExit && passwd.exitCode() == 0) {
+            const QByteArray line = passwd.readAllStandardOutput().trimmed();
+            if (line.split(' ').value(0) == user)
+                statusLine = line;
+        } else {
+            passwd.kill();
+            passwd.waitForFinished(1000);
+        }
+    }
+    return accountPassword(shadowField, statusLine);
+}
+
+bool PamOwnerAuth::canAuthenticate() const
+{
+    if (currentUserName().isEmpty())
+        return false;
+    if (m_accountCheck)
+        return m_accountCheck();
+    const AccountPassword password = currentAccountPassword();
+    return password != AccountPassword::locked && password != AccountPassword::none;
 }
 
 QByteArray PamOwnerAuth::currentUserName()
@@ -131,33 +209,54 @@ void PamOwnerAuth::authenticate(const QString& reason, std::function<void(Outcom
         answerLater(std::move(done), Outcome::declined);
         return;
     }
-    if (currentUserName().isEmpty() || !m_prompt) {
+    if (!m_prompt || !canAuthenticate()) {
         answerLater(std::move(done), Outcome::unavailable);
         return;
     }
     m_done = std::move(done);
-    m_prompt(reason, [this, guard = QPointer<PamOwnerAuth>(this)](QByteArray* typed) {
-        if (!guard) {
+    m_control = m_prompt(reason, [this, guard = QPointer<PamOwnerAuth>(this)](QByteArray* typed) {
+        if (!guard || (typed && !m_done)) {
             if (typed)
                 SecretBuffer::wipe(*typed);
             return;
         }
         if (!typed) {
+            // The prompt closed itself.
+            m_control = {};
             finish(Outcome::declined);
             return;
         }
         auto secret = std::make_shared<SecretBuffer>(*typed);
-        m_worker = QThread::create([this, secret, service = m_service] {
+        const quint64 attempt = ++m_attempt;
+        QThread* worker = QThread::create([this, secret, attempt, service = m_service] {
             const Outcome outcome = check(service, *secret);
-            QMetaObject::invokeMethod(this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, attempt, outcome] { checked(attempt, outcome); }, Qt::QueuedConnection);
         });
-        connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
-        m_worker->start();
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        m_workers.removeAll(nullptr);
+        m_workers << worker;
+        worker->start();
     });
+}
+
+void PamOwnerAuth::checked(quint64 attempt, Outcome outcome)
+{
+    // A check of a request that has ended, or one overtaken by a later try, counts for nothing.
+    if (attempt != m_attempt || !m_done)
+        return;
+    if (outcome == Outcome::declined) {
+        if (m_control.retry)
+            m_control.retry();
+        return;
+    }
+    if (const auto close = std::exchange(m_control, {}).close)
+        close();
+    finish(outcome);
 }
 
 void PamOwnerAuth::finish(Outcome outcome)
 {
+    ++m_attempt;
     if (auto done = std::exchange(m_done, {}))
         done(outcome);
 }

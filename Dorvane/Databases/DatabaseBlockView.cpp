@@ -9,6 +9,7 @@
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
 #include "Store/UndoManager.h"
+#include "UI/ActionItem.h"
 #include "UI/StickyMenus.h"
 #include "UI/SymbolLabel.h"
 #include "UI/ThemedLabel.h"
@@ -182,9 +183,10 @@ void DatabaseBlockView::rebuild()
 
 QMenu* DatabaseBlockView::optionsMenu()
 {
-    auto* menu = new QMenu(this);
+    auto* menu = new AppMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* remove = menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Database"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete Database"));
+    markDestructive(remove, QStringLiteral("trash"));
     // After the menu has closed, and run from the model: removing the block takes this view with it.
     connect(remove, &QAction::triggered, this, [this] {
         QTimer::singleShot(0, &m_model, [view = QPointer<DatabaseBlockView>(this)] {

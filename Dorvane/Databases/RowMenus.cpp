@@ -3,11 +3,13 @@
 #include "Databases/RowCells.h"
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
+#include "UI/ActionItem.h"
 #include "UI/PopupPlacement.h"
 #include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QCalendarWidget>
+#include <QTextCharFormat>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,7 +25,7 @@ namespace {
 
 QMenu* newMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     return menu;
 }
@@ -55,7 +57,8 @@ QMenu* rowMenu(const RowScope& scope, const DBRow& row, QWidget* parent)
     QMenu* status = menu->addMenu(QStringLiteral("Status"));
     addStatusItems(*status, scope, row);
     menu->addSeparator();
-    QAction* remove = menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Row"));
+    QAction* remove = menu->addAction(QStringLiteral("Delete Row"));
+    markDestructive(remove, QStringLiteral("trash"));
     QObject::connect(remove, &QAction::triggered, menu, [scope, id = row.id] {
         // Removed before its rename ends, so the ending finds no row and stores nothing: an
         // unnamed row being renamed goes with its toast rather than silently as a row left empty.
@@ -177,6 +180,10 @@ DuePopover::DuePopover(const RowScope& scope, const DBRow& row, QWidget* parent)
     m_calendar->setLocale(days.locale());
     m_calendar->setFirstDayOfWeek(Qt::DayOfWeek((days.firstWeekday() + 5) % 7 + 1));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Seven columns in 216 points: the weekday names take a smaller font, so none is cut short.
+    QTextCharFormat weekdays = m_calendar->headerTextFormat();
+    weekdays.setFont(Theme::systemFont(9.5, QFont::DemiBold));
+    m_calendar->setHeaderTextFormat(weekdays);
     m_calendar->setSelectedDate(row.due ? days.dateOf(*row.due) : days.dateOf(Clock::now()));
     layout->addWidget(m_calendar);
     auto* buttons = new QHBoxLayout;
@@ -188,7 +195,13 @@ DuePopover::DuePopover(const RowScope& scope, const DBRow& row, QWidget* parent)
     buttons->addWidget(m_clear);
     layout->addLayout(buttons);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DuePopover::pick);
-    connect(m_calendar, &QCalendarWidget::activated, this, &DuePopover::pick);
+    // Return (or a double click) on a day takes it: stored as the popover closes.
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate day) {
+        pick(day);
+        close();
+    });
+    // The keyboard goes to the days once the popover is on screen.
+    QTimer::singleShot(0, m_calendar, [calendar = m_calendar] { calendar->setFocus(Qt::PopupFocusReason); });
     connect(today, &QPushButton::clicked, this, &DuePopover::today);
     connect(m_clear, &QPushButton::clicked, this, &DuePopover::clear);
 }

@@ -133,6 +133,14 @@ protected:
         painter.setPen(Qt::white);
         painter.setFont(Theme::systemFont(12.5, QFont::Medium));
         painter.drawText(QRectF(11 + 13 + 5, 0, width() - 11 - 13 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        // On the accent capsule the mark is a white ring inside an accent one, so it shows on both.
+        if (hasFocus()) {
+            const QRectF bounds(rect());
+            paintFocusMark(painter, bounds, height() / 2.0, Theme::appearanceOf(this));
+            painter.setPen(QPen(Qt::white, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(Theme::continuousRoundedRect(bounds.adjusted(2.75, 2.75, -2.75, -2.75), height() / 2.0 - 2.75));
+        }
     }
 
 private:
@@ -157,7 +165,9 @@ NotePageHeader::NotePageHeader(AppModel& model, EditorDoc& doc, QWidget* parent)
     group->setContentsMargins(2, 2, 2, 2);
     group->setSpacing(0);
     const auto insert = [&](const QString& symbol, const QString& help, BlockKind kind) {
-        group->addWidget(new HeaderIconButton(symbol, help, [this, kind] { m_doc.addBlock(kind); }, m_insert));
+        auto* button = new HeaderIconButton(symbol, help, [this, kind] { m_doc.addBlock(kind); }, m_insert);
+        button->setFocusPolicy(Qt::TabFocus);
+        group->addWidget(button);
     };
     insert(QStringLiteral("checklist"), QStringLiteral("Add a checklist"), BlockKind::todo);
     insert(QStringLiteral("tablecells"), QStringLiteral("Add a table database"), BlockKind::database);
@@ -165,6 +175,7 @@ NotePageHeader::NotePageHeader(AppModel& model, EditorDoc& doc, QWidget* parent)
     row->addWidget(m_insert, 0, Qt::AlignVCenter);
 
     auto* pin = new PinButton(this);
+    pin->setFocusPolicy(Qt::TabFocus);
     m_pin = pin;
     connect(pin, &QAbstractButton::clicked, this, [this] {
         if (Note* note = m_model.note(m_noteID))
@@ -178,11 +189,13 @@ NotePageHeader::NotePageHeader(AppModel& model, EditorDoc& doc, QWidget* parent)
         menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
     }, this);
     m_more->setAccessibleName(QStringLiteral("More actions"));
+    m_more->setFocusPolicy(Qt::TabFocus);
     row->addWidget(m_more);
 
     m_share = new HeaderIconButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Share as Markdown"),
         [this] { share(); }, this);
     m_share->setAccessibleName(QStringLiteral("Share"));
+    m_share->setFocusPolicy(Qt::TabFocus);
     row->addWidget(m_share);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "Model/NoteFiles.h"
 #include "Model/NoteLockService.h"
 #include "Regex.h"
+#include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 
@@ -112,7 +113,7 @@ void AppModel::importNotes()
     if (!m_fileChooser)
         return;
     const std::optional<QStringList> chosen = m_fileChooser->chooseFilesAndFolders(
-        QStringLiteral("Choose Markdown files or a folder (Notion export, Apple Notes export)"),
+        QStringLiteral("Choose Markdown, text or HTML files, or a folder"),
         {QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("html"), QStringLiteral("htm")});
     if (!chosen)
         return;
@@ -120,7 +121,7 @@ void AppModel::importNotes()
     // Everything is read and parsed first, so the store takes one batch in one undo step.
     QList<Markdown::Document> pending;
     int skipped = 0;
-    for (const NoteFiles::ImportSource& file : NoteFiles::gather(*chosen, maxImportFiles)) {
+    for (const NoteFiles::ImportSource& file : NoteFiles::gather(*chosen, maxImportFiles, calendar().locale())) {
         std::optional<QString> text = NoteFiles::readText(file, maxImportBytes);
         if (!text) {
             ++skipped;
@@ -136,10 +137,17 @@ void AppModel::importNotes()
     }
 
     ModelContext& ctx = context();
+    const QDateTime now = Clock::now();
     const quint64 step = undoStep(QStringLiteral("Import"), [&] {
+        // The list shows the newest first: each note is a millisecond older than the one before,
+        // so the notes list in the files' order.
+        qint64 older = 0;
         for (const Markdown::Document& document : std::as_const(pending)) {
-            ctx.insert(std::make_unique<Note>(document.title, QStringLiteral("Inbox"),
+            Note* note = ctx.insert(std::make_unique<Note>(document.title, QStringLiteral("Inbox"),
                 document.blocks.isEmpty() ? emptyNoteBody() : document.blocks));
+            note->setUpdated(now.addMSecs(-older));
+            note->setCreated(now.addMSecs(-older));
+            ++older;
         }
     });
     deskChanged();

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -104,7 +105,7 @@ WriteResult writeNewFile(const QString& folder, const QString& name, const QByte
     return WriteResult::failed;
 }
 
-QList<ImportSource> gather(const QStringList& chosen, qsizetype limit)
+QList<ImportSource> gather(const QStringList& chosen, qsizetype limit, const QLocale& locale)
 {
     static const QStringList importable{
         QStringLiteral("md"), QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("htm")};
@@ -121,11 +122,20 @@ QList<ImportSource> gather(const QStringList& chosen, qsizetype limit)
         const QString root = info.canonicalFilePath();
         // Sockets, pipes and dangling links are listed too, so that refusing them counts them as skipped.
         QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext() && files.size() < limit) {
+        QStringList found;
+        while (it.hasNext() && files.size() + found.size() < limit) {
             const QString entry = it.next();
             if (importable.contains(it.fileInfo().suffix().toLower()))
-                files.push_back(ImportSource{entry, root});
+                found.push_back(entry);
         }
+        // A folder lists in no particular order; its files come in their names' order, as a file
+        // manager shows them ("Note 2" before "Note 10").
+        QCollator collator(locale);
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        for (const QString& entry : std::as_const(found))
+            files.push_back(ImportSource{entry, root});
     }
     return files;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +35,9 @@ struct ImportSource {
 };
 
 // The chosen files as they are, and every Markdown, text and HTML file in the chosen folders
-// and their subfolders (hidden ones too, links to folders not followed), at most `limit`.
-QList<ImportSource> gather(const QStringList& chosen, qsizetype limit);
+// and their subfolders (hidden ones too, links to folders not followed), at most `limit`. A
+// folder's files come in their names' order in `locale`, numbers by value.
+QList<ImportSource> gather(const QStringList& chosen, qsizetype limit, const QLocale& locale = QLocale());
 
 // The text of a regular file of at most `maxBytes` bytes; none for anything else: another kind
 // of file, a link that leads out of the chosen folder, a larger or unreadable file.

@@ -7,17 +7,24 @@
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
 #include "Store/Note.h"
+#include "UI/ActionItem.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -29,7 +36,71 @@ class NoteRows : public QListView {
 public:
     using QListView::QListView;
 
+    // Brings a row into view: the list's top when the row is on screen from there (so the Pinned
+    // and Today headings show), else just enough to show it. A list not shown yet waits for its size.
+    void reveal(const QModelIndex& index)
+    {
+        m_reveal = index;
+        if (isVisible())
+            revealNow();
+    }
+
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QListView::showEvent(event);
+        revealNow();
+    }
+    // A small label of the note beside the pointer, not the whole row under it: the row or folder
+    // the note will land in stays in sight.
+    void startDrag(Qt::DropActions supportedActions) override
+    {
+        QModelIndexList indexes;
+        for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+            if (model()->flags(index) & Qt::ItemIsDragEnabled)
+                indexes << index;
+        }
+        if (indexes.isEmpty())
+            return;
+        QMimeData* data = model()->mimeData(indexes);
+        if (!data)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(data);
+        QPoint hotSpot;
+        drag->setPixmap(NoteListView::dragImage(indexes.first().data().toString(), *this, &hotSpot));
+        drag->setHotSpot(hotSpot);
+        drag->exec(supportedActions, defaultDropAction());
+    }
+    void revealNow()
+    {
+        const QModelIndex index = std::exchange(m_reveal, QPersistentModelIndex());
+        if (!index.isValid())
+            return;
+        const QRect row = visualRect(index);
+        if (row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height())
+            return;
+        const QRect first = visualRect(model()->index(0, 0));
+        if (row.isValid() && first.isValid() && row.bottom() - first.top() < viewport()->height())
+            verticalScrollBar()->setValue(0);
+        else
+            scrollTo(index);
+    }
+    // A right click opens the row's menu on that row; it chooses nothing.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton)
+            event->accept();
+        else
+            QListView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton)
+            event->accept();
+        else
+            QListView::mouseReleaseEvent(event);
+    }
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
         const QModelIndex from = currentIndex();
@@ -40,20 +111,41 @@ protected:
         // No note beyond the heading: the cursor stays.
         return next.isValid() ? next : from;
     }
+
+private:
+    QPersistentModelIndex m_reveal;
 };
 
-// The rounded field behind the search row.
+// The rounded field behind the search row, marked while its field has the keyboard.
 class SearchRow : public QWidget {
 public:
     using QWidget::QWidget;
 
+    void setField(QWidget* field)
+    {
+        m_field = field;
+        field->installEventFilter(this);
+    }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 8), Theme::controlFill().resolve(Theme::appearanceOf(this)));
+        const Theme::Appearance look = Theme::appearanceOf(this);
+        painter.fillPath(Theme::continuousRoundedRect(QRectF(rect()), 8), Theme::controlFill().resolve(look));
+        if (m_field && m_field->hasFocus())
+            paintFocusMark(painter, QRectF(rect()), 8, look);
     }
+
+private:
+    QWidget* m_field = nullptr;
 };
 
 // One symbol, drawn at a text size in a token colour.
@@ -170,6 +262,11 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     else if (hovered)
         painter->fillPath(Theme::continuousRoundedRect(back, 8), Theme::hoverFill().resolve(look));
 
+    // Marked while the keyboard moves through the list (after Tab), not after a click.
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange) && option.widget
+        && option.widget->hasFocus())
+        paintFocusMark(*painter, back, 8, look);
+
     const QRectF content = back.adjusted(10, 5, -10, -5);
     const QColor secondary = Theme::textSecondary().resolve(look);
     qreal x = content.left();
@@ -226,8 +323,10 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::systemFont(15, QFont::DemiBold));
     header->content()->addWidget(m_title, 1);
-    header->content()->addWidget(new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
-        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header));
+    auto* newNote = new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
+        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header);
+    newNote->setFocusPolicy(Qt::TabFocus);
+    header->content()->addWidget(newNote);
     column->addWidget(header);
 
     auto* searchRow = new SearchRow(this);
@@ -242,9 +341,11 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));
     clearBackground(*m_search);
+    searchRow->setField(m_search);
     searchLayout->addWidget(m_search, 1);
     m_clear = new BarButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear search"), Theme::textTertiary(),
         [this] { m_ui.setSearch(QString()); }, searchRow);
+    m_clear->setFocusPolicy(Qt::TabFocus);
     searchLayout->addWidget(m_clear);
     auto* searchHolder = new QHBoxLayout;
     searchHolder->setContentsMargins(12, 0, 12, 8);
@@ -298,6 +399,33 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     rebuilt();
 }
 
+QPixmap NoteListView::dragImage(const QString& title, const QWidget& forLook, QPoint* hotSpot)
+{
+    const Theme::Appearance look = Theme::appearanceOf(&forLook);
+    const QFont font = Theme::systemFont(12.5, QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(title, Qt::ElideRight, 180);
+    const QSize size(metrics.horizontalAdvance(shown) + 20, metrics.height() + 10);
+    const qreal ratio = forLook.devicePixelRatioF();
+    QPixmap image(size * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Theme::hairline().resolve(look), 1));
+    painter.setBrush(Theme::surface().resolve(look));
+    painter.drawPath(Theme::continuousRoundedRect(box, 6));
+    painter.setFont(font);
+    painter.setPen(Theme::text().resolve(look));
+    painter.drawText(QRectF(QPointF(), QSizeF(size)), Qt::AlignCenter, shown);
+    painter.end();
+    // Up and to the right of the pointer, clear of the row under it.
+    if (hotSpot)
+        *hotSpot = QPoint(-12, size.height() + 12);
+    return image;
+}
+
 void NoteListView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -339,7 +467,7 @@ void NoteListView::followSelection()
     if (row) {
         const QModelIndex index = m_listModel->index(*row);
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        m_list->scrollTo(index);
+        static_cast<NoteRows*>(m_list)->reveal(index);
     } else {
         m_list->selectionModel()->clear();
     }
@@ -377,7 +505,7 @@ void NoteListView::moveToNewFolder(Note& note)
 
 QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     const QUuid id = note.uuid();
     AppModel& model = m_model;
     auto withNote = [&model, id](auto body) {
@@ -386,8 +514,10 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
                 body(*found);
         };
     };
-    menu->addAction(QStringLiteral("Pin to Desktop"), this, withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
-    menu->addAction(QStringLiteral("Copy Link"), this, withNote([&model](Note& n) { model.copyNoteLink(n); }));
+    menu->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin to Desktop"), this,
+        withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
+    menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this,
+        withNote([&model](Note& n) { model.copyNoteLink(n); }));
     QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));
     const QStringList paths = QStringList{QStringLiteral("Inbox")} + m_folders.allPaths(m_model.notes());
     for (const QString& path : paths) {
@@ -397,6 +527,7 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
     moveTo->addSeparator();
     moveTo->addAction(QStringLiteral("New Folder…"), this, withNote([this](Note& n) { moveToNewFolder(n); }));
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); }));
+    markDestructive(menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); })),
+        QStringLiteral("trash"));
     return menu;
 }

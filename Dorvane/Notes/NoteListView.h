@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -53,6 +54,9 @@ public:
     QMenu* noteMenu(Note& note, QWidget* parent);
     // "New Folder…" of the row's menu: one undo step that makes the folder and moves the note in.
     void moveToNewFolder(Note& note);
+    // What a dragged row shows beside the pointer: the note's title on a small label; `hotSpot` puts
+    // it up and to the right of the pointer, so the row it will land in stays in sight.
+    static QPixmap dragImage(const QString& title, const QWidget& forLook, QPoint* hotSpot);
     // Folds an unfolded group and unfolds a folded one.
     void toggleGroup(const QModelIndex& heading);
 

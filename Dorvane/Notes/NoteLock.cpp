@@ -46,6 +46,11 @@ void NoteLock::markStep(bool replayReveals)
 void NoteLock::toggle(Note& note)
 {
     if (!note.locked()) {
+        // A lock that no password could ever open would hide the note for good.
+        if (!m_auth.canAuthenticate()) {
+            m_model.showToast(QStringLiteral("Can't lock notes: this account has no password that can be checked"));
+            return;
+        }
         m_model.withUndoGroup(QStringLiteral("Lock Note"), [&] {
             note.setLocked(true);
             markStep(true);

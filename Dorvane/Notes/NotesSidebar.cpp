@@ -10,9 +10,12 @@
 #include "Notes/SidebarModel.h"
 #include "Store/Pad.h"
 #include "Store/Persistence.h"
+#include "UI/ActionItem.h"
+#include "UI/Components.h"
 #include "UI/FlowRow.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
@@ -21,6 +24,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -68,6 +72,8 @@ public:
         setAccessibleName(text());
         setFont(Theme::systemFont(11.5, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
+        // Reached with Tab, never taken by a click, and marked while it has the keyboard.
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override
     {
@@ -86,6 +92,8 @@ protected:
             (isChecked() ? Theme::accentSoft() : Theme::controlFill()).resolve(look));
         painter.setPen((isChecked() ? Theme::accent() : Theme::textSecondary()).resolve(look));
         painter.drawText(box, Qt::AlignCenter, text());
+        if (hasFocus())
+            paintFocusMark(painter, box, box.height() / 2, look);
     }
 };
 
@@ -132,23 +140,17 @@ public:
     {
         // A name field lies over the name: past the row's margin, its indent and the dot, short of the
         // count. The tag cloud takes its whole row.
+        if (editor->objectName() == QLatin1String("newFolder")) {
+            const QRect place = NotesSidebar::newFolderButton(option.rect);
+            editor->setGeometry(QRect(QPoint(), editor->size()).translated(place.center() - QRect(QPoint(), editor->size()).center() + QPoint(0, 3)));
+            return;
+        }
         if (!qobject_cast<FolderNameField*>(editor)) {
             editor->setGeometry(option.rect);
             return;
         }
         const int indent = index.parent().isValid() ? 18 : 0;
         editor->setGeometry(option.rect.adjusted(8 + indent + 20, 3, -40, -3));
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-        const QModelIndex& index) override
-    {
-        if (kindOf(index) == SidebarModel::RowKind::heading && index.data().toString() == QLatin1String("Folders")
-            && NotesSidebar::newFolderButton(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("New Folder (Ctrl+Alt+N)"), view);
-            return true;
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -171,7 +173,13 @@ public:
             const QRectF back = box.adjusted(-4, 1, 4, -1);
             painter->fillPath(Theme::continuousRoundedRect(back, 6),
                 (targeted ? Theme::accentSoft() : Theme::hoverFill()).resolve(look));
+            // The row a dragged note will land in is ringed as well, plain to see beside the pointer.
+            if (targeted)
+                paintFocusMark(*painter, back, 6, look);
         }
+        // Marked while the keyboard moves through the list (after Tab), not after a click.
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange) && m_tree->hasFocus())
+            paintFocusMark(*painter, box.adjusted(-4, 1, 4, -1), 6, look);
         auto drawCount = [&](const QVariant& count) {
             if (!count.isValid())
                 return qreal(0);
@@ -225,8 +233,6 @@ public:
             painter->setFont(Theme::systemFont(11, QFont::DemiBold));
             painter->setPen(secondary);
             painter->drawText(box.adjusted(0, 6, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
-            if (index.data().toString() == QLatin1String("Folders"))
-                Icons::paint(*painter, QRectF(NotesSidebar::newFolderButton(option.rect)).translated(0, 3), u"plus", 11, secondary);
             break;
         }
         case SidebarModel::RowKind::pad: {
@@ -397,6 +403,22 @@ void SidebarTree::setDropTarget(const QModelIndex& index)
         update(index);
 }
 
+void SidebarTree::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QTreeView::mousePressEvent(event);
+}
+
+void SidebarTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QTreeView::mouseReleaseEvent(event);
+}
+
 void SidebarTree::dragMoveEvent(QDragMoveEvent* event)
 {
     QTreeView::dragMoveEvent(event);
@@ -462,6 +484,12 @@ NotesSidebar::NotesSidebar(AppModel& model, NotesUI& ui, FolderStore& folders, F
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (m_following)
             return;
+        // The view makes a row current when its name field takes the keyboard; a folder being
+        // named is not chosen by that, and the list keeps the filter the user had.
+        if (m_renamed.isValid() && current == m_renamed) {
+            QTimer::singleShot(0, this, &NotesSidebar::followFilter);
+            return;
+        }
         if (const std::optional<NotesFilter> filter = m_model->filterOf(current))
             m_ui.setFilter(*filter);
         else
@@ -576,6 +604,17 @@ void NotesSidebar::followRenaming()
 
 void NotesSidebar::placeTags()
 {
+    // The Folders heading's "+": a button of its own, so that it has a name and takes the keyboard.
+    if (const QModelIndex heading = m_model->headingIndex(QStringLiteral("Folders")); heading.isValid()) {
+        auto* add = new BarButton(QStringLiteral("plus"), QStringLiteral("New Folder (Ctrl+Alt+N)"), Theme::textSecondary(),
+            [this] { m_folderOps.newFolder(std::nullopt); });
+        add->setObjectName(QStringLiteral("newFolder"));
+        add->setAccessibleName(QStringLiteral("New Folder"));
+        add->setFocusPolicy(Qt::TabFocus);
+        m_tree->setIndexWidget(heading, add);
+        m_newFolder = add;
+    }
+    QList<QAbstractButton*> chips;
     for (int i = 0; i < m_model->rowCount(); ++i) {
         const QModelIndex row = m_model->index(i, 0);
         if (kindOf(row) != SidebarModel::RowKind::tagCloud)
@@ -591,12 +630,29 @@ void NotesSidebar::placeTags()
                 markTags();
             });
             flow->addWidget(chip);
+            chips << chip;
         }
         const int width = std::max(120, m_tree->viewport()->width());
         cloud->setFixedHeight(flow->heightForWidth(width));
         m_tree->setIndexWidget(row, cloud);
     }
+    // Tab goes through the sidebar in the order it shows: the list, the "+", the tags. Rows made
+    // again would otherwise join the end of the window's chain.
+    QWidget* previous = m_tree;
+    if (m_newFolder) {
+        setTabOrder(previous, m_newFolder);
+        previous = m_newFolder;
+    }
+    for (QAbstractButton* chip : std::as_const(chips)) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
     markTags();
+}
+
+QAbstractButton* NotesSidebar::newFolderButton() const
+{
+    return m_newFolder;
 }
 
 QStringList NotesSidebar::tagChips() const
@@ -624,10 +680,6 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
     case SidebarModel::RowKind::capture:
         if (CapturePanelService* capture = m_app.capturePanel())
             capture->show(std::nullopt);
-        break;
-    case SidebarModel::RowKind::heading:
-        if (index.data().toString() == QLatin1String("Folders") && newFolderButton(m_tree->visualRect(index)).contains(at))
-            m_folderOps.newFolder(std::nullopt);
         break;
     case SidebarModel::RowKind::folder:
         if (m_model->hasChildren(index) && disclosureButton(m_tree->visualRect(index)).contains(at))
@@ -659,14 +711,16 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
 
 QMenu* NotesSidebar::folderMenu(const QModelIndex& index, QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     const QString path = index.data(SidebarModel::PathRole).toString();
-    menu->addAction(QStringLiteral("New Note in ") + folderLeafName(path), this,
-        [this, path] { m_app.newNote(QString(), path, {}, true); });
+    menu->addAction(symbolIcon(QStringLiteral("square.and.pencil")), menuTitle(QStringLiteral("New Note in ") + folderLeafName(path)),
+        this, [this, path] { m_app.newNote(QString(), path, {}, true); });
     if (index.data(SidebarModel::CanNestRole).toBool())
-        menu->addAction(QStringLiteral("New Subfolder"), this, [this, path] { m_folderOps.newFolder(path); });
+        menu->addAction(symbolIcon(QStringLiteral("folder.badge.plus")), QStringLiteral("New Subfolder"), this,
+            [this, path] { m_folderOps.newFolder(path); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Rename"), this, [this, path] { m_folders.setRenaming(path); });
-    menu->addAction(QStringLiteral("Delete Folder"), this, [this, path] { m_folderOps.deleteFolder(path); });
+    menu->addAction(symbolIcon(QStringLiteral("pencil")), QStringLiteral("Rename"), this, [this, path] { m_folders.setRenaming(path); });
+    markDestructive(menu->addAction(QStringLiteral("Delete Folder"), this, [this, path] { m_folderOps.deleteFolder(path); }),
+        QStringLiteral("trash"));
     return menu;
 }

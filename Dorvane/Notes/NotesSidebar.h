@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class AppModel;
+class QAbstractButton;
 class FolderOps;
 class FolderStore;
 class NotesUI;
@@ -49,6 +51,9 @@ public:
     const QPersistentModelIndex& dropTarget() const { return m_dropTarget; }
 
 protected:
+    // A right click opens a folder's menu on its row without choosing the folder.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -80,8 +85,9 @@ public:
     QMenu* folderMenu(const QModelIndex& index, QWidget* parent);
     // What a click on a row does (button rows act; selectable rows are chosen by the selection).
     void activate(const QModelIndex& index, const QPoint& at = {});
-    // Where the Folders heading's "+" sits in its row.
+    // Where the Folders heading's "+" sits in its row, and the button itself.
     static QRect newFolderButton(const QRect& row);
+    QAbstractButton* newFolderButton() const;
     // The tag chips' texts and which is checked (the filter's), in order.
     QStringList tagChips() const;
     // Where a top-level folder's disclosure chevron sits in its row.
@@ -103,5 +109,6 @@ private:
     SidebarModel* m_model;
     SidebarTree* m_tree;
     QPersistentModelIndex m_renamed;
+    QPointer<QAbstractButton> m_newFolder;
     bool m_following = false;
 };

@@ -116,6 +116,21 @@ void NotesWindow::performFindPanelAction()
     search->selectAll();
 }
 
+bool NotesWindow::sidebarShown() const
+{
+    return m_splitter->sizes().value(0) > 0;
+}
+
+void NotesWindow::toggleSidebar()
+{
+    const int total = m_splitter->width();
+    if (sidebarShown())
+        m_splitter->setSizes({0, total});
+    else
+        m_splitter->setSizes({220, std::max(0, total - 220)});
+    Q_EMIT layoutChanged();
+}
+
 void NotesWindow::followNote()
 {
     Note* note = m_model.note(m_model.selectedNote());

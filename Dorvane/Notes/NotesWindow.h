@@ -26,6 +26,8 @@ class QStackedWidget;
 // placeholder stands in.
 class NotesWindow : public QWidget {
     Q_OBJECT
+    // Whether the sidebar shows (it goes when the divider is dragged to the edge).
+    Q_PROPERTY(bool sidebarShown READ sidebarShown)
 public:
     struct Services {
         NotePageFactory notePage;
@@ -55,6 +57,8 @@ public:
     // The canvas while the Canvas filter is chosen; null otherwise.
     QWidget* canvas() const { return m_canvas; }
 
+    bool sidebarShown() const;
+
     // The first showing selects the most recently updated note when none is selected.
     void selectFirstNoteIfNone();
 
@@ -62,6 +66,8 @@ public Q_SLOTS:
     // Edit › Find…: the keyboard goes to the note list's search field (from the canvas, the list
     // of all notes comes back first).
     void performFindPanelAction();
+    // View › Show Sidebar / Hide Sidebar.
+    void toggleSidebar();
 
 Q_SIGNALS:
     // The user closes the window; it hides (or minimises) and stays for the next showing.

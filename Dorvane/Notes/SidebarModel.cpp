@@ -5,6 +5,7 @@
 #include "Model/Folders.h"
 #include "Model/NoteIndex.h"
 #include "Store/Database.h"
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
@@ -66,6 +67,11 @@ SidebarModel::SidebarModel(AppModel& model, NotesUI& ui, FolderStore& folders, F
              &AppModel::todayChanged, &AppModel::deviceChanged, &AppModel::deskRevisionChanged, &AppModel::databasesChanged})
         connect(&m_model, signal, this, [this] { m_nextTurn.request(); });
     connect(&m_folders, &FolderStore::savedChanged, this, &SidebarModel::refresh);
+    // A rename changes the database in place: its list stays the same.
+    connect(&m_model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
+        if (attribute == Database::Attr::name && dynamic_cast<Database*>(object))
+            m_nextTurn.request();
+    });
     refresh();
 }
 

@@ -288,6 +288,9 @@ void MainMenu::populate()
     addResponderItem(items, QStringLiteral("Underline"), QStringLiteral("Ctrl+U"), "underline");
     finishMenu(QStringLiteral("Format"));
 
+    // The notes window answers it; a sidebar hidden by dragging the divider comes back this way.
+    QAction* sidebar = addResponderItem(items, QStringLiteral("Show Sidebar"), QStringLiteral("Ctrl+Alt+S"), "toggleSidebar");
+    separator();
     addItem(items, QStringLiteral("Canvas"), {}, QStringLiteral("rectangle.3.group"), [this] { showCanvas(); });
     addItem(items, QStringLiteral("Toggle Appearance"), {}, QStringLiteral("moon"),
             [model] { model->toggleAppearance(); });
@@ -308,6 +311,14 @@ void MainMenu::populate()
             services.routines->saveCurrentSet();
     });
     finishMenu(QStringLiteral("View"));
+    // Named for what it will do: "Hide Sidebar" while the window shows its sidebar.
+    connect(m_menus.last(), &QMenu::aboutToShow, sidebar, [sidebar] {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        const QWidget* window = widgetWithSlot(focus, "toggleSidebar()");
+        sidebar->setText(window && window->property("sidebarShown").toBool() ? QStringLiteral("Hide Sidebar")
+                                                                              : QStringLiteral("Show Sidebar"));
+    });
+    connect(m_menus.last(), &QMenu::aboutToHide, sidebar, [sidebar] { sidebar->setText(QStringLiteral("Show Sidebar")); });
 
     addItem(items, QStringLiteral("Pin to Desktop"), QStringLiteral("Ctrl+P"), QStringLiteral("pin"), [this, model] {
         withSelectedNote([model](Note& note) { model->pinNoteToDesktop(note); });
@@ -474,6 +485,9 @@ bool MainMenu::hasResponder(const QByteArray& command, int tag, QWidget* focus)
     Q_UNUSED(tag);
     if (isWindowCommand(command))
         return windowCommandTarget(command) != nullptr;
+    // With nothing focused the chain starts at the active window, as a window answers commands too.
+    if (!focus)
+        focus = QApplication::activeWindow();
     if (widgetWithSlot(focus, QMetaObject::normalizedSignature(slotFor(command).constData())))
         return true;
     if (command == "pasteAsPlainText")
@@ -500,7 +514,7 @@ bool MainMenu::sendToResponder(const QByteArray& command, int tag)
         return true;
     }
 
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     const QByteArray signature = QMetaObject::normalizedSignature(slotFor(command).constData());
     if (QWidget* target = widgetWithSlot(focus, signature)) {
         const QMetaMethod method = target->metaObject()->method(target->metaObject()->indexOfMethod(signature));

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,6 +26,16 @@ QColor withOpacity(QColor color, qreal opacity)
 }
 
 } // namespace
+
+void paintFocusMark(QPainter& painter, const QRectF& bounds, qreal radius, Theme::Appearance appearance)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Theme::accent().resolve(appearance), 2));
+    painter.drawPath(Theme::continuousRoundedRect(bounds.adjusted(1, 1, -1, -1), std::max<qreal>(0, radius - 1)));
+    painter.restore();
+}
 
 HoverButton::HoverButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -215,7 +226,9 @@ void BarButton::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     if (hovering())
         painter.fillPath(Theme::continuousRoundedRect(bounds, 5), withOpacity(tint, 0.12));
-    Icons::paint(painter, bounds, m_symbol, 12, withOpacity(tint, iconOpacity(hovering())));
+    Icons::paint(painter, bounds, m_symbol, 12, withOpacity(tint, iconOpacity(hovering() || hasFocus())));
+    if (hasFocus())
+        paintFocusMark(painter, bounds, 5, Theme::appearanceOf(this));
 }
 
 HeaderIconButton::HeaderIconButton(const QString& symbol, const QString& help, std::function<void()> action,
@@ -240,6 +253,8 @@ void HeaderIconButton::paintEvent(QPaintEvent*)
     if (hovering())
         painter.fillPath(Theme::continuousRoundedRect(bounds, 7), Theme::hoverFill().resolve(appearance));
     Icons::paint(painter, bounds, m_symbol, 13, Theme::textSecondary().resolve(appearance));
+    if (hasFocus())
+        paintFocusMark(painter, bounds, 7, appearance);
 }
 
 PillButton::PillButton(const QString& label, const PillButtonStyle& style, QWidget* parent)

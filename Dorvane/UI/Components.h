@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 // A button that draws all of itself and knows whether the pointer is over it. Hover follows the
 // pointer without animation; the whole widget takes clicks unless a subclass narrows it.
@@ -19,6 +22,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The mark of the control the keyboard is on: a ring in the accent colour just inside `bounds`,
+// the same in every control that takes the keyboard, light and dark.
+void paintFocusMark(QPainter& painter, const QRectF& bounds, qreal radius, Theme::Appearance appearance);
 
 class HoverButton : public QAbstractButton {
     Q_OBJECT

@@ -130,7 +130,11 @@ QString menuTitle(QString text)
 
 QIcon symbolIcon(const QString& symbol)
 {
-    const QColor color = QApplication::palette().color(QPalette::Text);
+    return symbolIcon(symbol, QApplication::palette().color(QPalette::Text));
+}
+
+QIcon symbolIcon(const QString& symbol, const QColor& color)
+{
     QIcon icon;
     for (const qreal dpr : {1.0, 2.0}) {
         QPixmap pixmap(QSize(16, 16) * dpr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -19,5 +20,6 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent = nullptr);
 
 // A menu entry's image from the app's symbol table, in the menu's text colour.
 QIcon symbolIcon(const QString& symbol);
+QIcon symbolIcon(const QString& symbol, const QColor& color);
 // A title as a menu shows it: "&" is a literal, not a mnemonic.
 QString menuTitle(QString text);

@@ -10,6 +10,10 @@ class FakeOwnerAuth : public OwnerAuth {
 public:
     QStringList reasons;
     QList<std::function<void(Outcome)>> pending;
+    // Whether the account could be proved at all.
+    bool available = true;
+
+    bool canAuthenticate() const override { return available; }
 
     void authenticate(const QString& reason, std::function<void(Outcome)> done) override
     {

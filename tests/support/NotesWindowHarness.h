@@ -9,7 +9,12 @@
 #include "Model/NotesWindowService.h"
 #include "Notes/NotesWindowController.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 // The notes window over a model on an in-memory store: the window controller, the folder store and
 // operations, and a page maker that records the notes it made pages for. The model reaches the
@@ -64,3 +69,38 @@ struct NotesWindowHarness : NotesHarness, NotesWindowService {
     QList<bool> taskBar;
     int slashHides = 0;
 };
+
+// A right click as the window system delivers it: the press, the menu request, the release.
+inline void rightClick(QWidget& widget, const QPoint& at)
+{
+    QTest::mousePress(&widget, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QCoreApplication::sendEvent(&widget, &request);
+    QTest::mouseRelease(&widget, Qt::RightButton, {}, at);
+}
+
+// The menu on screen, or null.
+inline QMenu* shownMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+// Pixels within `tolerance` (summed over red, green and blue) of `color` inside an area of an image.
+inline int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 60)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
+                    + std::abs(pixel.blue() - color.blue()) < tolerance)
+                ++count;
+        }
+    }
+    return count;
+}

@@ -2,10 +2,13 @@
 
 #include "Databases/RowMenus.h"
 #include "FakeModelServices.h"
+#include "UI/ActionItem.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -61,6 +64,8 @@ TEST_F(RowMenusTest, rowMenuRenamesSetsStatusAndDeletes)
     QMenu* menu = clickMenu(0, RowsSurface::Control::more);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menuEntries(*menu), (QStringList{QStringLiteral("Rename"), QStringLiteral("Status"), QStringLiteral("-"), QStringLiteral("Delete Row")}));
+    EXPECT_TRUE(isDestructive(menuAction(*menu, QStringLiteral("Delete Row"))));
+    EXPECT_FALSE(menuAction(*menu, QStringLiteral("Delete Row"))->icon().isNull());
     EXPECT_EQ(menuEntries(*menuAction(*menu, QStringLiteral("Status"))->menu()),
         (QStringList{QStringLiteral("*Not started"), QStringLiteral("In progress"), QStringLiteral("Done")}));
     menuAction(*menu, QStringLiteral("Rename"))->trigger();
@@ -170,6 +175,35 @@ TEST_F(RowMenusTest, aPickedDayIsStoredOnceWhenTheDatePopoverCloses)
     settle();
     EXPECT_EQ(rows().at(0).due, cal.startOfDay(now));
     EXPECT_EQ(steps().size(), 3);
+}
+
+// The keyboard is in the calendar when the popover opens: arrows move the day and Return takes it,
+// storing it and closing. The weekday heading shows whole names, none cut short.
+TEST_F(RowMenusTest, returnOnADayTakesItAndTheWeekdaysShowWhole)
+{
+    const Calendar& cal = model.calendar();
+    DuePopover* due = clickPopover<DuePopover>(0, RowsSurface::Control::due);
+    ASSERT_TRUE(due);
+    settle();
+    QWidget* days = QApplication::focusWidget();
+    ASSERT_TRUE(days && due->calendar()->isAncestorOf(days));
+    saveGrab(due->grab(), QStringLiteral("due-popover"));
+    QTableView* grid = due->calendar()->findChild<QTableView*>();
+    ASSERT_TRUE(grid);
+    // The grid's first row holds the weekday names, drawn in the heading's font inside a margin of 3 a side.
+    const QFontMetrics metrics(due->calendar()->headerTextFormat().font());
+    for (int column = 0; column < 7; ++column) {
+        const QString name = grid->model()->data(grid->model()->index(0, column)).toString();
+        EXPECT_LE(metrics.horizontalAdvance(name) + 6, grid->columnWidth(column)) << name.toStdString();
+    }
+    const QPointer<DuePopover> shown(due);
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    ASSERT_TRUE(rows().at(0).due);
+    EXPECT_EQ(*rows().at(0).due, cal.startOfDay(cal.dateOf(now).addDays(1)));
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("Set Due")});
 }
 
 TEST_F(RowMenusTest, controlsCarryTheirHelpTags)

@@ -237,6 +237,24 @@ TEST_F(MarkdownFilesTest, importReadsOnlyRegularFilesInsideTheChosenFolder)
     EXPECT_EQ(titles, (QStringList{"Big", "Inside", "Inside", "Outside"}));
 }
 
+// Imported notes list in the files' order: the chosen files as chosen, a folder's in their names'
+// order with numbers by value; the prompt names the kinds of file it takes.
+TEST_F(MarkdownFilesTest, importListsTheNotesInTheFilesOrder)
+{
+    const QString chosen = files.filePath(QStringLiteral("chosen"));
+    // Each file is titled after its name: its text has no title of its own.
+    for (const char* name : {"b.md", "Note 10.md", "a.txt", "Note 2.md", "sub/c.md"})
+        writeFile(chosen + u'/' + QLatin1String(name), QByteArray());
+    writeFile(files.filePath(QStringLiteral("single.md")), QByteArray());
+    harness.chooser.picked = QStringList{files.filePath(QStringLiteral("single.md")), chosen};
+    model.importNotes();
+    EXPECT_EQ(harness.chooser.prompts.last(), "Choose Markdown, text or HTML files, or a folder");
+    QStringList titles;
+    for (Note* n : model.notes())
+        titles << n->title();
+    EXPECT_EQ(titles, (QStringList{"single", "a", "b", "Note 2", "Note 10", "c"}));
+}
+
 TEST(NoteFilesDecode, readsEachEncodingAsItsOwnText)
 {
     const QString cafe = QStringLiteral("Café crème\n");
@@ -280,7 +298,7 @@ TEST_F(MarkdownFilesTest, anImportThatReadsNothingStillReportsAndRecordsAStep)
     model.undoManager()->removeAllActions();
     model.importNotes();
     EXPECT_FALSE(model.undoManager()->canUndo());
-    EXPECT_EQ(harness.chooser.prompts.last(), "Choose Markdown files or a folder (Notion export, Apple Notes export)");
+    EXPECT_EQ(harness.chooser.prompts.last(), "Choose Markdown, text or HTML files, or a folder");
 }
 
 } // namespace

@@ -3,16 +3,23 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
+#include "WidgetTestApp.h"
 
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
 #include "Notes/NoteListView.h"
+#include "Notes/NotesSidebar.h"
+#include "Notes/NotesWindow.h"
+#include "Notes/SidebarModel.h"
+#include "UI/ActionItem.h"
 #include "UI/DragPayloads.h"
+#include "UI/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -145,6 +152,25 @@ TEST_F(NoteListViewTest, rowsDragAsNoteReferences)
     EXPECT_FALSE(view->listModel().flags(view->listModel().index(0)) & Qt::ItemIsSelectable);
 }
 
+// A dragged row shows a small label of its note up and to the right of the pointer, clear of the
+// row under the pointer (the folder it will land in), light and dark.
+TEST_F(NoteListViewTest, aDraggedNoteShowsASmallLabelClearOfThePointer)
+{
+    open();
+    for (const bool dark : {false, true}) {
+        view->setPalette(Theme::palette(dark));
+        QPoint hotSpot;
+        const QPixmap image = NoteListView::dragImage(QStringLiteral("A rather long title of a note that goes on"), *view, &hotSpot);
+        const QRect placed(-hotSpot, image.deviceIndependentSize().toSize());
+        EXPECT_LE(placed.width(), 200);
+        EXPECT_LE(placed.height(), 30);
+        // A sidebar row reaches 14 above the pointer at most.
+        EXPECT_LT(placed.bottom(), -10);
+        EXPECT_GE(placed.left(), 8);
+        saveGrab(image, dark ? QStringLiteral("note-drag-label-dark") : QStringLiteral("note-drag-label-light"));
+    }
+}
+
 TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)
 {
     harness.folders.setSaved({QStringLiteral("New Folder"), QStringLiteral("Work")});
@@ -172,6 +198,86 @@ TEST_F(NoteListViewTest, moveToListsTheDrawerFirstAndNewFolderIsOneUndoStep)
     EXPECT_EQ(a->space(), "Work");
     EXPECT_FALSE(harness.folders.saved().contains("New Folder 2"));
     EXPECT_EQ(harness.folders.renaming(), std::nullopt);
+}
+
+// At launch the list shows its top (Pinned, Today) when the selected note is on screen from there;
+// a note further down is scrolled into view.
+TEST_F(NoteListViewTest, theListOpensAtItsTopWhenTheSelectedNoteFitsThere)
+{
+    for (int i = 0; i < 2; ++i)
+        harness.note(QStringLiteral("pinned %1").arg(i), "Inbox", TestTime::at(cal, 2020, 1, 1, 9 + i))->setPinned(true);
+    QList<Note*> today;
+    for (int i = 0; i < 20; ++i)
+        today << harness.note(QStringLiteral("today %1").arg(i), "Inbox", TestTime::at(cal, 2026, 3, 11, 10, 50 - i));
+    model.deskChanged();
+    struct Case {
+        int selected;
+        bool atTop;
+    };
+    for (const Case& c : {Case{0, true}, Case{3, true}, Case{18, false}}) {
+        model.setSelectedNote(today[c.selected]->uuid());
+        open();
+        QCoreApplication::processEvents();
+        QListView& list = *view->list();
+        const QRect row = list.visualRect(list.currentIndex());
+        EXPECT_EQ(list.currentIndex().data(NoteListModel::NoteIdRole).toUuid(), today[c.selected]->uuid()) << c.selected;
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() < list.viewport()->height()) << c.selected;
+        EXPECT_EQ(list.verticalScrollBar()->value() == 0, c.atTop) << c.selected;
+        view.reset();
+    }
+}
+
+TEST_F(NoteListViewTest, aRightClickOnARowOpensItsMenuWithoutOpeningTheNote)
+{
+    Note* a = harness.note("a", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
+    Note* b = harness.note("b", "Inbox", TestTime::at(cal, 2026, 3, 11, 9));
+    model.setSelectedNote(a->uuid());
+    open();
+    QWidget* viewport = view->list()->viewport();
+    const QPoint at = view->list()->visualRect(view->listModel().index(*view->listModel().rowOf(b->uuid()))).center();
+    rightClick(*viewport, at);
+    QCoreApplication::processEvents();
+    QMenu* menu = shownMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), "Pin to Desktop");
+    EXPECT_EQ(model.selectedNote(), a->uuid());
+    EXPECT_EQ(view->list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), a->uuid());
+    menu->close();
+    QCoreApplication::processEvents();
+}
+
+// The note and folder menus show their symbols and mark their Delete entries as destructive.
+TEST_F(NoteListViewTest, rowAndFolderMenusShowSymbolsAndAMarkedDelete)
+{
+    Note* a = harness.note("a", "Work", Clock::now());
+    harness.controller.show();
+    NotesWindow& window = *harness.controller.window();
+    NotesSidebar& sidebar = *window.sidebar();
+    struct Case {
+        const char* name;
+        std::function<QMenu*()> make;
+        QStringList withSymbols;
+        QString destructive;
+    };
+    const QList<Case> cases{
+        {"note", [&] { return window.noteList()->noteMenu(*a, nullptr); }, {"Pin to Desktop", "Copy Link"}, "Delete"},
+        {"folder", [&] { return sidebar.folderMenu(sidebar.sidebarModel().folderIndex("Work"), nullptr); },
+            {"New Note in Work", "New Subfolder", "Rename"}, "Delete Folder"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(c.make());
+        QStringList symbols;
+        QStringList destructive;
+        for (QAction* action : menu->actions()) {
+            if (!action->icon().isNull() && !isDestructive(action))
+                symbols << action->text();
+            if (isDestructive(action) && !action->icon().isNull())
+                destructive << action->text();
+        }
+        EXPECT_EQ(symbols, c.withSymbols) << c.name;
+        EXPECT_EQ(destructive, QStringList{c.destructive}) << c.name;
+        EXPECT_TRUE(qobject_cast<AppMenu*>(menu.get())) << c.name;
+    }
 }
 
 TEST_F(NoteListViewTest, deletingTheSelectedNoteSelectsTheFirstOtherNote)

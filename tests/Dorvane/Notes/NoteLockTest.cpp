@@ -120,6 +120,20 @@ TEST_F(NoteLockTest, aRefusedCancelledOrImpossibleCheckChangesNothing)
     EXPECT_EQ(auth.reasons.last(), "open \u201C\u201D");
 }
 
+// On an account no password can prove (a locked or absent password), a lock is refused with a
+// toast: no answer could ever open the note again.
+TEST_F(NoteLockTest, aLockIsRefusedWhereNoPasswordCanBeChecked)
+{
+    auth.available = false;
+    lock.toggle(*note);
+    EXPECT_EQ(state(), State::open);
+    EXPECT_FALSE(model.undoManager()->canUndo());
+    EXPECT_EQ(lastToast(), "Can't lock notes: this account has no password that can be checked");
+    auth.available = true;
+    lock.toggle(*note);
+    EXPECT_EQ(state(), State::hidden);
+}
+
 TEST_F(NoteLockTest, relockDropsTheStepsThatWouldShowALockedNote)
 {
     Note* other = model.newNote(QStringLiteral("Other"), QStringLiteral("Inbox"), {}, false);

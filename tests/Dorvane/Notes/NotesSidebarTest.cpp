@@ -3,9 +3,12 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
+#include "WidgetTestApp.h"
 
 #include "Notes/NotesSidebar.h"
+#include "Notes/NotesWindow.h"
 #include "Notes/SidebarModel.h"
+#include "Store/Database.h"
 #include "Store/TodayItem.h"
 #include "UI/DragPayloads.h"
 #include "UI/Theme.h"
@@ -164,9 +167,14 @@ TEST_F(NotesSidebarTest, aNoteDraggedOverAFolderLightsItAndDropsIntoIt)
     QCoreApplication::sendEvent(viewport, &enter);
     QDragMoveEvent move(over, Qt::MoveAction, payload, Qt::LeftButton, Qt::NoModifier);
     move.setDropAction(Qt::MoveAction);
+    const QRect row = sidebar->tree()->visualRect(rows().folderIndex("Work"));
+    const int before = pixelsNear(viewport->grab().toImage(), row, Theme::accent().resolve(Theme::Appearance::light));
     QCoreApplication::sendEvent(viewport, &move);
     EXPECT_TRUE(move.isAccepted());
     EXPECT_EQ(QModelIndex(sidebar->tree()->dropTarget()), rows().folderIndex("Work"));
+    // The row it will land in is ringed in the accent colour.
+    EXPECT_GT(pixelsNear(viewport->grab().toImage(), row, Theme::accent().resolve(Theme::Appearance::light)), before + 40);
+    saveGrab(viewport->grab(), QStringLiteral("sidebar-drop-target"));
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(viewport, &leave);
     EXPECT_FALSE(sidebar->tree()->dropTarget().isValid());
@@ -240,6 +248,89 @@ TEST_F(NotesSidebarTest, aNewSubfolderOpensItsNameFieldAndReturnKeepsTheName)
     EXPECT_FALSE(shown.nameField());
     EXPECT_TRUE(harness.folders.saved().contains("Workshop/New Folder"));
     EXPECT_EQ(model.undoManager()->undoActionName(), "New Folder");
+}
+
+// A new folder's name field takes the keyboard, but the list keeps showing what the user chose.
+TEST_F(NotesSidebarTest, makingAFolderKeepsTheFilterTheUserHad)
+{
+    sidebar.reset();
+    harness.controller.show();
+    NotesWindow& window = *harness.controller.window();
+    window.activateWindow();
+    NotesSidebar& shown = *window.sidebar();
+    SidebarModel& list = shown.sidebarModel();
+    struct Way {
+        const char* how;
+        std::function<void()> make;
+    };
+    const QList<Way> ways{
+        {"the Folders +", [&] { QTest::mouseClick(shown.newFolderButton(), Qt::LeftButton); }},
+        // What File › New Folder (Ctrl+Alt+N) runs.
+        {"New Folder", [&] { harness.folderOps.newFolder(std::nullopt); }},
+        {"New Subfolder", [&] {
+             std::unique_ptr<QMenu> menu(shown.folderMenu(list.folderIndex("Workshop"), nullptr));
+             menu->actions().at(1)->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        harness.ui.setFilter(NotesFilter::inbox());
+        settle();
+        way.make();
+        settle();
+        FolderNameField* field = shown.nameField();
+        ASSERT_TRUE(field) << way.how;
+        EXPECT_TRUE(field->hasFocus()) << way.how;
+        EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox()) << way.how;
+        EXPECT_EQ(shown.tree()->currentIndex().data().toString(), "Drawer") << way.how;
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox()) << way.how;
+    }
+}
+
+TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
+{
+    Database* table = model.createDatabase(QStringLiteral("Reading"));
+    BlockData block;
+    block.id = QUuid::createUuid();
+    block.kind = BlockKind::database;
+    block.databaseID = table->uuid();
+    harness.note("books", "Inbox", Clock::now(), {block});
+    settle();
+    auto databaseNames = [&] {
+        QStringList names;
+        for (int i = 0; i < rows().rowCount(); ++i) {
+            const QModelIndex row = rows().index(i, 0);
+            if (row.data(SidebarModel::KindRole).toInt() == int(SidebarModel::RowKind::database))
+                names << row.data().toString();
+        }
+        return names;
+    };
+    EXPECT_EQ(databaseNames(), QStringList{"Reading"});
+    model.renameDatabase(*table, QStringLiteral("Books"));
+    settle();
+    EXPECT_EQ(databaseNames(), QStringList{"Books"});
+    model.undo();
+    settle();
+    EXPECT_EQ(databaseNames(), QStringList{"Reading"});
+}
+
+// A right click opens the row's menu on that row; what the list shows and which row is chosen stay.
+TEST_F(NotesSidebarTest, aRightClickOnAFolderOpensItsMenuWithoutChoosingIt)
+{
+    harness.ui.setFilter(NotesFilter::inbox());
+    settle();
+    QWidget* viewport = sidebar->tree()->viewport();
+    const QPoint at = sidebar->tree()->visualRect(rows().folderIndex("Workshop")).center();
+    rightClick(*viewport, at);
+    settle();
+    QMenu* menu = shownMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().first()->text(), "New Note in Workshop");
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox());
+    EXPECT_EQ(current(), library("Drawer"));
+    menu->close();
+    settle();
 }
 
 TEST_F(NotesSidebarTest, folderMenusOfferNewSubfolderOnlyAtTheTop)

@@ -6,7 +6,9 @@
 #include "WidgetTestApp.h"
 
 #include "Model/ModelServices.h"
+#include "Notes/NotesWindow.h"
 #include "Shell/MainMenu.h"
+#include "Shell/NotesWindowWiring.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -80,7 +83,7 @@ TEST_F(MainMenuTest, menusItemsKeysAndSymbolsInOrder)
           "Command Palette [Ctrl+K] (command)"}},
         {"Format", {"Bold [Ctrl+B]", "Italic [Ctrl+I]", "Underline [Ctrl+U]"}},
         {"View",
-         {"Canvas (rectangle.3.group)", "Toggle Appearance (moon)", "-", "Hide All Stickies [Ctrl+Alt+H] (eye.slash)",
+         {"Show Sidebar [Ctrl+Alt+S]", "-", "Canvas (rectangle.3.group)", "Toggle Appearance (moon)", "-", "Hide All Stickies [Ctrl+Alt+H] (eye.slash)",
           "Tidy Up Stickies (square.grid.2x2)", "-", "Evening Sweep (sunset)",
           "Presentation Mode (rectangle.on.rectangle.slash)", "Save Layout as Set (square.stack.3d.up)"}},
         {"Note",
@@ -339,6 +342,38 @@ TEST_F(KeyEquivalentsTest, theFormatMenuOffersOnlyWhatTheFocusedControlDoes)
     rich->setFocus();
     Q_EMIT format->aboutToShow();
     EXPECT_EQ(enabled(), (QStringList{"Bold", "Italic", "Underline"}));
+}
+
+// View › Show Sidebar reaches the active window even with nothing focused in it, by menu and key,
+// and reads "Hide Sidebar" while the sidebar shows.
+TEST_F(KeyEquivalentsTest, showSidebarReachesTheActiveWindowAndNamesWhatItWillDo)
+{
+    NotesWindowWiring wiring(model, {});
+    wiring.show();
+    NotesWindow& notes = *wiring.controller().window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&notes));
+    // Nothing focused in it, as a new notes window starts.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    // Dragging the divider to the edge hides the sidebar.
+    notes.splitter()->setSizes({0, notes.width()});
+    ASSERT_FALSE(notes.sidebarShown());
+    QMenu* view = menu->menus().at(4);
+    Q_EMIT view->aboutToShow();
+    EXPECT_TRUE(view->actions().first()->isEnabled());
+    EXPECT_EQ(MainMenu::titleOf(view->actions().first()), "Show Sidebar");
+    Q_EMIT view->aboutToHide();
+    choose("Show Sidebar");
+    EXPECT_TRUE(notes.sidebarShown());
+    EXPECT_GE(notes.splitter()->sizes().value(0), 200);
+    Q_EMIT view->aboutToShow();
+    EXPECT_EQ(MainMenu::titleOf(view->actions().first()), "Hide Sidebar");
+    Q_EMIT view->aboutToHide();
+    QTest::keyClick(&notes, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(notes.sidebarShown());
+    QTest::keyClick(&notes, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(notes.sidebarShown());
 }
 
 TEST_F(KeyEquivalentsTest, windowKeysActOnlyOnWindowsWithThoseButtons)

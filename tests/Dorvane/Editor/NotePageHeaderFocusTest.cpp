@@ -1,0 +1,70 @@
+#include "NotePageFixture.h"
+
+#include "Editor/NotePageHeader.h"
+#include "UI/Components.h"
+
+#include <QAbstractButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotePageHeaderFocusTest : public NotePageFixture {};
+
+int headerAccentPixels(const QImage& image, const QRect& area, const QColor& accent)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                    + std::abs(pixel.blue() - accent.blue()) < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The header's buttons are Tab stops, in the order they show, and each one marks itself while it
+// has the keyboard, light and dark (the pin button on its accent capsule with a white ring inside).
+TEST_F(NotePageHeaderFocusTest, theHeaderButtonsTakeTabAndShowAMark)
+{
+    openPage({paragraph(QStringLiteral("a"))});
+    NotePageHeader& header = *page->header();
+    const QList<QAbstractButton*> buttons = header.findChildren<QAbstractButton*>();
+    QStringList names;
+    for (QAbstractButton* button : buttons) {
+        if (button->isVisibleTo(&header) && (button->focusPolicy() & Qt::TabFocus))
+            names << button->accessibleName();
+    }
+    EXPECT_EQ(names, (QStringList{"Add a checklist", "Add a table database", "Add a drawing", "Pin to Desktop",
+                         "More actions", "Share"}));
+    for (const bool dark : {false, true}) {
+        useAppearance(dark);
+        const Theme::Appearance look = dark ? Theme::Appearance::dark : Theme::Appearance::light;
+        const QColor accent = Theme::accent().resolve(look);
+        for (QAbstractButton* button : buttons) {
+            if (!button->isVisibleTo(&header))
+                continue;
+            page->setFocus(Qt::OtherFocusReason);
+            settle();
+            const QRect area = QRect(button->mapTo(&header, QPoint()), button->size());
+            const QImage before = header.grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(button->hasFocus()) << button->accessibleName().toStdString();
+            const QImage after = header.grab().toImage();
+            const bool pin = button == header.pinButton();
+            // On the accent capsule the mark is the white ring.
+            const QColor mark = pin ? QColor(Qt::white) : accent;
+            EXPECT_GT(headerAccentPixels(after, area, mark), headerAccentPixels(before, area, mark) + 20)
+                << button->accessibleName().toStdString() << (dark ? " dark" : " light");
+        }
+        header.pinButton()->setFocus(Qt::TabFocusReason);
+        settle();
+        saveGrab(header.grab(), dark ? QStringLiteral("page-header-focus-dark") : QStringLiteral("page-header-focus-light"));
+    }
+}
+
+} // namespace
