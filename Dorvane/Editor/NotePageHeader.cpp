@@ -7,6 +7,7 @@
 #include "Model/VersionHistory.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
+#include "UI/ActionItem.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/StickyMenus.h"
@@ -231,7 +232,7 @@ QString NotePageHeader::pinLabel() const
 
 QMenu* NotePageHeader::buildMoreMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
+    auto* menu = new AppMenu(parent);
     Note* note = m_model.note(m_noteID);
     if (!note)
         return menu;
@@ -261,10 +262,11 @@ QMenu* NotePageHeader::buildMoreMenu(QWidget* parent)
         });
     }
     menu->addSeparator();
-    menu->addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Note"), this, [this] {
+    QAction* remove = menu->addAction(QStringLiteral("Delete Note"), this, [this] {
         if (Note* n = m_model.note(m_noteID))
             m_model.deleteNote(*n);
     });
+    markDestructive(remove, QStringLiteral("trash"));
     return menu;
 }
 

@@ -10,6 +10,7 @@
 #include "Editor/NotePageHeader.h"
 #include "Editor/VersionHistoryView.h"
 #include "Store/NoteVersion.h"
+#include "UI/ActionItem.h"
 #include "UI/Components.h"
 #include "UI/RowTextField.h"
 
@@ -94,6 +95,8 @@ TEST_F(NoteEditorViewTest, theHeaderFollowsEachLockState)
         EXPECT_TRUE(page->header()->pinButton()->isVisibleTo(page.get()));
         EXPECT_EQ(page->header()->breadcrumbAccessibleName(), "Drawer, Plans");
         EXPECT_EQ(moreMenu(), c.menu);
+        std::unique_ptr<QMenu> built(page->header()->buildMoreMenu(nullptr));
+        EXPECT_TRUE(isDestructive(built->actions().constLast()));
     }
     // The locked view opens the note through the lock.
     setLocked(true, false);
