@@ -1,3 +1,4 @@
+#include "PixelCount.h"
 #include "NotePageFixture.h"
 
 #include "Editor/NotePageHeader.h"
@@ -10,21 +11,6 @@
 namespace {
 
 class NotePageHeaderFocusTest : public NotePageFixture {};
-
-int headerAccentPixels(const QImage& image, const QRect& area, const QColor& accent)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
-                    + std::abs(pixel.blue() - accent.blue()) < 60)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // The header's buttons are Tab stops, in the order they show, and each one marks itself while it
 // has the keyboard, light and dark (the pin button on its accent capsule with a white ring inside).
@@ -58,7 +44,7 @@ TEST_F(NotePageHeaderFocusTest, theHeaderButtonsTakeTabAndShowAMark)
             const bool pin = button == header.pinButton();
             // On the accent capsule the mark is the white ring.
             const QColor mark = pin ? QColor(Qt::white) : accent;
-            EXPECT_GT(headerAccentPixels(after, area, mark), headerAccentPixels(before, area, mark) + 20)
+            EXPECT_GT(pixelsNear(after, area, mark), pixelsNear(before, area, mark) + 20)
                 << button->accessibleName().toStdString() << (dark ? " dark" : " light");
         }
         header.pinButton()->setFocus(Qt::TabFocusReason);

@@ -1,30 +1,15 @@
-#include "UI/ActionItem.h"
-#include "UI/Theme.h"
+#include "PixelCount.h"
+#include "WidgetTestApp.h"
 
 #include "Store/Prefs.h"
-#include "WidgetTestApp.h"
+#include "UI/ActionItem.h"
+#include "UI/Theme.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Pixels near `color` inside `area` of the image.
-int pixelsNear(const QImage& image, const QRect& area, const QColor& color)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green())
-                    + std::abs(pixel.blue() - color.blue()) < 90)
-                ++count;
-        }
-    }
-    return count;
-}
 
 // A destructive entry's title and symbol draw in red, light and dark; the others keep the text colour.
 TEST(AppMenu, drawsDestructiveEntriesInRed)
@@ -43,8 +28,8 @@ TEST(AppMenu, drawsDestructiveEntriesInRed)
         QCoreApplication::processEvents();
         const QImage image = menu.grab().toImage();
         const QColor red = Theme::red().resolve(look);
-        EXPECT_GT(pixelsNear(image, menu.actionGeometry(remove), red), 30) << (look == Theme::Appearance::dark ? "dark" : "light");
-        EXPECT_LT(pixelsNear(image, menu.actionGeometry(keep), red), 5);
+        EXPECT_GT(pixelsNear(image, menu.actionGeometry(remove), red, 90), 30) << (look == Theme::Appearance::dark ? "dark" : "light");
+        EXPECT_LT(pixelsNear(image, menu.actionGeometry(keep), red, 90), 5);
         saveGrab(menu.grab(), look == Theme::Appearance::dark ? QStringLiteral("menu-destructive-dark") : QStringLiteral("menu-destructive-light"));
         menu.close();
     }
