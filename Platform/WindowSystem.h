@@ -77,6 +77,16 @@ public:
     virtual QList<WindowInfo> applicationWindows() const = 0;
     // Asks the window manager to activate a window, as a pager would; false when the window is gone.
     virtual bool activate(WId window) = 0;
+    // The window manager's clients from the bottom to the top (client windows, not frames); empty
+    // where it lists none. stackingChanged() follows it.
+    virtual QList<WId> stackingOrder() const { return {}; }
+    // Asks the window manager to put `window` directly below `sibling`, as a pager would; managers
+    // keep each window in its layer.
+    virtual void restackBelow(WId window, WId sibling)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(sibling);
+    }
 
     // Active windows, the current one first, each once, windows that were closed left out.
     QList<WindowInfo> activationHistory() const { return m_history; }
@@ -94,6 +104,8 @@ Q_SIGNALS:
     // The active window now belongs to another application (another WM_CLASS, this app's own
     // windows, or no window at all), not merely another window of the same one.
     void activeApplicationChanged();
+    // The window manager restacked its windows: a click raised one, or a program did.
+    void stackingChanged();
 
 protected:
     // Backends report each newly active window, the loss of an active window and the windows

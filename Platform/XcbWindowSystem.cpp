@@ -745,6 +745,25 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     } else if (notify->atom == d->ewmh._NET_CLIENT_LIST) {
         d->clientListChanged = true;
         d->schedule();
+    } else if (notify->atom == d->ewmh._NET_CLIENT_LIST_STACKING) {
+        Q_EMIT stackingChanged();
     }
     return false;
+}
+
+void XcbWindowSystem::restackBelow(WId window, WId sibling)
+{
+    if (!d->c)
+        return;
+    xcb_ewmh_request_restack_window(&d->ewmh, d->screenNumber, xcb_window_t(window), xcb_window_t(sibling),
+                                    XCB_STACK_MODE_BELOW);
+    xcb_flush(d->c);
+}
+
+QList<WId> XcbWindowSystem::stackingOrder() const
+{
+    if (!d->c)
+        return {};
+    const QList<quint32> ids = Xcb::property32(d->c, d->root, d->ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+    return QList<WId>(ids.cbegin(), ids.cend());
 }

@@ -25,6 +25,8 @@ public:
     std::optional<WindowInfo> activeWindow() const override;
     bool activate(WId window) override;
     QList<WindowInfo> applicationWindows() const override;
+    QList<WId> stackingOrder() const override;
+    void restackBelow(WId window, WId sibling) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
