@@ -54,6 +54,9 @@ public:
     virtual void setInputRegion(QWindow* window, const std::optional<QRegion>& region) = 0;
     // Whether a compositing manager runs, so translucent margins show what lies behind them.
     virtual bool compositing() const = 0;
+    // Whether the compositor may shadow every window's whole rectangle, with no way to ask it not to
+    // for one window; a window's clear margin then shows as a dark box.
+    virtual bool shadowsEveryWindow() const { return false; }
     // Whether the compositor blurs what lies behind the parts of a window that ask for it.
     virtual bool blursBehind() const { return false; }
     // Asks the compositor to blur what lies behind `region` (window coordinates); absent or empty
