@@ -1,6 +1,7 @@
 // Desk windows under compositors that draw shadows of their own (xcompmgr -c, picom --shadow),
-// and without a compositor: a sticky, a pad and the shortcuts card draw their own shadows, so
-// their clear margins must show what lies behind them, not a dark box. The program runs on a private X server of its own (never the user's
+// and without a compositor: a sticky and the shortcuts card draw their own shadows, so their
+// clear margins must show what lies behind them, not a dark box; without a compositor the card is
+// cut to its rounded outline. The program runs on a private X server of its own (never the user's
 // desktop) and reads the screen back.
 
 #include "Desk/StickyPanel.h"
@@ -181,6 +182,25 @@ TEST_P(DeskShadowsTest, clearMarginsShowTheDesktopNotACompositorShadow)
     const QString grab = QStringLiteral("grabs/desk-shadows-%1.png").arg(QString::fromLatin1(GetParam().name));
     QDir().mkpath(QStringLiteral("grabs"));
     shot.save(grab);
+}
+
+TEST_P(DeskShadowsTest, theShortcutsCardHasRoundCornersWhereItIsCutToItsOutline)
+{
+    model->prefs().setValue(QStringLiteral("showHints"), true);
+    onboarding = std::make_unique<OnboardingController>(*model, OnboardingController::Services{&screens, nullptr, {}, {}});
+    onboarding->showShortcutsCard();
+    FloatingPanel* card = onboarding->card();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::viewable(hex(card->winId())) && card->contentFrame().height() < 300; },
+                                waitMs));
+    if (!card->isMasked())
+        GTEST_SKIP() << "translucent over this compositor: nothing is cut";
+    const QRegion cut = card->windowHandle()->mask();
+    const QRect paper = card->contentFrame().translated(-card->geometry().topLeft());
+    ASSERT_TRUE(cut.contains(paper.center()));
+    for (const QPoint& corner : {paper.topLeft() + QPoint(2, 2), paper.topRight() + QPoint(-2, 2),
+                                 paper.bottomLeft() + QPoint(2, -2), paper.bottomRight() - QPoint(2, 2)})
+        EXPECT_FALSE(cut.contains(corner)) << corner.x() << "," << corner.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, DeskShadowsTest, ::testing::ValuesIn(shadowCases), DeskShadowsTest::paramName);
