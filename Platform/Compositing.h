@@ -5,5 +5,8 @@
 namespace Compositing {
 
 bool active();
+// The compositor may draw a shadow of every window's whole rectangle and cannot be asked not to
+// for one window (xcompmgr, with -c or -C): a window with a clear margin would show a dark box.
+bool shadowsEveryWindow();
 
 } // namespace Compositing

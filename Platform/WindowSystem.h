@@ -54,6 +54,9 @@ public:
     virtual void setInputRegion(QWindow* window, const std::optional<QRegion>& region) = 0;
     // Whether a compositing manager runs, so translucent margins show what lies behind them.
     virtual bool compositing() const = 0;
+    // Whether the compositor may shadow every window's whole rectangle, with no way to ask it not to
+    // for one window; a window's clear margin then shows as a dark box.
+    virtual bool shadowsEveryWindow() const { return false; }
     // Whether the compositor blurs what lies behind the parts of a window that ask for it.
     virtual bool blursBehind() const { return false; }
     // Asks the compositor to blur what lies behind `region` (window coordinates); absent or empty
@@ -84,6 +87,16 @@ public:
         Q_UNUSED(application);
         return {};
     }
+    // The window manager's clients from the bottom to the top (client windows, not frames); empty
+    // where it lists none. stackingChanged() follows it.
+    virtual QList<WId> stackingOrder() const { return {}; }
+    // Asks the window manager to put `window` directly below `sibling`, as a pager would; managers
+    // keep each window in its layer.
+    virtual void restackBelow(WId window, WId sibling)
+    {
+        Q_UNUSED(window);
+        Q_UNUSED(sibling);
+    }
 
     // Active windows, the current one first, each once, windows that were closed left out.
     QList<WindowInfo> activationHistory() const { return m_history; }
@@ -101,6 +114,8 @@ Q_SIGNALS:
     // The active window now belongs to another application (another WM_CLASS, this app's own
     // windows, or no window at all), not merely another window of the same one.
     void activeApplicationChanged();
+    // The window manager restacked its windows: a click raised one, or a program did.
+    void stackingChanged();
 
 protected:
     // Backends report each newly active window, the loss of an active window and the windows

@@ -62,6 +62,7 @@ struct XcbWindowSystem::Private {
     bool shape = false;
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t blurRegion = XCB_ATOM_NONE;
+    xcb_atom_t shadowSwitch = XCB_ATOM_NONE;
     QHash<QWindow*, WindowState> windows;
     QHash<xcb_window_t, QWindow*> byId;
     xcb_window_t lastActive = XCB_WINDOW_NONE;
@@ -111,9 +112,20 @@ struct XcbWindowSystem::Private {
             atoms << ewmh._NET_WM_STATE_STICKY << ewmh._NET_WM_STATE_SKIP_TASKBAR << ewmh._NET_WM_STATE_SKIP_PAGER;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh._NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 32, 1,
                                 &allDesktops);
+            withoutCompositorShadow(window);
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM, 32,
                             uint32_t(atoms.size()), atoms.constData());
+    }
+
+    // A desk window draws its own shadow inside its clear margin: a compositor's shadow would be a
+    // dark box around that margin. Compositors read the switch on the outermost window, the
+    // manager's frame, so it goes on both.
+    void withoutCompositorShadow(xcb_window_t window)
+    {
+        static const quint32 off = 0;
+        if (shadowSwitch != XCB_ATOM_NONE)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, shadowSwitch, XCB_ATOM_CARDINAL, 32, 1, &off);
     }
 
     // Once mapped the window manager owns those properties; changes go to it as client messages.
@@ -422,6 +434,7 @@ XcbWindowSystem::XcbWindowSystem(QObject* parent) : WindowSystem(parent), d(std:
     d->root = d->ewmh.screens[d->screenNumber]->root;
     d->wmState = Xcb::internAtom(c, "WM_STATE");
     d->blurRegion = Xcb::internAtom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    d->shadowSwitch = Xcb::internAtom(c, "_COMPTON_SHADOW");
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
     d->shape = shape && shape->present;
 
@@ -541,6 +554,11 @@ bool XcbWindowSystem::eventFilter(QObject* watched, QEvent* event)
 bool XcbWindowSystem::compositing() const
 {
     return d->c && Compositing::active();
+}
+
+bool XcbWindowSystem::shadowsEveryWindow() const
+{
+    return d->c && Compositing::shadowsEveryWindow();
 }
 
 bool XcbWindowSystem::blursBehind() const
@@ -739,6 +757,10 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         if (QWindow* window = d->tracked(reparent->window)) {
             WindowState& state = d->windows[window];
             state.frame = reparent->parent == d->root ? xcb_window_t(XCB_WINDOW_NONE) : reparent->parent;
+            if (state.desk && state.frame != XCB_WINDOW_NONE) {
+                d->withoutCompositorShadow(state.frame);
+                xcb_flush(d->c);
+            }
             if (state.frame != XCB_WINDOW_NONE && state.input) {
                 d->frameShapes.insert(window);
                 d->schedule();
@@ -789,6 +811,25 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     } else if (notify->atom == d->ewmh._NET_CLIENT_LIST) {
         d->clientListChanged = true;
         d->schedule();
+    } else if (notify->atom == d->ewmh._NET_CLIENT_LIST_STACKING) {
+        Q_EMIT stackingChanged();
     }
     return false;
+}
+
+void XcbWindowSystem::restackBelow(WId window, WId sibling)
+{
+    if (!d->c)
+        return;
+    xcb_ewmh_request_restack_window(&d->ewmh, d->screenNumber, xcb_window_t(window), xcb_window_t(sibling),
+                                    XCB_STACK_MODE_BELOW);
+    xcb_flush(d->c);
+}
+
+QList<WId> XcbWindowSystem::stackingOrder() const
+{
+    if (!d->c)
+        return {};
+    const QList<quint32> ids = Xcb::property32(d->c, d->root, d->ewmh._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW);
+    return QList<WId>(ids.cbegin(), ids.cend());
 }

@@ -19,6 +19,7 @@ public:
     void setLevel(QWindow* window, Level level) override;
     void setInputRegion(QWindow* window, const std::optional<QRegion>& region) override;
     bool compositing() const override;
+    bool shadowsEveryWindow() const override;
     bool blursBehind() const override;
     void setBlurRegion(QWindow* window, const std::optional<QRegion>& region) override;
     std::optional<WId> windowBelow(const QPoint& globalPoint, WId below) const override;
@@ -26,6 +27,8 @@ public:
     bool activate(WId window) override;
     QList<WindowInfo> applicationWindows() const override;
     QList<QRect> deskWindowFrames(const QString& application) const override;
+    QList<WId> stackingOrder() const override;
+    void restackBelow(WId window, WId sibling) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

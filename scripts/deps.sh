@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   libpam0g-dev libgl-dev dbus
   fonts-material-design-icons-iconfont fonts-noto-color-emoji libqt6svg6
-  xvfb xauth openbox tint2 xcompmgr xdotool wmctrl x11-utils dunst at-spi2-core
+  xvfb xauth openbox tint2 xcompmgr picom xdotool wmctrl x11-utils dunst at-spi2-core
   xdg-utils libglib2.0-bin desktop-file-utils
 )
 bench=false

@@ -146,6 +146,8 @@ void OnboardingController::showShortcutsCard()
     chrome->setFixedWidth(cardWidth);
     chrome->movesWindow = false;
     panel->setContent(chrome);
+    // Cut to the card's rounded outline, not to a square, where the window is cut.
+    panel->setPaperRadius(WidgetChrome::radius);
     m_card = panel;
     m_cardView = view;
     panel->orderFrontRegardless();

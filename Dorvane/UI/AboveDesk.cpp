@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
@@ -21,13 +23,41 @@ QList<QPointer<QWidget>>& kept()
 
 bool g_raisePending = false;
 
+// A window-modal sheet is raised by the window manager together with the window it belongs to,
+// in that window's (ordinary) layer: instead, the desk windows above the sheet go just below it,
+// in their order.
+bool sinkDeskWindowsUnder(QWidget& sheet)
+{
+    WindowSystem* windows = FloatingPanel::windowSystem();
+    if (!windows)
+        return false;
+    const QList<WId> order = windows->stackingOrder();
+    const qsizetype at = order.indexOf(sheet.winId());
+    if (at < 0)
+        return false;
+    QSet<WId> desk;
+    const QWidgetList windowsOfApp = QApplication::topLevelWidgets();
+    for (QWidget* window : windowsOfApp) {
+        if (window->isVisible() && qobject_cast<FloatingPanel*>(window))
+            desk.insert(window->winId());
+    }
+    for (qsizetype i = at + 1; i < order.size(); ++i) {
+        if (desk.contains(order.at(i)))
+            windows->restackBelow(order.at(i), sheet.winId());
+    }
+    return true;
+}
+
 void raiseKept()
 {
     g_raisePending = false;
     kept().removeAll(nullptr);
     // Oldest first, so a question asked over the alert panel stays over it.
     for (const QPointer<QWidget>& window : std::as_const(kept())) {
-        if (window->isVisible())
+        if (!window->isVisible())
+            continue;
+        const bool sheet = window->isModal() && window->parentWidget();
+        if (!sheet || !sinkDeskWindowsUnder(*window))
             window->raise();
     }
 }
@@ -48,6 +78,67 @@ void raiseAndActivate(QWidget& window)
     QTimer::singleShot(0, &window, [target = &window] {
         target->raise();
         target->activateWindow();
+    });
+}
+
+// A visible kept window lies under a shown desk window: the window manager raised one of those
+// itself (on a click) since the kept windows were last raised.
+bool keptBuried(const WindowSystem& windows)
+{
+    QList<QWidget*> shown;
+    for (const QPointer<QWidget>& window : std::as_const(kept())) {
+        if (window && window->isVisible())
+            shown << window.data();
+    }
+    if (shown.isEmpty())
+        return false;
+    const QList<WId> order = windows.stackingOrder();
+    QHash<WId, qsizetype> height;
+    height.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        height.insert(order.at(i), i);
+    qsizetype topDesk = -1;
+    const QWidgetList windowsOfApp = QApplication::topLevelWidgets();
+    for (QWidget* window : windowsOfApp) {
+        if (window->isVisible() && qobject_cast<FloatingPanel*>(window))
+            topDesk = std::max(topDesk, height.value(window->winId(), -1));
+    }
+    return std::any_of(shown.cbegin(), shown.cend(), [&](QWidget* window) {
+        const qsizetype at = height.value(window->winId(), -1);
+        return at >= 0 && at < topDesk;
+    });
+}
+
+// Follows the window manager's stacking, so a desk window it raises (a click on a sticky) does
+// not stay over the kept windows.
+void watchStacking(WindowSystem* windows)
+{
+    static QPointer<WindowSystem> watched;
+    if (!windows || watched == windows)
+        return;
+    watched = windows;
+    QObject::connect(windows, &WindowSystem::stackingChanged, windows, [windows] {
+        if (!g_raisePending && keptBuried(*windows))
+            AboveDesk::deskWindowRaised();
+    });
+    // A click on a desk window the open question blocks gives the window manager's focus to that
+    // window, where no key can land: the question takes the keyboard back.
+    QObject::connect(windows, &WindowSystem::activeWindowChanged, windows, [windows] {
+        QWidget* question = QApplication::activeModalWidget();
+        const QList<WindowSystem::WindowInfo> history = windows->activationHistory();
+        if (!question || !question->isVisible() || history.isEmpty() || !history.first().ownWindow
+            || !kept().contains(question))
+            return;
+        const WindowSystem::WindowInfo* active = &history.first();
+        const bool blocksAll = question->windowModality() == Qt::ApplicationModal || !question->parentWidget();
+        if (!blocksAll || active->id == question->winId())
+            return;
+        const QWidgetList windowsOfApp = QApplication::topLevelWidgets();
+        const bool deskWindow = std::any_of(windowsOfApp.cbegin(), windowsOfApp.cend(), [&](QWidget* window) {
+            return qobject_cast<FloatingPanel*>(window) && window->internalWinId() == active->id;
+        });
+        if (deskWindow)
+            raiseAndActivate(*question);
     });
 }
 
@@ -126,9 +217,10 @@ void keep(QWidget& window, WindowSystem* windows)
     if (windows && !windows->available())
         windows = nullptr;
     window.winId();
-    if (windows)
+    if (windows) {
         windows->setLevel(window.windowHandle(), WindowSystem::Level::Floating);
-    else if (QWindow* handle = window.windowHandle())
+        watchStacking(windows);
+    } else if (QWindow* handle = window.windowHandle())
         handle->setFlag(Qt::WindowStaysOnTopHint, true);
     kept().removeAll(nullptr);
     kept().append(&window);

@@ -440,7 +440,9 @@ void FloatingPanel::setPaperRadius(qreal radius)
 void FloatingPanel::refreshCompositing()
 {
     WindowSystem* windows = windowSystem();
-    g_compositing = !windows || windows->compositing();
+    // A compositor that would shadow the whole window, clear margin and all, gets windows cut to
+    // their paper, as where none runs; its shadow then falls around the paper.
+    g_compositing = !windows || (windows->compositing() && !windows->shadowsEveryWindow());
 }
 
 void FloatingPanel::updateShape()

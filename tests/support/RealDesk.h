@@ -182,6 +182,19 @@ inline bool onScreen(const QString& window)
                 .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
 }
 
+// Starts a compositor that shows clear margins and draws no shadows of its own (picom without a
+// configuration): under xcompmgr, which may shadow every window whole, the app cuts its windows as
+// where no compositor runs. False when picom is missing or did not start.
+inline bool startClearCompositor(QProcess& process)
+{
+    const QString picom = QStandardPaths::findExecutable(QStringLiteral("picom"));
+    if (picom.isEmpty())
+        return false;
+    process.start(picom, {QStringLiteral("--config"), QStringLiteral("/dev/null"), QStringLiteral("--backend"),
+                          QStringLiteral("xrender")});
+    return process.waitForStarted(5000);
+}
+
 // A bare X server of the test's own, for a program that needs a display but no window manager;
 // gone with the object (or with the test, if it dies).
 class Display {

@@ -11,6 +11,7 @@
 #include "UI/AboveDesk.h"
 #include "WidgetTestApp.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -60,6 +61,19 @@ protected:
         if (!panel || !QTest::qWaitFor([&] { return RealDesk::viewable(hex(panel->winId())); }, waitMs))
             return 0;
         return panel->winId();
+    }
+
+    // The real pointer clicks the sticky's paper at `at` (global); holds once the window manager
+    // has restacked its windows for the click.
+    ::testing::AssertionResult clickSticky(const QPoint& at)
+    {
+        int restacks = 0;
+        const QMetaObject::Connection counting = QObject::connect(&windowSystem, &WindowSystem::stackingChanged,
+                                                                  [&restacks] { ++restacks; });
+        RealDesk::pointAt(at, {"click", "1"});
+        const bool restacked = QTest::qWaitFor([&] { return restacks > 0; }, waitMs);
+        QObject::disconnect(counting);
+        return restacked ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no restack after the click";
     }
 
     std::unique_ptr<NotificationPanel> alerts;
@@ -125,6 +139,80 @@ TEST_P(AlertWindowsTest, aQuestionOpensAboveAStickyOverItsPlaceWithTheKeyboard)
     desk->bringToFront(cover->uuid());
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question, sticky); }, waitMs));
     box->close();
+}
+
+TEST_P(AlertWindowsTest, aClickOnAStickyOverThePanelLeavesThePanelOnTop)
+{
+    alerts = std::make_unique<NotificationPanel>(*model,
+        NotificationPanel::Services{&screens, &windowSystem, {}, {}, [this] { return windowSystem.compositing(); }});
+    model->setNotificationPanel(alerts.get());
+    Sticky* due = addShownSticky(QRect(100, 500, 236, 160), QStringLiteral("Call the bank"));
+    due->setDue(QDateTime::currentDateTimeUtc());
+    due->setLevelRaw(rawValue(AlertLevel::stays));
+    alerts->post(*due, NotificationPanelService::CardKind::due);
+    AlertPanel* panel = alerts->existingPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::viewable(hex(panel->winId())); }, waitMs));
+    const QRect card = alerts->stack()->cardRegion().boundingRect().translated(panel->geometry().topLeft());
+    // Half over the card, half beside it, where the pointer reaches the sticky.
+    Sticky* overlapping = addShownSticky(QRect(card.left() - 150, card.top() + 10, 236, 160), QStringLiteral("Half over"));
+    const WId sticky = shownWindow(*overlapping);
+    ASSERT_TRUE(sticky);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stackedAbove(panel->winId(), sticky); }, waitMs));
+
+    ASSERT_TRUE(clickSticky(QPoint(card.left() - 100, card.top() + 90)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(panel->winId(), sticky); }, waitMs))
+        << "the clicked sticky stays over the alert panel";
+}
+
+TEST_P(AlertWindowsTest, aClickOnAStickyLeavesAQuestionAndAnOpenSheetOnTopWithTheKeyboard)
+{
+    static const bool watching = [] {
+        AboveDesk::keepModalWindows(*qApp);
+        return true;
+    }();
+    ASSERT_TRUE(watching);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Sticky* cover = addShownSticky(QRect(screen.center() - QPoint(250, 200), QSize(500, 400)), QStringLiteral("Over the middle"));
+    const WId sticky = shownWindow(*cover);
+    ASSERT_TRUE(sticky);
+    // Beside the question, on the sticky's paper.
+    const QPoint onSticky = screen.center() - QPoint(220, 150);
+
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Show meetings in your day plans?"), QStringLiteral("Allow?"));
+    box->addButton(QStringLiteral("Don’t Allow"), QMessageBox::RejectRole);
+    box->setDefaultButton(box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    const WId question = box->winId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question, sticky) && RealDesk::activeWindow() == question; }, waitMs));
+    ASSERT_FALSE(box->geometry().contains(onSticky));
+    ASSERT_TRUE(clickSticky(onSticky));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question, sticky); }, waitMs)) << "the sticky covers the question";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question; }, waitMs))
+        << "the question lost the keyboard to the sticky it blocks";
+    box->close();
+
+    // A sheet of an ordinary window (as Version History opens), modal to that window only.
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Notes"));
+    owner.setGeometry(QRect(screen.topLeft() + QPoint(560, 380), QSize(700, 400)));
+    owner.show();
+    auto* sheet = new QDialog(&owner, Qt::Sheet);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(QStringLiteral("Version History"));
+    sheet->resize(400, 300);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    const WId history = sheet->winId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stackedAbove(history, sticky); }, waitMs));
+    ASSERT_FALSE(sheet->geometry().contains(onSticky));
+    ASSERT_TRUE(clickSticky(onSticky));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(history, sticky); }, waitMs)) << "the sticky covers the sheet"
+        << output("xprop", {"-id", hex(history), "_NET_WM_STATE", "WM_TRANSIENT_FOR"}).toStdString()
+        << output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString() << hex(history).toStdString() << " "
+        << hex(sticky).toStdString() << " " << hex(owner.winId()).toStdString();
+    sheet->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, AlertWindowsTest, ::testing::Bool(), CompositingRealDeskTest::paramName);

@@ -188,9 +188,8 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
     EXPECT_LT(shot.pixelColor(QPoint(300, 300)).lightness(), 40) << "a cut corner";
 
     // Made once a compositor runs, a window has its clear margin; the opaque one stays cut.
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    if (!compositor.waitForStarted(5000))
-        GTEST_SKIP() << "xcompmgr is not installed";
+    if (!RealDesk::startClearCompositor(compositor))
+        GTEST_SKIP() << "picom is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     FloatingPanel::refreshCompositing();
     StickyPanel composited(*sticky, QRect(700, 300, 236, 160));

@@ -250,8 +250,8 @@ TEST_F(PadWindowsTest, withoutACompositorPadsAreCutToTheirPaperAndSheetsTearOff)
 
 TEST_F(PadWindowsTest, withACompositorPadsHaveClearMarginsAndSheetsTearOff)
 {
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    ASSERT_TRUE(compositor.waitForStarted(5000));
+    if (!RealDesk::startClearCompositor(compositor))
+        GTEST_SKIP() << "picom is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     compositing = true;
     runScenario();
@@ -333,5 +333,5 @@ TEST_F(PadWindowsTest, aRightClickOnTheNameTabOpensThePadsMenu)
 
 int main(int argc, char** argv)
 {
-    return RealDesk::runTestsUnderXvfb(argc, argv, rerunMarker, {"openbox", "wmctrl", "xdotool", "xcompmgr"}, QStringLiteral("the real-window pad test"));
+    return RealDesk::runTestsUnderXvfb(argc, argv, rerunMarker, {"openbox", "wmctrl", "xdotool"}, QStringLiteral("the real-window pad test"));
 }
