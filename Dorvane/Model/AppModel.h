@@ -200,6 +200,9 @@ public:
         std::optional<QString> meetURL{};
         std::optional<QDateTime> planDay{};
         bool quiet = false;                 // no confirmation toast
+        // `at` stands even over other windows (a copy lands over its source on purpose); otherwise
+        // the sticky goes to the nearest place that covers no other desk window.
+        bool keepPlace = false;
 
         bool operator==(const NewSticky&) const = default;
     };
@@ -504,6 +507,15 @@ public:
     void deleteSet(DesktopSet& set);
     // The shown shortcut of a named hot key, empty when it has none.
     void setHotKeyText(std::function<QString(const QString& name)> text) { m_hotKeyText = std::move(text); }
+    // What a new sticky must not cover besides the desk's windows: the title bar, menu bar and
+    // header of the window the user works in, in stored coordinates.
+    void setKeepClearAreas(std::function<QList<QRectF>()> areas) { m_keepClear = std::move(areas); }
+    // The free place nearest `wanted` inside `visible` (stored coordinates) that covers no desk
+    // window and nothing the user works in; `wanted` itself on a full screen.
+    QRectF clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const
+    {
+        return clearPlaceFor({}, wanted, visible, device());
+    }
 
     void setCalendarStore(CalendarStore* store) { m_calendarStore = store; }
     void setUrlOpener(UrlOpener* opener) { m_urlOpener = opener; }
@@ -601,6 +613,9 @@ private:
     // `fill` writes more into the new sticky inside its "New Sticky" step.
     Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
     void placeNewSticky(Sticky& sticky, const NewSticky& request);
+    // The free place nearest `wanted` for a new sticky, covering no desk window and nothing the
+    // user works in; on a full screen `wanted`, moved off any sticky that lies exactly there.
+    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
     void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
     // A sticky in the cached list that undo has not taken away.
     Sticky* liveSticky(const QUuid& id) const;
@@ -682,6 +697,7 @@ private:
     SweepScheduler m_sweepScheduler;
     UuidSet m_sweeping;
     std::function<QString(const QString&)> m_hotKeyText;
+    std::function<QList<QRectF>()> m_keepClear;
     CalendarStore* m_calendarStore = nullptr;
     UrlOpener* m_urlOpener = nullptr;
     // (end of section)

@@ -12,8 +12,10 @@
 namespace {
 
 constexpr QSizeF gettingStartedSize(268, 236);
-// From the right and top edges of the screen's visible frame.
-constexpr double gettingStartedRight = 320;
+// From the right and top edges of the screen's visible frame: in the top right corner, left of
+// where the alert panel shows its cards (382 wide), so the first reminder leaves it in sight. The
+// desk's own windows there move it further, as any new sticky.
+constexpr double gettingStartedRight = 382 + 16 + 268;
 constexpr double gettingStartedTop = 40;
 
 } // namespace

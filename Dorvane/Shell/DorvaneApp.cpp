@@ -59,6 +59,7 @@
 #include "Shell/QtAppPlatform.h"
 #include "Shell/SaveFileDialog.h"
 #include "Shell/ToastPanel.h"
+#include "Shell/WorkingWindow.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
 #include "Store/Persistence.h"
@@ -685,6 +686,7 @@ int run(int argc, char** argv)
     model.setFileChooser(&openPanels);
     model.setConfirmDeletePresenter(&deletePrompts);
     model.setDeskChrome(&widgetsLauncher);
+    model.setKeepClearAreas(&WorkingWindow::keepClearAreas);
     // The note lock asks for the account's own password through PAM, in every run alike; opened
     // notes hide again when the computer sleeps or the screen locks.
     PamOwnerAuth ownerAuth(passwordDialogPrompt());
@@ -739,6 +741,7 @@ int run(int argc, char** argv)
     // The quit sequence has saved; the store is closed only now, as nothing can change it any more.
     StoreLifetime::closeStore(model);
 
+    model.setKeepClearAreas({});
     model.setAppearance(nullptr);
     model.setSettingsOpener(nullptr);
     model.setCapturePanel(nullptr);

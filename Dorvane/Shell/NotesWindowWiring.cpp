@@ -8,6 +8,8 @@
 #include "Shell/FeatureViewMakers.h"
 #include "Shell/MainMenu.h"
 #include "Shell/QtAppPlatform.h"
+#include "Shell/WorkingWindow.h"
+#include "Notes/NotesWindow.h"
 #include "Store/HotKeyName.h"
 #include "Store/Prefs.h"
 
@@ -30,7 +32,13 @@ NotesWindowWiring::~NotesWindowWiring()
 
 void NotesWindowWiring::show()
 {
+    const bool placedBefore = m_controller.window()
+        || !m_model.prefs().value(NotesWindowController::frameKey).toByteArray().isEmpty();
     m_controller.show();
+    // A first start: the window opens beside the desk's windows rather than over the greeting.
+    if (!placedBefore && m_controller.window())
+        WorkingWindow::fitBesideDesk(*m_controller.window(), NotesWindow::smallestFrame,
+                                     {QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card")});
 }
 
 void NotesWindowWiring::setCanvasFilter()

@@ -7,6 +7,7 @@
 #include "Planning/WidgetChrome.h"
 #include "Shell/HelpWindow.h"
 #include "Store/Prefs.h"
+#include "Store/Sticky.h"
 #include "UI/FloatingPanel.h"
 #include "UI/KeyCaps.h"
 #include "UI/Theme.h"
@@ -120,8 +121,15 @@ void OnboardingController::showShortcutsCard()
         return;
     // Stored coordinates grow upward: the visible frame's top edge is its bottom().
     const QRectF visible = screen->visibleFrame;
-    const QRectF stored(visible.left() + visible.width() - cardRightOffset, visible.bottom() - cardTop - cardHeight,
-                        cardWidth, cardHeight);
+    QRectF stored(visible.left() + visible.width() - cardRightOffset, visible.bottom() - cardTop - cardHeight,
+                  cardWidth, cardHeight);
+    // Under the checklist wherever it went, and off the desk's other windows.
+    if (const Sticky* checklist = m_onboarding.sticky()) {
+        const auto frame = m_model.device().frames.constFind(checklist->uuid());
+        if (frame != m_model.device().frames.cend())
+            stored.moveTopLeft(QPointF(frame->x, frame->y - cardGap - cardHeight));
+    }
+    stored = m_model.clearPlaceOnDesk(stored, visible);
     auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect());
     panel->setLevel(FloatingPanel::desktopLevel);
     panel->setAccessibilityLabel(QStringLiteral("Shortcuts card"));

@@ -47,6 +47,8 @@ public:
     // The card's top, below the top of the screen's visible frame: 24 under the checklist.
     static constexpr int cardTop = 300;
     static constexpr int cardRightOffset = 320;
+    // Between the checklist's bottom and the card's top.
+    static constexpr int cardGap = 24;
 
     struct Services {
         Screens* screens = nullptr;

@@ -382,6 +382,7 @@ struct Outer {
     QStringList tools;
     bool maySkip = false;
     bool echo = false;
+    QString screen = QStringLiteral("1280x800x24"); // the private display's size and depth
 };
 
 // The outer run: this program again on a private display and bus with `marker` set, limited to
@@ -389,7 +390,7 @@ struct Outer {
 inline ::testing::AssertionResult runInside(const char* marker, const QString& filter, int bound, const Outer& how)
 {
     PrivateDisplay::Server server;
-    if (server.start().isEmpty())
+    if (server.start(how.screen).isEmpty())
         return ::testing::AssertionFailure() << "Xvfb did not start";
     QProcess outer;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

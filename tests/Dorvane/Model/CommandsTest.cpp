@@ -65,7 +65,11 @@ TEST_F(CommandsTest, creationCommandsArePresetsThatShowNoToast)
         EXPECT_EQ(made->listTitle(), c.title);
         EXPECT_EQ(made->items().size(), c.rows);
         EXPECT_EQ(made->size(), c.size);
-        EXPECT_EQ(placeOf(*made), at);
+        // The first lands where asked; the others would cover it and go beside it.
+        if (&c == cases)
+            EXPECT_EQ(placeOf(*made), at);
+        else
+            EXPECT_NE(placeOf(*made), at);
         EXPECT_EQ(harness.desk.calls.last() == "focus:" + made->uuid().toString(), c.focused);
         EXPECT_EQ(model.undoManager()->undoActionName(), QStringLiteral("New Sticky"));
     }
@@ -81,7 +85,8 @@ TEST_F(CommandsTest, twoNewStickiesLeaveTheSecondFocusedAndCascade)
     model.createNewSticky();
     ASSERT_EQ(model.stickies().size(), 2);
     EXPECT_EQ(harness.desk.calls.filter("focus:").last(), "focus:" + newest()->uuid().toString());
-    EXPECT_EQ(placeOf(*newest()), QPointF(414, 120));
+    // The second cascade step would lie on the first: it goes just below it.
+    EXPECT_EQ(placeOf(*newest()), QPointF(414, 90 + 160 + 8));
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
     // Without a desk the sticky is still made.

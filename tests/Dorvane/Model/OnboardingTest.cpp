@@ -60,8 +60,8 @@ TEST_F(OnboardingTest, aFirstStartMakesTheQuietUndoableFreeChecklistAtTheTopRigh
         texts << item.text;
     EXPECT_EQ(texts, onboarding.stepTexts());
     EXPECT_EQ(ticks(sticky), QList<bool>(6, false));
-    // 320 left of the visible frame's right edge, 40 below its top (stored frames count from the bottom).
-    EXPECT_EQ(model.device().frames.value(sticky.uuid()).rect(), QRectF(1120, 875 - 40 - 236, 268, 236));
+    // Left of the alert panel's column (382 wide, 16 apart), 40 below the top (stored frames count from the bottom).
+    EXPECT_EQ(model.device().frames.value(sticky.uuid()).rect(), QRectF(1440 - 382 - 16 - 268, 875 - 40 - 236, 268, 236));
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
     EXPECT_FALSE(model.undoManager()->canUndo());
     EXPECT_TRUE(model.prefs().boolValue(QStringLiteral("onboarded")));

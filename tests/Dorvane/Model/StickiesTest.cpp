@@ -81,20 +81,55 @@ protected:
     }
 };
 
-TEST_F(StickiesTest, newStickiesCascadeFromTheTopLeftAndStartAgainAfterFive)
+// The cascade gives the place a new sticky is wanted at; it goes to the nearest place there that
+// covers no other sticky, so the cascade's overlapping steps spread out.
+TEST_F(StickiesTest, newStickiesCascadeToTheNearestPlaceThatCoversNoOtherSticky)
 {
-    const QList<QPointF> expected{{380, 90}, {414, 120}, {448, 150}, {482, 180}, {516, 210}, {380, 90}};
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        Sticky* sticky = add({});
-        EXPECT_EQ(placeOf(*sticky), expected[i]) << i;
-        EXPECT_EQ(model.device().frames.value(sticky->uuid()).display, QStringLiteral("DISPLAY-1"));
+    QList<Sticky*> made;
+    for (int i = 0; i < 6; ++i) {
+        made << add({});
+        EXPECT_EQ(model.device().frames.value(made.last()->uuid()).display, QStringLiteral("DISPLAY-1"));
     }
     EXPECT_EQ(model.device().newCount, 6);
+    EXPECT_EQ(placeOf(*made[0]), QPointF(380, 90));
+    // The second step lies on the first: just below it, 8 apart.
+    EXPECT_EQ(placeOf(*made[1]), QPointF(414, 90 + 160 + 8));
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const QRectF frame(placeOf(*made[i]), made[i]->size());
+        EXPECT_TRUE(QRectF(0, 0, 1440, 875).contains(frame)) << i;
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_FALSE(frame.intersects(QRectF(placeOf(*made[j]), made[j]->size()))) << i << " covers " << j;
+    }
 
     // A given place still counts towards the cascade, and a place off the screen is brought back.
     Sticky* placed = add({.at = QPointF(5000, 40)});
     EXPECT_EQ(placeOf(*placed), QPointF(1440 - 236 - 8, 40));
-    EXPECT_EQ(placeOf(*add({})), QPointF(448, 150));
+    EXPECT_EQ(model.device().newCount, 7);
+}
+
+// Two pins in a row, or any two new stickies wanted at one spot, land at two places; a copy
+// keeps its place over its source.
+TEST_F(StickiesTest, twoNewStickiesWantedAtOneSpotLandApartUnlessTheScreenIsFull)
+{
+    Sticky* first = add({.size = QSizeF(248, 236), .at = QPointF(880, 60)});
+    Sticky* second = add({.size = QSizeF(248, 236), .at = QPointF(880, 60)});
+    EXPECT_EQ(placeOf(*first), QPointF(880, 60));
+    EXPECT_FALSE(QRectF(placeOf(*second), second->size()).intersects(QRectF(placeOf(*first), first->size())));
+
+    // What the user works in stays clear too.
+    model.setKeepClearAreas([] { return QList<QRectF>{QRectF(0, 875 - 120, 1440, 120)}; });
+    Sticky* under = add({.at = QPointF(100, 20)});
+    EXPECT_EQ(placeOf(*under), QPointF(100, 128));
+    model.setKeepClearAreas({});
+
+    // A screen full of stickies: the wanted spot, but never exactly on another one.
+    for (int row = 0; row * 160 < 875; ++row) {
+        for (int column = 0; column * 236 < 1440; ++column)
+            add({.at = QPointF(column * 236, row * 160)});
+    }
+    Sticky* onFull = add({.at = QPointF(0, 0)});
+    Sticky* again = add({.at = QPointF(0, 0)});
+    EXPECT_NE(placeOf(*onFull), placeOf(*again));
 }
 
 TEST_F(StickiesTest, aRequestFillsTheStickyByItsKind)

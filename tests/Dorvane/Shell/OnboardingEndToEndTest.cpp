@@ -1,5 +1,5 @@
 // The real program from an empty home on a private X server: the first start puts the "Get started"
-// checklist near the top right and the shortcuts card under it; the recorded capture hot key, a line
+// checklist in the top right corner, left of the alert panel's place, and the shortcuts card under it; the recorded capture hot key, a line
 // and Return tick the checklist's capture step in the store (the launch, which opens the notes window,
 // ticks its own). The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it
 // skips where they or the window tools are missing.
@@ -63,6 +63,7 @@ void runOnboardingScenario()
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), home.environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();
     // The display is 1280 wide and openbox keeps no panel: the visible frame is the whole screen.
+    // The checklist stands left of where the alert panel shows its cards (382 wide, 16 apart).
     QRect sticky;
     QRect card;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -73,9 +74,13 @@ void runOnboardingScenario()
         },
         30000))
         << app.text();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onboardingContentCorner(RealDesk::listedFrame(QStringLiteral("Sticky: Get started")), 268) == QPoint(1280 - 320, 40); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onboardingContentCorner(RealDesk::listedFrame(QStringLiteral("Sticky: Get started")), 268) == QPoint(1280 - 382 - 16 - 268, 40); }, 20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sticky.x()).arg(sticky.y()).arg(sticky.width()).arg(sticky.height()));
-    EXPECT_EQ(onboardingContentCorner(card, 268), QPoint(1280 - 320, 300))
+    // Under the checklist, as near as the desk's other windows let it.
+    const QPoint cardCorner = onboardingContentCorner(card, 268);
+    EXPECT_EQ(cardCorner.x(), 1280 - 382 - 16 - 268);
+    EXPECT_GE(cardCorner.y(), 40 + 236);
+    EXPECT_LE(cardCorner.y(), 40 + 236 + 24)
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height()));
     RealDesk::grabScreen(kOnboardingGrabTo, QStringLiteral("OnboardingEndToEndGrab.*"), QStringLiteral("grabs/onboarding-end-to-end.png"));
 

@@ -1,0 +1,74 @@
+#include "Shell/WorkingWindow.h"
+
+#include "QtScreens.h"
+#include "Screens.h"
+
+#include "Editor/NotePageHeader.h"
+#include "Model/FreePlace.h"
+#include "UI/FloatingPanel.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace WorkingWindow {
+
+QList<QRectF> keepClearAreas()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (!window || !window->isVisible() || qobject_cast<FloatingPanel*>(window) || window->windowType() == Qt::Popup)
+        return {};
+    const QRect frame = window->frameGeometry();
+    // The frame's top is the title bar; below it the menu bar, then the page's header.
+    int bottom = window->geometry().top();
+    if (const auto* menu = window->findChild<QMenuBar*>(); menu && menu->isVisible())
+        bottom = std::max(bottom, menu->mapToGlobal(QPoint(0, menu->height())).y());
+    const QList<NotePageHeader*> headers = window->findChildren<NotePageHeader*>();
+    for (const NotePageHeader* header : headers) {
+        if (header->isVisible())
+            bottom = std::max(bottom, header->mapToGlobal(QPoint(0, header->height())).y());
+    }
+    const QRectF band(frame.left(), frame.top(), frame.width(), bottom - frame.top());
+    return {toStoredCoordinates(band, QtScreens::primaryGeometry())};
+}
+
+void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisible)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    // Before it is mapped the window has no frame yet: room for a title bar is kept above it.
+    constexpr int titleBar = 32;
+    constexpr double gap = 8;
+    const QRectF area = screen->availableGeometry();
+    QList<QRectF> desk;
+    QList<QRectF> greeting;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<FloatingPanel*>(other);
+        if (!panel || !panel->isVisible())
+            continue;
+        desk << QRectF(panel->contentFrame());
+        const QString title = panel->windowTitle();
+        if (std::any_of(keepVisible.cbegin(), keepVisible.cend(), [&](const QString& start) { return title.startsWith(start); }))
+            greeting << QRectF(panel->contentFrame());
+    }
+    const QRect placed = window.geometry();
+    for (const QList<QRectF>& taken : {desk, greeting}) {
+        if (taken.isEmpty())
+            continue;
+        for (double scale = 1; scale > 0.3; scale -= 0.05) {
+            const QSizeF size(std::max<double>(smallest.width(), placed.width() * scale),
+                              std::max<double>(smallest.height(), placed.height() * scale) + titleBar);
+            QRectF wanted(QPointF(), size);
+            wanted.moveCenter(QRectF(placed).adjusted(0, -titleBar, 0, 0).center());
+            if (const std::optional<QRectF> free = nearestFreePlace(wanted, area, taken, gap)) {
+                window.setGeometry(free->adjusted(0, titleBar, 0, 0).toRect());
+                return;
+            }
+            if (size.width() <= smallest.width() && size.height() <= smallest.height() + titleBar)
+                break;
+        }
+    }
+}
+
+} // namespace WorkingWindow
