@@ -148,9 +148,21 @@ TEST_P(DeskShadowsTest, clearMarginsShowTheDesktopNotACompositorShadow)
                             {QStringLiteral("pad"), padPanel->contentFrame(), padPanel->geometry()},
                             {QStringLiteral("shortcuts card"), card->contentFrame(), card->geometry()}};
     };
-    // Every paper drawn, and the compositor done with its first frames: the picture holds still.
+    // Around each paper, by the window's edges: only the window's own soft shadow may reach there,
+    // faintly; a compositor's shadow of the whole window is a dark band. xcompmgr may shadow any
+    // window whole; only windows cut to their paper (stickies, the checklist among them) escape it,
+    // so pads and cards, which keep their margins there, are not probed under it.
+    const auto marginPoints = [&](const Probe& probe) {
+        if (GetParam().compositor == QStringLiteral("xcompmgr") && probe.what != QStringLiteral("sticky"))
+            return QList<QPoint>();
+        const QRect around = probe.paper.adjusted(-24, -24, 24, 24) & screen;
+        return QList<QPoint>{{around.left(), probe.paper.center().y()}, {probe.paper.center().x(), around.top()},
+                             {around.right(), probe.paper.center().y()}};
+    };
+    // Every paper drawn and the compositor done with its first frames (a loaded machine keeps a
+    // compositor's first frames waiting): the picture holds still with the margins clear.
     QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QImage before = screenImage();
             shot = screenImage();
@@ -159,24 +171,21 @@ TEST_P(DeskShadowsTest, clearMarginsShowTheDesktopNotACompositorShadow)
             const QRgb desktop = shot.pixel(bare);
             const QList<Probe> drawn = probes();
             return shot == before && std::all_of(drawn.cbegin(), drawn.cend(), [&](const Probe& probe) {
-                       return shot.pixel(probe.paper.center()) != desktop;
+                       if (shot.pixel(probe.paper.center()) == desktop)
+                           return false;
+                       const QList<QPoint> points = marginPoints(probe);
+                       return std::all_of(points.cbegin(), points.cend(), [&](QPoint point) {
+                           return darkness(shot.pixel(point)) <= darkness(desktop) + 24;
+                       });
                    });
         },
         waitMs))
         << "still: " << (shot == screenImage()) << " desktop " << qGray(shot.pixel(bare)) << " sticky "
         << qGray(shot.pixel(probes().at(0).paper.center())) << " card " << qGray(shot.pixel(probes().at(1).paper.center()));
+    ASSERT_FALSE(shot.isNull());
     const int desktop = darkness(shot.pixel(bare));
     for (const Probe& probe : probes()) {
-        // xcompmgr may shadow any window whole; only windows cut to their paper (stickies, the
-        // checklist among them) escape it. Pads and cards keep their margins there.
-        if (GetParam().compositor == QStringLiteral("xcompmgr") && probe.what != QStringLiteral("sticky"))
-            continue;
-        // Around the paper, by the window's edges: only the window's own soft shadow may reach
-        // there, faintly; a compositor's shadow of the whole window is a dark band.
-        const QRect around = probe.paper.adjusted(-24, -24, 24, 24) & screen;
-        const QList<QPoint> points{{around.left(), probe.paper.center().y()}, {probe.paper.center().x(), around.top()},
-                                   {around.right(), probe.paper.center().y()}};
-        for (const QPoint& point : points) {
+        for (const QPoint& point : marginPoints(probe)) {
             EXPECT_LE(darkness(shot.pixel(point)), desktop + 24)
                 << probe.what.toStdString() << " at " << point.x() << "," << point.y() << " window "
                 << probe.window.x() << "," << probe.window.y() << " " << probe.window.width() << "x"
