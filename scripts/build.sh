@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or $DORVANE_BUILD_DIR) with Ninja and ccache: everything,
-# or only $DORVANE_BUILD_TARGET when set.
+# or only $DORVANE_BUILD_TARGET when set; $DORVANE_BUILD_JOBS caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DORVANE_BUILD_DIR:-$root/build}"
@@ -16,4 +16,4 @@ if [ "$(cat "$build/.header-list" 2>/dev/null)" != "$headers" ]; then
   find "$build" -path '*_autogen/timestamp' -delete
   echo "$headers" > "$build/.header-list"
 fi
-cmake --build "$build" --parallel "$(nproc)" ${DORVANE_BUILD_TARGET:+--target "$DORVANE_BUILD_TARGET"}
+cmake --build "$build" --parallel "${DORVANE_BUILD_JOBS:-$(nproc)}" ${DORVANE_BUILD_TARGET:+--target "$DORVANE_BUILD_TARGET"}
