@@ -19,6 +19,10 @@
 #include "UuidKey.h"
 #include "ZoneSource.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
 
 namespace {
 
@@ -371,4 +375,115 @@ HintBox* AppModel::hintBox(const QUuid& stickyID)
     if (!box)
         box = new HintBox(this);
     return box;
+}
+
+quint64 AppModel::undoStep(const QString& actionName, const std::function<void()>& change)
+{
+    UndoManager* manager = undoManager();
+    if (manager && !manager->isUndoRegistrationEnabled()) {
+        // An empty group would pass its name on to the step before it.
+        change();
+        context().processPendingChanges();
+        return 0;
+    }
+    // Registrations made earlier in this event stay a step of their own.
+    context().processPendingChanges();
+    const quint64 before = manager ? manager->undoSerial() : 0;
+    withUndoGroup(actionName, change);
+    if (!manager || manager->groupingLevel() > 0)
+        return 0;
+    const quint64 after = manager->undoSerial();
+    return after != before ? after : 0;
+}
+
+std::function<void()> AppModel::undoStepAction(quint64 serial)
+{
+    return [model = QPointer<AppModel>(this), serial] {
+        if (!model || serial == 0)
+            return;
+        UndoManager* manager = model->undoManager();
+        if (!manager)
+            return;
+        EditorDocument* editor = model->activeEditor();
+        if (editor)
+            editor->flush();
+        model->context().processPendingChanges();
+        if (manager->undoSerial() == serial)
+            manager->undo();
+        if (editor)
+            editor->reload();
+    };
+}
+
+Sticky* AppModel::liveSticky(const QUuid& id) const
+{
+    Sticky* found = sticky(id);
+    return found && !found->isDeleted() ? found : nullptr;
+}
+
+QList<Sticky*> AppModel::sheets(const Pad& pad) const
+{
+    const QUuid padID = pad.uuid();
+    QList<Sticky*> result;
+    for (Sticky* sticky : m_stickies) {
+        if (!sticky->isDeleted() && sticky->padUUID() == padID)
+            result.append(sticky);
+    }
+    std::stable_sort(result.begin(), result.end(),
+        [](const Sticky* a, const Sticky* b) { return a->padOrder() < b->padOrder(); });
+    return result;
+}
+
+QList<Sticky*> AppModel::looseStickies() const
+{
+    QList<Sticky*> result;
+    for (Sticky* sticky : m_stickies) {
+        if (!sticky->isDeleted() && !sticky->padUUID())
+            result.append(sticky);
+    }
+    return result;
+}
+
+QString AppModel::displayTitle(const Sticky& sticky) const
+{
+    if (sticky.kind() == StickyKind::linked) {
+        const Note* linked = note(sticky.noteUUID());
+        return linked ? linked->title() : QStringLiteral("Linked note");
+    }
+    const QString title = sticky.displayTitle();
+    return title.isEmpty() ? QStringLiteral("Sticky") : title;
+}
+
+void AppModel::settlePad(Pad& pad)
+{
+    const QList<Sticky*> remaining = sheets(pad);
+    if (remaining.isEmpty()) {
+        context().remove(&pad);
+        return;
+    }
+    for (qsizetype i = 0; i < remaining.size(); ++i)
+        remaining[i]->setPadOrder(i);
+}
+
+void AppModel::quietChange(const std::function<void()>& change)
+{
+    context().processPendingChanges();
+    withoutUndo(change);
+}
+
+void AppModel::toggleAppearance()
+{
+    const QString key = QStringLiteral("appearance");
+    const QString stored = prefs().stringValue(key);
+    QString next;
+    if (stored == QLatin1String("light"))
+        next = QStringLiteral("dark");
+    else if (stored == QLatin1String("dark"))
+        next = QStringLiteral("light");
+    else
+        next = m_appearance && m_appearance->looksDark() ? QStringLiteral("light") : QStringLiteral("dark");
+    prefs().setValue(key, next);
+    if (m_appearance)
+        m_appearance->applyAppearance();
+    showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }

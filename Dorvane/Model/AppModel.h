@@ -139,6 +139,7 @@ public:
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
     void setWidgetPublisher(WidgetPublisher* publisher) { m_widgetPublisher = publisher; }
+    WidgetPublisher* widgetPublisher() const { return m_widgetPublisher; }
     void setToastPresenter(ToastPresenter* presenter) { m_toastPresenter = presenter; }
     void setAppearance(AppearanceService* appearance) { m_appearance = appearance; }
 
@@ -159,6 +160,13 @@ public:
     void withUndoGroup(const QString& actionName, const std::function<void()>& change);
     // Runs bookkeeping writes that are never undoable.
     void withoutUndo(const std::function<void()>& change);
+    // Writes with undo registration off, between two passes of processing pending changes.
+    void quietChange(const std::function<void()>& change);
+    // Runs one named undo step that stays a step of its own, and returns its serial for
+    // `undoStepAction`; 0 when it registered nothing or sits inside an outer step.
+    quint64 undoStep(const QString& actionName, const std::function<void()>& change);
+    // A toast's "Undo": undoes that step only while it is the newest one, else does nothing.
+    std::function<void()> undoStepAction(quint64 serial);
 
     void showToast(const QString& text, const std::optional<QString>& actionTitle = std::nullopt,
         std::function<void()> action = {});
@@ -173,6 +181,20 @@ public:
     void toastHidden(const QUuid& id);
 
     HintBox* hintBox(const QUuid& stickyID);
+    // The sticky's hint box when one was made; never makes one.
+    HintBox* existingHintBox(const QUuid& stickyID) const { return m_hintBoxes.value(stickyID); }
+
+    // A sticky in the cached list that undo has not taken away.
+    Sticky* liveSticky(const QUuid& id) const;
+    // The pad's live sheets by ascending `padOrder`, ties in list order; the first is the top sheet.
+    QList<Sticky*> sheets(const Pad& pad) const;
+    QList<Sticky*> looseStickies() const;
+    // The title menus, toasts, alerts and accessibility labels give a sticky.
+    QString displayTitle(const Sticky& sticky) const;
+    // After a sheet left: deletes the emptied pad, else renumbers its sheets 0, 1, 2, ...
+    // Runs inside the caller's undo step.
+    void settlePad(Pad& pad);
+    void toggleAppearance();
 
     // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands ----
     // What a new sticky is made from; callers set only what they need.
@@ -240,14 +262,6 @@ public:
     void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
     void foldSpreadPads();
 
-    // The pad's live sheets by ascending `padOrder`, ties in list order; the first is the top sheet.
-    QList<Sticky*> sheets(const Pad& pad) const;
-    QList<Sticky*> looseStickies() const;
-    // The title menus, toasts, alerts and accessibility labels give a sticky.
-    QString displayTitle(const Sticky& sticky) const;
-    // After a sheet left: deletes the emptied pad, else renumbers its sheets 0, 1, 2, ...
-    // Runs inside the caller's undo step.
-    void settlePad(Pad& pad);
     void setPadCollapsed(Pad& pad, bool collapsed);
 
     // Menu, palette and hot-key commands.
@@ -257,13 +271,6 @@ public:
     void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
     void createNewPad(const std::optional<QPointF>& at = std::nullopt);
     void addReminder();
-    void toggleAppearance();
-
-    // Runs one named undo step that stays a step of its own, and returns its serial for
-    // `undoStepAction`; 0 when it registered nothing or sits inside an outer step.
-    quint64 undoStep(const QString& actionName, const std::function<void()>& change);
-    // A toast's "Undo": undoes that step only while it is the newest one, else does nothing.
-    std::function<void()> undoStepAction(quint64 serial);
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
@@ -451,11 +458,11 @@ public:
     void toggleTimer(Sticky& sticky);
     // Date shorthand and #tags the caller parsed from the sticky's text or a checklist row.
     void applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags);
-    // The day-plan stickies, in list order.
-    QList<Sticky*> planStickies() const;
     // (end of section)
 
     // ---- Day plans ----
+    // The day-plan stickies, in list order.
+    QList<Sticky*> planStickies() const;
     // The first plan sticky of that calendar day; none when there is none.
     Sticky* planSticky(const QDateTime& day) const;
     // "Plan · " and the day as abbreviated weekday, day number and abbreviated month.
@@ -617,8 +624,6 @@ private:
     // user works in; on a full screen `wanted`, moved off any sticky that lies exactly there.
     QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
     void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
-    // A sticky in the cached list that undo has not taken away.
-    Sticky* liveSticky(const QUuid& id) const;
     // The decoded members of the active set, kept while its stored list is the same bytes:
     // the desk asks once per window on every sync.
     struct MembersCache {
@@ -669,8 +674,6 @@ private:
     // (end of section)
 
     // ---- Reminders and timers (private) ----
-    // Writes with undo registration off, between two passes of processing pending changes.
-    void quietChange(const std::function<void()>& change);
     quint64 setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level);
     quint64 removeReminderStep(Sticky& sticky);
     void removeCard(const QString& key);

@@ -80,20 +80,3 @@ void AppModel::addReminder()
     }
     showToast(QStringLiteral("Pin the note to your desktop (Ctrl+P) to give it a reminder"));
 }
-
-void AppModel::toggleAppearance()
-{
-    const QString key = QStringLiteral("appearance");
-    const QString stored = prefs().stringValue(key);
-    QString next;
-    if (stored == QLatin1String("light"))
-        next = QStringLiteral("dark");
-    else if (stored == QLatin1String("dark"))
-        next = QStringLiteral("light");
-    else
-        next = m_appearance && m_appearance->looksDark() ? QStringLiteral("light") : QStringLiteral("dark");
-    prefs().setValue(key, next);
-    if (m_appearance)
-        m_appearance->applyAppearance();
-    showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
-}

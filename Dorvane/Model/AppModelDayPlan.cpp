@@ -309,3 +309,13 @@ QDateTime AppModel::workdayEnd(const QDateTime& day) const
     const QDateTime end = m_calendar.settingTime(day, hour, 0, 0);
     return end.isValid() ? end : day;
 }
+
+QList<Sticky*> AppModel::planStickies() const
+{
+    QList<Sticky*> plans;
+    for (Sticky* sticky : m_stickies) {
+        if (sticky->value(Sticky::Attr::planDay).isValid())
+            plans << sticky;
+    }
+    return plans;
+}

@@ -126,3 +126,8 @@ void AppModel::foldSpreadPads()
         }
     });
 }
+
+void AppModel::raiseOnDesk(const QUuid& id)
+{
+    updateDevice([&](DeviceState& device) { device.z[id] = ++device.zCounter; });
+}

@@ -18,11 +18,6 @@ constexpr double unstackStep = 28;
 
 } // namespace
 
-void AppModel::raiseOnDesk(const QUuid& id)
-{
-    updateDevice([&](DeviceState& device) { device.z[id] = ++device.zCounter; });
-}
-
 Pad* AppModel::makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at)
 {
     if (m_onboarding)
@@ -169,21 +164,6 @@ void AppModel::flipToBack(Sticky& sticky)
     scheduleSave();
 }
 
-void AppModel::addSheet(Pad& pad)
-{
-    NewSticky request;
-    request.pad = &pad;
-    request.quiet = true;
-    const QList<Sticky*> list = sheets(pad);
-    if (!list.isEmpty()) {
-        request.color = list.first()->color();
-        request.size = list.first()->size();
-    }
-    Sticky* created = addSticky(request);
-    if (m_desk && created)
-        m_desk->focus(created->uuid());
-}
-
 void AppModel::unstackPad(Pad& pad)
 {
     const QList<Sticky*> list = sheets(pad);
@@ -312,4 +292,15 @@ void AppModel::togglePadLayer(Pad& pad)
     scheduleSave();
     showToast(pad.isFloat() ? QStringLiteral("“%1” floats above windows").arg(pad.name())
                             : QStringLiteral("“%1” stays on the desktop layer").arg(pad.name()));
+}
+
+void AppModel::setPadCollapsed(Pad& pad, bool collapsed)
+{
+    undoStep(collapsed ? QStringLiteral("Collapse Pad") : QStringLiteral("Expand Pad"),
+        [&] { pad.setCollapsed(collapsed); });
+    if (m_desk)
+        m_desk->syncPanels(true);
+    scheduleSave();
+    if (collapsed)
+        showToast(QStringLiteral("“%1” collapsed — click ⌄ to open it again").arg(pad.name()));
 }

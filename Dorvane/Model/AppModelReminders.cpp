@@ -62,12 +62,6 @@ void AppModel::applyAlertState(const AlertState& state, Sticky& sticky)
         m_widgetPublisher->schedulePublish();
 }
 
-void AppModel::quietChange(const std::function<void()>& change)
-{
-    context().processPendingChanges();
-    withoutUndo(change);
-}
-
 void AppModel::removeCard(const QString& key)
 {
     if (m_notificationPanel)
@@ -269,14 +263,4 @@ void AppModel::applyShorthandReminder(Sticky& sticky, const When& when, const QS
     remindersChanged();
     showToast(QStringLiteral("Set · ") + Shorthand::summary(when, now, m_calendar, m_calendar.locale()),
         QStringLiteral("Undo"), undoStepAction(step));
-}
-
-QList<Sticky*> AppModel::planStickies() const
-{
-    QList<Sticky*> plans;
-    for (Sticky* sticky : m_stickies) {
-        if (sticky->value(Sticky::Attr::planDay).isValid())
-            plans << sticky;
-    }
-    return plans;
 }

@@ -27,50 +27,6 @@ CheckItem emptyRow()
 
 } // namespace
 
-quint64 AppModel::undoStep(const QString& actionName, const std::function<void()>& change)
-{
-    UndoManager* manager = undoManager();
-    if (manager && !manager->isUndoRegistrationEnabled()) {
-        // An empty group would pass its name on to the step before it.
-        change();
-        context().processPendingChanges();
-        return 0;
-    }
-    // Registrations made earlier in this event stay a step of their own.
-    context().processPendingChanges();
-    const quint64 before = manager ? manager->undoSerial() : 0;
-    withUndoGroup(actionName, change);
-    if (!manager || manager->groupingLevel() > 0)
-        return 0;
-    const quint64 after = manager->undoSerial();
-    return after != before ? after : 0;
-}
-
-std::function<void()> AppModel::undoStepAction(quint64 serial)
-{
-    return [model = QPointer<AppModel>(this), serial] {
-        if (!model || serial == 0)
-            return;
-        UndoManager* manager = model->undoManager();
-        if (!manager)
-            return;
-        EditorDocument* editor = model->activeEditor();
-        if (editor)
-            editor->flush();
-        model->context().processPendingChanges();
-        if (manager->undoSerial() == serial)
-            manager->undo();
-        if (editor)
-            editor->reload();
-    };
-}
-
-Sticky* AppModel::liveSticky(const QUuid& id) const
-{
-    Sticky* found = sticky(id);
-    return found && !found->isDeleted() ? found : nullptr;
-}
-
 std::optional<Screens::Screen> AppModel::screenFor(const std::optional<Screens::Screen>& requested) const
 {
     if (requested)
@@ -412,4 +368,19 @@ void AppModel::storeRichText(Sticky& sticky, const RichText& text)
 {
     withoutUndo([&] { sticky.setAttributedText(text); });
     scheduleSave();
+}
+
+void AppModel::addSheet(Pad& pad)
+{
+    NewSticky request;
+    request.pad = &pad;
+    request.quiet = true;
+    const QList<Sticky*> list = sheets(pad);
+    if (!list.isEmpty()) {
+        request.color = list.first()->color();
+        request.size = list.first()->size();
+    }
+    Sticky* created = addSticky(request);
+    if (m_desk && created)
+        m_desk->focus(created->uuid());
 }
