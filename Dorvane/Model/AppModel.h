@@ -26,6 +26,7 @@
 
 class Database;
 class EditorOps;
+class ReminderOps;
 class ZoneSource;
 struct CaptureResult;
 struct When;
@@ -135,6 +136,8 @@ public:
     void setActiveEditor(EditorDocument* editor) { m_activeEditor = editor; }
     // The note editor's operations on the model side.
     EditorOps& editorOps();
+    // The feature operations, made with the model and living as long as it.
+    ReminderOps& reminderOps() { return *m_reminderOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -142,6 +145,8 @@ public:
     WidgetPublisher* widgetPublisher() const { return m_widgetPublisher; }
     void setToastPresenter(ToastPresenter* presenter) { m_toastPresenter = presenter; }
     void setAppearance(AppearanceService* appearance) { m_appearance = appearance; }
+    void setNotificationPanel(NotificationPanelService* panel) { m_notificationPanel = panel; }
+    NotificationPanelService* notificationPanel() const { return m_notificationPanel; }
 
     void reload();
     // The refresh after stickies, pads, notes, databases or sets were added, removed or regrouped.
@@ -433,12 +438,7 @@ public:
     Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
-    // ---- Reminders and timers ----
-    // The only code that changes a sticky's reminder and timer; every change ends in a
-    // notification rebuild and a save.
-    void setNotificationPanel(NotificationPanelService* panel) { m_notificationPanel = panel; }
-    NotificationPanelService* notificationPanel() const { return m_notificationPanel; }
-
+    // ---- Reminders and timers: forwarders to `reminderOps()` while callers move ----
     // The engine's view of the sticky.
     AlertState alertState(const Sticky& sticky) const;
     // Writes the engine's progress back, never undoable; due, level and rule are not written.
@@ -673,16 +673,6 @@ private:
     WarningAlertService* m_warningAlerts = nullptr;
     // (end of section)
 
-    // ---- Reminders and timers (private) ----
-    quint64 setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level);
-    quint64 removeReminderStep(Sticky& sticky);
-    void removeCard(const QString& key);
-    void clearDelivered(const Sticky& sticky);
-    // The notification rebuild and the save that end every change.
-    void remindersChanged();
-    NotificationPanelService* m_notificationPanel = nullptr;
-    // (end of section)
-
     // ---- Day plans (private) ----
     // Move to Tomorrow's writes, inside its step.
     void carryPlanItems(Sticky& sticky, const QList<CheckItem>& kept, const QDateTime& next,
@@ -717,6 +707,7 @@ private:
 
     std::unique_ptr<Store> m_container;
     std::unique_ptr<EditorOps> m_editorOps;
+    std::unique_ptr<ReminderOps> m_reminderOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
@@ -747,5 +738,6 @@ private:
     WidgetPublisher* m_widgetPublisher = nullptr;
     ToastPresenter* m_toastPresenter = nullptr;
     AppearanceService* m_appearance = nullptr;
+    NotificationPanelService* m_notificationPanel = nullptr;
     QTimer m_saveTimer;
 };

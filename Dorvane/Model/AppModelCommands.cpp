@@ -56,27 +56,3 @@ void AppModel::createNewPad(const std::optional<QPointF>& at)
     Sticky* sheet = addSticky(request);
     makePad({sheet}, QStringLiteral("Untitled pad"), std::nullopt);
 }
-
-void AppModel::addReminder()
-{
-    if (m_desk) {
-        const std::optional<QUuid> key = m_desk->keyStickyID();
-        if (key && sticky(*key)) {
-            if (m_desk)
-                m_desk->showReminderMenu(*key);
-            return;
-        }
-    }
-    const Note* selected = note(m_selectedNote);
-    if (!selected)
-        return;
-    const QUuid noteID = selected->uuid();
-    for (Sticky* candidate : m_stickies) {
-        if (candidate->noteUUID() == noteID) {
-            if (m_desk)
-                m_desk->showReminderMenu(candidate->uuid());
-            return;
-        }
-    }
-    showToast(QStringLiteral("Pin the note to your desktop (Ctrl+P) to give it a reminder"));
-}

@@ -1,14 +1,14 @@
-#include "Model/AppModel.h"
+#include "Model/ReminderOps.h"
 
 #include "Capture.h"
+#include "Model/AppModel.h"
 #include "Model/HintBox.h"
 #include "Model/NotificationPanelService.h"
 #include "Model/OnboardingService.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
-#include "Store/ModelContext.h"
+#include "Store/Note.h"
 #include "Store/Sticky.h"
-#include "Store/UndoManager.h"
 #include "When.h"
 
 #include <algorithm>
@@ -31,9 +31,11 @@ double secondsOf(int minutes)
 
 } // namespace
 
-AlertState AppModel::alertState(const Sticky& sticky) const
+ReminderOps::ReminderOps(AppModel& model) : m_model(model) {}
+
+AlertState ReminderOps::alertState(const Sticky& sticky) const
 {
-    AlertState state(sticky.uuid(), displayTitle(sticky));
+    AlertState state(sticky.uuid(), m_model.displayTitle(sticky));
     state.due = sticky.due();
     state.level = sticky.level();
     state.repeatRule = sticky.repeatRule();
@@ -47,10 +49,10 @@ AlertState AppModel::alertState(const Sticky& sticky) const
     return state;
 }
 
-void AppModel::applyAlertState(const AlertState& state, Sticky& sticky)
+void ReminderOps::applyAlertState(const AlertState& state, Sticky& sticky)
 {
     const bool changed = sticky.stage() != state.stage || sticky.timerRang() != state.timerRang;
-    quietChange([&] {
+    m_model.quietChange([&] {
         sticky.setStageRaw(AlertState::rawValue(state.stage));
         sticky.setLastRing(state.lastRing);
         sticky.setTimerEnd(state.timerEnd);
@@ -58,34 +60,34 @@ void AppModel::applyAlertState(const AlertState& state, Sticky& sticky)
         sticky.setTimerRang(state.timerRang);
     });
     // The widgets show the ringing and finished states.
-    if (changed && m_widgetPublisher)
-        m_widgetPublisher->schedulePublish();
+    if (changed && m_model.widgetPublisher())
+        m_model.widgetPublisher()->schedulePublish();
 }
 
-void AppModel::removeCard(const QString& key)
+void ReminderOps::removeCard(const QString& key)
 {
-    if (m_notificationPanel)
-        m_notificationPanel->remove(key);
+    if (NotificationPanelService* panel = m_model.notificationPanel())
+        panel->remove(key);
 }
 
-void AppModel::clearDelivered(const Sticky& sticky)
+void ReminderOps::clearDelivered(const Sticky& sticky)
 {
-    if (m_alerts)
-        m_alerts->clearDelivered(NotificationPanelService::uuidText(sticky.uuid()));
+    if (AlertService* alerts = m_model.alerts())
+        alerts->clearDelivered(NotificationPanelService::uuidText(sticky.uuid()));
 }
 
-void AppModel::remindersChanged()
+void ReminderOps::remindersChanged()
 {
-    if (m_alerts)
-        m_alerts->scheduleReschedule();
-    scheduleSave();
+    if (AlertService* alerts = m_model.alerts())
+        alerts->scheduleReschedule();
+    m_model.scheduleSave();
 }
 
-quint64 AppModel::setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
+quint64 ReminderOps::setReminderStep(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
 {
-    if (m_onboarding)
-        m_onboarding->tick(3);
-    const quint64 step = undoStep(QStringLiteral("Set Reminder"), [&] {
+    if (OnboardingService* onboarding = m_model.onboarding())
+        onboarding->tick(3);
+    const quint64 step = m_model.undoStep(QStringLiteral("Set Reminder"), [&] {
         sticky.setDue(due);
         sticky.setStageRaw(AlertState::rawValue(AlertState::Stage::pending));
         sticky.setLastRing(std::nullopt);
@@ -100,15 +102,15 @@ quint64 AppModel::setReminderStep(Sticky& sticky, const QDateTime& due, std::opt
     return step;
 }
 
-void AppModel::setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
+void ReminderOps::setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level)
 {
     setReminderStep(sticky, due, level);
 }
 
-quint64 AppModel::removeReminderStep(Sticky& sticky)
+quint64 ReminderOps::removeReminderStep(Sticky& sticky)
 {
     clearDelivered(sticky);
-    const quint64 step = undoStep(QStringLiteral("Remove Reminder"), [&] {
+    const quint64 step = m_model.undoStep(QStringLiteral("Remove Reminder"), [&] {
         sticky.setDue(std::nullopt);
         sticky.setRepeatData(std::nullopt);
         sticky.setEarly(std::nullopt);
@@ -121,48 +123,50 @@ quint64 AppModel::removeReminderStep(Sticky& sticky)
     return step;
 }
 
-void AppModel::removeReminder(Sticky& sticky)
+void ReminderOps::removeReminder(Sticky& sticky)
 {
     removeReminderStep(sticky);
 }
 
-void AppModel::snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice)
+void ReminderOps::snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice)
 {
     clearDelivered(sticky);
+    const Calendar& calendar = m_model.calendar();
     const QDateTime now = Clock::now();
-    const QDateTime date = AlertEngine::snoozeDate(choice, now, m_calendar);
+    const QDateTime date = AlertEngine::snoozeDate(choice, now, calendar);
     setReminder(sticky, date, std::nullopt);
-    showToast(QStringLiteral("Snoozed · ") + Shorthand::when(date, now, m_calendar, m_calendar.locale()));
+    m_model.showToast(QStringLiteral("Snoozed · ") + Shorthand::when(date, now, calendar, calendar.locale()));
 }
 
-void AppModel::completeReminder(Sticky& sticky)
+void ReminderOps::completeReminder(Sticky& sticky)
 {
     clearDelivered(sticky);
+    const Calendar& calendar = m_model.calendar();
     const QDateTime now = Clock::now();
-    const std::optional<QDateTime> next = AlertEngine::doneDate(alertState(sticky), now, m_calendar);
+    const std::optional<QDateTime> next = AlertEngine::doneDate(alertState(sticky), now, calendar);
     if (next && next->isValid()) {
         setReminder(sticky, *next, std::nullopt);
-        showToast(QStringLiteral("Done · next one ") + Shorthand::when(*next, now, m_calendar, m_calendar.locale()));
+        m_model.showToast(QStringLiteral("Done · next one ") + Shorthand::when(*next, now, calendar, calendar.locale()));
         return;
     }
     const quint64 step = removeReminderStep(sticky);
-    showToast(QStringLiteral("Done · reminder cleared"), QStringLiteral("Undo"), undoStepAction(step));
+    m_model.showToast(QStringLiteral("Done · reminder cleared"), QStringLiteral("Undo"), m_model.undoStepAction(step));
 }
 
-void AppModel::setAlertLevel(Sticky& sticky, AlertLevel level)
+void ReminderOps::setAlertLevel(Sticky& sticky, AlertLevel level)
 {
-    undoStep(QStringLiteral("Alert Level"), [&] { sticky.setLevelRaw(rawValue(level)); });
+    m_model.undoStep(QStringLiteral("Alert Level"), [&] { sticky.setLevelRaw(rawValue(level)); });
     // The alert centre reads the level on every tick and notifications do not show it: nothing
     // to rebuild and no card to remove.
-    scheduleSave();
-    showToast(label(level));
+    m_model.scheduleSave();
+    m_model.showToast(label(level));
 }
 
-void AppModel::startTimer(Sticky& sticky, int minutes)
+void ReminderOps::startTimer(Sticky& sticky, int minutes)
 {
     const double seconds = secondsOf(minutes);
     const QDateTime now = Clock::now();
-    undoStep(QStringLiteral("Start Timer"), [&] {
+    m_model.undoStep(QStringLiteral("Start Timer"), [&] {
         sticky.setTimerTotal(seconds);
         sticky.setTimerEnd(now.addSecs(qint64(seconds)));
         sticky.setTimerLeft(std::nullopt);
@@ -172,10 +176,10 @@ void AppModel::startTimer(Sticky& sticky, int minutes)
     remindersChanged();
 }
 
-void AppModel::addTimerMinutes(Sticky& sticky, int minutes)
+void ReminderOps::addTimerMinutes(Sticky& sticky, int minutes)
 {
     const QDateTime now = Clock::now();
-    quietChange([&] {
+    m_model.quietChange([&] {
         sticky.setTimerRang(false);
         sticky.setTimerEnd(now.addSecs(qint64(minutes) * 60));
         sticky.setTimerLeft(std::nullopt);
@@ -184,10 +188,10 @@ void AppModel::addTimerMinutes(Sticky& sticky, int minutes)
     remindersChanged();
 }
 
-void AppModel::removeTimer(Sticky& sticky)
+void ReminderOps::removeTimer(Sticky& sticky)
 {
     clearDelivered(sticky);
-    undoStep(QStringLiteral("Remove Timer"), [&] {
+    m_model.undoStep(QStringLiteral("Remove Timer"), [&] {
         sticky.setTimerTotal(std::nullopt);
         sticky.setTimerEnd(std::nullopt);
         sticky.setTimerLeft(std::nullopt);
@@ -197,7 +201,7 @@ void AppModel::removeTimer(Sticky& sticky)
     remindersChanged();
 }
 
-void AppModel::toggleTimer(Sticky& sticky)
+void ReminderOps::toggleTimer(Sticky& sticky)
 {
     const std::optional<double> total = sticky.timerTotal();
     if (!total)
@@ -208,7 +212,7 @@ void AppModel::toggleTimer(Sticky& sticky)
         return;
     }
     const QDateTime now = Clock::now();
-    quietChange([&] {
+    m_model.quietChange([&] {
         if (const std::optional<QDateTime> end = sticky.timerEnd()) {
             sticky.setTimerLeft(std::max(0.0, double(now.msecsTo(*end)) / 1000.0));
             sticky.setTimerEnd(std::nullopt);
@@ -221,15 +225,15 @@ void AppModel::toggleTimer(Sticky& sticky)
     remindersChanged();
 }
 
-void AppModel::applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags)
+void ReminderOps::applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags)
 {
-    if (m_onboarding)
-        m_onboarding->tick(4);
+    if (OnboardingService* onboarding = m_model.onboarding())
+        onboarding->tick(4);
     // A new date or timer replaces what a card or a delivered notification still offers to act on.
     if (when.due || when.timer)
         clearDelivered(sticky);
     const QDateTime now = Clock::now();
-    const quint64 step = undoStep(QStringLiteral("Shorthand"), [&] {
+    const quint64 step = m_model.undoStep(QStringLiteral("Shorthand"), [&] {
         if (!when.due) {
             if (when.level)
                 sticky.setLevelRaw(rawValue(*when.level));
@@ -254,13 +258,38 @@ void AppModel::applyShorthandReminder(Sticky& sticky, const When& when, const QS
                 sticky.setColor(*color);
         }
     });
-    if (HintBox* hint = m_hintBoxes.value(sticky.uuid()); hint && hint->text())
+    if (HintBox* hint = m_model.existingHintBox(sticky.uuid()); hint && hint->text())
         hint->setText(std::nullopt);
     if (when.due)
         removeCard(NotificationPanelService::reminderKey(sticky.uuid()));
     if (when.timer)
         removeCard(NotificationPanelService::timerKey(sticky.uuid()));
     remindersChanged();
-    showToast(QStringLiteral("Set · ") + Shorthand::summary(when, now, m_calendar, m_calendar.locale()),
-        QStringLiteral("Undo"), undoStepAction(step));
+    const Calendar& calendar = m_model.calendar();
+    m_model.showToast(QStringLiteral("Set · ") + Shorthand::summary(when, now, calendar, calendar.locale()),
+        QStringLiteral("Undo"), m_model.undoStepAction(step));
+}
+
+void ReminderOps::addReminder()
+{
+    DeskService* desk = m_model.desk();
+    if (desk) {
+        const std::optional<QUuid> key = desk->keyStickyID();
+        if (key && m_model.sticky(*key)) {
+            desk->showReminderMenu(*key);
+            return;
+        }
+    }
+    const Note* selected = m_model.note(m_model.selectedNote());
+    if (!selected)
+        return;
+    const QUuid noteID = selected->uuid();
+    for (Sticky* candidate : m_model.stickies()) {
+        if (candidate->noteUUID() == noteID) {
+            if (desk)
+                desk->showReminderMenu(candidate->uuid());
+            return;
+        }
+    }
+    m_model.showToast(QStringLiteral("Pin the note to your desktop (Ctrl+P) to give it a reminder"));
 }
