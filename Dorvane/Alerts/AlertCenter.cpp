@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
+#include "Model/ReminderOps.h"
 #include "Model/StatusItemService.h"
 #include "SystemNotifier.h"
 #include "Store/Clock.h"
@@ -123,13 +124,13 @@ void AlertCenter::settle(const QDateTime& now)
     QList<AlertState> states;
     states.reserve(stickies.size());
     for (const Sticky* sticky : stickies)
-        states << model.alertState(*sticky);
+        states << model.reminderOps().alertState(*sticky);
     // Reminders that fell due over a minute ago become fired without ringing.
     AlertEngine::settleAtLaunch(states, now);
     // Every state goes back, changed or not, to the sticky it was built from.
     for (qsizetype i = 0; i < states.size(); ++i) {
         if (!stickies.at(i)->isDeleted())
-            model.applyAlertState(states.at(i), *stickies.at(i));
+            model.reminderOps().applyAlertState(states.at(i), *stickies.at(i));
     }
 
     for (Sticky* plan : model.planStickies()) {
@@ -206,7 +207,7 @@ void AlertCenter::tick(const QDateTime& now)
 
     for (qsizetype i = 0; i < states.size(); ++i) {
         if (progressOf(states.at(i)) != before.at(i))
-            model.applyAlertState(states.at(i), *watched.at(i));
+            model.reminderOps().applyAlertState(states.at(i), *watched.at(i));
     }
     for (const AlertEvent& event : events)
         fire(event);

@@ -3,6 +3,7 @@
 #include "DayPlan.h"
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
+#include "Model/ReminderOps.h"
 #include "Model/StickyOperations.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -100,7 +101,7 @@ void AlertCenter::reschedule()
     states.reserve(model.stickies().size());
     for (const Sticky* sticky : model.stickies()) {
         if (!sticky->isDeleted())
-            states << model.alertState(*sticky);
+            states << model.reminderOps().alertState(*sticky);
     }
     const QList<AlertEngine::UpcomingFire> fires =
         AlertEngine::upcomingFires(states, Clock::now(), model.calendar(), maxNotificationRequests);
@@ -232,17 +233,17 @@ void AlertCenter::handleResponse(const std::optional<QString>& stickyText, const
     }
 
     if (action == QLatin1String("SNOOZE_10"))
-        model.snoozeSticky(*sticky, AlertEngine::Snooze::minutes(10));
+        model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::minutes(10));
     else if (action == QLatin1String("SNOOZE_60"))
-        model.snoozeSticky(*sticky, AlertEngine::Snooze::minutes(60));
+        model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::minutes(60));
     else if (action == QLatin1String("DONE"))
-        model.completeReminder(*sticky);
+        model.reminderOps().completeReminder(*sticky);
     else if (action == QLatin1String("PLUS_1"))
-        model.addTimerMinutes(*sticky, 1);
+        model.reminderOps().addTimerMinutes(*sticky, 1);
     else if (action == QLatin1String("PLUS_5"))
-        model.addTimerMinutes(*sticky, 5);
+        model.reminderOps().addTimerMinutes(*sticky, 5);
     else if (action == QLatin1String("STOP"))
-        model.removeTimer(*sticky);
+        model.reminderOps().removeTimer(*sticky);
     else
         revealSticky(*stickyID);
     if (NotificationPanelService* panel = model.notificationPanel()) {

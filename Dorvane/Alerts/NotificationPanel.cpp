@@ -5,6 +5,7 @@
 #include "DayPlan.h"
 #include "Model/AppModel.h"
 #include "Model/ModelServices.h"
+#include "Model/ReminderOps.h"
 #include "Model/StickyOperations.h"
 #include "QtScreens.h"
 #include "Shorthand.h"
@@ -484,13 +485,13 @@ void NotificationPanel::perform(const Card& card, const QString& actionID)
                 if (plans)
                     plans->openMeetingLink(*sticky);
             } else if (actionID == QStringLiteral("done")) {
-                m_model.completeReminder(*sticky);
+                m_model.reminderOps().completeReminder(*sticky);
             } else if (actionID == QStringLiteral("10") || actionID == QStringLiteral("60")) {
-                m_model.snoozeSticky(*sticky, AlertEngine::Snooze::minutes(actionID.toInt()));
+                m_model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::minutes(actionID.toInt()));
             } else if (actionID == QStringLiteral("eve")) {
-                m_model.snoozeSticky(*sticky, AlertEngine::Snooze::evening());
+                m_model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::evening());
             } else if (actionID == QStringLiteral("tom")) {
-                m_model.snoozeSticky(*sticky, AlertEngine::Snooze::tomorrowMorning());
+                m_model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::tomorrowMorning());
             }
             break;
         case Kind::early:
@@ -500,14 +501,14 @@ void NotificationPanel::perform(const Card& card, const QString& actionID)
             break;
         case Kind::timer:
             if (actionID == QStringLiteral("+1") || actionID == QStringLiteral("+5")) {
-                m_model.addTimerMinutes(*sticky, actionID.mid(1).toInt());
+                m_model.reminderOps().addTimerMinutes(*sticky, actionID.mid(1).toInt());
             } else if (actionID == QStringLiteral("restart")) {
                 int minutes = 25;
                 if (const std::optional<double> total = sticky->timerTotal())
                     minutes = int(std::clamp(std::trunc(*total / 60), 1.0, double(std::numeric_limits<int>::max())));
-                m_model.startTimer(*sticky, minutes);
+                m_model.reminderOps().startTimer(*sticky, minutes);
             } else if (actionID == QStringLiteral("done")) {
-                m_model.removeTimer(*sticky);
+                m_model.reminderOps().removeTimer(*sticky);
             }
             break;
         case Kind::plan:

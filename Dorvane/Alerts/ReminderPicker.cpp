@@ -4,6 +4,7 @@
 #include "Compositing.h"
 #include "DateText.h"
 #include "Model/AppModel.h"
+#include "Model/ReminderOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
@@ -283,7 +284,7 @@ void ReminderPickerView::save()
     const AlertLevel level = m_level;
     // One step: the date, the level and the rule come back together on Undo.
     const quint64 step = m_model.undoStep(QStringLiteral("Set Reminder"), [&] {
-        m_model.setReminder(*target, date, level);
+        m_model.reminderOps().setReminder(*target, date, level);
         m_model.withUndoGroup(QStringLiteral("Set Reminder"), [&] { target->setRepeatRule(rule); });
     });
     m_model.scheduleSave();
@@ -298,7 +299,7 @@ void ReminderPickerView::save()
 void ReminderPickerView::remove()
 {
     if (Sticky* target = sticky())
-        m_model.removeReminder(*target);
+        m_model.reminderOps().removeReminder(*target);
     if (m_done)
         m_done();
 }

@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "Model/AppModel.h"
 #include "Model/HintBox.h"
+#include "Model/ReminderOps.h"
 #include "Model/StickyText.h"
 #include "Regex.h"
 #include "Shorthand.h"
@@ -434,7 +435,7 @@ void RichTextEditor::shorthandPass()
         cursor.endEditBlock();
         commit();
         if (Sticky* sticky = m_model->sticky(m_id))
-            m_model->applyShorthandReminder(*sticky, *when, tagsOf(line));
+            m_model->reminderOps().applyShorthandReminder(*sticky, *when, tagsOf(line));
         return;
     }
 }

@@ -5,6 +5,7 @@
 #include "DayPlan.h"
 #include "Identifier.h"
 #include "Model/CalendarFeed.h"
+#include "Model/ReminderOps.h"
 #include "Store/Clock.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
@@ -240,7 +241,7 @@ void AppModel::startPlanTimer(Sticky& sticky, const QUuid& id)
     else if (const std::optional<int> sum = DayPlan::subtaskMinutes(rows, int(index)))
         minutes = *sum;
     const QString name = row.text.isEmpty() ? QStringLiteral("Timer") : row.text;
-    startTimer(sticky, minutes);
+    reminderOps().startTimer(sticky, minutes);
     showToast(QStringLiteral("⏱ ") + name + QStringLiteral(" · ") + DayPlan::duration(minutes));
 }
 

@@ -3,6 +3,7 @@
 #include "Checklist.h"
 #include "Identifier.h"
 #include "Model/AppModel.h"
+#include "Model/ReminderOps.h"
 #include "Store/Sticky.h"
 
 namespace ChecklistOperations {
@@ -84,7 +85,7 @@ bool applyRowShorthand(AppModel& model, Sticky& sticky, const QUuid& row, const 
         return false;
     rows[*index].text = rest;
     model.setItems(sticky, rows, QStringLiteral("Shorthand"));
-    model.applyShorthandReminder(sticky, when, tags);
+    model.reminderOps().applyShorthandReminder(sticky, when, tags);
     return true;
 }
 

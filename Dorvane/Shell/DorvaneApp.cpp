@@ -13,6 +13,7 @@
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
+#include "Model/ReminderOps.h"
 #include "PamOwnerAuth.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
@@ -153,15 +154,15 @@ public:
     explicit ModelReminderOperations(AppModel& model) : m_model(model) {}
     void setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level) override
     {
-        m_model.setReminder(sticky, due, level);
+        m_model.reminderOps().setReminder(sticky, due, level);
     }
-    void setAlertLevel(Sticky& sticky, AlertLevel level) override { m_model.setAlertLevel(sticky, level); }
-    void removeReminder(Sticky& sticky) override { m_model.removeReminder(sticky); }
+    void setAlertLevel(Sticky& sticky, AlertLevel level) override { m_model.reminderOps().setAlertLevel(sticky, level); }
+    void removeReminder(Sticky& sticky) override { m_model.reminderOps().removeReminder(sticky); }
     void startTimer(Sticky& sticky, qint64 minutes) override
     {
-        m_model.startTimer(sticky, int(std::clamp<qint64>(minutes, 1, std::numeric_limits<int>::max())));
+        m_model.reminderOps().startTimer(sticky, int(std::clamp<qint64>(minutes, 1, std::numeric_limits<int>::max())));
     }
-    void removeTimer(Sticky& sticky) override { m_model.removeTimer(sticky); }
+    void removeTimer(Sticky& sticky) override { m_model.reminderOps().removeTimer(sticky); }
     void showReminderPicker(Sticky& sticky) override
     {
         if (m_picker)

@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "Model/ReminderOps.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
 #include "UI/ActionItem.h"
@@ -324,7 +325,7 @@ void MainMenu::populate()
         withSelectedNote([model](Note& note) { model->pinNoteToDesktop(note); });
     });
     addItem(items, QStringLiteral("Add Reminder"), QStringLiteral("Ctrl+R"), QStringLiteral("bell"),
-            [model] { model->addReminder(); });
+            [model] { model->reminderOps().addReminder(); });
     addItem(items, QStringLiteral("Copy Link to Note"), {}, QStringLiteral("link"), [this, model] {
         withSelectedNote([model](Note& note) { model->copyNoteLink(note); });
     });

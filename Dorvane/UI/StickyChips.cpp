@@ -2,6 +2,7 @@
 
 #include "Calendar.h"
 #include "Model/AppModel.h"
+#include "Model/ReminderOps.h"
 #include "Shorthand.h"
 #include "Store/Sticky.h"
 #include "UI/Icons.h"
@@ -442,7 +443,7 @@ TimerChip::TimerChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWid
     connect(this, &QAbstractButton::clicked, this, [id = stickyID] {
         AppModel& model = AppModel::shared();
         if (Sticky* sticky = model.sticky(id))
-            model.toggleTimer(*sticky);
+            model.reminderOps().toggleTimer(*sticky);
     });
 }
 

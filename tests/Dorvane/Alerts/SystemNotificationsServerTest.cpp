@@ -3,6 +3,7 @@
 // user's desktop or session bus is touched. Skips when dunst, Xvfb or dbus-daemon are missing.
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
+#include "Model/ReminderOps.h"
 #include "PrivateSessionBus.h"
 #include "QtPrint.h"
 #include "RealDesk.h"
@@ -245,7 +246,7 @@ protected:
             sticky->setPlainText(title);
         });
         model.reload();
-        model.setReminder(*sticky, due, AlertLevel::banner);
+        model.reminderOps().setReminder(*sticky, due, AlertLevel::banner);
         return sticky;
     }
 
@@ -379,7 +380,7 @@ TEST_F(SystemNotificationsServer, withoutAServiceNothingBlocksAndItsReturnIsFoll
             return delivered && delivered->size() == 1;
         },
         bound));
-    model.removeReminder(*soon);
+    model.reminderOps().removeReminder(*soon);
     ASSERT_TRUE(QTest::qWaitFor([&] { return servers.displayed() == 0; }, bound));
 }
 

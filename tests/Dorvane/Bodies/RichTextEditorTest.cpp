@@ -6,6 +6,7 @@
 #include "Bodies/RichTextView.h"
 #include "Bodies/StickyBodies.h"
 #include "Desk/StickyPanel.h"
+#include "Model/ReminderOps.h"
 #include "UI/StickyView.h"
 #include "FakeModelServices.h"
 #include "Model/HintBox.h"
@@ -380,7 +381,7 @@ TEST_F(RichTextEditorTest, onlyTheFirstNewShorthandLineIsReadAndOldLinesStayOld)
     EXPECT_EQ(sticky->due()->toTimeZone(calendar.timeZone()).time(), QTime(17, 0));
 
     // Editing again without a new shorthand line sets nothing.
-    model.removeReminder(*sticky);
+    model.reminderOps().removeReminder(*sticky);
     editor->focusText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->textView()->hasFocus(); }, 2000));
     type(*editor, QStringLiteral("\nplain words"));

@@ -5,6 +5,7 @@
 #include "Bodies/StickyBodies.h"
 #include "Bodies/StickyFooter.h"
 #include "Desk/StickyPanel.h"
+#include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/StickyChips.h"
@@ -128,7 +129,7 @@ TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns
     clock.set(now.addSecs(5 * 60));
     footer.chips(Clock::now());
     EXPECT_EQ(footer.refreshInterval(), StickyFooter::slowMs);
-    model.startTimer(s, 5);
+    model.reminderOps().startTimer(s, 5);
     QApplication::processEvents();
     EXPECT_EQ(footer.refreshInterval(), StickyFooter::fastMs);
     EXPECT_EQ(names(footer), (QStringList{"reminder", "timer"}));
@@ -216,8 +217,8 @@ TEST_F(StickyFooterTest, theFooterMakesRoomOnThePaperAndWrapsALongTag)
     EXPECT_EQ(footer->timerChip()->current().text, QStringLiteral("2:05"));
     saveGrab(paper->grab(), QStringLiteral("footer-light"));
 
-    model.removeReminder(s);
-    model.removeTimer(s);
+    model.reminderOps().removeReminder(s);
+    model.reminderOps().removeTimer(s);
     model.withoutUndo([&] { s.setTag(std::nullopt); });
     QApplication::processEvents();
     EXPECT_FALSE(footer->shows());

@@ -1,4 +1,5 @@
 #include "FakeStickyServices.h"
+#include "Model/ReminderOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -134,24 +135,24 @@ TEST_F(CommandsTest, addReminderOpensTheKeyStickysMenuOrThePinnedNotesOne)
     model.reload();
 
     // Neither a key sticky nor a selected note: nothing at all.
-    model.addReminder();
+    model.reminderOps().addReminder();
     EXPECT_TRUE(harness.desk.calls.isEmpty());
     EXPECT_FALSE(model.toast());
 
     harness.desk.keySticky = key->uuid();
     model.setSelectedNote(note->uuid());
-    model.addReminder();
+    model.reminderOps().addReminder();
     EXPECT_EQ(harness.desk.calls, QStringList{"reminderMenu:" + key->uuid().toString()});
 
     // A key window whose sticky is gone falls through to the selected note.
     harness.desk.calls.clear();
     harness.desk.keySticky = QUuid::createUuid();
-    model.addReminder();
+    model.reminderOps().addReminder();
     EXPECT_EQ(harness.desk.calls, QStringList{"reminderMenu:" + pinned->uuid().toString()});
 
     harness.desk.calls.clear();
     model.setSelectedNote(unpinned->uuid());
-    model.addReminder();
+    model.reminderOps().addReminder();
     EXPECT_TRUE(harness.desk.calls.isEmpty());
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(model.toast()->text, QStringLiteral("Pin the note to your desktop (Ctrl+P) to give it a reminder"));

@@ -1,3 +1,4 @@
+#include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -93,7 +94,7 @@ TEST_F(OnboardingTest, theStartIsMarkedDoneOnlyOnceItsStickyIsSavedAndAnInterrup
 TEST_F(OnboardingTest, aStepTicksOnceAndIsNeverUndoable)
 {
     Sticky& sticky = started();
-    model.setReminder(sticky, QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC), AlertLevel::banner);
+    model.reminderOps().setReminder(sticky, QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC), AlertLevel::banner);
     model.undoManager()->removeAllActions();
     model.saveNow();
     EXPECT_EQ(ticks(sticky), QList<bool>({false, false, false, true, false, false}));

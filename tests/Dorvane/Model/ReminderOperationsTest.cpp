@@ -1,6 +1,7 @@
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
 #include "FakeZoneSource.h"
+#include "Model/ReminderOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -86,7 +87,7 @@ TEST_F(ReminderOperationsTest, setReminderLevelRule)
         });
         panel.calls.clear();
         const int reschedules = harness.alerts.reschedules;
-        model.setReminder(*sticky, at(11, 15), row.given);
+        model.reminderOps().setReminder(*sticky, at(11, 15), row.given);
         EXPECT_EQ(sticky->levelRaw(), row.stored);
         EXPECT_EQ(sticky->due(), at(11, 15));
         EXPECT_EQ(sticky->stageRaw(), 0);
@@ -111,7 +112,7 @@ TEST_F(ReminderOperationsTest, snoozingAFiredAlarmKeepsItsLevelRuleAndHeadsUp)
         sticky->setStageRaw(2);
         sticky->setLastRing(at(11, 14));
     });
-    model.snoozeSticky(*sticky, AlertEngine::Snooze::minutes(10));
+    model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::minutes(10));
     EXPECT_EQ(sticky->due(), at(11, 14, 13));
     EXPECT_EQ(sticky->stageRaw(), 0);
     EXPECT_EQ(sticky->lastRing(), std::nullopt);
@@ -124,9 +125,9 @@ TEST_F(ReminderOperationsTest, snoozingAFiredAlarmKeepsItsLevelRuleAndHeadsUp)
     EXPECT_EQ(harness.alerts.cleared, QStringList{key});
 
     clock.set(at(11, 19));
-    model.snoozeSticky(*sticky, AlertEngine::Snooze::evening());
+    model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::evening());
     EXPECT_EQ(sticky->due(), at(12, 18));
-    model.snoozeSticky(*sticky, AlertEngine::Snooze::tomorrowMorning());
+    model.reminderOps().snoozeSticky(*sticky, AlertEngine::Snooze::tomorrowMorning());
     EXPECT_EQ(sticky->due(), at(12, 9));
 }
 
@@ -139,7 +140,7 @@ TEST_F(ReminderOperationsTest, doneOnAOneOffClearsItAndItsUndoRestoresEverything
         sticky->setStageRaw(2);
         sticky->setLastRing(at(11, 14));
     });
-    model.completeReminder(*sticky);
+    model.reminderOps().completeReminder(*sticky);
     EXPECT_EQ(sticky->due(), std::nullopt);
     EXPECT_EQ(sticky->levelRaw(), std::nullopt);
     EXPECT_EQ(sticky->early(), std::nullopt);
@@ -169,7 +170,7 @@ TEST_F(ReminderOperationsTest, doneOnADailyReminderMovesToTheNextOccurrenceAfter
         sticky->setRepeatRule(daily);
         sticky->setStageRaw(2);
     });
-    model.completeReminder(*sticky);
+    model.reminderOps().completeReminder(*sticky);
     EXPECT_EQ(sticky->due(), at(12, 9));
     EXPECT_EQ(sticky->levelRaw(), 3);
     EXPECT_EQ(sticky->repeatRule(), daily);
@@ -178,7 +179,7 @@ TEST_F(ReminderOperationsTest, doneOnADailyReminderMovesToTheNextOccurrenceAfter
 
     // A rule without a date is cleared like a one-off.
     prepare([&] { sticky->setDue(std::nullopt); });
-    model.completeReminder(*sticky);
+    model.reminderOps().completeReminder(*sticky);
     EXPECT_EQ(sticky->repeatRule(), std::nullopt);
     EXPECT_EQ(lastToast(), QStringLiteral("Done · reminder cleared"));
 }
@@ -191,7 +192,7 @@ TEST_F(ReminderOperationsTest, alertLevelShowsItsToastAndTouchesNothingElse)
     } table[] = {{AlertLevel::banner, "Banner"}, {AlertLevel::stays, "Stays until clicked"},
         {AlertLevel::alarm, "Alarm · repeats every 5 min"}};
     for (const auto& row : table) {
-        model.setAlertLevel(*sticky, row.level);
+        model.reminderOps().setAlertLevel(*sticky, row.level);
         EXPECT_EQ(sticky->level(), row.level);
         EXPECT_EQ(undo().undoActionName(), QStringLiteral("Alert Level"));
         EXPECT_EQ(lastToast(), QString::fromUtf8(row.toast));
@@ -203,7 +204,7 @@ TEST_F(ReminderOperationsTest, alertLevelShowsItsToastAndTouchesNothingElse)
 
 TEST_F(ReminderOperationsTest, timers)
 {
-    model.startTimer(*sticky, 25);
+    model.reminderOps().startTimer(*sticky, 25);
     EXPECT_EQ(sticky->timerTotal(), 1500.0);
     EXPECT_EQ(sticky->timerEnd(), at(11, 14, 28));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Start Timer"));
@@ -218,7 +219,7 @@ TEST_F(ReminderOperationsTest, timers)
     });
     undo().removeAllActions();
     clock.set(at(11, 10));
-    model.addTimerMinutes(*sticky, 5);
+    model.reminderOps().addTimerMinutes(*sticky, 5);
     EXPECT_EQ(sticky->timerEnd(), at(11, 10, 5));
     EXPECT_EQ(sticky->timerLeft(), std::nullopt);
     EXPECT_FALSE(sticky->timerRang());
@@ -227,19 +228,19 @@ TEST_F(ReminderOperationsTest, timers)
 
     // Pause with the end already passed stores nothing left; resume runs for what was left.
     clock.set(at(11, 10, 6));
-    model.toggleTimer(*sticky);
+    model.reminderOps().toggleTimer(*sticky);
     EXPECT_EQ(sticky->timerLeft(), 0.0);
     EXPECT_EQ(sticky->timerEnd(), std::nullopt);
     prepare([&] { sticky->setTimerLeft(std::nullopt); });
-    model.toggleTimer(*sticky);
+    model.reminderOps().toggleTimer(*sticky);
     EXPECT_EQ(sticky->timerEnd(), at(11, 10, 31));
     clock.set(at(11, 10, 30));
-    model.toggleTimer(*sticky);
+    model.reminderOps().toggleTimer(*sticky);
     EXPECT_EQ(sticky->timerLeft(), 60.0);
     EXPECT_FALSE(undo().canUndo());
 
     panel.calls.clear();
-    model.removeTimer(*sticky);
+    model.reminderOps().removeTimer(*sticky);
     EXPECT_EQ(sticky->timerTotal(), std::nullopt);
     EXPECT_EQ(sticky->timerLeft(), std::nullopt);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Remove Timer"));
@@ -251,7 +252,7 @@ TEST_F(ReminderOperationsTest, toggleRestartsAFinishedTimerInWholeMinutesAndIgno
 {
     model.saveNow();
     const int reschedules = harness.alerts.reschedules;
-    model.toggleTimer(*sticky);
+    model.reminderOps().toggleTimer(*sticky);
     EXPECT_EQ(harness.alerts.reschedules, reschedules);
     EXPECT_FALSE(model.savePending());
 
@@ -264,7 +265,7 @@ TEST_F(ReminderOperationsTest, toggleRestartsAFinishedTimerInWholeMinutesAndIgno
             sticky->setTimerTotal(row.total);
             sticky->setTimerRang(true);
         });
-        model.toggleTimer(*sticky);
+        model.reminderOps().toggleTimer(*sticky);
         EXPECT_EQ(sticky->timerTotal(), row.restarted) << row.total;
         EXPECT_FALSE(sticky->timerRang());
         EXPECT_EQ(undo().undoActionName(), QStringLiteral("Start Timer"));
@@ -281,7 +282,7 @@ TEST_F(ReminderOperationsTest, shorthandTable)
         sticky->setRepeatRule(weekly);
         sticky->setEarly(10);
     });
-    model.applyShorthandReminder(*sticky, When{QString(), std::nullopt, AlertLevel::alarm, {}, {}, {}}, {});
+    model.reminderOps().applyShorthandReminder(*sticky, When{QString(), std::nullopt, AlertLevel::alarm, {}, {}, {}}, {});
     EXPECT_EQ(sticky->levelRaw(), 3);
     EXPECT_EQ(sticky->due(), at(12, 9));
     EXPECT_EQ(sticky->repeatRule(), weekly);
@@ -290,17 +291,17 @@ TEST_F(ReminderOperationsTest, shorthandTable)
     EXPECT_TRUE(panel.calls.isEmpty());
 
     // A date without a level: banner, even from alarm; the rule and heads-up follow the text.
-    model.applyShorthandReminder(*sticky, When{QString(), at(13, 9), std::nullopt, {}, {}, {}}, {});
+    model.reminderOps().applyShorthandReminder(*sticky, When{QString(), at(13, 9), std::nullopt, {}, {}, {}}, {});
     EXPECT_EQ(sticky->levelRaw(), 1);
     EXPECT_EQ(sticky->repeatRule(), std::nullopt);
     EXPECT_EQ(sticky->early(), std::nullopt);
     EXPECT_EQ(sticky->stageRaw(), 0);
 
     // A tag recolours only a sticky without one.
-    model.applyShorthandReminder(*sticky, When{}, {QStringLiteral("work"), QStringLiteral("home")});
+    model.reminderOps().applyShorthandReminder(*sticky, When{}, {QStringLiteral("work"), QStringLiteral("home")});
     EXPECT_EQ(sticky->tag(), QStringLiteral("work"));
     EXPECT_EQ(sticky->color(), PaperColor::sky);
-    model.applyShorthandReminder(*sticky, When{}, {QStringLiteral("family")});
+    model.reminderOps().applyShorthandReminder(*sticky, When{}, {QStringLiteral("family")});
     EXPECT_EQ(sticky->tag(), QStringLiteral("work"));
     EXPECT_EQ(sticky->color(), PaperColor::sky);
     EXPECT_EQ(onboarding.steps, QList<int>(4, 4));
@@ -318,7 +319,7 @@ TEST_F(ReminderOperationsTest, shorthandLeavesNoStaleCardOrNotificationAndUndoes
     undo().removeAllActions();
     const int reschedules = harness.alerts.reschedules;
 
-    model.applyShorthandReminder(*sticky, When{QString(), at(11, 15), std::nullopt, {}, {}, 10}, {});
+    model.reminderOps().applyShorthandReminder(*sticky, When{QString(), at(11, 15), std::nullopt, {}, {}, 10}, {});
     EXPECT_EQ(sticky->due(), at(11, 15));
     EXPECT_EQ(sticky->timerTotal(), 600.0);
     EXPECT_EQ(sticky->timerEnd(), at(11, 14, 13));
@@ -349,7 +350,7 @@ TEST_F(ReminderOperationsTest, alertStateRoundTripAndWriteBack)
         sticky->setEarly(5);
         sticky->setStageRaw(7);
     });
-    AlertState state = model.alertState(*sticky);
+    AlertState state = model.reminderOps().alertState(*sticky);
     EXPECT_EQ(state.id, sticky->uuid());
     EXPECT_EQ(state.title, QStringLiteral("Call dentist"));
     EXPECT_EQ(state.level, std::nullopt);
@@ -361,13 +362,13 @@ TEST_F(ReminderOperationsTest, alertStateRoundTripAndWriteBack)
     const int publishes = harness.publisher.publishes;
     state.lastRing = at(11, 14);
     state.timerEnd = at(11, 20);
-    model.applyAlertState(state, *sticky);
+    model.reminderOps().applyAlertState(state, *sticky);
     EXPECT_EQ(harness.publisher.publishes, publishes);
     EXPECT_EQ(sticky->lastRing(), at(11, 14));
     state.stage = AlertState::Stage::fired;
     state.due = at(1, 1);
     state.repeatRule = daily;
-    model.applyAlertState(state, *sticky);
+    model.reminderOps().applyAlertState(state, *sticky);
     EXPECT_EQ(harness.publisher.publishes, publishes + 1);
     EXPECT_EQ(sticky->stageRaw(), 2);
     EXPECT_EQ(sticky->due(), at(11, 15));

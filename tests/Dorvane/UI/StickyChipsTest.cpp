@@ -2,6 +2,7 @@
 // tooltip and label by level and lateness, the timer's text, pie and hints, the late red, and the
 // hover shade of chip buttons. Grabs are saved for a look (grabs/ under the build tree).
 
+#include "Model/ReminderOps.h"
 #include "UI/StickyChips.h"
 
 #include "FakeModelServices.h"
@@ -170,7 +171,7 @@ TEST_F(StickyChipsTest, theTimerShowsTimeLeftAndWhatAClickDoes)
 TEST_F(StickyChipsTest, theTimerChipPausesResumesAndRestarts)
 {
     Sticky& s = sticky();
-    model.startTimer(s, 25);
+    model.reminderOps().startTimer(s, 25);
     model.undoManager()->removeAllActions();
     TimerChip chip(s.uuid(), inkColor(PaperColor::lemon));
     chip.resize(chip.sizeHint());
