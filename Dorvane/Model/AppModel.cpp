@@ -489,18 +489,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `reminderOps()`.
-AlertState AppModel::alertState(const Sticky& sticky) const { return m_reminderOps->alertState(sticky); }
-void AppModel::applyAlertState(const AlertState& state, Sticky& sticky) { m_reminderOps->applyAlertState(state, sticky); }
-void AppModel::setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level) { m_reminderOps->setReminder(sticky, due, level); }
-void AppModel::removeReminder(Sticky& sticky) { m_reminderOps->removeReminder(sticky); }
-void AppModel::snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice) { m_reminderOps->snoozeSticky(sticky, choice); }
-void AppModel::completeReminder(Sticky& sticky) { m_reminderOps->completeReminder(sticky); }
-void AppModel::setAlertLevel(Sticky& sticky, AlertLevel level) { m_reminderOps->setAlertLevel(sticky, level); }
-void AppModel::startTimer(Sticky& sticky, int minutes) { m_reminderOps->startTimer(sticky, minutes); }
-void AppModel::addTimerMinutes(Sticky& sticky, int minutes) { m_reminderOps->addTimerMinutes(sticky, minutes); }
-void AppModel::removeTimer(Sticky& sticky) { m_reminderOps->removeTimer(sticky); }
-void AppModel::toggleTimer(Sticky& sticky) { m_reminderOps->toggleTimer(sticky); }
-void AppModel::applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags) { m_reminderOps->applyShorthandReminder(sticky, when, tags); }
-void AppModel::addReminder() { m_reminderOps->addReminder(); }

@@ -29,7 +29,6 @@ class EditorOps;
 class ReminderOps;
 class ZoneSource;
 struct CaptureResult;
-struct When;
 class NotificationPanelService;
 class DeskChromeService;
 class FileChooserService;
@@ -275,7 +274,6 @@ public:
     void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
     void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
     void createNewPad(const std::optional<QPointF>& at = std::nullopt);
-    void addReminder();
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
@@ -436,28 +434,6 @@ public:
     void addPastedSticky(const QString& text);
     // The pad at that index of `pads()`; none outside the list.
     Pad* padAtIndex(std::optional<int> index) const;
-    // (end of section)
-
-    // ---- Reminders and timers: forwarders to `reminderOps()` while callers move ----
-    // The engine's view of the sticky.
-    AlertState alertState(const Sticky& sticky) const;
-    // Writes the engine's progress back, never undoable; due, level and rule are not written.
-    void applyAlertState(const AlertState& state, Sticky& sticky);
-    // No level keeps the sticky's level, or gives banner to a sticky without one.
-    void setReminder(Sticky& sticky, const QDateTime& due, std::optional<AlertLevel> level);
-    void removeReminder(Sticky& sticky);
-    void snoozeSticky(Sticky& sticky, const AlertEngine::Snooze& choice);
-    // A repeating reminder moves to its next occurrence; any other is cleared.
-    void completeReminder(Sticky& sticky);
-    void setAlertLevel(Sticky& sticky, AlertLevel level);
-    void startTimer(Sticky& sticky, int minutes);
-    // Runs the timer for exactly that many minutes from now; not undoable.
-    void addTimerMinutes(Sticky& sticky, int minutes);
-    void removeTimer(Sticky& sticky);
-    // Restarts a finished timer, else pauses a running one or resumes a paused one.
-    void toggleTimer(Sticky& sticky);
-    // Date shorthand and #tags the caller parsed from the sticky's text or a checklist row.
-    void applyShorthandReminder(Sticky& sticky, const When& when, const QStringList& tags);
     // (end of section)
 
     // ---- Day plans ----
