@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
 #include "Model/ReminderOps.h"
@@ -85,6 +86,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_saveTimer.setInterval(250);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
     m_reminderOps = std::make_unique<ReminderOps>(*this);
+    m_databaseOps = std::make_unique<DatabaseOps>(*this);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -489,3 +491,36 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
+
+// Forwarders while callers move to `databaseOps()`.
+Database* AppModel::createDatabase(const QString& name) { return m_databaseOps->createDatabase(name); }
+QUuid AppModel::addRow(Database& database, int status) { return m_databaseOps->addRow(database, status); }
+void AppModel::updateRow(Database& database, const QUuid& rowID, const QString& actionName,
+    const std::function<void(DBRow&)>& change)
+{
+    m_databaseOps->updateRow(database, rowID, actionName, change);
+}
+void AppModel::setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status)
+{
+    m_databaseOps->setRowStatus(database, rowID, actionName, status);
+}
+void AppModel::setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name)
+{
+    m_databaseOps->setRowName(database, rowID, actionName, name);
+}
+void AppModel::setRowOwner(Database& database, const QUuid& rowID, const QString& initials)
+{
+    m_databaseOps->setRowOwner(database, rowID, initials);
+}
+void AppModel::setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName, const QString& owner)
+{
+    m_databaseOps->setRowOwnerText(database, rowID, actionName, owner);
+}
+void AppModel::setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date)
+{
+    m_databaseOps->setRowDue(database, rowID, date);
+}
+void AppModel::deleteRow(Database& database, const QUuid& rowID) { m_databaseOps->deleteRow(database, rowID); }
+void AppModel::deleteRowIfUnnamed(Database& database, const QUuid& rowID) { m_databaseOps->deleteRowIfUnnamed(database, rowID); }
+void AppModel::renameDatabase(Database& database, const QString& name) { m_databaseOps->renameDatabase(database, name); }
+QStringList AppModel::ownerSuggestions(const Database& database) const { return m_databaseOps->ownerSuggestions(database); }

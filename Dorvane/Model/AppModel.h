@@ -25,6 +25,7 @@
 #include <optional>
 
 class Database;
+class DatabaseOps;
 class EditorOps;
 class ReminderOps;
 class ZoneSource;
@@ -137,6 +138,7 @@ public:
     EditorOps& editorOps();
     // The feature operations, made with the model and living as long as it.
     ReminderOps& reminderOps() { return *m_reminderOps; }
+    DatabaseOps& databaseOps() { return *m_databaseOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -373,6 +375,7 @@ public:
     void showAllOnCanvas();
     QString canvasSnippet(const Sticky& sticky) const;
 
+    // Databases: forwarders to `databaseOps()` while callers move.
     // Not undoable: the caller puts the database's block into a note.
     Database* createDatabase(const QString& name);
     QUuid addRow(Database& database, int status);
@@ -626,11 +629,6 @@ private:
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
-    // Edits the first row with the id and writes the list in one undo step, only when it changed.
-    void editRow(Database& database, const QUuid& rowID, const QString& actionName,
-        const std::function<void(DBRow&)>& change);
-    // Removes every row with the id in one undo step; returns the step's serial (0 when none).
-    quint64 removeRows(Database& database, const QUuid& rowID, const QList<DBRow>& before);
     bool asksBeforeDelete() const;
     void openDeletePrompt(const QString& title, const QString& detail, std::function<void()> cancel,
         std::function<void()> perform);
@@ -684,6 +682,7 @@ private:
     std::unique_ptr<Store> m_container;
     std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<ReminderOps> m_reminderOps;
+    std::unique_ptr<DatabaseOps> m_databaseOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;

@@ -1,7 +1,8 @@
-#include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 
 #include "Graphemes.h"
 #include "Identifier.h"
+#include "Model/AppModel.h"
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
 
@@ -18,16 +19,19 @@ int clampedStatus(int status)
 
 } // namespace
 
-Database* AppModel::createDatabase(const QString& name)
+DatabaseOps::DatabaseOps(AppModel& model) : m_model(model) {}
+
+Database* DatabaseOps::createDatabase(const QString& name)
 {
     Database* database = nullptr;
-    context().processPendingChanges();
-    withoutUndo([&] { database = context().insert(std::make_unique<Database>(name, QList<DBRow>{})); });
-    deskChanged();
+    ModelContext& context = m_model.context();
+    context.processPendingChanges();
+    m_model.withoutUndo([&] { database = context.insert(std::make_unique<Database>(name, QList<DBRow>{})); });
+    m_model.deskChanged();
     return database;
 }
 
-void AppModel::editRow(Database& database, const QUuid& rowID, const QString& actionName,
+void DatabaseOps::editRow(Database& database, const QUuid& rowID, const QString& actionName,
     const std::function<void(DBRow&)>& change)
 {
     const QList<DBRow> before = database.rows();
@@ -39,27 +43,27 @@ void AppModel::editRow(Database& database, const QUuid& rowID, const QString& ac
     // An edit that changes nothing leaves no undo step and schedules no save.
     if (rows == before)
         return;
-    undoStep(actionName, [&] { database.setRows(rows); });
-    scheduleSave();
+    m_model.undoStep(actionName, [&] { database.setRows(rows); });
+    m_model.scheduleSave();
 }
 
-void AppModel::updateRow(Database& database, const QUuid& rowID, const QString& actionName,
+void DatabaseOps::updateRow(Database& database, const QUuid& rowID, const QString& actionName,
     const std::function<void(DBRow&)>& change)
 {
     editRow(database, rowID, actionName, change);
 }
 
-void AppModel::setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status)
+void DatabaseOps::setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status)
 {
     editRow(database, rowID, actionName, [&](DBRow& row) { row.status = clampedStatus(status); });
 }
 
-void AppModel::setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name)
+void DatabaseOps::setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name)
 {
     editRow(database, rowID, actionName, [&](DBRow& row) { row.name = name; });
 }
 
-void AppModel::setRowOwner(Database& database, const QUuid& rowID, const QString& initials)
+void DatabaseOps::setRowOwner(Database& database, const QUuid& rowID, const QString& initials)
 {
     QString kept;
     kept.reserve(initials.size());
@@ -71,19 +75,19 @@ void AppModel::setRowOwner(Database& database, const QUuid& rowID, const QString
     setRowOwnerText(database, rowID, QStringLiteral("Set Owner"), firstGraphemes(kept, 2, 32).toUpper());
 }
 
-void AppModel::setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName,
+void DatabaseOps::setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName,
     const QString& owner)
 {
     editRow(database, rowID, actionName, [&](DBRow& row) { row.owner = owner; });
 }
 
-void AppModel::setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date)
+void DatabaseOps::setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date)
 {
-    const std::optional<QDateTime> due = date ? std::optional(calendar().startOfDay(*date)) : std::nullopt;
+    const std::optional<QDateTime> due = date ? std::optional(m_model.calendar().startOfDay(*date)) : std::nullopt;
     updateRow(database, rowID, QStringLiteral("Set Due"), [&](DBRow& row) { row.due = due; });
 }
 
-QUuid AppModel::addRow(Database& database, int status)
+QUuid DatabaseOps::addRow(Database& database, int status)
 {
     DBRow row;
     row.id = newIdentifier();
@@ -91,23 +95,23 @@ QUuid AppModel::addRow(Database& database, int status)
     row.owner = QStringLiteral("ME");
     QList<DBRow> rows = database.rows();
     rows.append(row);
-    undoStep(QStringLiteral("New Row"), [&] { database.setRows(rows); });
-    scheduleSave();
+    m_model.undoStep(QStringLiteral("New Row"), [&] { database.setRows(rows); });
+    m_model.scheduleSave();
     return row.id;
 }
 
-quint64 AppModel::removeRows(Database& database, const QUuid& rowID, const QList<DBRow>& before)
+quint64 DatabaseOps::removeRows(Database& database, const QUuid& rowID, const QList<DBRow>& before)
 {
     QList<DBRow> rows = before;
     rows.removeIf([&](const DBRow& row) { return row.id == rowID; });
     if (rows == before)
         return 0;
-    const quint64 step = undoStep(QStringLiteral("Delete Row"), [&] { database.setRows(rows); });
-    scheduleSave();
+    const quint64 step = m_model.undoStep(QStringLiteral("Delete Row"), [&] { database.setRows(rows); });
+    m_model.scheduleSave();
     return step;
 }
 
-void AppModel::deleteRow(Database& database, const QUuid& rowID)
+void DatabaseOps::deleteRow(Database& database, const QUuid& rowID)
 {
     const QList<DBRow> before = database.rows();
     const auto row = std::find_if(before.begin(), before.end(), [&](const DBRow& r) { return r.id == rowID; });
@@ -115,11 +119,11 @@ void AppModel::deleteRow(Database& database, const QUuid& rowID)
         return;
     const QString name = row->name;
     const quint64 step = removeRows(database, rowID, before);
-    showToast(name.isEmpty() ? QStringLiteral("Row deleted") : QStringLiteral("“%1” deleted").arg(name),
-        QStringLiteral("Undo"), undoStepAction(step));
+    m_model.showToast(name.isEmpty() ? QStringLiteral("Row deleted") : QStringLiteral("“%1” deleted").arg(name),
+        QStringLiteral("Undo"), m_model.undoStepAction(step));
 }
 
-void AppModel::deleteRowIfUnnamed(Database& database, const QUuid& rowID)
+void DatabaseOps::deleteRowIfUnnamed(Database& database, const QUuid& rowID)
 {
     const QList<DBRow> before = database.rows();
     const auto row = std::find_if(before.begin(), before.end(), [&](const DBRow& r) { return r.id == rowID; });
@@ -128,16 +132,16 @@ void AppModel::deleteRowIfUnnamed(Database& database, const QUuid& rowID)
     removeRows(database, rowID, before);
 }
 
-void AppModel::renameDatabase(Database& database, const QString& name)
+void DatabaseOps::renameDatabase(Database& database, const QString& name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == database.name())
         return;
-    undoStep(QStringLiteral("Rename Database"), [&] { database.setName(trimmed); });
-    scheduleSave();
+    m_model.undoStep(QStringLiteral("Rename Database"), [&] { database.setName(trimmed); });
+    m_model.scheduleSave();
 }
 
-QStringList AppModel::ownerSuggestions(const Database& database) const
+QStringList DatabaseOps::ownerSuggestions(const Database& database) const
 {
     // A QMap keeps the owners in plain string order, which the stable sort then keeps for ties.
     QMap<QString, int> counts;
