@@ -8,6 +8,7 @@
 #include "Databases/DatabaseBlockView.h"
 #include "Databases/TableView.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "Model/ModelServices.h"
 #include "Store/Database.h"
 #include "UI/Theme.h"
@@ -56,7 +57,7 @@ struct BigDatabase {
             }
             rows << row;
         }
-        db = model.createDatabase(QStringLiteral("Launch"));
+        db = model.databaseOps().createDatabase(QStringLiteral("Launch"));
         model.withoutUndo([&] { db->setRows(rows); });
     }
     BlockData block(const QString& view) const

@@ -2,6 +2,7 @@
 
 #include "Databases/RowCells.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "UI/DragPayloads.h"
 #include "UI/Icons.h"
 
@@ -367,7 +368,7 @@ bool BoardView::dropCard(const QMimeData* data, bool fromThisApp, int status)
     const QUuid id = *DragPayloads::read(data, CardRef::kind);
     // A row removed meanwhile is taken and changes nothing; its own column records nothing.
     if (Database* db = scope().database())
-        scope().model->setRowStatus(*db, id, QStringLiteral("Change Status"), status);
+        scope().model->databaseOps().setRowStatus(*db, id, QStringLiteral("Change Status"), status);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Databases/NameFields.h"
 #include "Databases/TableView.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "Model/ModelServices.h"
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
@@ -254,7 +255,7 @@ void DatabaseBlockView::newRow()
     Database* db = m_model.database(m_block.databaseID);
     if (!db)
         return;
-    const QUuid id = m_model.addRow(*db, 0);
+    const QUuid id = m_model.databaseOps().addRow(*db, 0);
     m_editing.set(id);
 }
 

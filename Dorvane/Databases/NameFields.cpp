@@ -1,6 +1,7 @@
 #include "Databases/NameFields.h"
 
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "UI/Theme.h"
 
 #include <QFocusEvent>
@@ -77,9 +78,9 @@ void RowNameField::commit()
     if (!db || !stored)
         return;
     if (draft.isEmpty() && stored->name.isEmpty())
-        scope.model->deleteRowIfUnnamed(*db, id);
+        scope.model->databaseOps().deleteRowIfUnnamed(*db, id);
     else if (draft != stored->name)
-        scope.model->setRowName(*db, id, QStringLiteral("Rename Row"), draft);
+        scope.model->databaseOps().setRowName(*db, id, QStringLiteral("Rename Row"), draft);
 }
 
 void RowNameField::cancel()
@@ -93,7 +94,7 @@ void RowNameField::cancel()
     if (scope.editing)
         scope.editing->release(id);
     if (Database* db = scope.database())
-        scope.model->deleteRowIfUnnamed(*db, id);
+        scope.model->databaseOps().deleteRowIfUnnamed(*db, id);
 }
 
 void RowNameField::keyPressEvent(QKeyEvent* event)
@@ -194,6 +195,6 @@ void DBTitle::commit()
         setText(db->name());
         return;
     }
-    m_model.renameDatabase(*db, draft);
+    m_model.databaseOps().renameDatabase(*db, draft);
     setText(db->name());
 }

@@ -2,6 +2,7 @@
 
 #include "Databases/RowCells.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "Store/Clock.h"
 #include "UI/ActionItem.h"
 #include "UI/PopupPlacement.h"
@@ -39,7 +40,7 @@ void addStatusItems(QMenu& menu, const RowScope& scope, const DBRow& row)
         item->setChecked(row.status == status);
         QObject::connect(item, &QAction::triggered, &menu, [scope, id = row.id, status] {
             if (Database* db = scope.database())
-                scope.model->setRowStatus(*db, id, QStringLiteral("Change Status"), status);
+                scope.model->databaseOps().setRowStatus(*db, id, QStringLiteral("Change Status"), status);
         });
     }
 }
@@ -63,7 +64,7 @@ QMenu* rowMenu(const RowScope& scope, const DBRow& row, QWidget* parent)
         // Removed before its rename ends, so the ending finds no row and stores nothing: an
         // unnamed row being renamed goes with its toast rather than silently as a row left empty.
         if (Database* db = scope.database())
-            scope.model->deleteRow(*db, id);
+            scope.model->databaseOps().deleteRow(*db, id);
         if (scope.editing)
             scope.editing->release(id);
     });
@@ -81,14 +82,14 @@ QMenu* ownerMenu(const RowScope& scope, const DBRow& row, QWidget* parent, std::
 {
     QMenu* menu = newMenu(parent);
     if (const Database* db = scope.database()) {
-        for (const QString& owner : scope.model->ownerSuggestions(*db)) {
+        for (const QString& owner : scope.model->databaseOps().ownerSuggestions(*db)) {
             QAction* item = menu->addAction(menuTitle(owner));
             item->setCheckable(true);
             item->setChecked(owner == row.owner);
             // The owner as it is stored elsewhere, so choosing the checked one changes nothing.
             QObject::connect(item, &QAction::triggered, menu, [scope, id = row.id, owner] {
                 if (Database* target = scope.database())
-                    scope.model->setRowOwnerText(*target, id, QStringLiteral("Set Owner"), owner);
+                    scope.model->databaseOps().setRowOwnerText(*target, id, QStringLiteral("Set Owner"), owner);
             });
         }
     }
@@ -102,7 +103,7 @@ QMenu* ownerMenu(const RowScope& scope, const DBRow& row, QWidget* parent, std::
         QAction* none = menu->addAction(QStringLiteral("No Owner"));
         QObject::connect(none, &QAction::triggered, menu, [scope, id = row.id] {
             if (Database* db = scope.database())
-                scope.model->setRowOwner(*db, id, QString());
+                scope.model->databaseOps().setRowOwner(*db, id, QString());
         });
     }
     return menu;
@@ -165,7 +166,7 @@ void InitialsPopover::commit()
 {
     // The model drops white space, keeps two characters and upper-cases them; empty clears.
     if (Database* db = m_scope.database())
-        m_scope.model->setRowOwner(*db, m_rowID, m_field->text());
+        m_scope.model->databaseOps().setRowOwner(*db, m_rowID, m_field->text());
     close();
 }
 
@@ -237,5 +238,5 @@ void DuePopover::hideEvent(QHideEvent* event)
 void DuePopover::storeDue(const std::optional<QDateTime>& due)
 {
     if (Database* db = m_scope.database())
-        m_scope.model->setRowDue(*db, m_rowID, due);
+        m_scope.model->databaseOps().setRowDue(*db, m_rowID, due);
 }

@@ -5,6 +5,7 @@
 #include "Databases/RowMenus.h"
 #include "Databases/RowsAccessible.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -106,7 +107,7 @@ void RowsSurface::activate(const Hit& hit)
 {
     if (hit.control == Control::add) {
         if (Database* db = m_scope.database())
-            m_scope.editing->set(m_scope.model->addRow(*db, hit.column));
+            m_scope.editing->set(m_scope.model->databaseOps().addRow(*db, hit.column));
         return;
     }
     if (hit.row < 0 || hit.row >= m_rows.size())

@@ -3,6 +3,7 @@
 #include "Checklist.h"
 #include "Markdown.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Store/Database.h"
 
@@ -67,7 +68,7 @@ void EditorDoc::addBlock(BlockKind kind)
         return;
     BlockData fresh = BlockData::make(kind);
     if (kind == BlockKind::database) {
-        Database* database = m_model.createDatabase(QStringLiteral("Untitled"));
+        Database* database = m_model.databaseOps().createDatabase(QStringLiteral("Untitled"));
         if (!database)
             return;
         fresh.databaseID = database->uuid();

@@ -2,6 +2,7 @@
 
 #include "Editor/SlashMenuPresenter.h"
 #include "Model/AppModel.h"
+#include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Regex.h"
 #include "Store/Database.h"
@@ -136,7 +137,7 @@ void EditorDoc::slashCommand(const SlashMenu::Item& item, const QUuid& block)
     case SlashMenu::Action::table:
     case SlashMenu::Action::board: {
         const bool table = item.action == SlashMenu::Action::table;
-        Database* database = m_model.createDatabase(table ? QStringLiteral("Table") : QStringLiteral("Board"));
+        Database* database = m_model.databaseOps().createDatabase(table ? QStringLiteral("Table") : QStringLiteral("Board"));
         if (!database)
             return;
         return insertWithParagraph(BlockKind::database, database->uuid(),

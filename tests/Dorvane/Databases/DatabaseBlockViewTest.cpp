@@ -1,6 +1,7 @@
 #include "Identifier.h"
 #include "DatabaseFixture.h"
 
+#include "Model/DatabaseOps.h"
 #include "UI/SymbolLabel.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(DatabaseBlockViewTest, theHeaderCountsDoneRowsAndTheTableShowsSubtasksOnl
     EXPECT_EQ(view->optionsButton()->toolTip(), "Database options");
     EXPECT_EQ(view->table()->headerTitles(),
         (QStringList{QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Subtasks"), QStringLiteral("Owner"), QStringLiteral("Due")}));
-    model.updateRow(*db, rows().at(1).id, QStringLiteral("Set Subtasks"), [](DBRow& row) { row.subTotal = 0; });
+    model.databaseOps().updateRow(*db, rows().at(1).id, QStringLiteral("Set Subtasks"), [](DBRow& row) { row.subTotal = 0; });
     EXPECT_EQ(view->table()->headerTitles(),
         (QStringList{QStringLiteral("Name"), QStringLiteral("Status"), QStringLiteral("Owner"), QStringLiteral("Due")}));
     // Rows in stored order; a new one last.
@@ -173,7 +174,7 @@ TEST_F(DatabaseBlockViewTest, theTitleStoresATrimmedNameAndRestoresABlankOne)
     other->setFocus(Qt::MouseFocusReason);
     other->selectAll();
     other->insert(QStringLiteral("Mine"));
-    model.renameDatabase(*db, QStringLiteral("Renamed"));
+    model.databaseOps().renameDatabase(*db, QStringLiteral("Renamed"));
     EXPECT_EQ(other->text(), "Mine");
     EXPECT_EQ(title->text(), "Renamed");
 }

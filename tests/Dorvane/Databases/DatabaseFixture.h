@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Identifier.h"
+#include "Model/DatabaseOps.h"
 #include "UuidKey.h"
 #include "Databases/BoardView.h"
 #include "Databases/DatabaseBlockView.h"
@@ -92,7 +93,7 @@ protected:
 
     Database* addDatabase(const QString& name, const QList<DBRow>& rows)
     {
-        Database* made = model.createDatabase(name);
+        Database* made = model.databaseOps().createDatabase(name);
         model.withoutUndo([&] { made->setRows(rows); });
         return made;
     }

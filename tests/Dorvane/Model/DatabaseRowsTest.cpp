@@ -1,4 +1,5 @@
 #include "FakeIndexServices.h"
+#include "Model/DatabaseOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -18,7 +19,7 @@ protected:
     Clock::Fixed clock{TestTime::worked(calendar)};
     IndexHarness harness{folder.path(), calendar};
     AppModel& model = harness.model;
-    Database* database = model.createDatabase(QStringLiteral("Table"));
+    Database* database = model.databaseOps().createDatabase(QStringLiteral("Table"));
 
     DBRow row(const QString& name, const QString& owner = QStringLiteral("ME"))
     {
@@ -49,9 +50,9 @@ TEST_F(DatabaseRowsTest, createsADatabaseWithoutAnUndoStep)
 TEST_F(DatabaseRowsTest, newRowsClampTheirStatusAndBelongToMe)
 {
     harness.settle();
-    const QUuid done = model.addRow(*database, 7);
+    const QUuid done = model.databaseOps().addRow(*database, 7);
     EXPECT_EQ(model.undoManager()->undoActionName(), "New Row");
-    const QUuid open = model.addRow(*database, -3);
+    const QUuid open = model.databaseOps().addRow(*database, -3);
     const QList<DBRow> rows = database->rows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].id, done);
@@ -62,7 +63,7 @@ TEST_F(DatabaseRowsTest, newRowsClampTheirStatusAndBelongToMe)
     EXPECT_EQ(rows[1].name, "");
     EXPECT_TRUE(model.savePending());
 
-    model.setRowStatus(*database, open, QStringLiteral("Change Status"), 9);
+    model.databaseOps().setRowStatus(*database, open, QStringLiteral("Change Status"), 9);
     EXPECT_EQ(database->rows()[1].status, 2);
 }
 
@@ -72,15 +73,15 @@ TEST_F(DatabaseRowsTest, editsThatChangeNothingLeaveNoUndoStepAndNoSave)
     seed({first});
     const quint64 before = serial();
 
-    model.setRowStatus(*database, first.id, QStringLiteral("Change Status"), 0);
-    model.setRowStatus(*database, first.id, QStringLiteral("Change Status"), -1); // clamps to the same 0
-    model.setRowName(*database, first.id, QStringLiteral("Rename Row"), QStringLiteral("Plan"));
-    model.setRowOwner(*database, first.id, QStringLiteral(" m e "));
-    model.setRowDue(*database, first.id, std::nullopt);
-    model.setRowName(*database, QUuid::createUuid(), QStringLiteral("Rename Row"), QStringLiteral("Other"));
-    model.renameDatabase(*database, QStringLiteral("  Table "));
-    model.renameDatabase(*database, QStringLiteral(" \n "));
-    model.deleteRow(*database, QUuid::createUuid());
+    model.databaseOps().setRowStatus(*database, first.id, QStringLiteral("Change Status"), 0);
+    model.databaseOps().setRowStatus(*database, first.id, QStringLiteral("Change Status"), -1); // clamps to the same 0
+    model.databaseOps().setRowName(*database, first.id, QStringLiteral("Rename Row"), QStringLiteral("Plan"));
+    model.databaseOps().setRowOwner(*database, first.id, QStringLiteral(" m e "));
+    model.databaseOps().setRowDue(*database, first.id, std::nullopt);
+    model.databaseOps().setRowName(*database, QUuid::createUuid(), QStringLiteral("Rename Row"), QStringLiteral("Other"));
+    model.databaseOps().renameDatabase(*database, QStringLiteral("  Table "));
+    model.databaseOps().renameDatabase(*database, QStringLiteral(" \n "));
+    model.databaseOps().deleteRow(*database, QUuid::createUuid());
 
     EXPECT_EQ(serial(), before);
     EXPECT_FALSE(model.savePending());
@@ -106,8 +107,8 @@ TEST_F(DatabaseRowsTest, typedInitialsKeepTwoCharactersWithoutWhiteSpaceThenUppe
     const DBRow first = row(QStringLiteral("Plan"), QStringLiteral("ZZ"));
     seed({first});
     for (const auto& c : cases) {
-        model.setRowOwnerText(*database, first.id, QStringLiteral("Reset"), QStringLiteral("ZZ"));
-        model.setRowOwner(*database, first.id, c.typed);
+        model.databaseOps().setRowOwnerText(*database, first.id, QStringLiteral("Reset"), QStringLiteral("ZZ"));
+        model.databaseOps().setRowOwner(*database, first.id, c.typed);
         EXPECT_EQ(database->rows()[0].owner, c.owner) << qPrintable(c.typed);
         if (c.owner != "ZZ") {
             EXPECT_EQ(model.undoManager()->undoActionName(), "Set Owner");
@@ -119,10 +120,10 @@ TEST_F(DatabaseRowsTest, aDueDayIsTheStartOfTheDayInTheCalendar)
 {
     const DBRow first = row(QStringLiteral("Plan"));
     seed({first});
-    model.setRowDue(*database, first.id, TestTime::at(calendar, 2026, 3, 20, 15, 45));
+    model.databaseOps().setRowDue(*database, first.id, TestTime::at(calendar, 2026, 3, 20, 15, 45));
     EXPECT_EQ(database->rows()[0].due, TestTime::at(calendar, 2026, 3, 20));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Set Due");
-    model.setRowDue(*database, first.id, std::nullopt);
+    model.databaseOps().setRowDue(*database, first.id, std::nullopt);
     EXPECT_EQ(database->rows()[0].due, std::nullopt);
 }
 
@@ -131,7 +132,7 @@ TEST_F(DatabaseRowsTest, undoingADeleteRestoresTheRowAtItsPlace)
     const QList<DBRow> rows{row(QStringLiteral("One")), row(QStringLiteral("Plan")), row(QString())};
     seed(rows);
 
-    model.deleteRow(*database, rows[1].id);
+    model.databaseOps().deleteRow(*database, rows[1].id);
     EXPECT_EQ(database->rows(), (QList<DBRow>{rows[0], rows[2]}));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Delete Row");
     ASSERT_EQ(harness.toasts.shown.size(), 1);
@@ -139,13 +140,13 @@ TEST_F(DatabaseRowsTest, undoingADeleteRestoresTheRowAtItsPlace)
     EXPECT_EQ(named.text, "“Plan” deleted");
     EXPECT_EQ(named.actionTitle, "Undo");
 
-    model.deleteRow(*database, rows[2].id);
+    model.databaseOps().deleteRow(*database, rows[2].id);
     EXPECT_EQ(harness.toasts.shown.last().text, "Row deleted");
     harness.toasts.shown.last().action();
     EXPECT_EQ(database->rows(), (QList<DBRow>{rows[0], rows[2]}));
 
     // Once another step is newer, the first toast's Undo does nothing; the model's undo still works.
-    model.renameDatabase(*database, QStringLiteral("Sprint"));
+    model.databaseOps().renameDatabase(*database, QStringLiteral("Sprint"));
     named.action();
     EXPECT_EQ(database->rows(), (QList<DBRow>{rows[0], rows[2]}));
     model.undo();
@@ -157,9 +158,9 @@ TEST_F(DatabaseRowsTest, onlyARowWithAnEmptyStoredNameIsDroppedWhenEditingEnds)
 {
     const QList<DBRow> rows{row(QStringLiteral(" ")), row(QString())};
     seed(rows);
-    model.deleteRowIfUnnamed(*database, rows[0].id);
+    model.databaseOps().deleteRowIfUnnamed(*database, rows[0].id);
     EXPECT_EQ(database->rows(), rows);
-    model.deleteRowIfUnnamed(*database, rows[1].id);
+    model.databaseOps().deleteRowIfUnnamed(*database, rows[1].id);
     EXPECT_EQ(database->rows(), QList<DBRow>{rows[0]});
     EXPECT_EQ(model.undoManager()->undoActionName(), "Delete Row");
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
@@ -168,7 +169,7 @@ TEST_F(DatabaseRowsTest, onlyARowWithAnEmptyStoredNameIsDroppedWhenEditingEnds)
 TEST_F(DatabaseRowsTest, renamingTrimsAndIsOneStep)
 {
     harness.settle();
-    model.renameDatabase(*database, QStringLiteral("  Sprint\n"));
+    model.databaseOps().renameDatabase(*database, QStringLiteral("  Sprint\n"));
     EXPECT_EQ(database->name(), "Sprint");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Rename Database");
     model.undo();
@@ -181,10 +182,10 @@ TEST_F(DatabaseRowsTest, ownerSuggestionsAreMostUsedFirstThenInStringOrder)
     for (const char* owner : {"ME", "AB", "ME", "", "CD", "AB", "ME"})
         rows << row(QStringLiteral("r"), QString::fromUtf8(owner));
     seed(rows);
-    EXPECT_EQ(model.ownerSuggestions(*database), (QStringList{"ME", "AB", "CD"}));
+    EXPECT_EQ(model.databaseOps().ownerSuggestions(*database), (QStringList{"ME", "AB", "CD"}));
 
     seed({row(QStringLiteral("a"), QStringLiteral("ZZ")), row(QStringLiteral("b"), QStringLiteral("AA"))});
-    EXPECT_EQ(model.ownerSuggestions(*database), (QStringList{"AA", "ZZ"}));
+    EXPECT_EQ(model.databaseOps().ownerSuggestions(*database), (QStringList{"AA", "ZZ"}));
 }
 
 } // namespace

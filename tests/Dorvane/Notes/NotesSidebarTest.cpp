@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "Model/DatabaseOps.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -290,7 +291,7 @@ TEST_F(NotesSidebarTest, makingAFolderKeepsTheFilterTheUserHad)
 
 TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
 {
-    Database* table = model.createDatabase(QStringLiteral("Reading"));
+    Database* table = model.databaseOps().createDatabase(QStringLiteral("Reading"));
     BlockData block;
     block.id = QUuid::createUuid();
     block.kind = BlockKind::database;
@@ -307,7 +308,7 @@ TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
         return names;
     };
     EXPECT_EQ(databaseNames(), QStringList{"Reading"});
-    model.renameDatabase(*table, QStringLiteral("Books"));
+    model.databaseOps().renameDatabase(*table, QStringLiteral("Books"));
     settle();
     EXPECT_EQ(databaseNames(), QStringList{"Books"});
     model.undo();

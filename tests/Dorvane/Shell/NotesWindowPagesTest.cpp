@@ -1,6 +1,7 @@
 // The notes window with the app's real note page and database blocks in it: the page fills the note
 // area beside the list, a database block keeps to the page's column, switching notes hands the
 // open editor over, and grabs of a note of every block kind, light and dark.
+#include "Model/DatabaseOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -55,11 +56,11 @@ protected:
     }
     BlockData database(const QString& name, const QString& view, int rows)
     {
-        Database* made = model.createDatabase(name);
+        Database* made = model.databaseOps().createDatabase(name);
         const QStringList names{QStringLiteral("Draft the brief"), QStringLiteral("Book the venue"),
             QStringLiteral("Send invites"), QStringLiteral("Order badges")};
         for (int i = 0; i < rows; ++i)
-            model.setRowName(*made, model.addRow(*made, i % 3), QStringLiteral("Rename"), names.at(i % names.size()));
+            model.databaseOps().setRowName(*made, model.databaseOps().addRow(*made, i % 3), QStringLiteral("Rename"), names.at(i % names.size()));
         BlockData block = BlockData::make(BlockKind::database);
         block.databaseID = made->uuid();
         block.databaseView = view;
