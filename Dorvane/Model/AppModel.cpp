@@ -491,36 +491,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `databaseOps()`.
-Database* AppModel::createDatabase(const QString& name) { return m_databaseOps->createDatabase(name); }
-QUuid AppModel::addRow(Database& database, int status) { return m_databaseOps->addRow(database, status); }
-void AppModel::updateRow(Database& database, const QUuid& rowID, const QString& actionName,
-    const std::function<void(DBRow&)>& change)
-{
-    m_databaseOps->updateRow(database, rowID, actionName, change);
-}
-void AppModel::setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status)
-{
-    m_databaseOps->setRowStatus(database, rowID, actionName, status);
-}
-void AppModel::setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name)
-{
-    m_databaseOps->setRowName(database, rowID, actionName, name);
-}
-void AppModel::setRowOwner(Database& database, const QUuid& rowID, const QString& initials)
-{
-    m_databaseOps->setRowOwner(database, rowID, initials);
-}
-void AppModel::setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName, const QString& owner)
-{
-    m_databaseOps->setRowOwnerText(database, rowID, actionName, owner);
-}
-void AppModel::setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date)
-{
-    m_databaseOps->setRowDue(database, rowID, date);
-}
-void AppModel::deleteRow(Database& database, const QUuid& rowID) { m_databaseOps->deleteRow(database, rowID); }
-void AppModel::deleteRowIfUnnamed(Database& database, const QUuid& rowID) { m_databaseOps->deleteRowIfUnnamed(database, rowID); }
-void AppModel::renameDatabase(Database& database, const QString& name) { m_databaseOps->renameDatabase(database, name); }
-QStringList AppModel::ownerSuggestions(const Database& database) const { return m_databaseOps->ownerSuggestions(database); }

@@ -50,14 +50,13 @@ class Store;
 class TodayItem;
 class UndoManager;
 
-// Used by the note index, canvas, database row, delete confirmation and sketch export operations.
+// Used by the note index, canvas, delete confirmation and sketch export operations.
 #include "Model/NoteIndex.h"
 #include <QPointF>
 #include <QStringList>
 #include <utility>
 struct CheckItem;
 class ConfirmDeletePresenter;
-struct DBRow;
 class SavePanelService;
 
 // The one object through which windows, menus, commands and routines read and change
@@ -374,24 +373,6 @@ public:
     int hiddenOnCanvasCount() const;
     void showAllOnCanvas();
     QString canvasSnippet(const Sticky& sticky) const;
-
-    // Databases: forwarders to `databaseOps()` while callers move.
-    // Not undoable: the caller puts the database's block into a note.
-    Database* createDatabase(const QString& name);
-    QUuid addRow(Database& database, int status);
-    void updateRow(Database& database, const QUuid& rowID, const QString& actionName,
-        const std::function<void(DBRow&)>& change);
-    void setRowStatus(Database& database, const QUuid& rowID, const QString& actionName, int status);
-    void setRowName(Database& database, const QUuid& rowID, const QString& actionName, const QString& name);
-    // Typed initials: white space dropped, the first two characters kept, upper-cased.
-    void setRowOwner(Database& database, const QUuid& rowID, const QString& initials);
-    void setRowOwnerText(Database& database, const QUuid& rowID, const QString& actionName, const QString& owner);
-    void setRowDue(Database& database, const QUuid& rowID, const std::optional<QDateTime>& date);
-    void deleteRow(Database& database, const QUuid& rowID);
-    void deleteRowIfUnnamed(Database& database, const QUuid& rowID);
-    void renameDatabase(Database& database, const QString& name);
-    // Owners in use, most used first.
-    QStringList ownerSuggestions(const Database& database) const;
 
     // Why deleting the sticky needs asking: its reminder, timer and timed rows; none when nothing.
     std::optional<QString> deleteWarning(const Sticky& sticky) const;
