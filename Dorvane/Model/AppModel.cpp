@@ -5,6 +5,7 @@
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
 #include "Model/ReminderOps.h"
+#include "Model/RoutineOps.h"
 #include "Model/StoreLifetime.h"
 #include "Store/Clock.h"
 #include "Store/Database.h"
@@ -87,6 +88,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
     m_reminderOps = std::make_unique<ReminderOps>(*this);
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
+    m_routineOps = std::make_unique<RoutineOps>(*this);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -490,4 +492,15 @@ void AppModel::toggleAppearance()
     if (m_appearance)
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
+}
+
+// Forwarders while callers move to `routineOps()`.
+void AppModel::runMaintenance(const QDateTime& now) { m_routineOps->runMaintenance(now); }
+void AppModel::eveningSweep(bool automatic) { m_routineOps->eveningSweep(automatic); }
+void AppModel::archiveSweptSticky(Sticky& sticky) { m_routineOps->archiveSweptSticky(sticky); }
+void AppModel::archiveList(Sticky& sticky) { m_routineOps->archiveList(sticky); }
+void AppModel::moveOverdueToTomorrow(const QList<QUuid>& stickyIDs) { m_routineOps->moveOverdueToTomorrow(stickyIDs); }
+void AppModel::setSweepScheduler(std::function<void(int msecs, std::function<void()> peel)> scheduler)
+{
+    m_routineOps->setSweepScheduler(std::move(scheduler));
 }

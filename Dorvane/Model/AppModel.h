@@ -27,6 +27,7 @@
 class Database;
 class DatabaseOps;
 class EditorOps;
+class RoutineOps;
 class ReminderOps;
 class ZoneSource;
 struct CaptureResult;
@@ -138,6 +139,7 @@ public:
     // The feature operations, made with the model and living as long as it.
     ReminderOps& reminderOps() { return *m_reminderOps; }
     DatabaseOps& databaseOps() { return *m_databaseOps; }
+    RoutineOps& routineOps() { return *m_routineOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -448,7 +450,7 @@ public:
     QDateTime workdayEnd(const QDateTime& day) const;
     // (end of section)
 
-    // ---- Routines: maintenance, the evening sweep, desktop sets, meeting stickies ----
+    // ---- Routines: forwarders to `routineOps()` while callers move ----
     // The evening sweep from 18:00 and the Monday reset from 06:00, each when switched on and not
     // yet run; opens no undo step of its own.
     void runMaintenance(const QDateTime& now);
@@ -460,9 +462,10 @@ public:
     void archiveList(Sticky& sticky);
     // Those still due move to tomorrow at the same time and ring again; the others are left alone.
     void moveOverdueToTomorrow(const QList<QUuid>& stickyIDs);
-    // Runs the sweep's peel of one list after that many milliseconds; tests hold the peels.
-    using SweepScheduler = std::function<void(int msecs, std::function<void()> peel)>;
-    void setSweepScheduler(SweepScheduler scheduler) { m_sweepScheduler = std::move(scheduler); }
+    void setSweepScheduler(std::function<void(int msecs, std::function<void()> peel)> scheduler);
+    // (end of section)
+
+    // ---- Desktop sets and meeting stickies ----
 
     // Switches the desk to the set; by hand it also brings a hidden desk back. None: nothing.
     void applySet(const std::optional<QUuid>& id, bool fromFocus);
@@ -636,14 +639,10 @@ private:
     void askForNotificationsLater();
     // (end of section)
 
-    // ---- Routines: maintenance, the evening sweep, desktop sets, meeting stickies (private) ----
-    // The sweep's peel of one list, and what stays true while it runs: the list is not handed over again.
-    void peelSweptList(const QUuid& id);
+    // ---- Desktop sets and meeting stickies (private) ----
     void buildMeetingSticky(CalendarStore& store);
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
-    SweepScheduler m_sweepScheduler;
-    UuidSet m_sweeping;
     std::function<QString(const QString&)> m_hotKeyText;
     std::function<QList<QRectF>()> m_keepClear;
     CalendarStore* m_calendarStore = nullptr;
@@ -664,6 +663,7 @@ private:
     std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<ReminderOps> m_reminderOps;
     std::unique_ptr<DatabaseOps> m_databaseOps;
+    std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;

@@ -1,6 +1,7 @@
-#include "Model/AppModel.h"
+#include "Model/RoutineOps.h"
 
 #include "Checklist.h"
+#include "Model/AppModel.h"
 #include "Sweep.h"
 #include "Store/ArchivedItem.h"
 #include "Store/Clock.h"
@@ -45,43 +46,46 @@ QDate weekStart(const Calendar& calendar, const QDateTime& instant)
 
 } // namespace
 
-void AppModel::runMaintenance(const QDateTime& now)
+RoutineOps::RoutineOps(AppModel& model) : m_model(model) {}
+
+void RoutineOps::runMaintenance(const QDateTime& now)
 {
-    const Prefs& settings = prefs();
-    const int hour = m_calendar.timeOf(now).hour();
+    const Prefs& settings = m_model.prefs();
+    const Calendar& calendar = m_model.calendar();
+    const int hour = calendar.timeOf(now).hour();
 
     if (settings.boolValue(kAutoSweep) && hour >= 18) {
         const std::optional<QDateTime> last = storedDate(settings, kLastSweep);
-        if (!last || m_calendar.dateOf(*last) != m_calendar.dateOf(now))
+        if (!last || calendar.dateOf(*last) != calendar.dateOf(now))
             eveningSweep(true);
     }
 
     // Weekday 1 is Monday here (0 = Sunday).
-    if (settings.boolValue(kWeeklyReset) && m_calendar.weekday(now) == 1 && hour >= 6) {
+    if (settings.boolValue(kWeeklyReset) && calendar.weekday(now) == 1 && hour >= 6) {
         const std::optional<QDateTime> last = storedDate(settings, kLastWeeklyReset);
-        if (!last || weekStart(m_calendar, *last) != weekStart(m_calendar, now)) {
-            prefs().setValue(kLastWeeklyReset, now);
+        if (!last || weekStart(calendar, *last) != weekStart(calendar, now)) {
+            m_model.prefs().setValue(kLastWeeklyReset, now);
             // Bookkeeping of the week, not an edit the user could take back.
-            quietChange([&] {
-                for (TodayItem* item : std::as_const(m_today)) {
+            m_model.quietChange([&] {
+                for (TodayItem* item : std::as_const(m_model.today())) {
                     if (!item->isDeleted() && item->done())
                         item->setDone(false);
                 }
             });
-            Q_EMIT todayChanged();
+            Q_EMIT m_model.todayChanged();
             eveningSweep(true);
-            showToast(QStringLiteral("New week · Today list reset and finished lists swept"));
+            m_model.showToast(QStringLiteral("New week · Today list reset and finished lists swept"));
         }
     }
     // A passed resurface date stays until the note is answered or opened: "Later" promises two weeks.
 }
 
-void AppModel::eveningSweep(bool automatic)
+void RoutineOps::eveningSweep(bool automatic)
 {
     const QDateTime now = Clock::now();
     QList<QUuid> finished;
     QList<QUuid> overdue;
-    for (Sticky* sticky : std::as_const(m_stickies)) {
+    for (Sticky* sticky : std::as_const(m_model.stickies())) {
         if (sticky->isDeleted() || sticky->archived())
             continue;
         // A list already on its way off the desk is not handed over twice.
@@ -96,18 +100,18 @@ void AppModel::eveningSweep(bool automatic)
     for (qsizetype i = 0; i < finished.size(); ++i) {
         const QUuid id = finished.at(i);
         m_sweeping.insert(id);
-        auto peel = [model = QPointer<AppModel>(this), id] {
+        auto peel = [model = QPointer<AppModel>(&m_model), id] {
             if (model)
-                model->peelSweptList(id);
+                model->routineOps().peelSweptList(id);
         };
         const int delay = int(i) * kPeelSpacingMs;
         if (m_sweepScheduler)
             m_sweepScheduler(delay, std::move(peel));
         else
-            QTimer::singleShot(delay, this, std::move(peel));
+            QTimer::singleShot(delay, &m_model, std::move(peel));
     }
 
-    prefs().setValue(kLastSweep, now);
+    m_model.prefs().setValue(kLastSweep, now);
 
     QStringList parts;
     if (const qsizetype n = finished.size(); n > 0)
@@ -116,88 +120,89 @@ void AppModel::eveningSweep(bool automatic)
         parts << QStringLiteral("%1 overdue").arg(m);
     if (parts.isEmpty()) {
         if (!automatic)
-            showToast(QStringLiteral("Nothing to sweep — desk is tidy"));
+            m_model.showToast(QStringLiteral("Nothing to sweep — desk is tidy"));
         return;
     }
     const QString text = QStringLiteral("Evening sweep · ") + parts.join(QStringLiteral(" · "));
     if (overdue.isEmpty()) {
-        showToast(text);
+        m_model.showToast(text);
         return;
     }
-    showToast(text, QStringLiteral("Move to tomorrow"), [model = QPointer<AppModel>(this), overdue] {
+    m_model.showToast(text, QStringLiteral("Move to tomorrow"), [model = QPointer<AppModel>(&m_model), overdue] {
         if (model)
-            model->moveOverdueToTomorrow(overdue);
+            model->routineOps().moveOverdueToTomorrow(overdue);
     });
 }
 
-void AppModel::peelSweptList(const QUuid& id)
+void RoutineOps::peelSweptList(const QUuid& id)
 {
-    Sticky* sticky = liveSticky(id);
-    if (!sticky || !m_desk) {
+    Sticky* sticky = m_model.liveSticky(id);
+    DeskService* desk = m_model.desk();
+    if (!sticky || !desk) {
         // Left on the desk; the next sweep finds it again.
         m_sweeping.remove(id);
         return;
     }
     // The list counts as on its way until the desk is done with the peel, whether the peel ends
     // in the archive or the desk drops it (the sticky went meanwhile).
-    auto release = std::shared_ptr<void>(nullptr, [model = QPointer<AppModel>(this), id](void*) {
+    auto release = std::shared_ptr<void>(nullptr, [model = QPointer<AppModel>(&m_model), id](void*) {
         if (model)
-            model->m_sweeping.remove(id);
+            model->routineOps().m_sweeping.remove(id);
     });
-    m_desk->peelOff(id, [model = QPointer<AppModel>(this), id, release] {
+    desk->peelOff(id, [model = QPointer<AppModel>(&m_model), id, release] {
         if (!model)
             return;
         if (Sticky* swept = model->liveSticky(id))
-            model->archiveSweptSticky(*swept);
+            model->routineOps().archiveSweptSticky(*swept);
     });
 }
 
-void AppModel::archiveSweptSticky(Sticky& sticky)
+void RoutineOps::archiveSweptSticky(Sticky& sticky)
 {
     if (sticky.isDeleted() || sticky.archived())
         return;
     m_sweeping.remove(sticky.uuid());
     // The pad gives up its sheet inside the same step, so Undo puts the list back into its pad.
-    undoStep(QStringLiteral("Evening Sweep"), [&] {
+    m_model.undoStep(QStringLiteral("Evening Sweep"), [&] {
         archiveList(sticky);
-        if (Pad* owner = pad(sticky.padUUID())) {
+        if (Pad* owner = m_model.pad(sticky.padUUID())) {
             sticky.setPadUUID(std::nullopt);
-            settlePad(*owner);
+            m_model.settlePad(*owner);
         }
     });
-    deskChanged();
+    m_model.deskChanged();
 }
 
-void AppModel::archiveList(Sticky& sticky)
+void RoutineOps::archiveList(Sticky& sticky)
 {
     QStringList lines;
     for (const CheckItem& item : sticky.items())
         lines << QStringLiteral("- [x] ") + item.text;
-    context().insert(std::make_unique<ArchivedItem>(sticky.listTitle(), lines.join(QLatin1Char('\n'))));
+    m_model.context().insert(std::make_unique<ArchivedItem>(sticky.listTitle(), lines.join(QLatin1Char('\n'))));
     sticky.setArchived(true);
 }
 
-void AppModel::moveOverdueToTomorrow(const QList<QUuid>& stickyIDs)
+void RoutineOps::moveOverdueToTomorrow(const QList<QUuid>& stickyIDs)
 {
     const QDateTime now = Clock::now();
     QList<Sticky*> moving;
     for (const QUuid& id : stickyIDs) {
         // One deleted or cleared since the sweep is left alone.
-        Sticky* sticky = liveSticky(id);
+        Sticky* sticky = m_model.liveSticky(id);
         if (sticky && !sticky->archived() && sticky->due() && !moving.contains(sticky))
             moving << sticky;
     }
     if (!moving.isEmpty()) {
-        undoStep(QStringLiteral("Move to Tomorrow"), [&] {
+        m_model.undoStep(QStringLiteral("Move to Tomorrow"), [&] {
             for (Sticky* sticky : std::as_const(moving)) {
-                sticky->setDue(Sweep::tomorrowSameTime(*sticky->due(), now, m_calendar));
+                sticky->setDue(Sweep::tomorrowSameTime(*sticky->due(), now, m_model.calendar()));
                 sticky->setStageRaw(0);
                 sticky->setLastRing(std::nullopt);
             }
         });
-        if (m_alerts)
-            m_alerts->scheduleReschedule();
-        scheduleSave();
+        if (AlertService* alerts = m_model.alerts())
+            alerts->scheduleReschedule();
+        m_model.scheduleSave();
     }
-    showToast(QStringLiteral("Moved %1 to tomorrow").arg(moving.size()));
+    m_model.showToast(QStringLiteral("Moved %1 to tomorrow").arg(moving.size()));
 }
