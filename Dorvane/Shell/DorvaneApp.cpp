@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "LogindSleepWatcher.h"
 #include "Model/ReminderOps.h"
+#include "Model/RoutineOps.h"
 #include "PamOwnerAuth.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
@@ -210,10 +211,10 @@ public:
 
     void settlePlanItems() override { m_model.settlePlanItems(); }
     void openDayPlan(const QDate& day) override { m_model.openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
-    void runMaintenance(const QDateTime& now) override { m_model.runMaintenance(now); }
+    void runMaintenance(const QDateTime& now) override { m_model.routineOps().runMaintenance(now); }
     void applySet(DesktopSet& set, bool automatic) override { m_model.applySet(set.uuid(), automatic); }
     void saveCurrentSet() override { m_model.saveCurrentSet(); }
-    void eveningSweep(bool automatic) override { m_model.eveningSweep(automatic); }
+    void eveningSweep(bool automatic) override { m_model.routineOps().eveningSweep(automatic); }
     void makeMeetingSticky() override { m_model.startMeetingSticky(); }
 
 private:

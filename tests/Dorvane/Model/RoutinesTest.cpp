@@ -1,4 +1,5 @@
 #include "FakeModelServices.h"
+#include "Model/RoutineOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -41,7 +42,7 @@ protected:
 
     void SetUp() override
     {
-        model.setSweepScheduler([this](int msecs, std::function<void()> peel) { peels.append({msecs, std::move(peel)}); });
+        model.routineOps().setSweepScheduler([this](int msecs, std::function<void()> peel) { peels.append({msecs, std::move(peel)}); });
     }
 
     void runPeels()
@@ -149,9 +150,9 @@ TEST_P(SweepTiming, sweepsOncePerEveningFromSix)
         clock.set(now);
         const std::optional<QDateTime> before = lastSweep();
         if (step.manual)
-            model.eveningSweep(false);
+            model.routineOps().eveningSweep(false);
         else
-            model.runMaintenance(now);
+            model.routineOps().runMaintenance(now);
         EXPECT_EQ(lastSweep() == now && before != now, step.sweeps) << now.toString(Qt::ISODate).toStdString();
     }
 }
@@ -164,7 +165,7 @@ TEST_F(RoutinesTest, aStoredValueThatIsNoDateCountsAsNever)
     model.prefs().setValue(QStringLiteral("autoSweep"), true);
     model.prefs().setValue(QStringLiteral("lastSweep"), QStringLiteral("2026-03-11T19:00:00Z"));
     clock.set(routineAt(11, 20));
-    model.runMaintenance(routineAt(11, 20));
+    model.routineOps().runMaintenance(routineAt(11, 20));
     EXPECT_EQ(lastSweep(), routineAt(11, 20));
 }
 
@@ -187,7 +188,7 @@ TEST_F(RoutinesTest, theWeeklyResetRunsOnMondaysOnlyOnceAWeekAndAlwaysSaysSo)
         clock.set(pass.now);
         model.withoutUndo([&] { item->setDone(true); });
         harness.toasts.shown.clear();
-        model.runMaintenance(pass.now);
+        model.routineOps().runMaintenance(pass.now);
         EXPECT_EQ(!item->done(), pass.resets);
         // Nothing to sweep and automatic: only the reset speaks.
         EXPECT_EQ(lastToast(), pass.resets ? QStringLiteral("New week · Today list reset and finished lists swept") : QString());
@@ -209,7 +210,7 @@ TEST_F(RoutinesTest, maintenanceLeavesPassedResurfaceDatesForTheNoteToAnswer)
         note->setResurfaceAt(routineAt(10, 9));
     });
     model.reload();
-    model.runMaintenance(routineAt(11, 14));
+    model.routineOps().runMaintenance(routineAt(11, 14));
     EXPECT_EQ(note->resurfaceAt(), routineAt(10, 9));
 }
 
@@ -245,7 +246,7 @@ TEST_P(SweepToast, countsFinishedListsAndOverdueReminders)
     for (int i = 0; i < c.overdue; ++i)
         reminder(routineAt(11, 13, i));
 
-    model.eveningSweep(c.automatic);
+    model.routineOps().eveningSweep(c.automatic);
     EXPECT_EQ(lastToast(), QString::fromUtf8(c.text));
     if (!harness.toasts.shown.isEmpty()) {
         const ToastMessage& toast = harness.toasts.shown.last();
@@ -266,7 +267,7 @@ TEST_F(RoutinesTest, sweptListsLeaveOneByOneIntoTheArchiveEachAsItsOwnStep)
 {
     Sticky* first = list(QStringLiteral("Groceries"), {row(QStringLiteral("milk"), true), row(QStringLiteral("eggs"), true)});
     Sticky* second = list(QString(), {row(QStringLiteral("call"), true)});
-    model.eveningSweep(false);
+    model.routineOps().eveningSweep(false);
     EXPECT_TRUE(archive().isEmpty()); // nothing leaves before its peel
     runPeels();
 
@@ -296,14 +297,14 @@ TEST_F(RoutinesTest, aListOnItsWayOffTheDeskIsHandedOverOnceAndArchivedOnce)
     model.prefs().setValue(QStringLiteral("autoSweep"), true);
     model.prefs().setValue(QStringLiteral("weeklyReset"), true);
     clock.set(routineAt(9, 19));
-    model.runMaintenance(routineAt(9, 19));
-    model.eveningSweep(false);
+    model.routineOps().runMaintenance(routineAt(9, 19));
+    model.routineOps().eveningSweep(false);
     EXPECT_EQ(peels.size(), 1);
 
     // A second call for the same list, as a late peel would make, changes nothing.
     runPeels();
     const quint64 serial = undo().undoSerial();
-    model.archiveSweptSticky(*done);
+    model.routineOps().archiveSweptSticky(*done);
     EXPECT_EQ(archive().size(), 1);
     EXPECT_EQ(undo().undoSerial(), serial);
 }
@@ -312,14 +313,14 @@ TEST_F(RoutinesTest, aPeelTheDeskDropsLetsTheNextSweepFindTheListAgain)
 {
     Sticky* done = finished(QStringLiteral("Done"));
     harness.desk.holdPeels = true;
-    model.eveningSweep(false);
+    model.routineOps().eveningSweep(false);
     runPeels();
     ASSERT_EQ(harness.desk.heldPeels.size(), 1);
-    model.eveningSweep(false);
+    model.routineOps().eveningSweep(false);
     EXPECT_TRUE(peels.isEmpty()); // still on its way
 
     harness.desk.heldPeels.clear(); // the window went before the peel ended
-    model.eveningSweep(false);
+    model.routineOps().eveningSweep(false);
     EXPECT_EQ(peels.size(), 1);
     runPeels();
     ASSERT_EQ(harness.desk.heldPeels.size(), 1);
@@ -337,7 +338,7 @@ TEST_F(RoutinesTest, aSweptSheetLeavesItsPadInTheSameStepAndUndoPutsItBack)
     Pad* single = pad();
     Sticky* alone = list(QStringLiteral("Alone"), {row(QStringLiteral("a"), true)}, single->uuid(), 0);
 
-    model.eveningSweep(true);
+    model.routineOps().eveningSweep(true);
     runPeels();
     EXPECT_EQ(swept->padUUID(), std::nullopt);
     EXPECT_EQ(top->padOrder(), 0);
@@ -361,7 +362,7 @@ TEST_F(RoutinesTest, moveToTomorrowMovesTheRemindersStillDueAndCountsOnlyThose)
     Sticky* yesterday = reminder(routineAt(10, 9, 15));
     Sticky* cleared = reminder(routineAt(11, 8));
     Sticky* deleted = reminder(routineAt(11, 10));
-    model.eveningSweep(false);
+    model.routineOps().eveningSweep(false);
     ASSERT_EQ(lastToast(), QStringLiteral("Evening sweep · 3 overdue"));
     const ToastMessage toast = harness.toasts.shown.last();
 
