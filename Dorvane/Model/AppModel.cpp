@@ -493,14 +493,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `routineOps()`.
-void AppModel::runMaintenance(const QDateTime& now) { m_routineOps->runMaintenance(now); }
-void AppModel::eveningSweep(bool automatic) { m_routineOps->eveningSweep(automatic); }
-void AppModel::archiveSweptSticky(Sticky& sticky) { m_routineOps->archiveSweptSticky(sticky); }
-void AppModel::archiveList(Sticky& sticky) { m_routineOps->archiveList(sticky); }
-void AppModel::moveOverdueToTomorrow(const QList<QUuid>& stickyIDs) { m_routineOps->moveOverdueToTomorrow(stickyIDs); }
-void AppModel::setSweepScheduler(std::function<void(int msecs, std::function<void()> peel)> scheduler)
-{
-    m_routineOps->setSweepScheduler(std::move(scheduler));
-}

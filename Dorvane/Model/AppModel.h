@@ -450,21 +450,6 @@ public:
     QDateTime workdayEnd(const QDateTime& day) const;
     // (end of section)
 
-    // ---- Routines: forwarders to `routineOps()` while callers move ----
-    // The evening sweep from 18:00 and the Monday reset from 06:00, each when switched on and not
-    // yet run; opens no undo step of its own.
-    void runMaintenance(const QDateTime& now);
-    // Takes the finished checklists off the desk one after another and reports the overdue reminders.
-    void eveningSweep(bool automatic);
-    // One swept list into the archive, as its own "Evening Sweep" step; a list already archived is left.
-    void archiveSweptSticky(Sticky& sticky);
-    // The archive entry and the flag, inside the caller's step.
-    void archiveList(Sticky& sticky);
-    // Those still due move to tomorrow at the same time and ring again; the others are left alone.
-    void moveOverdueToTomorrow(const QList<QUuid>& stickyIDs);
-    void setSweepScheduler(std::function<void(int msecs, std::function<void()> peel)> scheduler);
-    // (end of section)
-
     // ---- Desktop sets and meeting stickies ----
 
     // Switches the desk to the set; by hand it also brings a hidden desk back. None: nothing.
