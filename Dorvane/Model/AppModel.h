@@ -27,6 +27,7 @@
 class Database;
 class DatabaseOps;
 class EditorOps;
+class PadOps;
 class RoutineOps;
 class ReminderOps;
 class ZoneSource;
@@ -140,6 +141,7 @@ public:
     ReminderOps& reminderOps() { return *m_reminderOps; }
     DatabaseOps& databaseOps() { return *m_databaseOps; }
     RoutineOps& routineOps() { return *m_routineOps; }
+    PadOps& padOps() { return *m_padOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -320,6 +322,12 @@ public:
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
     void remindTomorrow(Note& note);
 
+    // Also what a toast's "Undo" of a new note calls.
+    void deleteNoteByID(const QUuid& id);
+    // Tops the desk's z order; written to disk with the next save.
+    void raiseOnDesk(const QUuid& id);
+
+    // Pads: forwarders to `padOps()` while callers move (addSheet stays with the stickies).
     // `at` is the rectangle the pad's sheets take, in stored coordinates.
     Pad* makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at);
     void addToPad(Sticky& sticky, Pad& pad);
@@ -587,9 +595,6 @@ private:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
-    void deleteNoteByID(const QUuid& id);
-    // Tops the desk's z order; written to disk with the next save.
-    void raiseOnDesk(const QUuid& id);
 
     NotesWindowService* m_notesWindow = nullptr;
     NoteLockService* m_noteLock = nullptr;
@@ -649,6 +654,7 @@ private:
     std::unique_ptr<ReminderOps> m_reminderOps;
     std::unique_ptr<DatabaseOps> m_databaseOps;
     std::unique_ptr<RoutineOps> m_routineOps;
+    std::unique_ptr<PadOps> m_padOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
