@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
+#include "Model/PadOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/StatusItemService.h"
 #include "SystemNotifier.h"
@@ -463,9 +464,9 @@ void AlertCenter::revealSticky(const QUuid& stickyID)
         model.setPresentation(false, false);
     if (Pad* pad = model.pad(sticky->padUUID())) {
         if (pad->hidden())
-            model.setPadHidden(*pad, false);
+            model.padOps().setPadHidden(*pad, false);
         if (pad->collapsed())
-            model.setPadCollapsed(*pad, false);
+            model.padOps().setPadCollapsed(*pad, false);
         // A pad outside the active desktop set would stay out of sight: it joins the set.
         if (!model.isShownOnDesk(pad->uuid())) {
             model.addToActiveSet(pad->uuid());

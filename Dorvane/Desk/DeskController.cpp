@@ -1,6 +1,7 @@
 #include "Desk/DeskController.h"
 
 #include "Desk/DeskHooks.h"
+#include "Model/PadOps.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
 #include "UI/StickyMenus.h"
@@ -549,13 +550,13 @@ void DeskController::endSheetDrag(bool moved, const QPointF& point)
     auto* onSticky = qobject_cast<StickyPanel*>(onto);
     if (Sticky* below = onSticky ? m_model.sticky(onSticky->id()) : nullptr) {
         dropGhost();
-        m_model.makePad({sticky, below}, QStringLiteral("Untitled pad"), toStored(onSticky->contentFrame()));
+        m_model.padOps().makePad({sticky, below}, QStringLiteral("Untitled pad"), toStored(onSticky->contentFrame()));
         return;
     }
     auto* onPad = qobject_cast<PadWindow*>(onto);
     if (Pad* pad = onPad ? m_model.pad(onPad->padID()) : nullptr) {
         dropGhost();
-        m_model.addToPad(*sticky, *pad);
+        m_model.padOps().addToPad(*sticky, *pad);
         return;
     }
     if (distance < putBackDistance) {
@@ -571,7 +572,7 @@ void DeskController::endSheetDrag(bool moved, const QPointF& point)
     adopt(ghost);
     m_stackDirty = true;
     const std::optional<Screens::Screen> screen = screenOf(*ghost);
-    m_model.peelOffSheet(*sticky, screen, toStored(ghost->contentFrame()));
+    m_model.padOps().peelOffSheet(*sticky, screen, toStored(ghost->contentFrame()));
     ghost->ui().setPulse(ghost->ui().pulse() + 1);
 }
 
@@ -607,9 +608,9 @@ void DeskController::endStickyDrag(const QUuid& id, bool moved)
         if (below) {
             const QRectF place = toStored(onSticky->contentFrame());
             m_model.recordFrame(below->uuid(), displayOf(*onSticky), place);
-            m_model.makePad({sticky, below}, QStringLiteral("Untitled pad"), place);
+            m_model.padOps().makePad({sticky, below}, QStringLiteral("Untitled pad"), place);
         } else if (pad) {
-            m_model.addToPad(*sticky, *pad);
+            m_model.padOps().addToPad(*sticky, *pad);
         } else {
             QRectF rect = toStored(panel->contentFrame());
             // A collapsed sticky keeps its expanded size in the stored frame.

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Identifier.h"
+#include "Model/PadOps.h"
 #include "Store/Note.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
@@ -54,5 +55,5 @@ void AppModel::createNewPad(const std::optional<QPointF>& at)
         request.at = *at + QPointF(0, 34);
     request.quiet = true;
     Sticky* sheet = addSticky(request);
-    makePad({sheet}, QStringLiteral("Untitled pad"), std::nullopt);
+    padOps().makePad({sheet}, QStringLiteral("Untitled pad"), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Model/ConfirmDeletePrompt.h"
+#include "Model/PadOps.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
 #include "Store/Prefs.h"
@@ -74,7 +75,7 @@ void AppModel::confirmDeletePad(const Pad& pad)
             return;
         Pad* target = model->pad(id);
         if (target && !target->isDeleted())
-            model->deletePad(*target);
+            model->padOps().deletePad(*target);
     };
     QStringList clauses;
     for (const Sticky* sheet : sheets(pad)) {

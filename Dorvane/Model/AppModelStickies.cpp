@@ -3,6 +3,7 @@
 #include "Checklist.h"
 #include "Identifier.h"
 #include "Model/FreePlace.h"
+#include "Model/PadOps.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
 #include "Store/KeepOnScreen.h"
@@ -342,7 +343,7 @@ void AppModel::toggleFloat(Sticky& sticky)
 void AppModel::toggleCollapsed(Sticky& sticky)
 {
     if (Pad* pad = this->pad(sticky.padUUID())) {
-        setPadCollapsed(*pad, !pad->collapsed());
+        padOps().setPadCollapsed(*pad, !pad->collapsed());
         return;
     }
     undoStep(QStringLiteral("Collapse"), [&] { sticky.setCollapsed(!sticky.collapsed()); });

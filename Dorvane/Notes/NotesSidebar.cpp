@@ -6,6 +6,7 @@
 #include "Model/Folders.h"
 #include "Model/ModelServices.h"
 #include "Model/NotesUI.h"
+#include "Model/PadOps.h"
 #include "Notes/NoteListView.h"
 #include "Notes/SidebarModel.h"
 #include "Store/Pad.h"
@@ -689,7 +690,7 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
         const QUuid id = index.data(SidebarModel::IdRole).toUuid();
         if (Pad* pad = m_app.pad(id)) {
             if (pad->hidden())
-                m_app.setPadHidden(*pad, false);
+                m_app.padOps().setPadHidden(*pad, false);
             if (m_app.device().hidden)
                 m_app.toggleHidden();
             m_app.bringToFront(id);

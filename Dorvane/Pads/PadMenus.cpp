@@ -1,6 +1,7 @@
 #include "Pads/PadMenus.h"
 
 #include "Model/AppModel.h"
+#include "Model/PadOps.h"
 #include "Store/Pad.h"
 #include "UI/ActionItem.h"
 #include "UI/Icons.h"
@@ -111,22 +112,22 @@ void run(Command command, const QUuid& padID)
         model.addSheet(*pad);
         break;
     case Command::collapse:
-        model.setPadCollapsed(*pad, !pad->collapsed());
+        model.padOps().setPadCollapsed(*pad, !pad->collapsed());
         break;
     case Command::spread:
-        model.setPadSpread(*pad, !pad->spread());
+        model.padOps().setPadSpread(*pad, !pad->spread());
         break;
     case Command::layer:
-        model.togglePadLayer(*pad);
+        model.padOps().togglePadLayer(*pad);
         break;
     case Command::hide:
-        model.setPadHidden(*pad, true);
+        model.padOps().setPadHidden(*pad, true);
         break;
     case Command::openAsNote:
-        model.openPadAsNote(*pad);
+        model.padOps().openPadAsNote(*pad);
         break;
     case Command::unstack:
-        model.unstackPad(*pad);
+        model.padOps().unstackPad(*pad);
         break;
     case Command::remove:
         model.confirmDeletePad(*pad);

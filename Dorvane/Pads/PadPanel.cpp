@@ -1,6 +1,7 @@
 #include "Pads/PadPanel.h"
 
 #include "Model/AppModel.h"
+#include "Model/PadOps.h"
 #include "Pads/PadView.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -93,7 +94,7 @@ void PadPanel::flip()
     const QList<Sticky*> sheets = model.sheets(*pad);
     const std::optional<QUuid> top = topSheetID();
     if (sheets.size() < 2 || !top || AccessibilityOptions::shared().reduceMotion()) {
-        model.cycleTopSheet(*pad);
+        model.padOps().cycleTopSheet(*pad);
         return;
     }
     ui().setFlippingSheet(*top);
@@ -102,7 +103,7 @@ void PadPanel::flip()
         [model = QPointer<AppModel>(&model), padID = m_padID, ui = QPointer<PanelUI>(&ui())] {
             if (model) {
                 if (Pad* found = model->pad(padID))
-                    model->cycleTopSheet(*found);
+                    model->padOps().cycleTopSheet(*found);
             }
             if (ui)
                 ui->setFlippingSheet(std::nullopt);

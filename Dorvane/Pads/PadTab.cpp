@@ -1,6 +1,7 @@
 #include "Pads/PadTab.h"
 
 #include "Model/AppModel.h"
+#include "Model/PadOps.h"
 #include "Pads/PadEffects.h"
 #include "Pads/PadMenus.h"
 #include "Store/Pad.h"
@@ -202,7 +203,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     background.onDoubleClick = [this] {
         AppModel& model = AppModel::shared();
         if (Pad* found = pad())
-            model.setPadCollapsed(*found, !found->collapsed());
+            model.padOps().setPadCollapsed(*found, !found->collapsed());
     };
     background.apply(*m_background);
 
@@ -237,7 +238,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     m_pill = new CountPill(this);
     connect(m_pill, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().setPadCollapsed(*found, !found->collapsed());
+            AppModel::shared().padOps().setPadCollapsed(*found, !found->collapsed());
     });
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
     // Only what the name leaves: a stretch factor here would take room from a long name or the field.
@@ -254,12 +255,12 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     m_spread = new TabButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Spread out"), false, this);
     connect(m_spread, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().setPadSpread(*found, !found->spread());
+            AppModel::shared().padOps().setPadSpread(*found, !found->spread());
     });
     m_collapse = new TabButton(QStringLiteral("chevron.up"), QStringLiteral("Collapse to the name tab"), true, this);
     connect(m_collapse, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().setPadCollapsed(*found, !found->collapsed());
+            AppModel::shared().padOps().setPadCollapsed(*found, !found->collapsed());
     });
     m_more = new MenuAnchor(QStringLiteral("Pad menu"), this);
     m_more->setFixedSize(22, 22);
@@ -379,7 +380,7 @@ void PadTab::commitName()
     m_ui.setRenaming(false);
     AppModel& model = AppModel::shared();
     if (Pad* found = pad())
-        model.renamePad(*found, m_name);
+        model.padOps().renamePad(*found, m_name);
     refresh();
 }
 

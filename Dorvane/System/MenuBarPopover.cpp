@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
+#include "Model/PadOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -359,7 +360,7 @@ void MenuBarPopover::rebuildList()
                                                 pad->name(), std::nullopt, key, false, kRowHeight,
                                                 [this, id, hidden] {
                                                     if (Pad* current = m_model.pad(id))
-                                                        m_model.setPadHidden(*current, !hidden);
+                                                        m_model.padOps().setPadHidden(*current, !hidden);
                                                 },
                                                 m_list));
         }

@@ -1,6 +1,7 @@
 #include "UI/StickyMenus.h"
 
 #include "AlertEngine.h"
+#include "Model/PadOps.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
 #include "Model/AppModel.h"
@@ -103,7 +104,7 @@ void peelSheetOut(Sticky& sticky, Pad& pad)
     }
     const double top = padRect.y() + padRect.height();
     const QRectF frame(padRect.x() + 40, top - 34 - 30 - sticky.height(), sticky.width(), sticky.height());
-    model.peelOffSheet(sticky, screen, frame);
+    model.padOps().peelOffSheet(sticky, screen, frame);
 }
 
 void peelOffComplete(Sticky& sticky)
@@ -246,7 +247,7 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
             }));
         if (model.sheets(*pad).size() >= 2)
             items << item(QStringLiteral("Send to Back of Pad"), QStringLiteral("arrow.triangle.2.circlepath"),
-                on(s->uuid(), [](Sticky& s) { AppModel::shared().flipToBack(s); }));
+                on(s->uuid(), [](Sticky& s) { AppModel::shared().padOps().flipToBack(s); }));
     } else {
         const QList<Pad*>& pads = model.pads();
         for (qsizetype i = 0; i < std::min<qsizetype>(padsOffered, pads.size()); ++i) {
@@ -254,11 +255,11 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
             items << item(QStringLiteral("Add to “%1”").arg(target->name()), QStringLiteral("square.stack"),
                 on(s->uuid(), [padID = target->uuid()](Sticky& s) {
                     if (Pad* found = AppModel::shared().pad(padID))
-                        AppModel::shared().addToPad(s, *found);
+                        AppModel::shared().padOps().addToPad(s, *found);
                 }));
         }
         items << item(QStringLiteral("New Pad from This…"), QStringLiteral("square.stack.badge.plus"),
-            on(s->uuid(), [](Sticky& s) { AppModel::shared().makePad({&s}, QStringLiteral("Untitled pad"), std::nullopt); }));
+            on(s->uuid(), [](Sticky& s) { AppModel::shared().padOps().makePad({&s}, QStringLiteral("Untitled pad"), std::nullopt); }));
     }
     items << nullptr;
     if (sticky.isFloat())

@@ -6,6 +6,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "Model/PadOps.h"
 #include "Pads/PadPanel.h"
 #include "Pads/PadTab.h"
 #include "UI/DragBar.h"
@@ -212,7 +213,7 @@ TEST_F(SheetDragTest, nothingStartsOnACollapsedPadOrAnUnknownSheet)
 {
     Pad* pad = addPadAt(QStringLiteral("Errands"), QPoint(200, 200));
     desk.syncPanels(false);
-    model.setPadCollapsed(*pad, true);
+    model.padOps().setPadCollapsed(*pad, true);
     desk.beginSheetDrag(model.sheets(*pad).first()->uuid(), true);
     EXPECT_FALSE(desk.sheetDrag());
     desk.beginSheetDrag(QUuid::createUuid(), true);

@@ -1,4 +1,5 @@
 #include "FakeStickyServices.h"
+#include "Model/PadOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -113,7 +114,7 @@ TEST_F(CaptureResultsTest, theToastsUndoRemovesTheStickyAsItsOwnStep)
 TEST_F(CaptureResultsTest, aPadWordPutsTheStickyOntoThatPad)
 {
     Sticky* first = capture(QStringLiteral("passport"));
-    Pad* pad = model.makePad({first}, QStringLiteral("Lisbon trip"), std::nullopt);
+    Pad* pad = model.padOps().makePad({first}, QStringLiteral("Lisbon trip"), std::nullopt);
     ASSERT_TRUE(pad);
     model.reload();
     Sticky* sticky = capture(QStringLiteral("pack socks @lisbon"));

@@ -1,4 +1,5 @@
 #include "Model/LinkedTodoOperations.h"
+#include "Model/PadOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -45,7 +46,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
     EXPECT_EQ(model.toast()->text, "Pinned “Plan” — ticks stay in sync both ways");
 
     // Pinning again only brings the pad that holds it to the front.
-    Pad* pad = model.makePad({sticky}, QStringLiteral("Desk"), std::nullopt);
+    Pad* pad = model.padOps().makePad({sticky}, QStringLiteral("Desk"), std::nullopt);
     model.pinNoteToDesktop(*plan);
     EXPECT_EQ(model.toast()->text, "Already on your desktop");
     EXPECT_FALSE(model.toast()->hasButton());

@@ -1,3 +1,4 @@
+#include "Model/PadOps.h"
 #include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -179,7 +180,7 @@ TEST_F(OnboardingTest, aPadAsTheLastStepShowsItsOwnToastAndThenThePeelOffer)
     Sticky& sticky = started();
     for (int step : {0, 2, 3, 4, 5})
         onboarding.tick(step);
-    model.makePad({&sticky}, QStringLiteral("Trip"), std::nullopt);
+    model.padOps().makePad({&sticky}, QStringLiteral("Trip"), std::nullopt);
     QCoreApplication::processEvents();
     // The pad's toast has its time; the offer waits for it rather than being replaced by it.
     ASSERT_EQ(harness.toasts.shown.size(), 1);

@@ -1,3 +1,4 @@
+#include "Model/PadOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -31,7 +32,7 @@ protected:
 
     Pad* padOf(const QStringList& titles, const QString& name = QStringLiteral("Errands"))
     {
-        Pad* pad = model.makePad(stickies(titles), name, std::nullopt);
+        Pad* pad = model.padOps().makePad(stickies(titles), name, std::nullopt);
         model.undoManager()->removeAllActions();
         return pad;
     }
@@ -67,7 +68,7 @@ TEST_F(PadOperationsTest, makingAPadStacksTheStickiesInOrderOverTheLastOnesFrame
     setFrame(list[2]->uuid(), StoredFrame{100, 200, 236, 160, QStringLiteral("D1")});
     const qint64 zBefore = model.device().zCounter;
 
-    Pad* pad = model.makePad(list, QStringLiteral("Errands"), std::nullopt);
+    Pad* pad = model.padOps().makePad(list, QStringLiteral("Errands"), std::nullopt);
     EXPECT_EQ(sheetTitles(pad), (QStringList{"A@0", "B@1", "C@2"}));
     EXPECT_FALSE(list[0]->collapsed());
     EXPECT_FALSE(pad->isFloat());
@@ -79,9 +80,9 @@ TEST_F(PadOperationsTest, makingAPadStacksTheStickiesInOrderOverTheLastOnesFrame
     EXPECT_EQ(model.toast()->text, "New pad — give it a name");
 
     // A given rectangle wins; the display still comes from the last sticky.
-    Pad* placed = model.makePad(stickies({"D"}), QStringLiteral("P"), QRectF(10, 20, 200, 100));
+    Pad* placed = model.padOps().makePad(stickies({"D"}), QStringLiteral("P"), QRectF(10, 20, 200, 100));
     EXPECT_EQ(model.device().frames.value(placed->uuid()), (StoredFrame{10, 20, 200, 134, std::nullopt}));
-    Pad* unplaced = model.makePad(stickies({"E"}), QStringLiteral("Q"), std::nullopt);
+    Pad* unplaced = model.padOps().makePad(stickies({"E"}), QStringLiteral("Q"), std::nullopt);
     EXPECT_FALSE(model.device().frames.contains(unplaced->uuid()));
 }
 
@@ -89,7 +90,7 @@ TEST_F(PadOperationsTest, takingTheLastSheetsIntoANewPadDeletesTheOldOneInTheSam
 {
     Pad* old = padOf({"A"});
     Sticky* a = model.sheets(*old).first();
-    Pad* made = model.makePad({a}, QStringLiteral("New"), std::nullopt);
+    Pad* made = model.padOps().makePad({a}, QStringLiteral("New"), std::nullopt);
     EXPECT_TRUE(old->isDeleted());
     pressToastButton();
     EXPECT_FALSE(old->isDeleted());
@@ -106,7 +107,7 @@ TEST_F(PadOperationsTest, addingPutsTheStickyOnTopAndOpensThePad)
         pad->setHidden(true);
     });
 
-    model.addToPad(*loose, *pad);
+    model.padOps().addToPad(*loose, *pad);
     EXPECT_EQ(sheetTitles(pad), (QStringList{"C@0", "A@1", "B@2"}));
     EXPECT_FALSE(pad->collapsed());
     EXPECT_FALSE(pad->hidden());
@@ -115,7 +116,7 @@ TEST_F(PadOperationsTest, addingPutsTheStickyOnTopAndOpensThePad)
 
     model.undoManager()->removeAllActions();
     const QUuid toast = model.toast()->id;
-    model.addToPad(*loose, *pad);
+    model.padOps().addToPad(*loose, *pad);
     EXPECT_FALSE(model.undoManager()->canUndo());
     EXPECT_EQ(model.toast()->id, toast);
 }
@@ -126,7 +127,7 @@ TEST_F(PadOperationsTest, peelingTheLastSheetTakesThePadAndPutBackUndoesIt)
     Sticky* solo = model.sheets(*pad).first();
     const Screens::Screen screen = harness.screens.list.first();
 
-    model.peelOffSheet(*solo, screen, QRectF(300, 400, 236, 160));
+    model.padOps().peelOffSheet(*solo, screen, QRectF(300, 400, 236, 160));
     EXPECT_TRUE(pad->isDeleted());
     EXPECT_EQ(solo->padUUID(), std::nullopt);
     EXPECT_EQ(model.device().frames.value(solo->uuid()), (StoredFrame{300, 400, 236, 160, QStringLiteral("MAIN")}));
@@ -142,7 +143,7 @@ TEST_F(PadOperationsTest, peelingOneOfThreeCountsWhatIsLeftAndPutBackPutsItOnTop
 {
     Pad* pad = padOf({"A", "B", "C"});
     Sticky* b = model.sheets(*pad)[1];
-    model.peelOffSheet(*b, std::nullopt, QRectF(0, 0, 236, 160));
+    model.padOps().peelOffSheet(*b, std::nullopt, QRectF(0, 0, 236, 160));
     EXPECT_EQ(sheetTitles(pad), (QStringList{"A@0", "C@1"}));
     EXPECT_EQ(model.device().frames.value(b->uuid()).display, std::nullopt);
     EXPECT_EQ(model.toast()->text, "“B” peeled off · 2 sheets left");
@@ -155,18 +156,18 @@ TEST_F(PadOperationsTest, peelingOneOfThreeCountsWhatIsLeftAndPutBackPutsItOnTop
 TEST_F(PadOperationsTest, cyclingAndFlippingReorderTheSheets)
 {
     Pad* pad = padOf({"A", "B", "C"});
-    model.cycleTopSheet(*pad);
+    model.padOps().cycleTopSheet(*pad);
     EXPECT_EQ(sheetTitles(pad), (QStringList{"B@0", "C@1", "A@2"}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(model.undoManager()->canUndo());
 
-    model.flipToBack(*model.sheets(*pad)[1]);
+    model.padOps().flipToBack(*model.sheets(*pad)[1]);
     EXPECT_EQ(sheetTitles(pad), (QStringList{"B@0", "A@1", "C@2"}));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Flip to Back");
 
     Pad* single = padOf({"Only"});
     model.saveNow();
-    model.cycleTopSheet(*single);
+    model.padOps().cycleTopSheet(*single);
     EXPECT_EQ(model.toast()->text, "Drag the corner to peel this one off");
     EXPECT_FALSE(model.savePending());
 }
@@ -177,7 +178,7 @@ TEST_F(PadOperationsTest, unstackingCascadesTheSheetsUnderTheTab)
     setFrame(pad->uuid(), StoredFrame{100, 500, 236, 194, QStringLiteral("D2")});
     const QList<Sticky*> sheets = model.sheets(*pad);
 
-    model.unstackPad(*pad);
+    model.padOps().unstackPad(*pad);
     EXPECT_TRUE(pad->isDeleted());
     EXPECT_EQ(model.device().frames.value(sheets[0]->uuid()), (StoredFrame{100, 500, 236, 160, QStringLiteral("D2")}));
     EXPECT_EQ(model.device().frames.value(sheets[1]->uuid()), (StoredFrame{128, 472, 236, 160, QStringLiteral("D2")}));
@@ -192,7 +193,7 @@ TEST_F(PadOperationsTest, deletingAPadTakesItsSheetsAndUndoBringsThemBack)
 {
     Pad* pad = padOf({"A", "B"});
     const QList<Sticky*> sheets = model.sheets(*pad);
-    model.deletePad(*pad);
+    model.padOps().deletePad(*pad);
     EXPECT_TRUE(pad->isDeleted() && sheets[0]->isDeleted() && sheets[1]->isDeleted());
     EXPECT_EQ(model.toast()->text, "Pad “Errands” deleted");
     pressToastButton();
@@ -210,10 +211,10 @@ TEST_F(PadOperationsTest, openingAsANoteCopiesEverySheet)
             CheckItem{QUuid::createUuid(), QStringLiteral("Butter"), false, 1}});
     });
     model.deskChanged();
-    model.addToPad(*list, *pad);
-    model.flipToBack(*list);
+    model.padOps().addToPad(*list, *pad);
+    model.padOps().flipToBack(*list);
 
-    model.openPadAsNote(*pad);
+    model.padOps().openPadAsNote(*pad);
     ASSERT_EQ(model.notes().size(), 1);
     Note* note = model.notes().first();
     EXPECT_EQ(note->title(), "Errands");
@@ -230,14 +231,14 @@ TEST_F(PadOperationsTest, openingAsANoteCopiesEverySheet)
 TEST_F(PadOperationsTest, renamingTrimsAndNamesABlankPad)
 {
     Pad* pad = padOf({"A"});
-    model.renamePad(*pad, QStringLiteral("  Trips \n"));
+    model.padOps().renamePad(*pad, QStringLiteral("  Trips \n"));
     EXPECT_EQ(pad->name(), "Trips");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Rename Pad");
-    model.renamePad(*pad, QStringLiteral("  \n"));
+    model.padOps().renamePad(*pad, QStringLiteral("  \n"));
     EXPECT_EQ(pad->name(), "Untitled pad");
 
     model.undoManager()->removeAllActions();
-    model.renamePad(*pad, QStringLiteral("Untitled pad "));
+    model.padOps().renamePad(*pad, QStringLiteral("Untitled pad "));
     EXPECT_FALSE(model.undoManager()->canUndo());
 }
 
@@ -245,7 +246,7 @@ TEST_F(PadOperationsTest, hidingShowsAToastWhoseUndoShowsThePadAsANewStep)
 {
     Pad* pad = padOf({"A"});
     harness.desk.calls.clear();
-    model.setPadHidden(*pad, true);
+    model.padOps().setPadHidden(*pad, true);
     EXPECT_TRUE(pad->hidden());
     EXPECT_EQ(model.toast()->text, "“Errands” hidden — it’s still in the sidebar and tray");
     EXPECT_EQ(harness.desk.calls, QStringList{"sync:0"});
@@ -262,20 +263,20 @@ TEST_F(PadOperationsTest, hidingShowsAToastWhoseUndoShowsThePadAsANewStep)
 TEST_F(PadOperationsTest, layerAndSpreadSwitchesNameTheirSteps)
 {
     Pad* pad = padOf({"A"});
-    model.togglePadLayer(*pad);
+    model.padOps().togglePadLayer(*pad);
     EXPECT_EQ(model.toast()->text, "“Errands” stays on the desktop layer");
-    model.togglePadLayer(*pad);
+    model.padOps().togglePadLayer(*pad);
     EXPECT_EQ(model.toast()->text, "“Errands” floats above windows");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Pad Layer");
 
     model.withoutUndo([&] { pad->setCollapsed(true); });
     harness.desk.calls.clear();
-    model.setPadSpread(*pad, true);
+    model.padOps().setPadSpread(*pad, true);
     EXPECT_TRUE(pad->spread());
     EXPECT_FALSE(pad->collapsed());
     EXPECT_EQ(model.undoManager()->undoActionName(), "Spread Pad");
     EXPECT_EQ(harness.desk.calls, QStringList{"sync:1"});
-    model.setPadSpread(*pad, false);
+    model.padOps().setPadSpread(*pad, false);
     EXPECT_EQ(model.undoManager()->undoActionName(), "Stack Pad");
 }
 

@@ -1,4 +1,5 @@
 #include "FakeStickyServices.h"
+#include "Model/PadOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -107,10 +108,10 @@ TEST_F(SheetsTest, expandingAPadShowsNoToast)
 {
     Pad* pad = model.context().insert(std::make_unique<Pad>(QStringLiteral("Pad")));
     model.reload();
-    model.setPadCollapsed(*pad, true);
+    model.padOps().setPadCollapsed(*pad, true);
     EXPECT_EQ(model.undoManager()->undoActionName(), QStringLiteral("Collapse Pad"));
     EXPECT_EQ(harness.toasts.shown.size(), 1);
-    model.setPadCollapsed(*pad, false);
+    model.padOps().setPadCollapsed(*pad, false);
     EXPECT_FALSE(pad->collapsed());
     EXPECT_EQ(model.undoManager()->undoActionName(), QStringLiteral("Expand Pad"));
     EXPECT_EQ(harness.toasts.shown.size(), 1);

@@ -1,3 +1,4 @@
+#include "Model/PadOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -110,8 +111,8 @@ TEST_F(TidyTest, placesPadsAsStacksAndLeavesSheetsHiddenPadsAndOtherSetsAlone)
     useScreen(875);
     Sticky* loose = stickyAt(0, 875);
     Sticky* outside = stickyAt(0, 800);
-    Pad* spread = model.makePad({stickyAt(0, 300)}, QStringLiteral("Spread"), std::nullopt);
-    Pad* hidden = model.makePad({stickyAt(0, 200)}, QStringLiteral("Hidden"), std::nullopt);
+    Pad* spread = model.padOps().makePad({stickyAt(0, 300)}, QStringLiteral("Spread"), std::nullopt);
+    Pad* hidden = model.padOps().makePad({stickyAt(0, 200)}, QStringLiteral("Hidden"), std::nullopt);
     Sticky* sheet = model.sheets(*spread).first();
     const StoredFrame sheetFrame = model.device().frames.value(sheet->uuid());
     const StoredFrame hiddenFrame = model.device().frames.value(hidden->uuid());
@@ -170,7 +171,7 @@ TEST_F(TidyTest, aHiddenDeskOrNoScreenPlacesNothingButStillFoldsAndSaves)
 {
     useScreen(875);
     Sticky* sticky = stickyAt(0, 300);
-    Pad* pad = model.makePad({stickyAt(0, 600)}, QStringLiteral("P"), std::nullopt);
+    Pad* pad = model.padOps().makePad({stickyAt(0, 600)}, QStringLiteral("P"), std::nullopt);
     model.withoutUndo([&] { pad->setSpread(true); });
     const auto before = model.device().frames;
     model.updateDevice([](DeviceState& d) { d.hidden = true; });

@@ -5,6 +5,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/PadOps.h"
 #include "Pads/PadCurl.h"
 #include "Pads/PadPanel.h"
 #include "Pads/PadTab.h"
@@ -191,15 +192,15 @@ protected:
         EXPECT_EQ(source->isMasked(), !compositing);
 
         expectNoBlackAround(source, "stacked");
-        model->setPadCollapsed(*errands, true);
+        model->padOps().setPadCollapsed(*errands, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().height() == 40; }, waitMs));
         QTest::qWait(600);
         expectNoBlackAround(source, "collapsed");
-        model->setPadSpread(*errands, true);
+        model->padOps().setPadSpread(*errands, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().width() > 700; }, waitMs));
         QTest::qWait(600);
         expectNoBlackAround(source, "spread");
-        model->setPadSpread(*errands, false);
+        model->padOps().setPadSpread(*errands, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return source->contentFrame().width() < 300; }, waitMs));
         QTest::qWait(600);
 

@@ -1,5 +1,6 @@
 #include "FakeStatusItem.h"
 #include "FakeStickyServices.h"
+#include "Model/PadOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -175,9 +176,9 @@ TEST_F(MenuBarPopoverTest, listsTodayPadsAndSetsWithTheirHintsAndFollowTheModel)
     Sticky* a = sticky(QStringLiteral("a"));
     Sticky* b = sticky(QStringLiteral("b"));
     Sticky* c = sticky(QStringLiteral("c"));
-    model.makePad({a}, QStringLiteral("One"), std::nullopt);
-    Pad* two = model.makePad({b, c}, QStringLiteral("Two"), std::nullopt);
-    model.setPadHidden(*two, true);
+    model.padOps().makePad({a}, QStringLiteral("One"), std::nullopt);
+    Pad* two = model.padOps().makePad({b, c}, QStringLiteral("Two"), std::nullopt);
+    model.padOps().setPadHidden(*two, true);
     for (int i = 0; i < 10; ++i)
         set(QStringLiteral("Set %1").arg(i + 1), i, i == 0 ? std::optional<QString>(QStringLiteral("Work")) : std::nullopt);
     model.updateDevice([&](DeviceState& d) { d.activeSet = model.sets().at(1)->uuid(); });
@@ -265,7 +266,7 @@ TEST_F(MenuBarPopoverTest, commandRowsCloseThePopoverBeforeActingButQuitAndListR
     set(QStringLiteral("Focus"), 0);
     today(QStringLiteral("Stretch"), false, 0);
     Sticky* a = sticky(QStringLiteral("a"));
-    model.makePad({a}, QStringLiteral("Errands"), std::nullopt);
+    model.padOps().makePad({a}, QStringLiteral("Errands"), std::nullopt);
     const QString day = calendar.dateOf(Clock::now()).toString(Qt::ISODate);
     const QList<RowCase> cases{
         {"Save Current Layout as Set", "save set", true},
@@ -325,7 +326,7 @@ TEST_F(MenuBarPopoverTest, grabsInLightAndDark)
     today(QStringLiteral("Send invoice to Maren"), false, 1);
     Sticky* a = sticky(QStringLiteral("a"));
     Sticky* b = sticky(QStringLiteral("b"));
-    model.makePad({a, b}, QStringLiteral("Groceries"), std::nullopt);
+    model.padOps().makePad({a, b}, QStringLiteral("Groceries"), std::nullopt);
     set(QStringLiteral("Deep work"), 0, QStringLiteral("Work"));
     set(QStringLiteral("Everything"), 1);
     hotKeys.insert(QStringLiteral("set1"), QStringLiteral("Ctrl+Alt+1"));
