@@ -495,28 +495,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `padOps()`.
-Pad* AppModel::makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at)
-{
-    return m_padOps->makePad(stickies, name, at);
-}
-void AppModel::addToPad(Sticky& sticky, Pad& pad) { m_padOps->addToPad(sticky, pad); }
-void AppModel::peelOffSheet(Sticky& sticky, const std::optional<Screens::Screen>& screen, const QRectF& rect)
-{
-    m_padOps->peelOffSheet(sticky, screen, rect);
-}
-void AppModel::putBackSheet(const QUuid& padID, const QUuid& stickyID, quint64 peelStep)
-{
-    m_padOps->putBackSheet(padID, stickyID, peelStep);
-}
-void AppModel::cycleTopSheet(Pad& pad) { m_padOps->cycleTopSheet(pad); }
-void AppModel::flipToBack(Sticky& sticky) { m_padOps->flipToBack(sticky); }
-void AppModel::unstackPad(Pad& pad) { m_padOps->unstackPad(pad); }
-void AppModel::deletePad(Pad& pad) { m_padOps->deletePad(pad); }
-void AppModel::openPadAsNote(Pad& pad) { m_padOps->openPadAsNote(pad); }
-void AppModel::renamePad(Pad& pad, const QString& name) { m_padOps->renamePad(pad, name); }
-void AppModel::setPadHidden(Pad& pad, bool hidden) { m_padOps->setPadHidden(pad, hidden); }
-void AppModel::setPadSpread(Pad& pad, bool spread) { m_padOps->setPadSpread(pad, spread); }
-void AppModel::togglePadLayer(Pad& pad) { m_padOps->togglePadLayer(pad); }
-void AppModel::setPadCollapsed(Pad& pad, bool collapsed) { m_padOps->setPadCollapsed(pad, collapsed); }

@@ -271,14 +271,14 @@ public:
     void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
     void foldSpreadPads();
 
-    void setPadCollapsed(Pad& pad, bool collapsed);
-
     // Menu, palette and hot-key commands.
     void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
         const std::optional<Screens::Screen>& screen = std::nullopt);
     void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
     void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
     void createNewPad(const std::optional<QPointF>& at = std::nullopt);
+    // A new top sheet on the pad, in its colour and size.
+    void addSheet(Pad& pad);
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
@@ -326,24 +326,6 @@ public:
     void deleteNoteByID(const QUuid& id);
     // Tops the desk's z order; written to disk with the next save.
     void raiseOnDesk(const QUuid& id);
-
-    // Pads: forwarders to `padOps()` while callers move (addSheet stays with the stickies).
-    // `at` is the rectangle the pad's sheets take, in stored coordinates.
-    Pad* makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at);
-    void addToPad(Sticky& sticky, Pad& pad);
-    void peelOffSheet(Sticky& sticky, const std::optional<Screens::Screen>& screen, const QRectF& rect);
-    // The peel-off toast's "Put back": onto the pad again, or undoing the peel when the pad went with it.
-    void putBackSheet(const QUuid& padID, const QUuid& stickyID, quint64 peelStep);
-    void cycleTopSheet(Pad& pad);
-    void flipToBack(Sticky& sticky);
-    void addSheet(Pad& pad);
-    void unstackPad(Pad& pad);
-    void deletePad(Pad& pad);
-    void openPadAsNote(Pad& pad);
-    void renamePad(Pad& pad, const QString& name);
-    void setPadHidden(Pad& pad, bool hidden);
-    void setPadSpread(Pad& pad, bool spread);
-    void togglePadLayer(Pad& pad);
 
     // Loose stickies and pads shown on the desk, in columns along each screen's right edge.
     // Not undoable.
