@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
@@ -91,6 +92,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this);
+    m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -494,4 +496,18 @@ void AppModel::toggleAppearance()
     if (m_appearance)
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
+}
+
+// Forwarders while callers move to `confirmDeleteOps()`.
+std::optional<QString> AppModel::deleteWarning(const Sticky& sticky) const { return m_confirmDeleteOps->deleteWarning(sticky); }
+void AppModel::confirmDeleteSticky(const Sticky& sticky) { m_confirmDeleteOps->confirmDeleteSticky(sticky); }
+void AppModel::confirmDeletePad(const Pad& pad) { m_confirmDeleteOps->confirmDeletePad(pad); }
+void AppModel::confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel, std::function<void()> perform)
+{
+    m_confirmDeleteOps->confirmDeleteTimedItem(item, std::move(cancel), std::move(perform));
+}
+ConfirmDeletePresenter* AppModel::confirmDeletePresenter() const { return m_confirmDeleteOps->confirmDeletePresenter(); }
+void AppModel::setConfirmDeletePresenter(ConfirmDeletePresenter* presenter)
+{
+    m_confirmDeleteOps->setConfirmDeletePresenter(presenter);
 }

@@ -26,6 +26,7 @@
 
 class Database;
 class DatabaseOps;
+class ConfirmDeleteOps;
 class EditorOps;
 class PadOps;
 class RoutineOps;
@@ -142,6 +143,7 @@ public:
     DatabaseOps& databaseOps() { return *m_databaseOps; }
     RoutineOps& routineOps() { return *m_routineOps; }
     PadOps& padOps() { return *m_padOps; }
+    ConfirmDeleteOps& confirmDeleteOps() { return *m_confirmDeleteOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -366,14 +368,15 @@ public:
     void showAllOnCanvas();
     QString canvasSnippet(const Sticky& sticky) const;
 
+    // Delete confirmation: forwarders to `confirmDeleteOps()` while callers move.
     // Why deleting the sticky needs asking: its reminder, timer and timed rows; none when nothing.
     std::optional<QString> deleteWarning(const Sticky& sticky) const;
     void confirmDeleteSticky(const Sticky& sticky);
     void confirmDeletePad(const Pad& pad);
     // `perform` deletes the row; `cancel` undoes what the caller prepared.
     void confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel, std::function<void()> perform);
-    ConfirmDeletePresenter* confirmDeletePresenter() const { return m_confirmDeletePresenter; }
-    void setConfirmDeletePresenter(ConfirmDeletePresenter* presenter) { m_confirmDeletePresenter = presenter; }
+    ConfirmDeletePresenter* confirmDeletePresenter() const;
+    void setConfirmDeletePresenter(ConfirmDeletePresenter* presenter);
 
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
@@ -585,12 +588,7 @@ private:
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
-    bool asksBeforeDelete() const;
-    void openDeletePrompt(const QString& title, const QString& detail, std::function<void()> cancel,
-        std::function<void()> perform);
-
     std::optional<NoteIndex> m_noteIndexCache;
-    ConfirmDeletePresenter* m_confirmDeletePresenter = nullptr;
     SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
@@ -637,6 +635,7 @@ private:
     std::unique_ptr<DatabaseOps> m_databaseOps;
     std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<PadOps> m_padOps;
+    std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;

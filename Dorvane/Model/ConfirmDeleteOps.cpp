@@ -1,5 +1,6 @@
-#include "Model/AppModel.h"
+#include "Model/ConfirmDeleteOps.h"
 
+#include "Model/AppModel.h"
 #include "Model/ConfirmDeletePrompt.h"
 #include "Model/PadOps.h"
 #include "Store/Clock.h"
@@ -12,12 +13,14 @@
 
 #include <QPointer>
 
-std::optional<QString> AppModel::deleteWarning(const Sticky& sticky) const
+ConfirmDeleteOps::ConfirmDeleteOps(AppModel& model) : m_model(model) {}
+
+std::optional<QString> ConfirmDeleteOps::deleteWarning(const Sticky& sticky) const
 {
     QStringList clauses;
     if (const auto due = sticky.due())
         clauses << QStringLiteral("a reminder for ")
-                + Shorthand::when(*due, Clock::now(), calendar(), calendar().locale());
+                + Shorthand::when(*due, Clock::now(), m_model.calendar(), m_model.calendar().locale());
     // A paused timer with time left still counts as running.
     if (sticky.timerEnd() || sticky.timerLeft().value_or(0) > 0)
         clauses << QStringLiteral("a running timer");
@@ -32,26 +35,26 @@ std::optional<QString> AppModel::deleteWarning(const Sticky& sticky) const
     return clauses.join(QStringLiteral(" and "));
 }
 
-bool AppModel::asksBeforeDelete() const
+bool ConfirmDeleteOps::asksBeforeDelete() const
 {
-    return prefs().boolValue(QStringLiteral("confirmTimedDelete")) && !isUnitTestRun();
+    return m_model.prefs().boolValue(QStringLiteral("confirmTimedDelete")) && !isUnitTestRun();
 }
 
-void AppModel::openDeletePrompt(const QString& title, const QString& detail, std::function<void()> cancel,
+void ConfirmDeleteOps::openDeletePrompt(const QString& title, const QString& detail, std::function<void()> cancel,
     std::function<void()> perform)
 {
     // A new prompt replaces the open one, which counts as cancelled.
     if (const auto open = ConfirmDeletePrompt::current())
         open->close(false, false);
     ConfirmDeletePrompt::current() =
-        ConfirmDeletePrompt::open(*this, title, detail, std::move(cancel), std::move(perform));
+        ConfirmDeletePrompt::open(m_model, title, detail, std::move(cancel), std::move(perform));
 }
 
-void AppModel::confirmDeleteSticky(const Sticky& sticky)
+void ConfirmDeleteOps::confirmDeleteSticky(const Sticky& sticky)
 {
     const QUuid id = sticky.uuid();
     // The prompt holds the id, not the sticky: undo may take the sticky away meanwhile.
-    const auto perform = [model = QPointer<AppModel>(this), id] {
+    const auto perform = [model = QPointer<AppModel>(&m_model), id] {
         if (!model)
             return;
         Sticky* target = model->sticky(id);
@@ -63,14 +66,14 @@ void AppModel::confirmDeleteSticky(const Sticky& sticky)
         perform();
         return;
     }
-    openDeletePrompt(QStringLiteral("Delete the sticky “%1”?").arg(displayTitle(sticky)),
+    openDeletePrompt(QStringLiteral("Delete the sticky “%1”?").arg(m_model.displayTitle(sticky)),
         QStringLiteral("It has %1.").arg(*warning), {}, perform);
 }
 
-void AppModel::confirmDeletePad(const Pad& pad)
+void ConfirmDeleteOps::confirmDeletePad(const Pad& pad)
 {
     const QUuid id = pad.uuid();
-    const auto perform = [model = QPointer<AppModel>(this), id] {
+    const auto perform = [model = QPointer<AppModel>(&m_model), id] {
         if (!model)
             return;
         Pad* target = model->pad(id);
@@ -78,7 +81,7 @@ void AppModel::confirmDeletePad(const Pad& pad)
             model->padOps().deletePad(*target);
     };
     QStringList clauses;
-    for (const Sticky* sheet : sheets(pad)) {
+    for (const Sticky* sheet : m_model.sheets(pad)) {
         if (const auto warning = deleteWarning(*sheet))
             clauses << *warning;
     }
@@ -92,7 +95,7 @@ void AppModel::confirmDeletePad(const Pad& pad)
     openDeletePrompt(QStringLiteral("Delete the pad “%1” and its sheets?").arg(pad.name()), detail, {}, perform);
 }
 
-void AppModel::confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel,
+void ConfirmDeleteOps::confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel,
     std::function<void()> perform)
 {
     if (!item.at && !item.minutes) {
@@ -102,7 +105,7 @@ void AppModel::confirmDeleteTimedItem(const CheckItem& item, std::function<void(
     }
     QStringList parts;
     if (item.at)
-        parts << Shorthand::time(*item.at, calendar(), calendar().locale());
+        parts << Shorthand::time(*item.at, m_model.calendar(), m_model.calendar().locale());
     if (item.minutes)
         parts << DayPlan::duration(*item.minutes);
     if (!asksBeforeDelete()) {
