@@ -1,6 +1,7 @@
 #include "Model/ConfirmDeletePrompt.h"
 
 #include "Model/AppModel.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/ConfirmDeletePresenter.h"
 #include "Store/Prefs.h"
 
@@ -32,7 +33,7 @@ std::shared_ptr<ConfirmDeletePrompt> ConfirmDeletePrompt::open(AppModel& model, 
 {
     std::shared_ptr<ConfirmDeletePrompt> prompt(
         new ConfirmDeletePrompt(model, title, detail, std::move(cancel), std::move(perform)));
-    if (ConfirmDeletePresenter* presenter = model.confirmDeletePresenter()) {
+    if (ConfirmDeletePresenter* presenter = model.confirmDeleteOps().confirmDeletePresenter()) {
         const std::weak_ptr<ConfirmDeletePrompt> weak = prompt;
         presenter->open({title, detail + undoSentence(), title + u' ' + detail},
             [weak](bool perform, bool dontAskAgain) {
@@ -58,7 +59,7 @@ void ConfirmDeletePrompt::close(bool perform, bool dontAskAgain)
     if (m_model) {
         if (dontAskAgain)
             m_model->prefs().setValue(QStringLiteral("confirmTimedDelete"), false);
-        if (ConfirmDeletePresenter* presenter = m_model->confirmDeletePresenter())
+        if (ConfirmDeletePresenter* presenter = m_model->confirmDeleteOps().confirmDeletePresenter())
             presenter->close();
     }
     if (current() == keep)

@@ -1,6 +1,7 @@
 #include "Pads/PadMenus.h"
 
 #include "Model/AppModel.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/PadOps.h"
 #include "Store/Pad.h"
 #include "UI/ActionItem.h"
@@ -130,7 +131,7 @@ void run(Command command, const QUuid& padID)
         model.padOps().unstackPad(*pad);
         break;
     case Command::remove:
-        model.confirmDeletePad(*pad);
+        model.confirmDeleteOps().confirmDeletePad(*pad);
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Model/ChecklistOperations.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Store/Sticky.h"
 
 #include <QPointer>
@@ -163,7 +164,7 @@ void PlanItemEditor::backspaceOnEmptyRow()
         return;
     m_asking = id;
     QPointer<PlanItemEditor> self(this);
-    m_model.confirmDeleteTimedItem(
+    m_model.confirmDeleteOps().confirmDeleteTimedItem(
         at->items[at->index],
         [self, id] {
             if (self)

@@ -13,6 +13,7 @@
 #include "LinuxClockWatcher.h"
 #include "Log.h"
 #include "LogindSleepWatcher.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
 #include "PamOwnerAuth.h"
@@ -686,7 +687,7 @@ int run(int argc, char** argv)
     model.setWarningAlerts(&warnings);
     model.setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
-    model.setConfirmDeletePresenter(&deletePrompts);
+    model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
     model.setDeskChrome(&widgetsLauncher);
     model.setKeepClearAreas(&WorkingWindow::keepClearAreas);
     // The note lock asks for the account's own password through PAM, in every run alike; opened
@@ -753,7 +754,7 @@ int run(int argc, char** argv)
     model.setWarningAlerts(nullptr);
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
-    model.setConfirmDeletePresenter(nullptr);
+    model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
     model.setNoteLock(nullptr);

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Store/Sticky.h"
 #include "UI/AboveDesk.h"
 #include "UI/AccessibilityOptions.h"
@@ -546,7 +547,7 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
     case StickyKey::remove:
         if (m_container)
             m_container->setFocus(Qt::OtherFocusReason);
-        AppModel::shared().confirmDeleteSticky(*sticky);
+        AppModel::shared().confirmDeleteOps().confirmDeleteSticky(*sticky);
         break;
     case StickyKey::none:
         break;
@@ -564,7 +565,7 @@ void FloatingPanel::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !capsLockOn(event)
         && !textViewIsEmpty(focusWidget())) {
         if (Sticky* sticky = stickyOf(*this)) {
-            AppModel::shared().confirmDeleteSticky(*sticky);
+            AppModel::shared().confirmDeleteOps().confirmDeleteSticky(*sticky);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "UI/StickyMenus.h"
 
 #include "AlertEngine.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/PadOps.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
@@ -268,8 +269,8 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
         items << item(QStringLiteral("Float Above Windows"), QStringLiteral("pin"), on(s->uuid(), [](Sticky& s) { AppModel::shared().toggleFloat(s); }));
     items << nullptr;
     items << item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); }));
-    items << item(model.deleteWarning(sticky) ? QStringLiteral("Delete…") : QStringLiteral("Delete"), QStringLiteral("trash"),
-        on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteSticky(s); }), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    items << item(model.confirmDeleteOps().deleteWarning(sticky) ? QStringLiteral("Delete…") : QStringLiteral("Delete"), QStringLiteral("trash"),
+        on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteOps().confirmDeleteSticky(s); }), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
     return build(QStringLiteral("Sticky"), items, parent);
 }
 
@@ -296,7 +297,7 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
             [] { AppModel::shared().toggleHidden(); }),
         nullptr,
         item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); })),
-        item(QStringLiteral("Delete"), QStringLiteral("trash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteSticky(s); })),
+        item(QStringLiteral("Delete"), QStringLiteral("trash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteOps().confirmDeleteSticky(s); })),
     };
     return build(QString(), items, parent);
 }

@@ -3,6 +3,7 @@
 #include "FakeModelServices.h"
 #include "FakeNotesServices.h"
 
+#include "Model/ConfirmDeleteOps.h"
 #include "Model/ConfirmDeletePresenter.h"
 #include "Model/ConfirmDeletePrompt.h"
 #include "Model/SavePanelService.h"
@@ -73,7 +74,7 @@ struct IndexHarness : ModelHarness {
         : ModelHarness(dataFolder, std::move(calendar))
     {
         ConfirmDeletePrompt::current().reset();
-        model.setConfirmDeletePresenter(&prompts);
+        model.confirmDeleteOps().setConfirmDeletePresenter(&prompts);
         model.setSavePanel(&savePanel);
         model.setNoteLock(&lock);
         model.setNotesWindow(&window);
@@ -81,7 +82,7 @@ struct IndexHarness : ModelHarness {
     ~IndexHarness()
     {
         ConfirmDeletePrompt::current().reset();
-        model.setConfirmDeletePresenter(nullptr);
+        model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
         model.setSavePanel(nullptr);
         model.setActiveEditor(nullptr);
         model.setNoteLock(nullptr);

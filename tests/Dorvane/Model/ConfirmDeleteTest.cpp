@@ -1,4 +1,5 @@
 #include "FakeIndexServices.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -55,29 +56,29 @@ TEST_F(ConfirmDeleteTest, warningClausesInReminderTimerRowsOrder)
     const QDateTime past = now.addDays(-2);
     const QString pastLabel = Shorthand::when(past, now, calendar, calendar.locale());
     Sticky* s = addSticky(QStringLiteral("S"));
-    EXPECT_EQ(model.deleteWarning(*s), std::nullopt);
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), std::nullopt);
 
     s->setDue(past);
-    EXPECT_EQ(model.deleteWarning(*s), QStringLiteral("a reminder for ") + pastLabel);
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), QStringLiteral("a reminder for ") + pastLabel);
 
     s->setDue(std::nullopt);
     s->setTimerLeft(300); // paused with time left
-    EXPECT_EQ(model.deleteWarning(*s), "a running timer");
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), "a running timer");
     s->setTimerLeft(0);
-    EXPECT_EQ(model.deleteWarning(*s), std::nullopt);
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), std::nullopt);
     s->setTimerEnd(now.addSecs(60));
-    EXPECT_EQ(model.deleteWarning(*s), "a running timer");
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), "a running timer");
     s->setTimerEnd(std::nullopt);
 
     s->setItems({row(QStringLiteral("a"), now), row(QStringLiteral("b"), now), row(QStringLiteral("done"), now, true),
         row(QStringLiteral("untimed"), std::nullopt, false, 30)});
-    EXPECT_EQ(model.deleteWarning(*s), "2 timed items");
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), "2 timed items");
     s->setItems({row(QStringLiteral("a"), now)});
-    EXPECT_EQ(model.deleteWarning(*s), "1 timed item");
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s), "1 timed item");
 
     s->setDue(past);
     s->setTimerEnd(now.addSecs(60));
-    EXPECT_EQ(model.deleteWarning(*s),
+    EXPECT_EQ(model.confirmDeleteOps().deleteWarning(*s),
         QStringLiteral("a reminder for ") + pastLabel + QStringLiteral(" and a running timer and 1 timed item"));
 }
 
@@ -88,12 +89,12 @@ TEST_F(ConfirmDeleteTest, askedStickyIsDeletedOnlyByDelete)
     timed->setTimerLeft(120);
     refresh();
 
-    model.confirmDeleteSticky(*plain);
+    model.confirmDeleteOps().confirmDeleteSticky(*plain);
     EXPECT_TRUE(plain->isDeleted());
     EXPECT_TRUE(prompts.opened.isEmpty());
     ASSERT_EQ(harness.toasts.shown.size(), 1); // the deletion's own toast
 
-    model.confirmDeleteSticky(*timed);
+    model.confirmDeleteOps().confirmDeleteSticky(*timed);
     ASSERT_EQ(prompts.opened.size(), 1);
     EXPECT_EQ(prompts.opened[0].title, "Delete the sticky “Call Sam”?");
     EXPECT_EQ(prompts.opened[0].detail, "It has a running timer. You can undo with Ctrl+Z.");
@@ -116,7 +117,7 @@ TEST_F(ConfirmDeleteTest, dontAskAgainCountsWithCancelButNotWithEscape)
     b->setDue(now.addDays(1));
     refresh();
 
-    model.confirmDeleteSticky(*a);
+    model.confirmDeleteOps().confirmDeleteSticky(*a);
     prompts.escape();
     EXPECT_FALSE(a->isDeleted());
     EXPECT_TRUE(model.prefs().boolValue(kConfirm));
@@ -125,13 +126,13 @@ TEST_F(ConfirmDeleteTest, dontAskAgainCountsWithCancelButNotWithEscape)
     EXPECT_FALSE(a->isDeleted());
     EXPECT_TRUE(model.prefs().boolValue(kConfirm));
 
-    model.confirmDeleteSticky(*a);
+    model.confirmDeleteOps().confirmDeleteSticky(*a);
     prompts.answer(false, true);
     EXPECT_FALSE(a->isDeleted());
     EXPECT_FALSE(model.prefs().boolValue(kConfirm));
 
     // Switched off: the next deletion happens at once.
-    model.confirmDeleteSticky(*b);
+    model.confirmDeleteOps().confirmDeleteSticky(*b);
     EXPECT_TRUE(b->isDeleted());
     EXPECT_EQ(prompts.opened.size(), 2);
 }
@@ -141,11 +142,11 @@ TEST_F(ConfirmDeleteTest, aNewPromptReplacesTheOpenOneWhichCancelsOnce)
     int cancels = 0;
     int performs = 0;
     const CheckItem standup = row(QStringLiteral("Standup"), TestTime::at(calendar, 2026, 3, 11, 9, 0), false, 15);
-    model.confirmDeleteTimedItem(standup, [&] { ++cancels; }, [&] { ++performs; });
+    model.confirmDeleteOps().confirmDeleteTimedItem(standup, [&] { ++cancels; }, [&] { ++performs; });
     const auto firstAnswer = prompts.answer;
     const auto firstEscape = prompts.escape;
 
-    model.confirmDeleteTimedItem(row(QString(), std::nullopt, false, 90), [&] { cancels += 10; }, [&] { performs += 10; });
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QString(), std::nullopt, false, 90), [&] { cancels += 10; }, [&] { performs += 10; });
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(prompts.opened.size(), 2);
     EXPECT_EQ(prompts.closes, 1);
@@ -169,24 +170,24 @@ TEST_F(ConfirmDeleteTest, timedRowTexts)
     int performs = 0;
     const auto perform = [&] { ++performs; };
 
-    model.confirmDeleteTimedItem(row(QStringLiteral("Standup"), nine, false, 90), {}, perform);
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QStringLiteral("Standup"), nine, false, 90), {}, perform);
     EXPECT_EQ(prompts.opened.last().title, "Delete the timed item “Standup”?");
     EXPECT_EQ(prompts.opened.last().detail, QStringLiteral("It’s planned for %1 · %2. You can undo with Ctrl+Z.")
                                                 .arg(time, DayPlan::duration(90)));
 
-    model.confirmDeleteTimedItem(row(QString(), std::nullopt, false, 45), {}, perform);
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QString(), std::nullopt, false, 45), {}, perform);
     EXPECT_EQ(prompts.opened.last().title, "Delete this timed item?");
     EXPECT_EQ(prompts.opened.last().announcement,
         QStringLiteral("Delete this timed item? It’s planned for %1.").arg(DayPlan::duration(45)));
 
     // Text is used as stored.
-    model.confirmDeleteTimedItem(row(QStringLiteral(" <b>x</b> "), nine), {}, perform);
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QStringLiteral(" <b>x</b> "), nine), {}, perform);
     EXPECT_EQ(prompts.opened.last().title, "Delete the timed item “ <b>x</b> ”?");
     EXPECT_EQ(prompts.opened.last().detail, QStringLiteral("It’s planned for %1. You can undo with Ctrl+Z.").arg(time));
     EXPECT_EQ(performs, 0);
 
     // Neither a time nor a length: deleted without asking.
-    model.confirmDeleteTimedItem(row(QStringLiteral("Loose"), std::nullopt), {}, perform);
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QStringLiteral("Loose"), std::nullopt), {}, perform);
     EXPECT_EQ(performs, 1);
     EXPECT_EQ(prompts.opened.size(), 3);
 }
@@ -204,14 +205,14 @@ TEST_F(ConfirmDeleteTest, padPromptCountsTheSheetsThatCarryTime)
     sheets[1]->setTimerLeft(60);
     refresh();
 
-    model.confirmDeletePad(*pad);
+    model.confirmDeleteOps().confirmDeletePad(*pad);
     ASSERT_EQ(prompts.opened.size(), 1);
     EXPECT_EQ(prompts.opened[0].title, "Delete the pad “Week” and its sheets?");
     EXPECT_EQ(prompts.opened[0].detail, "A sheet in it has a running timer. You can undo with Ctrl+Z.");
 
     sheets[0]->setDue(now.addDays(1));
     sheets[2]->setItems({row(QStringLiteral("a"), now)});
-    model.confirmDeletePad(*pad);
+    model.confirmDeleteOps().confirmDeletePad(*pad);
     EXPECT_EQ(prompts.opened.last().detail,
         "3 sheets in it have reminders, timers or timed items. You can undo with Ctrl+Z.");
     prompts.answer(true, false);
@@ -222,7 +223,7 @@ TEST_F(ConfirmDeleteTest, padPromptCountsTheSheetsThatCarryTime)
     Sticky* loose = addSticky(QStringLiteral("Loose"));
     loose->setPadUUID(quiet->uuid());
     refresh();
-    model.confirmDeletePad(*quiet);
+    model.confirmDeleteOps().confirmDeletePad(*quiet);
     EXPECT_TRUE(quiet->isDeleted());
     EXPECT_EQ(prompts.opened.size(), 2);
 }
@@ -232,7 +233,7 @@ TEST_F(ConfirmDeleteTest, confirmingAfterTheStickyWentAwayDoesNothing)
     Sticky* timed = addSticky(QStringLiteral("T"));
     timed->setTimerLeft(30);
     refresh();
-    model.confirmDeleteSticky(*timed);
+    model.confirmDeleteOps().confirmDeleteSticky(*timed);
     model.deleteSticky(*timed, false);
     model.undo();
     model.redo(); // gone again, by other means
@@ -247,10 +248,10 @@ TEST_F(ConfirmDeleteTest, withTheSettingOffNothingIsAsked)
     Sticky* timed = addSticky(QStringLiteral("T"));
     timed->setTimerLeft(30);
     refresh();
-    model.confirmDeleteSticky(*timed);
+    model.confirmDeleteOps().confirmDeleteSticky(*timed);
     EXPECT_TRUE(timed->isDeleted());
     int performs = 0;
-    model.confirmDeleteTimedItem(row(QStringLiteral("x"), now), {}, [&] { ++performs; });
+    model.confirmDeleteOps().confirmDeleteTimedItem(row(QStringLiteral("x"), now), {}, [&] { ++performs; });
     EXPECT_EQ(performs, 1);
     EXPECT_TRUE(prompts.opened.isEmpty());
 }

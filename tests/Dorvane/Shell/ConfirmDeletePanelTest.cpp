@@ -1,4 +1,5 @@
 #include "FakeIndexServices.h"
+#include "Model/ConfirmDeleteOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -153,14 +154,14 @@ TEST_F(ConfirmDeletePanelTest, theModelsPromptsOneWindowAtATime)
     Clock::Fixed clock{TestTime::worked(calendar)};
     IndexHarness harness{folder.path(), calendar};
     ConfirmDeletePanelPresenter presenter(true);
-    harness.model.setConfirmDeletePresenter(&presenter);
+    harness.model.confirmDeleteOps().setConfirmDeletePresenter(&presenter);
 
     int cancels = 0;
     int performs = 0;
     CheckItem item{QUuid::createUuid(), QStringLiteral("Standup")};
     item.at = TestTime::at(calendar, 2026, 3, 11, 9, 30);
     item.minutes = 15;
-    harness.model.confirmDeleteTimedItem(item, [&] { ++cancels; }, [&] { ++performs; });
+    harness.model.confirmDeleteOps().confirmDeleteTimedItem(item, [&] { ++cancels; }, [&] { ++performs; });
     QPointer<ConfirmDeletePanel> first = presenter.panel();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->view()->titleLabel()->text(), "Delete the timed item “Standup”?");
@@ -168,7 +169,7 @@ TEST_F(ConfirmDeletePanelTest, theModelsPromptsOneWindowAtATime)
     saveGrab(QPixmap::fromImage(onDesk(first)), QStringLiteral("confirm-delete-timed-item"));
 
     item.text.clear();
-    harness.model.confirmDeleteTimedItem(item, [&] { cancels += 10; }, [&] { performs += 10; });
+    harness.model.confirmDeleteOps().confirmDeleteTimedItem(item, [&] { cancels += 10; }, [&] { performs += 10; });
     EXPECT_EQ(cancels, 1);
     QTRY_VERIFY(first.isNull());
     ConfirmDeletePanel* second = presenter.panel();
@@ -181,7 +182,7 @@ TEST_F(ConfirmDeletePanelTest, theModelsPromptsOneWindowAtATime)
     EXPECT_EQ(performs, 0);
     EXPECT_FALSE(harness.model.prefs().boolValue(QStringLiteral("confirmTimedDelete")));
     EXPECT_EQ(presenter.panel(), nullptr);
-    harness.model.setConfirmDeletePresenter(nullptr);
+    harness.model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
 }
 
 } // namespace
