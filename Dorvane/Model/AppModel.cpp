@@ -497,17 +497,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `confirmDeleteOps()`.
-std::optional<QString> AppModel::deleteWarning(const Sticky& sticky) const { return m_confirmDeleteOps->deleteWarning(sticky); }
-void AppModel::confirmDeleteSticky(const Sticky& sticky) { m_confirmDeleteOps->confirmDeleteSticky(sticky); }
-void AppModel::confirmDeletePad(const Pad& pad) { m_confirmDeleteOps->confirmDeletePad(pad); }
-void AppModel::confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel, std::function<void()> perform)
-{
-    m_confirmDeleteOps->confirmDeleteTimedItem(item, std::move(cancel), std::move(perform));
-}
-ConfirmDeletePresenter* AppModel::confirmDeletePresenter() const { return m_confirmDeleteOps->confirmDeletePresenter(); }
-void AppModel::setConfirmDeletePresenter(ConfirmDeletePresenter* presenter)
-{
-    m_confirmDeleteOps->setConfirmDeletePresenter(presenter);
-}

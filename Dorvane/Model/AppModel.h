@@ -59,7 +59,6 @@ class UndoManager;
 #include <QStringList>
 #include <utility>
 struct CheckItem;
-class ConfirmDeletePresenter;
 class SavePanelService;
 
 // The one object through which windows, menus, commands and routines read and change
@@ -367,16 +366,6 @@ public:
     int hiddenOnCanvasCount() const;
     void showAllOnCanvas();
     QString canvasSnippet(const Sticky& sticky) const;
-
-    // Delete confirmation: forwarders to `confirmDeleteOps()` while callers move.
-    // Why deleting the sticky needs asking: its reminder, timer and timed rows; none when nothing.
-    std::optional<QString> deleteWarning(const Sticky& sticky) const;
-    void confirmDeleteSticky(const Sticky& sticky);
-    void confirmDeletePad(const Pad& pad);
-    // `perform` deletes the row; `cancel` undoes what the caller prepared.
-    void confirmDeleteTimedItem(const CheckItem& item, std::function<void()> cancel, std::function<void()> perform);
-    ConfirmDeletePresenter* confirmDeletePresenter() const;
-    void setConfirmDeletePresenter(ConfirmDeletePresenter* presenter);
 
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
