@@ -9,6 +9,7 @@
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
 #include "Model/StoreLifetime.h"
+#include "Model/TodayOps.h"
 #include "Store/Clock.h"
 #include "Store/Database.h"
 #include "Store/DesktopSet.h"
@@ -93,6 +94,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
+    m_todayOps = std::make_unique<TodayOps>(*this);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -497,3 +499,13 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
+
+// Forwarders while callers move to `todayOps()`.
+void AppModel::toggleTodayItem(TodayItem& item) { m_todayOps->toggleTodayItem(item); }
+void AppModel::setTodayItemsDone(const QList<std::pair<TodayItem*, bool>>& changes) { m_todayOps->setTodayItemsDone(changes); }
+void AppModel::addTodayItem(const QString& text) { m_todayOps->addTodayItem(text); }
+void AppModel::removeTodayItem(TodayItem& item) { m_todayOps->removeTodayItem(item); }
+Note* AppModel::resurfaceCandidate() const { return m_todayOps->resurfaceCandidate(); }
+void AppModel::stickResurfaced(Note& note) { m_todayOps->stickResurfaced(note); }
+void AppModel::resurfaceLater(Note& note) { m_todayOps->resurfaceLater(note); }
+void AppModel::archiveNote(Note& note) { m_todayOps->archiveNote(note); }

@@ -28,6 +28,7 @@ class Database;
 class DatabaseOps;
 class ConfirmDeleteOps;
 class EditorOps;
+class TodayOps;
 class PadOps;
 class RoutineOps;
 class ReminderOps;
@@ -143,6 +144,7 @@ public:
     RoutineOps& routineOps() { return *m_routineOps; }
     PadOps& padOps() { return *m_padOps; }
     ConfirmDeleteOps& confirmDeleteOps() { return *m_confirmDeleteOps; }
+    TodayOps& todayOps() { return *m_todayOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -503,7 +505,7 @@ public:
     void setCapturedStickies(class CapturedStickyService* maker) { m_capturedStickies = maker; }
     // (end of section)
 
-    // ---- Today list and resurfacing ----
+    // ---- Today list and resurfacing: forwarders to `todayOps()` while callers move ----
     // Not undoable; ticking the last open line of the list says so.
     void toggleTodayItem(TodayItem& item);
     // Sets each item's done flag, with one save, one notice to the views and at most one toast.
@@ -521,8 +523,6 @@ public:
     void resurfaceLater(Note& note);
     // Lets the note go to the archive, with an "Undo" in its toast.
     void archiveNote(Note& note);
-    static constexpr int resurfaceAfterDays = 21;
-    static constexpr int resurfaceLaterDays = 14;
     // (end of section)
 
 Q_SIGNALS:
@@ -625,6 +625,7 @@ private:
     std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<PadOps> m_padOps;
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
+    std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
