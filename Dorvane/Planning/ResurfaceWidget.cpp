@@ -1,6 +1,7 @@
 #include "Planning/ResurfaceWidget.h"
 
 #include "Model/AppModel.h"
+#include "Model/TodayOps.h"
 #include "Planning/WidgetChrome.h"
 #include "Resurface.h"
 #include "Store/Clock.h"
@@ -64,15 +65,15 @@ ResurfaceWidget::ResurfaceWidget(AppModel& model, std::function<void()> showAllN
     const struct {
         const char* label;
         const char* symbol;
-        void (AppModel::*operation)(Note&);
-    } kinds[] = {{"Stick it", "pin", &AppModel::stickResurfaced},
-                 {"Later", "clock", &AppModel::resurfaceLater},
-                 {"Let go", "archivebox", &AppModel::archiveNote}};
+        void (TodayOps::*operation)(Note&);
+    } kinds[] = {{"Stick it", "pin", &TodayOps::stickResurfaced},
+                 {"Later", "clock", &TodayOps::resurfaceLater},
+                 {"Let go", "archivebox", &TodayOps::archiveNote}};
     for (const auto& kind : kinds) {
         auto* button = new WidgetButton(QString::fromLatin1(kind.symbol), QString::fromUtf8(kind.label), look, m_noteBox);
         const auto operation = kind.operation;
         connect(button, &QAbstractButton::clicked, this, [this, operation] {
-            answer([this, operation](Note& note) { (m_model.*operation)(note); });
+            answer([this, operation](Note& note) { (m_model.todayOps().*operation)(note); });
         });
         answers->addWidget(button);
         m_answers << button;
@@ -119,7 +120,7 @@ Note* ResurfaceWidget::shown() const
 
 void ResurfaceWidget::reload()
 {
-    Note* note = m_model.resurfaceCandidate();
+    Note* note = m_model.todayOps().resurfaceCandidate();
     if (!note) {
         m_shown.reset();
         m_header->setTitle(QStringLiteral("Resurfaced"));

@@ -1,6 +1,7 @@
 #include "Planning/TodayWidget.h"
 
 #include "Model/AppModel.h"
+#include "Model/TodayOps.h"
 #include "Planning/WidgetChrome.h"
 #include "Store/ModelContext.h"
 #include "Store/TodayItem.h"
@@ -138,7 +139,7 @@ void TodayWidget::commit()
     m_adding = false;
     showAddArea();
     // The model trims spaces and tabs and adds nothing for a blank line.
-    m_model.addTodayItem(text);
+    m_model.todayOps().addTodayItem(text);
 }
 
 void TodayWidget::cancel()
@@ -186,7 +187,7 @@ void TodayWidget::removeLine(const QUuid& id)
 {
     for (TodayItem* item : m_model.today()) {
         if (item->uuid() == id) {
-            m_model.removeTodayItem(*item);
+            m_model.todayOps().removeTodayItem(*item);
             return;
         }
     }
@@ -215,7 +216,7 @@ void TodayWidget::rebuild()
         connect(check, &QAbstractButton::clicked, this, [this, id] {
             for (TodayItem* current : m_model.today()) {
                 if (current->uuid() == id) {
-                    m_model.toggleTodayItem(*current);
+                    m_model.todayOps().toggleTodayItem(*current);
                     return;
                 }
             }

@@ -16,6 +16,7 @@
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
+#include "Model/TodayOps.h"
 #include "PamOwnerAuth.h"
 #include "QtScreens.h"
 #include "SingleInstance.h"
@@ -537,7 +538,7 @@ int run(int argc, char** argv)
         if (services.routines)
             services.routines->applySet(set, false);
     };
-    trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().toggleTodayItem(item); };
+    trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().todayOps().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
     // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it.

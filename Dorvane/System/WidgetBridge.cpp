@@ -5,6 +5,7 @@
 #include "ContainerJson.h"
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/TodayOps.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
 #include "Store/TodayItem.h"
@@ -152,7 +153,7 @@ void WidgetBridge::drain()
             last.erase(found);
         }
     }
-    m_model->setTodayItemsDone(changes);
+    m_model->todayOps().setTodayItemsDone(changes);
     // The next publish writes even when the content is what was last written.
     m_last.reset();
     m_model->deskChanged();

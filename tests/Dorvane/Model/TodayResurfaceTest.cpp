@@ -1,3 +1,4 @@
+#include "Model/TodayOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -39,15 +40,15 @@ protected:
 
 TEST_F(TodayResurfaceTest, addingTrimsSpacesAndTabsAndAppendsAfterTheLargestOrder)
 {
-    model.addTodayItem(QStringLiteral("  Water plants  "));
+    model.todayOps().addTodayItem(QStringLiteral("  Water plants  "));
     EXPECT_EQ(lines(), QStringList{"1:Water plants"}) << "the first line of an empty list gets order 1";
-    model.addTodayItem(QStringLiteral(" \t "));
-    model.addTodayItem(QString());
+    model.todayOps().addTodayItem(QStringLiteral(" \t "));
+    model.todayOps().addTodayItem(QString());
     EXPECT_EQ(lines().size(), 1) << "blank text adds nothing";
     model.withoutUndo([&] { model.today().first()->setOrder(7); });
-    model.addTodayItem(QStringLiteral("\tCall Mum\t"));
+    model.todayOps().addTodayItem(QStringLiteral("\tCall Mum\t"));
     // Line breaks are not spaces or tabs: they stay.
-    model.addTodayItem(QStringLiteral("Pack\n"));
+    model.todayOps().addTodayItem(QStringLiteral("Pack\n"));
     EXPECT_EQ(lines(), (QStringList{"7:Water plants", "8:Call Mum", "9:Pack\n"}));
     EXPECT_FALSE(model.undoManager()->canUndo()) << "no undo step";
     EXPECT_TRUE(toastText().isEmpty());
@@ -56,22 +57,22 @@ TEST_F(TodayResurfaceTest, addingTrimsSpacesAndTabsAndAppendsAfterTheLargestOrde
 TEST_F(TodayResurfaceTest, tickingTheLastOpenLineSaysTheListIsCleared)
 {
     for (const char* text : {"A", "B", "C"})
-        model.addTodayItem(QString::fromLatin1(text));
+        model.todayOps().addTodayItem(QString::fromLatin1(text));
     QList<TodayItem*> items = model.today();
-    model.toggleTodayItem(*items[0]);
-    model.toggleTodayItem(*items[1]);
+    model.todayOps().toggleTodayItem(*items[0]);
+    model.todayOps().toggleTodayItem(*items[1]);
     EXPECT_TRUE(toastText().isEmpty()) << "another line is still open";
     EXPECT_TRUE(model.savePending());
-    model.toggleTodayItem(*items[2]);
+    model.todayOps().toggleTodayItem(*items[2]);
     EXPECT_EQ(toastText(), "Today’s list cleared. Nice.");
     EXPECT_EQ(lines(), (QStringList{"1:A:x", "2:B:x", "3:C:x"}));
 
     model.showToast(QStringLiteral("other"));
-    model.toggleTodayItem(*items[2]);
+    model.todayOps().toggleTodayItem(*items[2]);
     EXPECT_EQ(toastText(), "other") << "un-ticking never toasts";
     EXPECT_FALSE(model.undoManager()->canUndo());
 
-    model.removeTodayItem(*items[1]);
+    model.todayOps().removeTodayItem(*items[1]);
     EXPECT_EQ(lines(), (QStringList{"1:A:x", "3:C"}));
 }
 
@@ -98,7 +99,7 @@ TEST_P(ResurfaceCandidate, followsTheRule)
         if (c.resurfaceInDays)
             made->setResurfaceAt(cal.addDays(now, *c.resurfaceInDays));
     });
-    EXPECT_EQ(model.resurfaceCandidate(), c.candidate ? made : nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), c.candidate ? made : nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResurfaceCandidate,
@@ -118,16 +119,16 @@ TEST_F(TodayResurfaceTest, theNoteOpenedLongestAgoComesFirst)
     note(QStringLiteral("Thirty"), 30);
     Note* forty = note(QStringLiteral("Forty"), 40);
     note(QStringLiteral("Recent"), 2);
-    EXPECT_EQ(model.resurfaceCandidate(), forty);
-    model.archiveNote(*forty);
-    EXPECT_EQ(model.resurfaceCandidate()->title(), "Thirty");
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), forty);
+    model.todayOps().archiveNote(*forty);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate()->title(), "Thirty");
 }
 
 TEST_F(TodayResurfaceTest, stickItCopiesTheNoteOntoALilacSticky)
 {
     Note* trip = note(QStringLiteral("Trip"), 30, {paragraph(QStringLiteral("Flights")), paragraph(QStringLiteral("Hotel"))});
     model.withoutUndo([&] { trip->setResurfaceStep(2); trip->setResurfaceAt(daysAgo(1)); });
-    model.stickResurfaced(*trip);
+    model.todayOps().stickResurfaced(*trip);
     ASSERT_EQ(model.stickies().size(), 1);
     const Sticky* sticky = model.stickies().first();
     EXPECT_EQ(sticky->kind(), StickyKind::text);
@@ -142,37 +143,37 @@ TEST_F(TodayResurfaceTest, stickItCopiesTheNoteOntoALilacSticky)
     EXPECT_EQ(trip->opened(), now);
     EXPECT_EQ(trip->resurfaceStep(), 0);
     EXPECT_EQ(trip->resurfaceAt(), std::nullopt);
-    EXPECT_EQ(model.resurfaceCandidate(), nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
 }
 
 TEST_F(TodayResurfaceTest, laterComesBackAfterTwoWeeksAndOpeningAnswersIt)
 {
     Note* old = note(QStringLiteral("Old"), 30);
-    model.resurfaceLater(*old);
+    model.todayOps().resurfaceLater(*old);
     EXPECT_EQ(toastText(), "Will resurface in 2 weeks");
-    EXPECT_EQ(model.resurfaceCandidate(), nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
     EXPECT_EQ(old->resurfaceAt(), cal.addDays(now, 14));
 
     clock.set(cal.addDays(now, 13));
-    EXPECT_EQ(model.resurfaceCandidate(), nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
     // Two weeks on it is back, although it was "opened" by the answer only 14 days before,
     // and it stays back until it is answered or opened.
     clock.set(cal.addDays(now, 14));
-    EXPECT_EQ(model.resurfaceCandidate(), old);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), old);
     clock.set(cal.addDays(now, 15));
-    EXPECT_EQ(model.resurfaceCandidate(), old);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), old);
 
     model.showNote(old->uuid());
     EXPECT_EQ(old->resurfaceAt(), std::nullopt);
     EXPECT_EQ(old->opened(), cal.addDays(now, 15));
-    EXPECT_EQ(model.resurfaceCandidate(), nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
     EXPECT_EQ(harness.window.shows, 1);
 }
 
 TEST_F(TodayResurfaceTest, openingKeepsALaterDateStillAhead)
 {
     Note* old = note(QStringLiteral("Old"), 30);
-    model.resurfaceLater(*old);
+    model.todayOps().resurfaceLater(*old);
     model.showNote(old->uuid());
     EXPECT_EQ(old->resurfaceAt(), cal.addDays(now, 14));
 }
@@ -181,10 +182,10 @@ TEST_F(TodayResurfaceTest, letGoArchivesTheNoteAndUndoBringsItBack)
 {
     Note* old = note(QStringLiteral("Old"), 30);
     model.undoManager()->removeAllActions();
-    model.archiveNote(*old);
+    model.todayOps().archiveNote(*old);
     EXPECT_TRUE(old->archived());
     EXPECT_FALSE(model.notes().contains(old));
-    EXPECT_EQ(model.resurfaceCandidate(), nullptr);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
     EXPECT_EQ(toastText(), "Archived. You can always search for it.");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Archive Note");
     ASSERT_TRUE(model.toast()->hasButton());
@@ -192,7 +193,7 @@ TEST_F(TodayResurfaceTest, letGoArchivesTheNoteAndUndoBringsItBack)
     model.deskChanged();
     EXPECT_FALSE(old->archived());
     EXPECT_TRUE(model.notes().contains(old));
-    EXPECT_EQ(model.resurfaceCandidate(), old);
+    EXPECT_EQ(model.todayOps().resurfaceCandidate(), old);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Today and Resurfaced cards offscreen: what they show, what their controls do, and grabs of
 // both in light and dark for a look.
+#include "Model/TodayOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "WidgetTestApp.h"
@@ -86,8 +87,8 @@ TEST_F(WidgetCardsTest, todayShowsItsCountRingAndStruckDoneLines)
 
     for (const char* text : {"Water the plants", "Call the bank about the new card before the branch closes at four",
                              "Book the dentist for next week and ask about the bill from the last visit too"})
-        model.addTodayItem(QString::fromUtf8(text));
-    model.toggleTodayItem(*model.today().first());
+        model.todayOps().addTodayItem(QString::fromUtf8(text));
+    model.todayOps().toggleTodayItem(*model.today().first());
     shown.fit();
     EXPECT_EQ(today->countText(), "1 of 3");
     EXPECT_DOUBLE_EQ(today->progress(), 1.0 / 3);
@@ -167,7 +168,7 @@ TEST_F(WidgetCardsTest, aLineMenuGoesWithItsLine)
     auto* today = new TodayWidget(model);
     Card shown = card(today);
     for (const char* text : {"Water the plants", "Call the bank"})
-        model.addTodayItem(QString::fromUtf8(text));
+        model.todayOps().addTodayItem(QString::fromUtf8(text));
     shown.fit();
 
     // Opens the line's menu as a right click does and, once the menu is up, runs `step` on it.

@@ -1,6 +1,7 @@
 // The desktop cards on a real X server with openbox: they sit on the desktop level below an
 // ordinary window, are drawn, and a real drag moves one and stores its corner. The program runs
 // itself on a private X server and inspects the windows from outside; it skips without the tools.
+#include "Model/TodayOps.h"
 #include "Planning/WidgetsController.h"
 #include "RealDeskTest.h"
 #include "Store/Clock.h"
@@ -40,7 +41,7 @@ protected:
         RealDeskTest::SetUp();
         if (!setUpDone())
             return;
-        model->addTodayItem(QStringLiteral("Water the plants"));
+        model->todayOps().addTodayItem(QStringLiteral("Water the plants"));
         widgets = std::make_unique<WidgetsController>(WidgetsController::Services{&screens, {}, {}});
         widgets->setModel(model.get());
     }

@@ -1,5 +1,6 @@
 // The desktop cards' panels offscreen, on fake screens: stacking, growth, dragging, hiding and the
 // stored corners.
+#include "Model/TodayOps.h"
 #include "MouseDrag.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(WidgetsControllerTest, firstRunStacksTodayThenResurfacedAtTheTopLeft)
 {
-    model.addTodayItem(QStringLiteral("Water plants"));
+    model.todayOps().addTodayItem(QStringLiteral("Water plants"));
     FirstShownAt shown;
     qApp->installEventFilter(&shown);
     widgets->refresh();
@@ -98,13 +99,13 @@ TEST_F(WidgetsControllerTest, firstRunStacksTodayThenResurfacedAtTheTopLeft)
 
 TEST_F(WidgetsControllerTest, aTallerTodayCardGrowsDownAndPushesTheResurfacedCard)
 {
-    model.addTodayItem(QStringLiteral("One"));
+    model.todayOps().addTodayItem(QStringLiteral("One"));
     widgets->refresh();
     settle();
     const QRect before = widgets->today()->contentFrame();
     const QRect below = widgets->resurface()->contentFrame();
 
-    model.addTodayItem(QStringLiteral("Two"));
+    model.todayOps().addTodayItem(QStringLiteral("Two"));
     settle();
     const QRect after = widgets->today()->contentFrame();
     const int grown = after.height() - before.height();
@@ -112,7 +113,7 @@ TEST_F(WidgetsControllerTest, aTallerTodayCardGrowsDownAndPushesTheResurfacedCar
     EXPECT_EQ(after.topLeft(), before.topLeft());
     EXPECT_EQ(widgets->resurface()->contentFrame(), below.translated(0, grown));
 
-    model.removeTodayItem(*model.today().first());
+    model.todayOps().removeTodayItem(*model.today().first());
     settle();
     EXPECT_EQ(widgets->today()->contentFrame(), before);
     EXPECT_EQ(widgets->resurface()->contentFrame(), below);
