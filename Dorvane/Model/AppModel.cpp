@@ -499,13 +499,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `todayOps()`.
-void AppModel::toggleTodayItem(TodayItem& item) { m_todayOps->toggleTodayItem(item); }
-void AppModel::setTodayItemsDone(const QList<std::pair<TodayItem*, bool>>& changes) { m_todayOps->setTodayItemsDone(changes); }
-void AppModel::addTodayItem(const QString& text) { m_todayOps->addTodayItem(text); }
-void AppModel::removeTodayItem(TodayItem& item) { m_todayOps->removeTodayItem(item); }
-Note* AppModel::resurfaceCandidate() const { return m_todayOps->resurfaceCandidate(); }
-void AppModel::stickResurfaced(Note& note) { m_todayOps->stickResurfaced(note); }
-void AppModel::resurfaceLater(Note& note) { m_todayOps->resurfaceLater(note); }
-void AppModel::archiveNote(Note& note) { m_todayOps->archiveNote(note); }

@@ -505,26 +505,6 @@ public:
     void setCapturedStickies(class CapturedStickyService* maker) { m_capturedStickies = maker; }
     // (end of section)
 
-    // ---- Today list and resurfacing: forwarders to `todayOps()` while callers move ----
-    // Not undoable; ticking the last open line of the list says so.
-    void toggleTodayItem(TodayItem& item);
-    // Sets each item's done flag, with one save, one notice to the views and at most one toast.
-    void setTodayItemsDone(const QList<std::pair<TodayItem*, bool>>& changes);
-    // Appends the text trimmed of spaces and tabs; nothing for a blank text. Not undoable.
-    void addTodayItem(const QString& text);
-    // Deletes the line at once. Not undoable.
-    void removeTodayItem(TodayItem& item);
-    // The note the Resurfaced card shows: unlocked, with a preview, and either due again by its
-    // "Later" date or not opened for three weeks; the one opened longest ago. None when none is.
-    Note* resurfaceCandidate() const;
-    // Copies the note onto a lilac sticky and counts it as opened.
-    void stickResurfaced(Note& note);
-    // Asks again in two weeks.
-    void resurfaceLater(Note& note);
-    // Lets the note go to the archive, with an "Undo" in its toast.
-    void archiveNote(Note& note);
-    // (end of section)
-
 Q_SIGNALS:
     void deviceChanged();
     void stickiesChanged();
