@@ -28,6 +28,7 @@ class Database;
 class DatabaseOps;
 class ConfirmDeleteOps;
 class EditorOps;
+class PlanOps;
 class TodayOps;
 class PadOps;
 class RoutineOps;
@@ -145,6 +146,7 @@ public:
     PadOps& padOps() { return *m_padOps; }
     ConfirmDeleteOps& confirmDeleteOps() { return *m_confirmDeleteOps; }
     TodayOps& todayOps() { return *m_todayOps; }
+    PlanOps& planOps() { return *m_planOps; }
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }
@@ -406,7 +408,7 @@ public:
     Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
-    // ---- Day plans ----
+    // ---- Day plans and meeting stickies: forwarders to `planOps()` while callers move ----
     // The day-plan stickies, in list order.
     QList<Sticky*> planStickies() const;
     // The first plan sticky of that calendar day; none when there is none.
@@ -432,10 +434,16 @@ public:
     void settlePlanItems();
     // The end of the working day on that day ("workdayEnd", 18 outside 1...23).
     QDateTime workdayEnd(const QDateTime& day) const;
+    void setCalendarStore(CalendarStore* store);
+    void setUrlOpener(UrlOpener* opener);
+    void startMeetingSticky();
+    void makeMeetingSticky();
+    static std::optional<QUrl> findMeetingLink(const QString& text);
+    static QString meetingServiceLabel(const QUrl& link);
+    void openMeetingLink(const Sticky& sticky);
     // (end of section)
 
-    // ---- Desktop sets and meeting stickies ----
-
+    // ---- Desktop sets ----
     // Switches the desk to the set; by hand it also brings a hidden desk back. None: nothing.
     void applySet(const std::optional<QUuid>& id, bool fromFocus);
     // The set at that place in `sets()`; nothing past the end.
@@ -455,20 +463,6 @@ public:
     {
         return clearPlaceFor({}, wanted, visible, device());
     }
-
-    void setCalendarStore(CalendarStore* store) { m_calendarStore = store; }
-    void setUrlOpener(UrlOpener* opener) { m_urlOpener = opener; }
-    // Makes the meeting sticky on the next turn of the event loop.
-    void startMeetingSticky();
-    // A sticky from the next meeting in the coming day, or a toast saying why not; when access must
-    // be asked for, the rest follows the answer.
-    void makeMeetingSticky();
-    // A link to a known meeting service anywhere in the text, else the first https link; none else.
-    static std::optional<QUrl> findMeetingLink(const QString& text);
-    // "Zoom", "Google Meet", "Teams", "Webex", "FaceTime" by the link's host, else "Link".
-    static QString meetingServiceLabel(const QUrl& link);
-    // Opens the stored link when it is https; anything else is refused with a toast.
-    void openMeetingLink(const Sticky& sticky);
     // (end of section)
 
     // ---- URL router ----
@@ -570,22 +564,11 @@ private:
     WarningAlertService* m_warningAlerts = nullptr;
     // (end of section)
 
-    // ---- Day plans (private) ----
-    // Move to Tomorrow's writes, inside its step.
-    void carryPlanItems(Sticky& sticky, const QList<CheckItem>& kept, const QDateTime& next,
-        const QList<CheckItem>& moved);
-    // Asks for notification permission on the next turn of the event loop, without waiting.
-    void askForNotificationsLater();
-    // (end of section)
-
-    // ---- Desktop sets and meeting stickies (private) ----
-    void buildMeetingSticky(CalendarStore& store);
+    // ---- Desktop sets (private) ----
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
     std::function<QString(const QString&)> m_hotKeyText;
     std::function<QList<QRectF>()> m_keepClear;
-    CalendarStore* m_calendarStore = nullptr;
-    UrlOpener* m_urlOpener = nullptr;
     // (end of section)
 
     // ---- URL router (private) ----
@@ -606,6 +589,7 @@ private:
     std::unique_ptr<PadOps> m_padOps;
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
     std::unique_ptr<TodayOps> m_todayOps;
+    std::unique_ptr<PlanOps> m_planOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
