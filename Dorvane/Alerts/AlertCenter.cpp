@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
 #include "Model/PadOps.h"
+#include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/StatusItemService.h"
 #include "SystemNotifier.h"
@@ -134,7 +135,7 @@ void AlertCenter::settle(const QDateTime& now)
             model.reminderOps().applyAlertState(states.at(i), *stickies.at(i));
     }
 
-    for (Sticky* plan : model.planStickies()) {
+    for (Sticky* plan : model.planOps().planStickies()) {
         const QList<CheckItem> stored = plan->items();
         QList<CheckItem> settled = stored;
         DayPlan::settleAtLaunch(settled, now);
@@ -278,7 +279,7 @@ void AlertCenter::firePlanItems(const QDateTime& now)
     if (!m_model)
         return;
     AppModel& model = *m_model;
-    for (Sticky* plan : model.planStickies()) {
+    for (Sticky* plan : model.planOps().planStickies()) {
         QList<CheckItem> items = plan->items();
         if (items.isEmpty())
             continue;
@@ -313,7 +314,7 @@ QList<AlertState> AlertCenter::planNextUpStates(const QDateTime& now) const
     QList<AlertState> states;
     if (!m_model)
         return states;
-    for (const Sticky* plan : m_model->planStickies()) {
+    for (const Sticky* plan : m_model->planOps().planStickies()) {
         const QList<CheckItem> items = plan->items();
         const std::optional<int> next = DayPlan::summary(items, now).next;
         if (!next || *next < 0 || *next >= items.size() || !items.at(*next).at)

@@ -3,6 +3,7 @@
 #include "DayPlan.h"
 #include "Model/AppModel.h"
 #include "Model/NotificationPanelService.h"
+#include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/StickyOperations.h"
 #include "Shorthand.h"
@@ -163,7 +164,7 @@ QList<SystemNotifier::Request> AlertCenter::planRequests(int budget) const
     AppModel& model = *m_model;
     const QDateTime now = Clock::now();
     const bool sound = model.prefs().boolValue(QStringLiteral("chime"));
-    for (const Sticky* plan : model.planStickies()) {
+    for (const Sticky* plan : model.planOps().planStickies()) {
         if (budget <= 0)
             break;
         if (plan->isDeleted())

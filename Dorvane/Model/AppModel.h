@@ -141,12 +141,20 @@ public:
     EditorOps& editorOps();
     // The feature operations, made with the model and living as long as it.
     ReminderOps& reminderOps() { return *m_reminderOps; }
+    const ReminderOps& reminderOps() const { return *m_reminderOps; }
     DatabaseOps& databaseOps() { return *m_databaseOps; }
+    const DatabaseOps& databaseOps() const { return *m_databaseOps; }
     RoutineOps& routineOps() { return *m_routineOps; }
+    const RoutineOps& routineOps() const { return *m_routineOps; }
     PadOps& padOps() { return *m_padOps; }
+    const PadOps& padOps() const { return *m_padOps; }
     ConfirmDeleteOps& confirmDeleteOps() { return *m_confirmDeleteOps; }
+    const ConfirmDeleteOps& confirmDeleteOps() const { return *m_confirmDeleteOps; }
     TodayOps& todayOps() { return *m_todayOps; }
+    const TodayOps& todayOps() const { return *m_todayOps; }
     PlanOps& planOps() { return *m_planOps; }
+    const PlanOps& planOps() const { return *m_planOps; }
+
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
     void setSearchIndex(SearchIndexService* index) { m_searchIndex = index; }

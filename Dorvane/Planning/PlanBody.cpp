@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Model/CalendarFeed.h"
 #include "Model/ChecklistOperations.h"
+#include "Model/PlanOps.h"
 #include "Planning/PlanItemEditor.h"
 #include "Planning/PlanRows.h"
 #include "Shorthand.h"
@@ -360,7 +361,7 @@ void PlanBody::build()
     syncRows(items, shown.events, day, now, calendar, shown.hidden);
 
     const std::optional<QString> next = nextText(items, now, calendar);
-    const std::optional<QString> over = overText(items, events, day, now, model.workdayEnd(day), calendar);
+    const std::optional<QString> over = overText(items, events, day, now, model.planOps().workdayEnd(day), calendar);
     m_next->setText(next.value_or(QString()));
     m_over->setText(over.value_or(QString()));
     m_next->setVisible(next.has_value());
@@ -439,7 +440,7 @@ PlanItemRow* PlanBody::makeItemRow(const QUuid& id)
     connect(row->timerChip(), &QAbstractButton::clicked, this, [this, id] {
         AppModel& model = AppModel::shared();
         if (Sticky* sticky = model.sticky(m_id))
-            model.startPlanTimer(*sticky, id);
+            model.planOps().startPlanTimer(*sticky, id);
     });
     RowTextField* field = row->field();
     connect(field, &RowTextField::edited, this, [this, id](const QString& text) {

@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 #include "Model/ChecklistOperations.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/PlanOps.h"
 #include "Store/Sticky.h"
 
 #include <QPointer>
@@ -93,7 +94,7 @@ void PlanItemEditor::commit(const QUuid& id)
     const QString text = *draft;
     m_drafts.erase(draft);
     if (Sticky* s = sticky())
-        m_model.editPlanItem(*s, id, text);
+        m_model.planOps().editPlanItem(*s, id, text);
     // Unchanged, the sticky stays as it was: the field shows its stored words again all the same.
     Q_EMIT draftChanged(id);
 }

@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "LogindSleepWatcher.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
 #include "Model/TodayOps.h"
@@ -201,23 +202,23 @@ private:
 class ModelPlanOperations : public PlanOperations, public PlanCaptureService, public RoutinesService {
 public:
     explicit ModelPlanOperations(AppModel& model) : m_model(model) {}
-    void openMeetingLink(Sticky& sticky) override { m_model.openMeetingLink(sticky); }
-    void moveUnfinishedToTomorrow(Sticky& sticky) override { m_model.movePlanToTomorrow(sticky); }
-    void startPlanItemTimer(Sticky& sticky, const QUuid& item) override { m_model.startPlanTimer(sticky, item); }
+    void openMeetingLink(Sticky& sticky) override { m_model.planOps().openMeetingLink(sticky); }
+    void moveUnfinishedToTomorrow(Sticky& sticky) override { m_model.planOps().movePlanToTomorrow(sticky); }
+    void startPlanItemTimer(Sticky& sticky, const QUuid& item) override { m_model.planOps().startPlanTimer(sticky, item); }
     void movePlanItemLater(Sticky& sticky, const QUuid& item, int minutes) override
     {
-        m_model.movePlanItemLater(sticky, item, minutes);
+        m_model.planOps().movePlanItemLater(sticky, item, minutes);
     }
-    void markPlanItemDone(Sticky& sticky, const QUuid& item) override { m_model.markPlanItemDone(sticky, item); }
-    void addPlanItems(const QDateTime& day, const QList<CheckItem>& items) override { m_model.capturePlan(day, items); }
+    void markPlanItemDone(Sticky& sticky, const QUuid& item) override { m_model.planOps().markPlanItemDone(sticky, item); }
+    void addPlanItems(const QDateTime& day, const QList<CheckItem>& items) override { m_model.planOps().capturePlan(day, items); }
 
-    void settlePlanItems() override { m_model.settlePlanItems(); }
-    void openDayPlan(const QDate& day) override { m_model.openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
+    void settlePlanItems() override { m_model.planOps().settlePlanItems(); }
+    void openDayPlan(const QDate& day) override { m_model.planOps().openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
     void runMaintenance(const QDateTime& now) override { m_model.routineOps().runMaintenance(now); }
     void applySet(DesktopSet& set, bool automatic) override { m_model.applySet(set.uuid(), automatic); }
     void saveCurrentSet() override { m_model.saveCurrentSet(); }
     void eveningSweep(bool automatic) override { m_model.routineOps().eveningSweep(automatic); }
-    void makeMeetingSticky() override { m_model.startMeetingSticky(); }
+    void makeMeetingSticky() override { m_model.planOps().startMeetingSticky(); }
 
 private:
     AppModel& m_model;
@@ -436,8 +437,8 @@ int run(int argc, char** argv)
     CalendarFeed::setShared(&calendarFeed);
     // Meeting stickies ask the calendars themselves; their links open in the user's browser.
     DesktopUrlOpener urlOpener;
-    AppModel::shared().setCalendarStore(&calendars);
-    AppModel::shared().setUrlOpener(&urlOpener);
+    AppModel::shared().planOps().setCalendarStore(&calendars);
+    AppModel::shared().planOps().setUrlOpener(&urlOpener);
     TextLinks::setOpener(&urlOpener);
     // The day may change while the computer sleeps or when the clock or zone is set.
     QObject::connect(&clockWatcher, &ClockWatcher::clockChanged, &calendarFeed, &CalendarFeed::checkDay);

@@ -5,6 +5,7 @@
 #include "ContainerJson.h"
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/PlanOps.h"
 #include "Model/TodayOps.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
@@ -226,7 +227,7 @@ WidgetSnapshot WidgetBridge::buildSnapshot(const AppModel& model, const QDateTim
             raw.append({id, title, *end, Kind::timer, id});
     }
     const Calendar& calendar = model.calendar();
-    if (const Sticky* plan = model.planSticky(calendar.startOfDay(now))) {
+    if (const Sticky* plan = model.planOps().planSticky(calendar.startOfDay(now))) {
         for (const CheckItem& item : plan->items()) {
             if (!item.done && !item.text.isEmpty() && item.at)
                 raw.append({item.id, item.text, *item.at, Kind::plan, plan->uuid()});

@@ -1,6 +1,7 @@
 #include "FakeCalendarStore.h"
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
+#include "Model/PlanOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -87,12 +88,12 @@ protected:
             found << item.text;
         return found;
     }
-    QList<Sticky*> plans() const { return model.planStickies(); }
+    QList<Sticky*> plans() const { return model.planOps().planStickies(); }
 };
 
 TEST_F(DayPlanOperationsTest, openingTodaysPlanMakesItOnceWithTheChipHintAndItsUndoRemovesIt)
 {
-    Sticky* made = model.openDayPlan(at(11, 14), {}, false);
+    Sticky* made = model.planOps().openDayPlan(at(11, 14), {}, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->kind(), StickyKind::list);
     EXPECT_EQ(made->color(), PaperColor::lemon);
@@ -114,7 +115,7 @@ TEST_F(DayPlanOperationsTest, openingTodaysPlanMakesItOnceWithTheChipHintAndItsU
 
     // Opening it again makes nothing and says nothing: the plan is revealed and focused.
     harness.desk.calls.clear();
-    EXPECT_EQ(model.openDayPlan(at(11, 9), {}, false), made);
+    EXPECT_EQ(model.planOps().openDayPlan(at(11, 9), {}, false), made);
     EXPECT_EQ(plans().size(), 1);
     EXPECT_EQ(harness.toasts.shown.size(), 1);
     EXPECT_EQ(harness.alerts.revealed, QList<QUuid>{made->uuid()});
@@ -128,7 +129,7 @@ TEST_F(DayPlanOperationsTest, openingTodaysPlanMakesItOnceWithTheChipHintAndItsU
 
 TEST_F(DayPlanOperationsTest, aNewPlanCountsTopLevelRowsAndSettlesPastOnes)
 {
-    Sticky* made = model.openDayPlan(at(12, 8), {row(QStringLiteral("launch"), at(12, 9)), row(QStringLiteral("slides"), {}, 30, 1),
+    Sticky* made = model.planOps().openDayPlan(at(12, 8), {row(QStringLiteral("launch"), at(12, 9)), row(QStringLiteral("slides"), {}, 30, 1),
                                                  row(QStringLiteral("demo"), {}, 20, 1)},
                                      false);
     EXPECT_EQ(toasts(), QStringList{QStringLiteral("Plan ready · 1 items")});
@@ -142,7 +143,7 @@ TEST_F(DayPlanOperationsTest, aNewPlanCountsTopLevelRowsAndSettlesPastOnes)
 
 TEST_F(DayPlanOperationsTest, capturingAPlanLineOpensOrExtendsTheDaysPlan)
 {
-    model.capturePlan(at(11, 8), {row(QStringLiteral("standup"), at(11, 9, 30)), row(QStringLiteral("review"), at(11, 16)),
+    model.planOps().capturePlan(at(11, 8), {row(QStringLiteral("standup"), at(11, 9, 30)), row(QStringLiteral("review"), at(11, 16)),
                                   row(QStringLiteral("groceries"))});
     ASSERT_EQ(plans().size(), 1);
     Sticky* today = plans().first();
@@ -151,7 +152,7 @@ TEST_F(DayPlanOperationsTest, capturingAPlanLineOpensOrExtendsTheDaysPlan)
     EXPECT_EQ(today->items().at(0).rang, true);
     EXPECT_NE(today->items().at(1).rang, true);
 
-    model.capturePlan(at(11, 20), {row(QStringLiteral("call mum"))});
+    model.planOps().capturePlan(at(11, 20), {row(QStringLiteral("call mum"))});
     EXPECT_EQ(toasts().last(), QStringLiteral("Added to today"));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add to Plan"));
     EXPECT_EQ(today->items().size(), 4);
@@ -159,7 +160,7 @@ TEST_F(DayPlanOperationsTest, capturingAPlanLineOpensOrExtendsTheDaysPlan)
     EXPECT_EQ(texts(*today), (QStringList{QStringLiteral("standup"), QStringLiteral("review"), QStringLiteral("groceries")}));
     EXPECT_EQ(plans().size(), 1);
 
-    model.capturePlan(at(13, 0), {row(QStringLiteral("gym"), at(13, 7))});
+    model.planOps().capturePlan(at(13, 0), {row(QStringLiteral("gym"), at(13, 7))});
     EXPECT_EQ(toasts().last(), QStringLiteral("Planned Fri, Mar 13 · 1 timed"));
     ASSERT_EQ(plans().size(), 2);
     pressToast();
@@ -169,7 +170,7 @@ TEST_F(DayPlanOperationsTest, capturingAPlanLineOpensOrExtendsTheDaysPlan)
 TEST_F(DayPlanOperationsTest, addingRowsDropsBlankRowsAndSortsByTime)
 {
     Sticky* today = plan(11, {row(QString()), row(QStringLiteral("late"), at(11, 17))});
-    model.addToPlan(*today, {row(QStringLiteral("early"), at(11, 15)), row(QStringLiteral("someday"))});
+    model.planOps().addToPlan(*today, {row(QStringLiteral("early"), at(11, 15)), row(QStringLiteral("someday"))});
     EXPECT_EQ(texts(*today), (QStringList{QStringLiteral("early"), QStringLiteral("late"), QStringLiteral("someday")}));
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Add to Plan"));
 }
@@ -198,7 +199,7 @@ TEST_F(DayPlanOperationsTest, editingARowRereadsItsLineAndRearmsItsAlertOnlyWhen
         Sticky* today = plan(11, {original, row(QStringLiteral("lunch"), at(11, 14, 30))});
         const quint64 serial = undo().undoSerial();
         const int reschedules = harness.alerts.reschedules;
-        model.editPlanItem(*today, original.id, QString::fromUtf8(c.typed));
+        model.planOps().editPlanItem(*today, original.id, QString::fromUtf8(c.typed));
         EXPECT_EQ(undo().undoSerial() != serial, c.step);
         const QList<CheckItem> rows = today->items();
         const auto edited = std::find_if(rows.begin(), rows.end(), [&](const CheckItem& item) { return item.id == original.id; });
@@ -217,7 +218,7 @@ TEST_F(DayPlanOperationsTest, editingARowRereadsItsLineAndRearmsItsAlertOnlyWhen
     // Ordered by time after the edit: the row moved before lunch comes first.
     const CheckItem moving = row(QStringLiteral("deep work"), at(11, 15));
     Sticky* today = plan(11, {row(QStringLiteral("lunch"), at(11, 14, 30)), moving});
-    model.editPlanItem(*today, moving.id, QStringLiteral("14:00 deep work"));
+    model.planOps().editPlanItem(*today, moving.id, QStringLiteral("14:00 deep work"));
     EXPECT_EQ(texts(*today), (QStringList{QStringLiteral("deep work"), QStringLiteral("lunch")}));
 }
 
@@ -230,10 +231,10 @@ TEST_F(DayPlanOperationsTest, movingARowLaterMovesItsTimedSubItemsByTheSameAmoun
     const CheckItem untimed = row(QStringLiteral("someday"));
     Sticky* today = plan(11, {past, child, untimedChild, soon, untimed});
 
-    model.movePlanItemLater(*today, soon.id, 10);
+    model.planOps().movePlanItemLater(*today, soon.id, 10);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move Later"));
     // Rang 20 minutes ago: moved to 10 minutes from now, and its sub-item by the same 30 minutes.
-    model.movePlanItemLater(*today, past.id, 10);
+    model.planOps().movePlanItemLater(*today, past.id, 10);
     QHash<QUuid, CheckItem> byID;
     for (const CheckItem& item : today->items())
         byID.insert(item.id, item);
@@ -249,8 +250,8 @@ TEST_F(DayPlanOperationsTest, movingARowLaterMovesItsTimedSubItemsByTheSameAmoun
 
     // A row without time, or an unknown row, changes nothing and makes no step.
     const quint64 serial = undo().undoSerial();
-    model.movePlanItemLater(*today, untimed.id, 10);
-    model.movePlanItemLater(*today, QUuid::createUuid(), 10);
+    model.planOps().movePlanItemLater(*today, untimed.id, 10);
+    model.planOps().movePlanItemLater(*today, QUuid::createUuid(), 10);
     EXPECT_EQ(undo().undoSerial(), serial);
 }
 
@@ -259,12 +260,12 @@ TEST_F(DayPlanOperationsTest, markingDoneTicksButNeverUnticks)
     const CheckItem open = row(QStringLiteral("write"), at(11, 15));
     const CheckItem finished = row(QStringLiteral("read"), {}, {}, 0, true);
     Sticky* today = plan(11, {open, finished, row(QStringLiteral("rest"))});
-    model.markPlanItemDone(*today, open.id);
+    model.planOps().markPlanItemDone(*today, open.id);
     EXPECT_TRUE(today->items().at(0).done);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Tick"));
     const quint64 serial = undo().undoSerial();
-    model.markPlanItemDone(*today, finished.id);
-    model.markPlanItemDone(*today, open.id);
+    model.planOps().markPlanItemDone(*today, finished.id);
+    model.planOps().markPlanItemDone(*today, open.id);
     EXPECT_EQ(undo().undoSerial(), serial);
     EXPECT_TRUE(today->items().at(1).done);
 }
@@ -284,7 +285,7 @@ TEST_F(DayPlanOperationsTest, startingARowsTimerUsesItsLengthElseItsSubItemsElse
     };
     for (const auto& c : table) {
         Sticky* today = plan(11, c.rows);
-        model.startPlanTimer(*today, c.rows.first().id);
+        model.planOps().startPlanTimer(*today, c.rows.first().id);
         EXPECT_EQ(today->timerTotal(), double(c.seconds));
         EXPECT_EQ(undo().undoActionName(), QStringLiteral("Start Timer"));
         EXPECT_EQ(harness.toasts.shown.last().text, QString::fromUtf8(c.toast));
@@ -301,11 +302,11 @@ TEST_F(DayPlanOperationsTest, movingToTomorrowCarriesUnfinishedGroupsInOneUndoab
     Sticky* today = plan(11, {done, doneChild, open, openChild, row(QString())}, PaperColor::sky);
     const QList<CheckItem> before = today->items();
 
-    model.movePlanToTomorrow(*today);
+    model.planOps().movePlanToTomorrow(*today);
     EXPECT_EQ(undo().undoActionName(), QStringLiteral("Move to Tomorrow"));
     EXPECT_EQ(toasts().last(), QStringLiteral("Moved 1 to tomorrow"));
     EXPECT_EQ(today->items(), (QList<CheckItem>{done, doneChild}));
-    Sticky* tomorrow = model.planSticky(at(12, 15));
+    Sticky* tomorrow = model.planOps().planSticky(at(12, 15));
     ASSERT_TRUE(tomorrow);
     EXPECT_EQ(tomorrow->color(), PaperColor::sky);
     EXPECT_EQ(tomorrow->size(), QSizeF(250, 300));
@@ -321,12 +322,12 @@ TEST_F(DayPlanOperationsTest, movingToTomorrowCarriesUnfinishedGroupsInOneUndoab
     pressToast();
     model.reload();
     EXPECT_EQ(today->items(), before);
-    EXPECT_FALSE(model.planSticky(at(12, 15)));
+    EXPECT_FALSE(model.planOps().planSticky(at(12, 15)));
 
     // Into an existing plan for tomorrow, whose blank row goes; a source left empty keeps one blank row.
     Sticky* next = plan(12, {row(QString()), row(QStringLiteral("gym"), at(12, 7))});
     Sticky* busy = plan(11, {open});
-    model.movePlanToTomorrow(*busy);
+    model.planOps().movePlanToTomorrow(*busy);
     EXPECT_EQ(texts(*next), (QStringList{QStringLiteral("gym"), QStringLiteral("review")}));
     ASSERT_EQ(busy->items().size(), 1);
     EXPECT_TRUE(busy->items().first().text.isEmpty());
@@ -335,18 +336,18 @@ TEST_F(DayPlanOperationsTest, movingToTomorrowCarriesUnfinishedGroupsInOneUndoab
     // Nothing unfinished: said so, nothing changed, no step.
     const quint64 serial = undo().undoSerial();
     Sticky* finished = plan(14, {done, doneChild});
-    model.movePlanToTomorrow(*finished);
+    model.planOps().movePlanToTomorrow(*finished);
     EXPECT_EQ(toasts().last(), QStringLiteral("Nothing left to move — all done"));
     EXPECT_FALSE(harness.toasts.shown.last().hasButton());
     EXPECT_EQ(undo().undoSerial(), serial);
-    EXPECT_FALSE(model.planSticky(at(15, 0)));
+    EXPECT_FALSE(model.planOps().planSticky(at(15, 0)));
 }
 
 TEST_F(DayPlanOperationsTest, settlingAfterUndoMarksPassedRowsRungWithoutAStep)
 {
     const CheckItem open = row(QStringLiteral("review"), at(11, 15), 45, 0, false, false);
     Sticky* today = plan(11, {open});
-    model.movePlanToTomorrow(*today);
+    model.planOps().movePlanToTomorrow(*today);
     // Hours later the move is undone: the row is back at 15:00, which has passed.
     clock.set(at(11, 18));
     model.undo();
@@ -354,7 +355,7 @@ TEST_F(DayPlanOperationsTest, settlingAfterUndoMarksPassedRowsRungWithoutAStep)
     ASSERT_EQ(today->items().size(), 1);
     EXPECT_EQ(today->items().first().rang, false);
     const QString redoName = undo().redoActionName();
-    model.settlePlanItems();
+    model.planOps().settlePlanItems();
     EXPECT_EQ(today->items().first().rang, true);
     EXPECT_EQ(undo().redoActionName(), redoName);
     EXPECT_FALSE(undo().canUndo() && undo().undoActionName() == QLatin1String("Move to Tomorrow"));
@@ -371,7 +372,7 @@ TEST_F(DayPlanOperationsTest, theWorkdayEndsAtTheSetHourElseAt18)
             model.prefs().setValue(QStringLiteral("workdayEnd"), c.stored);
         else
             model.prefs().remove(QStringLiteral("workdayEnd"));
-        EXPECT_EQ(model.workdayEnd(at(11, 9)), at(11, c.hour)) << c.stored.toString().toStdString();
+        EXPECT_EQ(model.planOps().workdayEnd(at(11, 9)), at(11, c.hour)) << c.stored.toString().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeUrlOpener.h"
+#include "Model/PlanOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -62,14 +63,14 @@ class MeetingLink : public ::testing::TestWithParam<LinkCase> {};
 TEST_P(MeetingLink, findsTheServiceLinkFirstThenTheFirstHttpsOne)
 {
     const LinkCase& c = GetParam();
-    const std::optional<QUrl> found = AppModel::findMeetingLink(QString::fromUtf8(c.text));
+    const std::optional<QUrl> found = PlanOps::findMeetingLink(QString::fromUtf8(c.text));
     if (!*c.link) {
         EXPECT_EQ(found, std::nullopt);
         return;
     }
     ASSERT_TRUE(found);
     EXPECT_EQ(found->toString(QUrl::FullyEncoded), QString::fromUtf8(c.link));
-    EXPECT_EQ(AppModel::meetingServiceLabel(*found), QString::fromUtf8(c.label));
+    EXPECT_EQ(PlanOps::meetingServiceLabel(*found), QString::fromUtf8(c.label));
 }
 
 INSTANTIATE_TEST_SUITE_P(Meetings, MeetingLink, ::testing::ValuesIn(kLinkCases));
@@ -88,14 +89,14 @@ protected:
     {
         calendars.current = CalendarStore::Status::fullAccess;
         model.setScreens(&screens);
-        model.setCalendarStore(&calendars);
-        model.setUrlOpener(&opener);
+        model.planOps().setCalendarStore(&calendars);
+        model.planOps().setUrlOpener(&opener);
     }
     void TearDown() override
     {
         model.setScreens(nullptr);
-        model.setCalendarStore(nullptr);
-        model.setUrlOpener(nullptr);
+        model.planOps().setCalendarStore(nullptr);
+        model.planOps().setUrlOpener(nullptr);
     }
     QStringList toasts() const
     {
@@ -122,7 +123,7 @@ TEST_F(MeetingStickiesTest, theNextMeetingBecomesASkyChecklistThatRemindsFiveMin
     begun.notes = QStringLiteral("Join at https://example.com/doc\n  Budget\t\n\nHiring\r\nOKRs \u2028Q3\u2029Risks\vDemos\fWrap-up");
     calendars.stored = {event(QStringLiteral("Offsite"), meetingAt(11, 0), true), later, begun};
 
-    model.makeMeetingSticky();
+    model.planOps().makeMeetingSticky();
     Sticky* sticky = made();
     ASSERT_TRUE(sticky);
     EXPECT_EQ(sticky->kind(), StickyKind::list);
@@ -154,7 +155,7 @@ TEST_F(MeetingStickiesTest, aMeetingWithoutNotesOrLinkGetsOneEmptyItemAndTheCale
     CalendarStore::Event bare = event(QStringLiteral("1:1"), meetingAt(11, 15));
     bare.title.reset();
     calendars.stored = {bare, event(QStringLiteral("Too late"), meetingAt(12, 14, 1)), event(QStringLiteral("Long gone"), meetingAt(11, 13, 0))};
-    model.makeMeetingSticky();
+    model.planOps().makeMeetingSticky();
     Sticky* sticky = made();
     ASSERT_TRUE(sticky);
     EXPECT_EQ(sticky->listTitle(), QStringLiteral("Meeting"));
@@ -199,7 +200,7 @@ TEST_P(MeetingRefusal, endsInOneToastThatSaysWhy)
     calendars.failure = c.failure;
     if (c.withEvent)
         calendars.stored = {event(QStringLiteral("Standup"), meetingAt(11, 16))};
-    model.startMeetingSticky();
+    model.planOps().startMeetingSticky();
     EXPECT_TRUE(toasts().isEmpty()); // the command returns at once
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts(), QStringList{QString::fromUtf8(c.toast)});
@@ -217,7 +218,7 @@ TEST_F(MeetingStickiesTest, cancelledAndDeclinedMeetingsAreSkipped)
     CalendarStore::Event declined = event(QStringLiteral("Declined"), meetingAt(11, 15, 30));
     declined.declinedByUser = true;
     calendars.stored = {cancelled, declined, event(QStringLiteral("Standup"), meetingAt(11, 16))};
-    model.startMeetingSticky();
+    model.planOps().startMeetingSticky();
     QCoreApplication::processEvents();
     ASSERT_TRUE(made());
     EXPECT_EQ(made()->listTitle(), QStringLiteral("Standup"));
@@ -244,7 +245,7 @@ TEST_F(MeetingStickiesTest, onlyHttpsLinksAreOpened)
         sticky.setMeetURL(c.stored);
         opener.opened.clear();
         harness.toasts.shown.clear();
-        model.openMeetingLink(sticky);
+        model.planOps().openMeetingLink(sticky);
         EXPECT_EQ(opener.opened, c.opens ? QList<QUrl>{QUrl(*c.stored)} : QList<QUrl>{});
         EXPECT_EQ(toasts(), c.opens ? QStringList{} : QStringList{QStringLiteral("No meeting link on this sticky")});
     }
