@@ -501,31 +501,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `planOps()`.
-QList<Sticky*> AppModel::planStickies() const { return m_planOps->planStickies(); }
-Sticky* AppModel::planSticky(const QDateTime& day) const { return m_planOps->planSticky(day); }
-QString AppModel::planTitle(const QDateTime& day) const { return m_planOps->planTitle(day); }
-Sticky* AppModel::openDayPlan(const QDateTime& day, const QList<CheckItem>& items, bool quiet)
-{
-    return m_planOps->openDayPlan(day, items, quiet);
-}
-void AppModel::addToPlan(Sticky& sticky, const QList<CheckItem>& items) { m_planOps->addToPlan(sticky, items); }
-void AppModel::capturePlan(const QDateTime& day, const QList<CheckItem>& items) { m_planOps->capturePlan(day, items); }
-void AppModel::editPlanItem(Sticky& sticky, const QUuid& id, const QString& text) { m_planOps->editPlanItem(sticky, id, text); }
-void AppModel::movePlanItemLater(Sticky& sticky, const QUuid& id, int minutes)
-{
-    m_planOps->movePlanItemLater(sticky, id, minutes);
-}
-void AppModel::markPlanItemDone(Sticky& sticky, const QUuid& id) { m_planOps->markPlanItemDone(sticky, id); }
-void AppModel::startPlanTimer(Sticky& sticky, const QUuid& id) { m_planOps->startPlanTimer(sticky, id); }
-void AppModel::movePlanToTomorrow(Sticky& sticky) { m_planOps->movePlanToTomorrow(sticky); }
-void AppModel::settlePlanItems() { m_planOps->settlePlanItems(); }
-QDateTime AppModel::workdayEnd(const QDateTime& day) const { return m_planOps->workdayEnd(day); }
-void AppModel::setCalendarStore(CalendarStore* store) { m_planOps->setCalendarStore(store); }
-void AppModel::setUrlOpener(UrlOpener* opener) { m_planOps->setUrlOpener(opener); }
-void AppModel::startMeetingSticky() { m_planOps->startMeetingSticky(); }
-void AppModel::makeMeetingSticky() { m_planOps->makeMeetingSticky(); }
-std::optional<QUrl> AppModel::findMeetingLink(const QString& text) { return PlanOps::findMeetingLink(text); }
-QString AppModel::meetingServiceLabel(const QUrl& link) { return PlanOps::meetingServiceLabel(link); }
-void AppModel::openMeetingLink(const Sticky& sticky) { m_planOps->openMeetingLink(sticky); }

@@ -44,8 +44,6 @@ class NoteVersion;
 class OnboardingService;
 class DesktopSet;
 class HintBox;
-class CalendarStore;
-class UrlOpener;
 class Prefs;
 class ModelContext;
 class Note;
@@ -414,41 +412,6 @@ public:
     void addPastedSticky(const QString& text);
     // The pad at that index of `pads()`; none outside the list.
     Pad* padAtIndex(std::optional<int> index) const;
-    // (end of section)
-
-    // ---- Day plans and meeting stickies: forwarders to `planOps()` while callers move ----
-    // The day-plan stickies, in list order.
-    QList<Sticky*> planStickies() const;
-    // The first plan sticky of that calendar day; none when there is none.
-    Sticky* planSticky(const QDateTime& day) const;
-    // "Plan · " and the day as abbreviated weekday, day number and abbreviated month.
-    QString planTitle(const QDateTime& day) const;
-    // Shows the day's plan, adding the rows to it, or makes it; `quiet` drops the new plan's toast.
-    Sticky* openDayPlan(const QDateTime& day, const QList<CheckItem>& items, bool quiet);
-    void addToPlan(Sticky& sticky, const QList<CheckItem>& items);
-    // A captured plan line: opens or extends the day's plan and says so.
-    void capturePlan(const QDateTime& day, const QList<CheckItem>& items);
-    // Replaces one row by the reading of its typed line; no step when nothing changes.
-    void editPlanItem(Sticky& sticky, const QUuid& id, const QString& text);
-    // Moves a timed row and its sub-items later, counted from now when the row is past.
-    void movePlanItemLater(Sticky& sticky, const QUuid& id, int minutes);
-    // Ticks a row; a ticked row stays ticked.
-    void markPlanItemDone(Sticky& sticky, const QUuid& id);
-    // The sticky's timer for the row's length, else its sub-items' lengths, else 25 minutes.
-    void startPlanTimer(Sticky& sticky, const QUuid& id);
-    // Carries the unfinished groups to the next day's plan in one step.
-    void movePlanToTomorrow(Sticky& sticky);
-    // After undo and redo: rows brought back with a time already past are marked rung, not rung.
-    void settlePlanItems();
-    // The end of the working day on that day ("workdayEnd", 18 outside 1...23).
-    QDateTime workdayEnd(const QDateTime& day) const;
-    void setCalendarStore(CalendarStore* store);
-    void setUrlOpener(UrlOpener* opener);
-    void startMeetingSticky();
-    void makeMeetingSticky();
-    static std::optional<QUrl> findMeetingLink(const QString& text);
-    static QString meetingServiceLabel(const QUrl& link);
-    void openMeetingLink(const Sticky& sticky);
     // (end of section)
 
     // ---- Desktop sets ----
