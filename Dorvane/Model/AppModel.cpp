@@ -11,6 +11,7 @@
 #include "Model/RoutineOps.h"
 #include "Model/StoreLifetime.h"
 #include "Model/TodayOps.h"
+#include "Model/URLRouter.h"
 #include "Store/Clock.h"
 #include "Store/Database.h"
 #include "Store/DesktopSet.h"
@@ -86,7 +87,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_prefs = config.prefsFile.isEmpty() ? std::make_unique<Prefs>() : std::make_unique<Prefs>(config.prefsFile);
     m_device = DeviceState::load(m_dataFolder);
     m_now = Clock::now();
-    m_lastURLSticky = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(250);
     connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
@@ -97,6 +97,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
+    m_urlRouter = std::make_unique<URLRouter>(*this);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -501,3 +502,17 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
+
+// Forwarders while callers move to `urlRouter()`.
+std::optional<QUrl> AppModel::readLink(const QString& text) { return URLRouter::readLink(text); }
+bool AppModel::canRoute(const QUrl& url) { return URLRouter::canRoute(url); }
+QString AppModel::hostForLog(const QUrl& url) { return URLRouter::hostForLog(url); }
+void AppModel::routeURL(const QUrl& url) { m_urlRouter->routeURL(url); }
+QString AppModel::noteLink(const QUuid& id) { return URLRouter::noteLink(id); }
+void AppModel::copyNoteLink(const Note& note) { m_urlRouter->copyNoteLink(note); }
+std::optional<QUuid> AppModel::parseUUID(QStringView text) { return URLRouter::parseUUID(text); }
+QString AppModel::newStickyText(const QUrl& url) { return URLRouter::newStickyText(url); }
+QString AppModel::lastPathComponent(const QUrl& url) { return URLRouter::lastPathComponent(url); }
+void AppModel::setCapturedStickies(CapturedStickyService* maker) { m_urlRouter->setCapturedStickies(maker); }
+QDateTime AppModel::lastURLSticky() const { return m_urlRouter->lastURLSticky(); }
+void AppModel::setLastURLSticky(const QDateTime& at) { m_urlRouter->setLastURLSticky(at); }

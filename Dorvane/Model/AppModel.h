@@ -28,6 +28,7 @@ class Database;
 class DatabaseOps;
 class ConfirmDeleteOps;
 class EditorOps;
+class URLRouter;
 class PlanOps;
 class TodayOps;
 class PadOps;
@@ -127,8 +128,8 @@ public:
     const QDateTime& now() const { return m_now; }
     void setNow(const QDateTime& now);
     UuidSet& pendingVersionCleanup() { return m_pendingVersionCleanup; }
-    QDateTime lastURLSticky() const { return m_lastURLSticky; }
-    void setLastURLSticky(const QDateTime& at) { m_lastURLSticky = at; }
+    QDateTime lastURLSticky() const;
+    void setLastURLSticky(const QDateTime& at);
 
     // Services of the layers above; each may be null.
     DeskService* desk() const { return m_desk; }
@@ -152,6 +153,8 @@ public:
     const TodayOps& todayOps() const { return *m_todayOps; }
     PlanOps& planOps() { return *m_planOps; }
     const PlanOps& planOps() const { return *m_planOps; }
+    URLRouter& urlRouter() { return *m_urlRouter; }
+    const URLRouter& urlRouter() const { return *m_urlRouter; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -436,7 +439,7 @@ public:
     }
     // (end of section)
 
-    // ---- URL router ----
+    // ---- URL router: forwarders to `urlRouter()` while callers move ----
     // Links longer than this are refused before they are parsed.
     static constexpr qsizetype maxURLLength = 64 * 1024;
     // How much of a "new" link's text is read, in user-perceived characters.
@@ -467,7 +470,7 @@ public:
     class SettingsOpenerService* settingsOpener() const { return m_settingsOpener; }
     void setStatusItems(class StatusItemService* items) { m_statusItems = items; }
     class StatusItemService* statusItems() const { return m_statusItems; }
-    void setCapturedStickies(class CapturedStickyService* maker) { m_capturedStickies = maker; }
+    void setCapturedStickies(class CapturedStickyService* maker);
     // (end of section)
 
 Q_SIGNALS:
@@ -542,14 +545,10 @@ private:
     std::function<QList<QRectF>()> m_keepClear;
     // (end of section)
 
-    // ---- URL router (private) ----
-    // One stamp serves every request that creates content or takes focus: a second one within a
-    // second of the last that passed is dropped.
-    bool passURLRepeatGuard();
+    // ---- Services of the capture panel, settings and tray (private) ----
     class CapturePanelService* m_capturePanel = nullptr;
     class SettingsOpenerService* m_settingsOpener = nullptr;
     class StatusItemService* m_statusItems = nullptr;
-    class CapturedStickyService* m_capturedStickies = nullptr;
     // (end of section)
 
     std::unique_ptr<Store> m_container;
@@ -561,6 +560,7 @@ private:
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
     std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<PlanOps> m_planOps;
+    std::unique_ptr<URLRouter> m_urlRouter;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
@@ -583,7 +583,6 @@ private:
     std::optional<QUuid> m_selectedNote;
     QDateTime m_now;
     UuidSet m_pendingVersionCleanup;
-    QDateTime m_lastURLSticky;
     DeskService* m_desk = nullptr;
     EditorDocument* m_activeEditor = nullptr;
     AlertService* m_alerts = nullptr;

@@ -1,8 +1,9 @@
-#include "Model/AppModel.h"
+#include "Model/URLRouter.h"
 
 #include "Capture.h"
 #include "Graphemes.h"
 #include "Log.h"
+#include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
 #include "Model/SettingsOpenerService.h"
@@ -17,6 +18,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <limits>
+
 namespace {
 
 constexpr qint64 kRepeatGuardMs = 1000;
@@ -30,7 +33,13 @@ QString withoutControls(QString text)
 
 } // namespace
 
-std::optional<QUuid> AppModel::parseUUID(QStringView text)
+URLRouter::URLRouter(AppModel& model)
+    : m_model(model)
+    , m_lastURLSticky(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
+{
+}
+
+std::optional<QUuid> URLRouter::parseUUID(QStringView text)
 {
     static const QRegularExpression form(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
@@ -40,12 +49,12 @@ std::optional<QUuid> AppModel::parseUUID(QStringView text)
     return id.isNull() && text != u"00000000-0000-0000-0000-000000000000" ? std::nullopt : std::optional<QUuid>(id);
 }
 
-QString AppModel::noteLink(const QUuid& id)
+QString URLRouter::noteLink(const QUuid& id)
 {
     return QStringLiteral("dorvane://note/") + id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString AppModel::lastPathComponent(const QUrl& url)
+QString URLRouter::lastPathComponent(const QUrl& url)
 {
     QString path = url.path(QUrl::FullyDecoded);
     if (path.isEmpty())
@@ -57,7 +66,7 @@ QString AppModel::lastPathComponent(const QUrl& url)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString AppModel::newStickyText(const QUrl& url)
+QString URLRouter::newStickyText(const QUrl& url)
 {
     if (!url.hasQuery())
         return {};
@@ -72,7 +81,7 @@ QString AppModel::newStickyText(const QUrl& url)
     return {};
 }
 
-std::optional<QUrl> AppModel::readLink(const QString& text)
+std::optional<QUrl> URLRouter::readLink(const QString& text)
 {
     // The limit is in bytes; a character may take several.
     if (text.isEmpty() || text.size() > maxURLLength || text.toUtf8().size() > maxURLLength)
@@ -83,7 +92,7 @@ std::optional<QUrl> AppModel::readLink(const QString& text)
     return url;
 }
 
-bool AppModel::canRoute(const QUrl& url)
+bool URLRouter::canRoute(const QUrl& url)
 {
     static const QStringList hosts{QStringLiteral("note"), QStringLiteral("capture"), QStringLiteral("sticky"),
                                    QStringLiteral("menubar"), QStringLiteral("settings"), QStringLiteral("new")};
@@ -91,7 +100,7 @@ bool AppModel::canRoute(const QUrl& url)
         && url.toEncoded().size() <= maxURLLength && hosts.contains(url.host(QUrl::FullyDecoded).toLower());
 }
 
-QString AppModel::hostForLog(const QUrl& url)
+QString URLRouter::hostForLog(const QUrl& url)
 {
     const QString host = url.host(QUrl::FullyDecoded).toLower();
     if (url.scheme().toLower() != QLatin1String("dorvane"))
@@ -99,7 +108,7 @@ QString AppModel::hostForLog(const QUrl& url)
     return host.isEmpty() ? QStringLiteral("(no host)") : host;
 }
 
-bool AppModel::passURLRepeatGuard()
+bool URLRouter::passURLRepeatGuard()
 {
     const QDateTime now = Clock::now();
     if (m_lastURLSticky.msecsTo(now) <= kRepeatGuardMs)
@@ -108,7 +117,7 @@ bool AppModel::passURLRepeatGuard()
     return true;
 }
 
-void AppModel::routeURL(const QUrl& url)
+void URLRouter::routeURL(const QUrl& url)
 {
     // Anything this long is no link the app or its widgets make; refuse it before reading it.
     if (!canRoute(url)) {
@@ -124,45 +133,45 @@ void AppModel::routeURL(const QUrl& url)
         if (!passURLRepeatGuard())
             return;
         const std::optional<QUuid> id = parseUUID(argument);
-        if (id && note(id))
-            showNote(id);
+        if (id && m_model.note(id))
+            m_model.showNote(id);
         else
-            showToast(QStringLiteral("That note isn’t on this computer"));
+            m_model.showToast(QStringLiteral("That note isn’t on this computer"));
     } else if (host == QLatin1String("capture")) {
-        if (passURLRepeatGuard() && m_capturePanel)
-            m_capturePanel->show(std::nullopt);
+        if (CapturePanelService* panel = m_model.capturePanel(); passURLRepeatGuard() && panel)
+            panel->show(std::nullopt);
     } else if (host == QLatin1String("sticky")) {
         const std::optional<QUuid> id = parseUUID(argument);
-        if (id && sticky(id) && m_alerts)
-            m_alerts->revealSticky(*id);
+        if (AlertService* alerts = m_model.alerts(); id && m_model.sticky(id) && alerts)
+            alerts->revealSticky(*id);
     } else if (host == QLatin1String("menubar")) {
-        if (passURLRepeatGuard() && m_statusItems)
-            m_statusItems->showPopover();
+        if (StatusItemService* items = m_model.statusItems(); passURLRepeatGuard() && items)
+            items->showPopover();
     } else if (host == QLatin1String("settings")) {
-        if (passURLRepeatGuard() && m_settingsOpener)
-            m_settingsOpener->open(SettingsOpener::tabFromRaw(argument.toLower()));
+        if (SettingsOpenerService* opener = m_model.settingsOpener(); passURLRepeatGuard() && opener)
+            opener->open(SettingsOpener::tabFromRaw(argument.toLower()));
     } else if (host == QLatin1String("new")) {
         const QString text = newStickyText(url);
         // Every "new" link makes something, so every one passes the guard, an empty one too.
         if (!passURLRepeatGuard())
             return;
         if (text.isEmpty()) {
-            createNewSticky();
+            m_model.createNewSticky();
             return;
         }
         QStringList padNames;
-        for (const Pad* pad : m_pads)
+        for (const Pad* pad : m_model.pads())
             padNames << pad->name();
-        const CaptureResult result = Capture::parse(text, padNames, Clock::now(), m_calendar);
+        const CaptureResult result = Capture::parse(text, padNames, Clock::now(), m_model.calendar());
         if (m_capturedStickies)
             m_capturedStickies->addCapturedSticky(result);
         else
-            addCapturedSticky(result);
+            m_model.addCapturedSticky(result);
     }
 }
 
-void AppModel::copyNoteLink(const Note& note)
+void URLRouter::copyNoteLink(const Note& note)
 {
     QGuiApplication::clipboard()->setText(noteLink(note.uuid()));
-    showToast(QStringLiteral("Copied link to “") + note.title() + QStringLiteral("”"));
+    m_model.showToast(QStringLiteral("Copied link to “") + note.title() + QStringLiteral("”"));
 }
