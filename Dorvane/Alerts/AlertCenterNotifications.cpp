@@ -6,6 +6,7 @@
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/StickyOperations.h"
+#include "Model/URLRouter.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Prefs.h"
@@ -211,13 +212,13 @@ void AlertCenter::handleResponse(const std::optional<QString>& stickyText, const
     if (!m_model || !stickyText)
         return;
     AppModel& model = *m_model;
-    const std::optional<QUuid> stickyID = AppModel::parseUUID(*stickyText);
+    const std::optional<QUuid> stickyID = URLRouter::parseUUID(*stickyText);
     if (!stickyID)
         return;
     Sticky* sticky = model.sticky(*stickyID);
     if (!sticky || sticky->isDeleted())
         return;
-    if (const std::optional<QUuid> itemID = itemText ? AppModel::parseUUID(*itemText) : std::nullopt) {
+    if (const std::optional<QUuid> itemID = itemText ? URLRouter::parseUUID(*itemText) : std::nullopt) {
         PlanOperations* plans = PlanOperations::shared();
         if (action == QLatin1String("SNOOZE_10") || action == QLatin1String("SNOOZE_60")) {
             if (plans)

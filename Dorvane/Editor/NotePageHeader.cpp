@@ -4,6 +4,7 @@
 #include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Model/URLRouter.h"
 #include "Model/VersionHistory.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -252,7 +253,7 @@ QMenu* NotePageHeader::buildMoreMenu(QWidget* parent)
     }
     menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this, [this] {
         if (Note* n = m_model.note(m_noteID))
-            m_model.copyNoteLink(*n);
+            m_model.urlRouter().copyNoteLink(*n);
     });
     if (!m_hidden) {
         menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export as Markdown…"), this, [this] {

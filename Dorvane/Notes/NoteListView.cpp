@@ -4,6 +4,7 @@
 #include "Model/FolderOps.h"
 #include "Model/Folders.h"
 #include "Model/NotesUI.h"
+#include "Model/URLRouter.h"
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
 #include "Store/Note.h"
@@ -517,7 +518,7 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
     menu->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin to Desktop"), this,
         withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
     menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this,
-        withNote([&model](Note& n) { model.copyNoteLink(n); }));
+        withNote([&model](Note& n) { model.urlRouter().copyNoteLink(n); }));
     QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));
     const QStringList paths = QStringList{QStringLiteral("Inbox")} + m_folders.allPaths(m_model.notes());
     for (const QString& path : paths) {

@@ -2,6 +2,7 @@
 
 #include "HotKeys.h"
 #include "Log.h"
+#include "Model/URLRouter.h"
 #include "ProcessStart.h"
 #include "Screens.h"
 #include "SleepWatcher.h"
@@ -151,7 +152,7 @@ void AppDelegate::launch()
     const QList<QUrl> early = m_pendingURLs.value_or(QList<QUrl>());
     m_pendingURLs.reset();
     for (const QUrl& url : early)
-        m_model.routeURL(url);
+        m_model.urlRouter().routeURL(url);
 
     qCInfo(logApp, "launched in %lld ms", launchMilliseconds());
     Q_EMIT launchFinished();
@@ -232,13 +233,13 @@ void AppDelegate::installObservers()
 
 std::optional<QUrl> AppDelegate::acceptedURL(const QString& text)
 {
-    const std::optional<QUrl> url = AppModel::readLink(text);
+    const std::optional<QUrl> url = URLRouter::readLink(text);
     if (!url) {
         qCWarning(logApp, "url: cannot read a link of %lld characters", qint64(text.size()));
         return std::nullopt;
     }
-    if (!AppModel::canRoute(*url)) {
-        qCWarning(logApp, "url: cannot route a link to %s", qUtf8Printable(AppModel::hostForLog(*url)));
+    if (!URLRouter::canRoute(*url)) {
+        qCWarning(logApp, "url: cannot route a link to %s", qUtf8Printable(URLRouter::hostForLog(*url)));
         return std::nullopt;
     }
     return url;
@@ -252,7 +253,7 @@ bool AppDelegate::receiveURLEvent(const QString& text)
     if (m_pendingURLs)
         m_pendingURLs->append(*url);
     else
-        m_model.routeURL(*url);
+        m_model.urlRouter().routeURL(*url);
     return true;
 }
 
@@ -267,7 +268,7 @@ bool AppDelegate::continueSpotlightActivity(const QString& activityType, const Q
 {
     if (activityType != searchableItemActionType || identifier.typeId() != QMetaType::QString)
         return false;
-    const std::optional<QUuid> id = AppModel::parseUUID(identifier.toString());
+    const std::optional<QUuid> id = URLRouter::parseUUID(identifier.toString());
     if (!id)
         return false;
     if (m_services.notesWindow)

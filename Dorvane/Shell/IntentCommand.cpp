@@ -1,6 +1,7 @@
 #include "IntentCommand.h"
 
 #include "Model/AppModel.h"
+#include "Model/URLRouter.h"
 #include "System/IntentsBus.h"
 
 #include <QDBusMessage>
@@ -52,7 +53,7 @@ std::optional<Call> readVerb(const QStringList& words, QString* problem)
         const std::optional<QString> text = option(QStringLiteral("set"), required);
         if (!text || text->isEmpty())
             return text;
-        if (!AppModel::parseUUID(*text)) {
+        if (!URLRouter::parseUUID(*text)) {
             *problem = QStringLiteral("not a desktop set id: %1").arg(text->left(64));
             return std::nullopt;
         }

@@ -1,6 +1,7 @@
 #include "LaunchOptions.h"
 
 #include "Model/AppModel.h"
+#include "Model/URLRouter.h"
 #include "Store/Prefs.h"
 
 #include <QUrl>
@@ -43,9 +44,9 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments)
         } else if (!argument.startsWith(QLatin1Char('-'))) {
             // A desktop hands links over as plain arguments; anything without a scheme is no link.
             // The link goes on in its encoded form, which the running app reads back the same way.
-            if (const std::optional<QUrl> url = AppModel::readLink(argument))
+            if (const std::optional<QUrl> url = URLRouter::readLink(argument))
                 options.urls << QString::fromUtf8(url->toEncoded());
-            else if (argument.size() > schemeProbe && AppModel::readLink(argument.left(schemeProbe)))
+            else if (argument.size() > schemeProbe && URLRouter::readLink(argument.left(schemeProbe)))
                 // A link that cannot be read (too long, say) goes on as given, so the copy that gets
                 // it turns it down and the launch says so, rather than dropping it unheard.
                 options.urls << argument;

@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include "Model/ReminderOps.h"
+#include "Model/URLRouter.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/Links.h"
 #include "UI/ActionItem.h"
@@ -327,7 +328,7 @@ void MainMenu::populate()
     addItem(items, QStringLiteral("Add Reminder"), QStringLiteral("Ctrl+R"), QStringLiteral("bell"),
             [model] { model->reminderOps().addReminder(); });
     addItem(items, QStringLiteral("Copy Link to Note"), {}, QStringLiteral("link"), [this, model] {
-        withSelectedNote([model](Note& note) { model->copyNoteLink(note); });
+        withSelectedNote([model](Note& note) { model->urlRouter().copyNoteLink(note); });
     });
     QAction* history = addItem(items, QStringLiteral("Version History…"), {}, QStringLiteral("clock.arrow.circlepath"),
                                [this] { showVersionHistory(); });

@@ -3,6 +3,7 @@
 #include "Graphemes.h"
 
 #include "Model/AppModel.h"
+#include "Model/URLRouter.h"
 #include "System/BusPeer.h"
 
 #include <QDBusMetaType>
@@ -23,7 +24,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, IntentActions::Se
     argument.beginStructure();
     argument >> id >> entity.name;
     argument.endStructure();
-    entity.id = AppModel::parseUUID(id).value_or(QUuid());
+    entity.id = URLRouter::parseUUID(id).value_or(QUuid());
     return argument;
 }
 
@@ -111,7 +112,7 @@ bool IntentsBus::fromOwnUser()
 
 std::optional<QUuid> IntentsBus::readId(const QString& text)
 {
-    const std::optional<QUuid> id = AppModel::parseUUID(text);
+    const std::optional<QUuid> id = URLRouter::parseUUID(text);
     if (!id)
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("not a desktop set id"));
     return id;

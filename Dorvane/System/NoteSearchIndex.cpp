@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Model/URLRouter.h"
 #include "Store/Note.h"
 
 #include <QSqlDatabase>
@@ -94,7 +95,7 @@ SearchItem NoteSearchIndex::item(const Note& note)
     item.keywords = note.tags();
     item.keywords << folderDisplayName(note.space());
     item.modified = note.updated();
-    item.url = AppModel::noteLink(note.uuid());
+    item.url = URLRouter::noteLink(note.uuid());
     return item;
 }
 

@@ -1,5 +1,6 @@
 #include "SearchProviders.h"
 
+#include "Model/URLRouter.h"
 #include "System/BusPeer.h"
 #include "System/NoteSearchIndex.h"
 
@@ -43,7 +44,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, RunnerAction& act
 
 std::function<void(const QUuid&)> SearchReaders::throughLinks(AppModel& model)
 {
-    return [&model](const QUuid& id) { model.routeURL(QUrl(AppModel::noteLink(id))); };
+    return [&model](const QUuid& id) { model.urlRouter().routeURL(QUrl(URLRouter::noteLink(id))); };
 }
 
 void registerSearchTypes()
@@ -68,7 +69,7 @@ QStringList ids(const QList<SearchItem>& items)
 // Opens the note of an id the index handed out; anything else is refused.
 bool openResult(const SearchReaders& readers, const QString& identifier)
 {
-    const std::optional<QUuid> id = AppModel::parseUUID(identifier);
+    const std::optional<QUuid> id = URLRouter::parseUUID(identifier);
     if (!id)
         return false;
     if (readers.openNote)

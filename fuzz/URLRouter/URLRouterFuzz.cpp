@@ -10,6 +10,7 @@
 #include "Model/NotesWindowService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
+#include "Model/URLRouter.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -55,7 +56,7 @@ struct Router {
         model.setCapturePanel(&services);
         model.setSettingsOpener(&services);
         model.setStatusItems(&services);
-        model.setCapturedStickies(&services);
+        model.urlRouter().setCapturedStickies(&services);
         auto note = std::make_unique<Note>(QStringLiteral("Groceries"), QStringLiteral("Inbox"), QList<BlockData>{});
         note->setUuid(kNote);
         model.context().insert(std::move(note));
@@ -73,7 +74,7 @@ struct Router {
         model.setCapturePanel(nullptr);
         model.setSettingsOpener(nullptr);
         model.setStatusItems(nullptr);
-        model.setCapturedStickies(nullptr);
+        model.urlRouter().setCapturedStickies(nullptr);
     }
 };
 
@@ -104,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static qint64 links = 0;
     Clock::set([] { return FuzzSupport::now().addSecs(2 * links); });
     ++links;
-    router->harness.model.routeURL(QUrl(text));
+    router->harness.model.urlRouter().routeURL(QUrl(text));
     ++links;
-    router->harness.model.routeURL(QUrl(text, QUrl::StrictMode));
+    router->harness.model.urlRouter().routeURL(QUrl(text, QUrl::StrictMode));
     router->harness.toasts.shown.clear();
     router->harness.alerts.revealed.clear();
     router->harness.desk.calls.clear();

@@ -11,6 +11,7 @@
 #include "Model/NotesWindowService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
+#include "Model/URLRouter.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/LaunchServices.h"
 #include "FakeSleepWatcher.h"
@@ -292,7 +293,7 @@ struct ShellFakes {
         model.setCapturePanel(&capture);
         model.setSettingsOpener(&settings);
         model.setStatusItems(&statusItems);
-        model.setCapturedStickies(&captured);
+        model.urlRouter().setCapturedStickies(&captured);
     }
     static void unwireRouter(AppModel& model)
     {
@@ -300,6 +301,6 @@ struct ShellFakes {
         model.setCapturePanel(nullptr);
         model.setSettingsOpener(nullptr);
         model.setStatusItems(nullptr);
-        model.setCapturedStickies(nullptr);
+        model.urlRouter().setCapturedStickies(nullptr);
     }
 };

@@ -1,5 +1,6 @@
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
+#include "Model/URLRouter.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
@@ -44,7 +45,7 @@ protected:
     }
     ~URLRouterTest() override { ShellFakes::unwireRouter(model); }
 
-    void route(const QString& url) { model.routeURL(QUrl(url)); }
+    void route(const QString& url) { model.urlRouter().routeURL(QUrl(url)); }
     void later(qint64 msecs) { clock.set(Clock::now().addMSecs(msecs)); }
 };
 
@@ -158,7 +159,7 @@ TEST_F(URLRouterTest, newTextReadsPlusAsSpaceCutsAndTrims)
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.url.left(60).toStdString());
-        EXPECT_EQ(AppModel::newStickyText(QUrl(c.url)), c.text);
+        EXPECT_EQ(URLRouter::newStickyText(QUrl(c.url)), c.text);
     }
 }
 
@@ -199,9 +200,9 @@ TEST_F(URLRouterTest, repeatGuardLetsOneRequestThroughPerSecondAcrossHosts)
 TEST_F(URLRouterTest, refusesLinksOverSixtyFourKibibytes)
 {
     const QString head = QStringLiteral("dorvane://new?text=");
-    route(head + QString(AppModel::maxURLLength - head.size() + 1, QLatin1Char('x')));
+    route(head + QString(URLRouter::maxURLLength - head.size() + 1, QLatin1Char('x')));
     EXPECT_TRUE(fakes.captured.results.isEmpty());
-    route(head + QString(AppModel::maxURLLength - head.size(), QLatin1Char('x')));
+    route(head + QString(URLRouter::maxURLLength - head.size(), QLatin1Char('x')));
     EXPECT_EQ(fakes.captured.results.size(), 1);
 }
 
@@ -209,7 +210,7 @@ TEST_F(URLRouterTest, copiedNoteLinkOpensTheNote)
 {
     Note* note = model.note(kNote);
     ASSERT_TRUE(note);
-    model.copyNoteLink(*note);
+    model.urlRouter().copyNoteLink(*note);
     const QString link = QGuiApplication::clipboard()->text();
     EXPECT_EQ(link, QStringLiteral("dorvane://note/6B1F3C2A-9D4E-4F11-8A2B-0C5D7E9F1A3B"));
     ASSERT_EQ(harness.toasts.shown.size(), 1);
@@ -239,47 +240,47 @@ TEST_F(URLRouterTest, aLinkIsReadTheSameWayWhereverItComesFrom)
         {"dorvane:capture", true, false, "dorvane:capture"},
         {"not a link", false, false, ""},
         {"", false, false, ""},
-        {"dorvane://new?text=" + QString(AppModel::maxURLLength, 'x'), false, false, ""},
-        {"dorvane://new?text=" + QString(AppModel::maxURLLength / 2, QChar(0xE9)), false, false, ""},
+        {"dorvane://new?text=" + QString(URLRouter::maxURLLength, 'x'), false, false, ""},
+        {"dorvane://new?text=" + QString(URLRouter::maxURLLength / 2, QChar(0xE9)), false, false, ""},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.text.left(60).toStdString());
-        const std::optional<QUrl> sent = AppModel::readLink(c.text);
+        const std::optional<QUrl> sent = URLRouter::readLink(c.text);
         ASSERT_EQ(sent.has_value(), c.read);
         if (!sent)
             continue;
         EXPECT_EQ(QString::fromUtf8(sent->toEncoded()), c.encoded);
-        const std::optional<QUrl> received = AppModel::readLink(QString::fromUtf8(sent->toEncoded()));
+        const std::optional<QUrl> received = URLRouter::readLink(QString::fromUtf8(sent->toEncoded()));
         ASSERT_TRUE(received);
         EXPECT_EQ(*received, *sent);
-        EXPECT_EQ(AppModel::canRoute(*received), c.routable);
+        EXPECT_EQ(URLRouter::canRoute(*received), c.routable);
     }
 
     // A link with spaces makes its sticky, as one with "+" or "%20" does.
-    route(QString::fromUtf8(AppModel::readLink(QStringLiteral("dorvane://new?text=buy milk tomorrow 9am"))->toEncoded()));
+    route(QString::fromUtf8(URLRouter::readLink(QStringLiteral("dorvane://new?text=buy milk tomorrow 9am"))->toEncoded()));
     ASSERT_EQ(fakes.captured.results.size(), 1);
     EXPECT_EQ(fakes.captured.results.first().text, QStringLiteral("buy milk tomorrow 9am"));
     EXPECT_TRUE(fakes.captured.results.first().when.due);
 
-    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("dorvane://Elsewhere/x?text=secret"))), "elsewhere");
-    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("dorvane:capture"))), "(no host)");
-    EXPECT_EQ(AppModel::hostForLog(QUrl(QStringLiteral("https://dorvane.app/x"))), "https:");
+    EXPECT_EQ(URLRouter::hostForLog(QUrl(QStringLiteral("dorvane://Elsewhere/x?text=secret"))), "elsewhere");
+    EXPECT_EQ(URLRouter::hostForLog(QUrl(QStringLiteral("dorvane:capture"))), "(no host)");
+    EXPECT_EQ(URLRouter::hostForLog(QUrl(QStringLiteral("https://dorvane.app/x"))), "https:");
 }
 
 TEST(URLParts, uuidsAndLastPathComponents)
 {
-    EXPECT_EQ(AppModel::parseUUID(u"6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3b"), kNote);
+    EXPECT_EQ(URLRouter::parseUUID(u"6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3b"), kNote);
     for (const char* bad : {"", "6b1f3c2a9d4e4f118a2b0c5d7e9f1a3b", "{6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3b}",
                             "6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3", " 6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3b",
                             "6b1f3c2a-9d4e-4f11-8a2b-0c5d7e9f1a3g"})
-        EXPECT_FALSE(AppModel::parseUUID(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(URLRouter::parseUUID(QString::fromLatin1(bad))) << bad;
 
     const std::pair<const char*, const char*> paths[] = {
         {"dorvane://settings", ""},     {"dorvane://settings/", "/"},   {"dorvane://settings/alerts", "alerts"},
         {"dorvane://settings/a/b/", "b"}, {"dorvane://x/a%20b", "a b"},
     };
     for (const auto& [url, last] : paths)
-        EXPECT_EQ(AppModel::lastPathComponent(QUrl(QString::fromLatin1(url))), QString::fromLatin1(last)) << url;
+        EXPECT_EQ(URLRouter::lastPathComponent(QUrl(QString::fromLatin1(url))), QString::fromLatin1(last)) << url;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
+#include "Model/URLRouter.h"
 #include "QtPrint.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -174,8 +175,8 @@ TEST_F(AppDelegateTest, linksWaitUntilLaunchIsDoneThenGoStraightThrough)
     delegate.willFinishLaunching();
     delegate.receiveURLEvent(QStringLiteral("dorvane://menubar"));
     const QStringList bad = {QString(), QStringLiteral("not a link"),
-                             QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength, 'x'),
-                             QStringLiteral("dorvane://new?text=") + QString(AppModel::maxURLLength / 2, QChar(0xE9))};
+                             QStringLiteral("dorvane://new?text=") + QString(URLRouter::maxURLLength, 'x'),
+                             QStringLiteral("dorvane://new?text=") + QString(URLRouter::maxURLLength / 2, QChar(0xE9))};
     for (const QString& text : bad)
         EXPECT_FALSE(delegate.receiveURLEvent(text)) << text.left(40).toStdString();
     // Links the app has no use for are turned down at once rather than held.

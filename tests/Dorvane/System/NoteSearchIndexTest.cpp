@@ -1,3 +1,4 @@
+#include "Model/URLRouter.h"
 #include "NotesHarness.h"
 #include "PrivateSessionBus.h"
 #include "TestApp.h"
@@ -81,7 +82,7 @@ TEST_F(NoteSearchIndexTest, eachNoteIsIndexedWithItsTitleSnippetKeywordsAndLink)
         EXPECT_EQ(item.modified, note->updated());
         EXPECT_EQ(item.id, idText(note->uuid()));
         EXPECT_EQ(item.url, QStringLiteral("dorvane://note/") + item.id);
-        EXPECT_EQ(AppModel::parseUUID(item.id), note->uuid());
+        EXPECT_EQ(URLRouter::parseUUID(item.id), note->uuid());
     }
     // What is written reads back the same.
     rebuild();

@@ -1,5 +1,6 @@
 #include "FakeStatusItem.h"
 #include "FakeStickyServices.h"
+#include "Model/URLRouter.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -322,7 +323,7 @@ TEST(StatusItemControllerNoTray, saysOnceThatThereIsNoTrayAndTheLinkStillOpensTh
     EXPECT_EQ(harness.toasts.shown.size(), 1);
 
     harness.model.setStatusItems(&controller);
-    harness.model.routeURL(QUrl(QStringLiteral("dorvane://menubar")));
+    harness.model.urlRouter().routeURL(QUrl(QStringLiteral("dorvane://menubar")));
     EXPECT_TRUE(controller.popoverVisible());
     harness.model.setStatusItems(nullptr);
 }
