@@ -502,17 +502,3 @@ void AppModel::toggleAppearance()
         m_appearance->applyAppearance();
     showToast(QStringLiteral("Appearance: ") + next.left(1).toUpper() + next.mid(1));
 }
-
-// Forwarders while callers move to `urlRouter()`.
-std::optional<QUrl> AppModel::readLink(const QString& text) { return URLRouter::readLink(text); }
-bool AppModel::canRoute(const QUrl& url) { return URLRouter::canRoute(url); }
-QString AppModel::hostForLog(const QUrl& url) { return URLRouter::hostForLog(url); }
-void AppModel::routeURL(const QUrl& url) { m_urlRouter->routeURL(url); }
-QString AppModel::noteLink(const QUuid& id) { return URLRouter::noteLink(id); }
-void AppModel::copyNoteLink(const Note& note) { m_urlRouter->copyNoteLink(note); }
-std::optional<QUuid> AppModel::parseUUID(QStringView text) { return URLRouter::parseUUID(text); }
-QString AppModel::newStickyText(const QUrl& url) { return URLRouter::newStickyText(url); }
-QString AppModel::lastPathComponent(const QUrl& url) { return URLRouter::lastPathComponent(url); }
-void AppModel::setCapturedStickies(CapturedStickyService* maker) { m_urlRouter->setCapturedStickies(maker); }
-QDateTime AppModel::lastURLSticky() const { return m_urlRouter->lastURLSticky(); }
-void AppModel::setLastURLSticky(const QDateTime& at) { m_urlRouter->setLastURLSticky(at); }

@@ -128,8 +128,6 @@ public:
     const QDateTime& now() const { return m_now; }
     void setNow(const QDateTime& now);
     UuidSet& pendingVersionCleanup() { return m_pendingVersionCleanup; }
-    QDateTime lastURLSticky() const;
-    void setLastURLSticky(const QDateTime& at);
 
     // Services of the layers above; each may be null.
     DeskService* desk() const { return m_desk; }
@@ -439,38 +437,13 @@ public:
     }
     // (end of section)
 
-    // ---- URL router: forwarders to `urlRouter()` while callers move ----
-    // Links longer than this are refused before they are parsed.
-    static constexpr qsizetype maxURLLength = 64 * 1024;
-    // How much of a "new" link's text is read, in user-perceived characters.
-    static constexpr qsizetype maxURLTextLength = 2000;
-    // A link as the sending and the receiving side both read it: Qt's tolerant parsing (a space
-    // becomes "%20", a stray "%" becomes "%25"), with a scheme, at most `maxURLLength` bytes.
-    // None for anything else.
-    static std::optional<QUrl> readLink(const QString& text);
-    // Whether `routeURL` serves the link: the "dorvane" scheme and one of its hosts.
-    static bool canRoute(const class QUrl& url);
-    // The host of a link for the log; never the rest, which may be the user's own text.
-    static QString hostForLog(const class QUrl& url);
-    // Performs the request of a "dorvane:" link; anything else is ignored and logged by its host.
-    void routeURL(const class QUrl& url);
-    // "dorvane://note/" followed by the note's UUID in upper case.
-    static QString noteLink(const QUuid& id);
-    // Puts the note's link on the clipboard and says so in a toast.
-    void copyNoteLink(const Note& note);
-    // A UUID in its 8-4-4-4-12 form, either letter case; nothing for anything else.
-    static std::optional<QUuid> parseUUID(QStringView text);
-    // A "new" link's text: the first "text" item with "+" read as a space, cut and trimmed.
-    static QString newStickyText(const class QUrl& url);
-    // The last segment of a link's path, as the router reads its argument.
-    static QString lastPathComponent(const class QUrl& url);
+    // ---- Services of the capture panel, settings and tray, read back by feature folders ----
     void setCapturePanel(class CapturePanelService* panel) { m_capturePanel = panel; }
     class CapturePanelService* capturePanel() const { return m_capturePanel; }
     void setSettingsOpener(class SettingsOpenerService* opener) { m_settingsOpener = opener; }
     class SettingsOpenerService* settingsOpener() const { return m_settingsOpener; }
     void setStatusItems(class StatusItemService* items) { m_statusItems = items; }
     class StatusItemService* statusItems() const { return m_statusItems; }
-    void setCapturedStickies(class CapturedStickyService* maker);
     // (end of section)
 
 Q_SIGNALS:
