@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reads every source file's #include lines against scripts/layers.txt and names each include that
-# reaches up a layer, across to a sibling folder, or into Qt headers its folder may not use.
+# reaches up a layer, across to a sibling folder, or into Qt headers its folder may not use; and
+# against scripts/model-ops.txt, the app model's operation classes (docs/app-model.md).
 # Usage: check-layers.sh [source root]   (exit 1 when any include breaks a rule)
 set -uo pipefail
 root="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
@@ -13,6 +14,23 @@ while read -r folder level how _; do
   layer[$folder]=$level
   rule[$folder]=${how:-}
 done < "$table"
+
+# The app model's operation classes (scripts/model-ops.txt, docs/app-model.md): level and the
+# feature folders that may include each; AppModel.h's line budget and the AppModel*.cpp files not
+# split yet. Without the table these checks are skipped.
+ops_table="$root/scripts/model-ops.txt"
+declare -A op_level op_users unsplit
+budget=""
+if [ -f "$ops_table" ]; then
+  while read -r name level users; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    case "$name" in
+    budget) budget=$level ;;
+    unsplit) for f in $level $users; do unsplit[$f]=1; done ;;
+    *) op_level[$name]=$level; op_users[$name]=" ${users:-} " ;;
+    esac
+  done < "$ops_table"
+fi
 
 qt="${QT_INCLUDE_DIR:-}"
 if [ -z "$qt" ]; then
@@ -44,6 +62,55 @@ for file in $files; do
   fi
 done
 
+if [ -f "$ops_table" ]; then
+  for file in Dorvane/Model/*Ops.h; do
+    [ -f "$file" ] || continue
+    op=${file##*/}; op=${op%.h}
+    if [ -z "${op_level[$op]+x}" ]; then
+      echo "$file: an operation class missing from scripts/model-ops.txt"
+      failures=$((failures + 1))
+    fi
+  done
+  for file in Dorvane/Model/AppModel*.cpp; do
+    [ -f "$file" ] || continue
+    base=${file##*/}
+    if [ "$base" != AppModel.cpp ] && [ -z "${unsplit[$base]+x}" ]; then
+      echo "$file: a new AppModel*.cpp; a feature's operations go into a class of their own (docs/app-model.md)"
+      failures=$((failures + 1))
+    fi
+  done
+  if [ -n "$budget" ] && [ -f Dorvane/Model/AppModel.h ]; then
+    lines=$(wc -l < Dorvane/Model/AppModel.h)
+    if (( lines > budget )); then
+      echo "Dorvane/Model/AppModel.h: $lines lines, over its budget of $budget in scripts/model-ops.txt"
+      failures=$((failures + 1))
+    fi
+  fi
+fi
+
+# An include of an operation class's header from `file` (its folder `dir`): AppModel.h includes
+# none, an op only those below it, a feature folder only those that name it.
+check_op_include() {
+  local file=$1 dir=$2 name=$3 op=$4
+  local base=${file##*/}; base=${base%.*}
+  case "$dir" in
+  Dorvane/Model)
+    if [ "$base" == AppModel ] && [[ "$file" == *.h ]]; then
+      fail "$file" "\"$name\"" "AppModel.h includes no operation class; forward-declare $op"
+    elif [ -n "${op_level[$base]+x}" ] && [ "$base" != "$op" ] && (( ${op_level[$op]} >= ${op_level[$base]} )); then
+      fail "$file" "\"$name\"" "$base (level ${op_level[$base]}) may include only operation classes on a lower level, not $op (level ${op_level[$op]})"
+    fi
+    ;;
+  Dorvane/Shell | Dorvane | DorvaneWidgets*) ;;
+  Dorvane/*)
+    local folder=${dir#Dorvane/}
+    if [[ "${op_users[$op]}" != *" $folder "* ]]; then
+      fail "$file" "\"$name\"" "$dir is not on $op's line in scripts/model-ops.txt"
+    fi
+    ;;
+  esac
+}
+
 # One pass over every include line: "file:#include ...".
 while IFS= read -r line; do
   file=${line%%:*}
@@ -63,6 +130,10 @@ while IFS= read -r line; do
     elif [ -f "Platform/$name" ]; then target="Platform/$name"
     fi
     [ -z "$target" ] && continue
+    if [[ "$target" == Dorvane/Model/*.h ]]; then
+      op=${target##*/}; op=${op%.h}
+      [ -n "${op_level[$op]+x}" ] && check_op_include "$file" "$dir" "$name" "$op"
+    fi
     owner "${target%/*}"
     to=$found
     [ -z "$to" ] || [ "$to" == "$from" ] && continue
@@ -92,7 +163,7 @@ while IFS= read -r line; do
 done < <([ -n "$files" ] && grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $files)
 
 if (( failures > 0 )); then
-  echo "check-layers: $failures include(s) break the layers of scripts/layers.txt (see docs/layers.md)"
+  echo "check-layers: $failures finding(s) break scripts/layers.txt or scripts/model-ops.txt (see docs/layers.md, docs/app-model.md)"
   exit 1
 fi
-echo "check-layers: every include follows scripts/layers.txt"
+echo "check-layers: every include follows scripts/layers.txt and scripts/model-ops.txt"
