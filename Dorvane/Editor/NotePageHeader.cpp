@@ -103,6 +103,8 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(28);
+        // Gives way on a narrow page, down to its symbol.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setToolTip(QStringLiteral("Live view of this note's to-dos on your desktop (Ctrl+P)"));
     }
     void set(bool onDesk)
@@ -118,7 +120,9 @@ public:
         const QFontMetrics metrics(Theme::systemFont(12.5, QFont::Medium));
         return QSize(11 + 13 + 5 + metrics.horizontalAdvance(text()) + 11, 28);
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A narrow page (the notes window at its smallest) keeps the symbol and drops the title
+    // rather than cutting it; the tooltip and accessible name still say it.
+    QSize minimumSizeHint() const override { return QSize(symbolOnlyWidth, 28); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -131,10 +135,14 @@ protected:
         else if (hovering())
             fill = fill.lighter(108);
         painter.fillPath(Theme::continuousRoundedRect(rect(), height() / 2.0), fill);
-        Icons::paint(painter, QRectF(11, (height() - 13) / 2.0, 13, 13), m_symbol, 12, Qt::white);
-        painter.setPen(Qt::white);
-        painter.setFont(Theme::systemFont(12.5, QFont::Medium));
-        painter.drawText(QRectF(11 + 13 + 5, 0, width() - 11 - 13 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (width() < sizeHint().width()) {
+            Icons::paint(painter, QRectF((width() - 13) / 2.0, (height() - 13) / 2.0, 13, 13), m_symbol, 12, Qt::white);
+        } else {
+            Icons::paint(painter, QRectF(11, (height() - 13) / 2.0, 13, 13), m_symbol, 12, Qt::white);
+            painter.setPen(Qt::white);
+            painter.setFont(Theme::systemFont(12.5, QFont::Medium));
+            painter.drawText(QRectF(11 + 13 + 5, 0, width() - 11 - 13 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        }
         // On the accent capsule the mark is a white ring inside an accent one, so it shows on both.
         if (hasFocus()) {
             const QRectF bounds(rect());
@@ -146,6 +154,7 @@ protected:
     }
 
 private:
+    static constexpr int symbolOnlyWidth = 11 + 13 + 11;
     QString m_symbol;
 };
 
@@ -169,6 +178,8 @@ NotePageHeader::NotePageHeader(AppModel& model, EditorDoc& doc, QWidget* parent)
     const auto insert = [&](const QString& symbol, const QString& help, BlockKind kind) {
         auto* button = new HeaderIconButton(symbol, help, [this, kind] { m_doc.addBlock(kind); }, m_insert);
         button->setFocusPolicy(Qt::TabFocus);
+        // Whole on a narrow page: the pin button's title gives way instead.
+        button->setFixedSize(button->sizeHint());
         group->addWidget(button);
     };
     insert(QStringLiteral("checklist"), QStringLiteral("Add a checklist"), BlockKind::todo);

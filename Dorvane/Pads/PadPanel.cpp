@@ -98,6 +98,10 @@ void PadPanel::flip()
         return;
     }
     ui().setFlippingSheet(*top);
+    // The flipping sheet slides past the pad's edge: an opaque window, which has no margin of its
+    // own, widens for the flip.
+    if (isOpaque())
+        setHeldMargin(inset);
     // Carried through even when the window closes meanwhile; the pad is looked up again.
     QTimer::singleShot(flipMs, Qt::PreciseTimer, &model,
         [model = QPointer<AppModel>(&model), padID = m_padID, ui = QPointer<PanelUI>(&ui())] {
@@ -108,6 +112,9 @@ void PadPanel::flip()
             if (ui)
                 ui->setFlippingSheet(std::nullopt);
         });
+    if (isOpaque()) {
+        QTimer::singleShot(flipMs, Qt::PreciseTimer, this, [this] { setHeldMargin(0); });
+    }
 }
 
 void PadPanel::peelTopSheet(const QUuid& sheetID, std::function<void()> completion)

@@ -70,7 +70,9 @@ public:
     QRectF boundingRectFor(const QRectF& rect) const override
     {
         const auto* container = qobject_cast<HoverContainer*>(m_view.parentWidget());
-        const int margin = FloatingPanel::inset + (container ? container->extra() : 0);
+        // The window's own margin: none for an opaque window, which widens it only while a sheet moves.
+        const auto* panel = qobject_cast<const FloatingPanel*>(m_view.window());
+        const int margin = (panel ? panel->clearMargin() : FloatingPanel::inset) + (container ? container->extra() : 0);
         return rect.adjusted(-margin, -margin, margin, margin);
     }
     void marginChanged() { updateBoundingRect(); }

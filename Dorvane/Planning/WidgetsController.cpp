@@ -119,7 +119,8 @@ void WidgetsController::ensurePanel(QPointer<FloatingPanel>& slot, bool show, co
             rect = ::keepOnScreen(rect, std::nullopt, *m_services.screens);
     }
     const QRectF qt = toQtCoordinates(rect, primaryGeometry());
-    auto* panel = new FloatingPanel(QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height())));
+    // Opaque and cut to the card where no compositor draws its clear margin without a shadow.
+    auto* panel = new FloatingPanel(QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height())), true);
     panel->setLevel(FloatingPanel::desktopLevel);
     panel->setAccessibilityLabel(id == todayID ? QStringLiteral("Today widget") : QStringLiteral("Resurfaced widget"));
     const QPointer<FloatingPanel> weakPanel(panel);

@@ -577,6 +577,7 @@ int run(int argc, char** argv)
             services.notesWindow->toggleLock(note);
     }));
     services.notesWindow = &notesWindow;
+    notesWindow.setMakeRoom([&onboarding] { return onboarding.moveCardBesideChecklist(); });
 
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());

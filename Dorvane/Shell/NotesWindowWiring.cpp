@@ -35,10 +35,13 @@ void NotesWindowWiring::show()
     const bool placedBefore = m_controller.window()
         || !m_model.prefs().value(NotesWindowController::frameKey).toByteArray().isEmpty();
     m_controller.show();
-    // A first start: the window opens beside the desk's windows rather than over the greeting.
+    // A first start: the window opens beside the desk's windows rather than over the greeting and
+    // the desktop cards, which lie below it.
     if (!placedBefore && m_controller.window())
         WorkingWindow::fitBesideDesk(*m_controller.window(), NotesWindow::smallestFrame,
-                                     {QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card")});
+                                     {QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card"),
+                                      QStringLiteral("Today widget"), QStringLiteral("Resurfaced widget")},
+                                     m_makeRoom);
 }
 
 void NotesWindowWiring::setCanvasFilter()

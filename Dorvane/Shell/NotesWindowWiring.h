@@ -25,6 +25,9 @@ public:
 
     // The lock the Note menu's "Lock Note" goes through; made later in the launch.
     void setNoteLock(NoteLock* lock) { m_lock = lock; }
+    // Moves the first start's greeting out of the way of the window's first place where the
+    // screen has no room for both; true when it moved anything.
+    void setMakeRoom(std::function<bool()> makeRoom) { m_makeRoom = std::move(makeRoom); }
     NotesWindowController& controller() { return m_controller; }
     FolderStore& folders() { return m_folders; }
     FolderOps& folderOps() { return m_folderOps; }
@@ -47,6 +50,7 @@ private:
     FolderOps m_folderOps;
     NotesWindowController m_controller;
     NoteLock* m_lock = nullptr;
+    std::function<bool()> m_makeRoom;
     // Rides on the window typed in while shown, which then owns it: held weakly.
     QPointer<SlashMenuPanel> m_slashMenu;
 };

@@ -130,7 +130,8 @@ void OnboardingController::showShortcutsCard()
             stored.moveTopLeft(QPointF(frame->x, frame->y - cardGap - cardHeight));
     }
     stored = m_model.clearPlaceOnDesk(stored, visible);
-    auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect());
+    // Opaque and cut to the card where no compositor draws its clear margin without a shadow.
+    auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect(), true);
     panel->setLevel(FloatingPanel::desktopLevel);
     panel->setAccessibilityLabel(QStringLiteral("Shortcuts card"));
     // The card never becomes the active window, and Qt shows tooltips only in active windows
@@ -158,6 +159,7 @@ void OnboardingController::showShortcutsCard()
     panel->setPaperRadius(WidgetChrome::radius);
     m_card = panel;
     m_cardView = view;
+    m_cardChrome = chrome;
     panel->orderFrontRegardless();
 }
 
@@ -170,6 +172,28 @@ void OnboardingController::fit(int height)
     frame.setHeight(height);
     m_card->setContentFrame(frame, false);
     m_card->update();
+}
+
+bool OnboardingController::moveCardBesideChecklist()
+{
+    const Sticky* checklist = m_onboarding.sticky();
+    const std::optional<Screens::Screen> screen = cardScreen();
+    if (!m_card || !m_card->isVisible() || !checklist || !screen)
+        return false;
+    const auto frame = m_model.device().frames.constFind(checklist->uuid());
+    if (frame == m_model.device().frames.cend())
+        return false;
+    // Its real height now: the room left below it is what counts.
+    const int height = m_cardChrome ? m_cardChrome->naturalHeight() : m_card->contentFrame().height();
+    const QRectF visible = screen->visibleFrame;
+    // Stored coordinates grow upward: the visible frame's top edge is its bottom().
+    const QRectF wanted(frame->x - cardGap - cardWidth, visible.bottom() - cardTopBeside - height, cardWidth, height);
+    const QRect moved = toQtCoordinates(m_model.clearPlaceOnDesk(wanted, visible), primaryGeometry()).toRect();
+    if (moved == m_card->contentFrame())
+        return false;
+    m_card->setContentFrame(moved, false);
+    m_card->update();
+    return true;
 }
 
 void OnboardingController::hideShortcutsCard()

@@ -13,6 +13,7 @@ class AppModel;
 class FloatingPanel;
 class HotKeys;
 class Screens;
+class WidgetChrome;
 
 // The shortcuts card's content: "Try these" over the first nine shortcuts of the help window,
 // each with its first key cap as assigned when the card is built, and a way into the help window.
@@ -47,8 +48,11 @@ public:
     // The card's top, below the top of the screen's visible frame: 24 under the checklist.
     static constexpr int cardTop = 300;
     static constexpr int cardRightOffset = 320;
-    // Between the checklist's bottom and the card's top.
+    // Between the checklist's bottom and the card's top, or between the card and the checklist
+    // beside it.
     static constexpr int cardGap = 24;
+    // The card's top below the visible frame's top when it stands beside the checklist.
+    static constexpr int cardTopBeside = 8;
 
     struct Services {
         Screens* screens = nullptr;
@@ -69,6 +73,9 @@ public:
     void showShortcutsCard() override;
     // Takes the card away and keeps it away at the next start.
     void hideShortcutsCard();
+    // Where the screen holds no more than the checklist's height beside the desk: the shown card
+    // moves from under the checklist to its left, top near the screen's top. True when it moved.
+    bool moveCardBesideChecklist();
 
     // None until first shown.
     FloatingPanel* card() const { return m_card; }
@@ -84,4 +91,5 @@ private:
     Onboarding m_onboarding;
     QPointer<FloatingPanel> m_card;
     QPointer<ShortcutsCard> m_cardView;
+    QPointer<WidgetChrome> m_cardChrome;
 };

@@ -32,7 +32,7 @@ QList<QRectF> keepClearAreas()
     return {toStoredCoordinates(band, QtScreens::primaryGeometry())};
 }
 
-void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisible)
+void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisible, const std::function<bool()>& makeRoom)
 {
     const QScreen* screen = window.screen();
     if (!screen)
@@ -41,21 +41,22 @@ void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisib
     constexpr int titleBar = 32;
     constexpr double gap = 8;
     const QRectF area = screen->availableGeometry();
-    QList<QRectF> desk;
-    QList<QRectF> greeting;
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        auto* panel = qobject_cast<FloatingPanel*>(other);
-        if (!panel || !panel->isVisible())
-            continue;
-        desk << QRectF(panel->contentFrame());
-        const QString title = panel->windowTitle();
-        if (std::any_of(keepVisible.cbegin(), keepVisible.cend(), [&](const QString& start) { return title.startsWith(start); }))
-            greeting << QRectF(panel->contentFrame());
-    }
+    // The desk's shown windows, or only those `keepVisible` names.
+    const auto deskWindows = [&](bool onlyKept) {
+        QList<QRectF> taken;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<FloatingPanel*>(other);
+            if (!panel || !panel->isVisible())
+                continue;
+            const QString title = panel->windowTitle();
+            if (!onlyKept
+                || std::any_of(keepVisible.cbegin(), keepVisible.cend(), [&](const QString& start) { return title.startsWith(start); }))
+                taken << QRectF(panel->contentFrame());
+        }
+        return taken;
+    };
     const QRect placed = window.geometry();
-    for (const QList<QRectF>& taken : {desk, greeting}) {
-        if (taken.isEmpty())
-            continue;
+    const auto placeOff = [&](const QList<QRectF>& taken) {
         for (double scale = 1; scale > 0.3; scale -= 0.05) {
             const QSizeF size(std::max<double>(smallest.width(), placed.width() * scale),
                               std::max<double>(smallest.height(), placed.height() * scale) + titleBar);
@@ -63,12 +64,20 @@ void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisib
             wanted.moveCenter(QRectF(placed).adjusted(0, -titleBar, 0, 0).center());
             if (const std::optional<QRectF> free = nearestFreePlace(wanted, area, taken, gap)) {
                 window.setGeometry(free->adjusted(0, titleBar, 0, 0).toRect());
-                return;
+                return true;
             }
             if (size.width() <= smallest.width() && size.height() <= smallest.height() + titleBar)
                 break;
         }
-    }
+        return false;
+    };
+    if (deskWindows(false).isEmpty() || placeOff(deskWindows(false)))
+        return;
+    if (makeRoom && makeRoom() && placeOff(deskWindows(false)))
+        return;
+    // Floating windows lie above it and stay in sight; what it must not hide is `keepVisible`.
+    if (const QList<QRectF> kept = deskWindows(true); !kept.isEmpty())
+        placeOff(kept);
 }
 
 } // namespace WorkingWindow

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // The window the user works in, as far as new stickies must stay clear of it.
@@ -16,8 +18,11 @@ namespace WorkingWindow {
 QList<QRectF> keepClearAreas();
 
 // A window opened for the first time (no place of its own yet) moves, and shrinks down to
-// `smallest`, to the free place nearest where it stands that covers none of the desk's windows;
-// where the screen has none, one that covers none of `keepVisible` (window titles' beginnings).
-void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisible);
+// `smallest`, to the free place nearest where it stands that covers none of the desk's windows.
+// Where the screen has none, `makeRoom` may move desk windows out of the way (true when it moved
+// any) before the search is made again; failing that, the window takes the free place that covers
+// none of `keepVisible` (window titles' beginnings), and stays where it is without one.
+void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisible,
+                   const std::function<bool()>& makeRoom = {});
 
 } // namespace WorkingWindow

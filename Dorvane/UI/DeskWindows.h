@@ -19,7 +19,9 @@ class Pad;
 class PadWindow : public FloatingPanel {
     Q_OBJECT
 public:
-    using FloatingPanel::FloatingPanel;
+    // Opaque and cut to its paper where no compositor draws clear margins without a shadow of
+    // the whole window, as a sticky's window.
+    explicit PadWindow(const QRect& contentRect) : FloatingPanel(contentRect, true) {}
 
     virtual QUuid padID() const = 0;
     // The pad's top sheet; none when the pad or its sheets are gone.

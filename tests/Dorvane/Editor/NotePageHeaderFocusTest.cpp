@@ -53,4 +53,28 @@ TEST_F(NotePageHeaderFocusTest, theHeaderButtonsTakeTabAndShowAMark)
     }
 }
 
+// The notes window at its smallest (760) leaves its page 316 wide beside the sidebar at its
+// narrowest and the list: every header button still shows whole, side by side; the pin button keeps
+// its symbol.
+TEST_F(NotePageHeaderFocusTest, onANarrowPageEveryHeaderButtonShowsWhole)
+{
+    openPage({paragraph(QStringLiteral("a"))});
+    NotePageHeader& header = *page->header();
+    for (const int width : {316}) {
+        header.resize(width, header.height());
+        settle();
+        QList<QRect> shown;
+        for (QAbstractButton* button : header.findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(&header))
+                continue;
+            const QRect area(button->mapTo(&header, QPoint()), button->size());
+            EXPECT_TRUE(header.rect().contains(area)) << button->accessibleName().toStdString() << " at " << width;
+            EXPECT_GE(area.width(), 28) << button->accessibleName().toStdString() << " at " << width;
+            for (const QRect& other : std::as_const(shown))
+                EXPECT_FALSE(area.intersects(other)) << button->accessibleName().toStdString() << " at " << width;
+            shown << area;
+        }
+    }
+}
+
 } // namespace

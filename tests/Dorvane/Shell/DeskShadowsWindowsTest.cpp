@@ -1,5 +1,5 @@
 // Desk windows under compositors that draw shadows of their own (xcompmgr -c, picom --shadow),
-// and without a compositor: a sticky and the shortcuts card draw their own shadows, so their
+// and without a compositor: a sticky, a pad and the shortcuts card draw their own shadows, so their
 // clear margins must show what lies behind them, not a dark box; without a compositor the card is
 // cut to its rounded outline. The program runs on a private X server of its own (never the user's
 // desktop) and reads the screen back.
@@ -150,11 +150,8 @@ TEST_P(DeskShadowsTest, clearMarginsShowTheDesktopNotACompositorShadow)
     };
     // Around each paper, by the window's edges: only the window's own soft shadow may reach there,
     // faintly; a compositor's shadow of the whole window is a dark band. xcompmgr may shadow any
-    // window whole; only windows cut to their paper (stickies, the checklist among them) escape it,
-    // so pads and cards, which keep their margins there, are not probed under it.
+    // window whole: there every desk window is cut to its paper, with no margin to shadow.
     const auto marginPoints = [&](const Probe& probe) {
-        if (GetParam().compositor == QStringLiteral("xcompmgr") && probe.what != QStringLiteral("sticky"))
-            return QList<QPoint>();
         const QRect around = probe.paper.adjusted(-24, -24, 24, 24) & screen;
         return QList<QPoint>{{around.left(), probe.paper.center().y()}, {probe.paper.center().x(), around.top()},
                              {around.right(), probe.paper.center().y()}};

@@ -1,17 +1,23 @@
-// The real program's first start from an empty home on private X servers of 1920 x 1080 and
-// 1366 x 768 (openbox, no compositor): the sample desk, the "Get started" checklist and the
-// shortcuts card lie apart, the checklist clear of where the alert panel shows its first card, and
-// on the larger screen the notes window the start opens covers none of them. Rectangles are read
-// back from the server: each window's shape (windows are cut to their paper there) and the notes
-// window's frame. Pictures are left in grabs/.
+// The real program's first start from an empty home on private X servers of 1920 x 1080,
+// 1600 x 1000 and 1366 x 768 (openbox, no compositor): the sample desk, the "Get started"
+// checklist, the shortcuts card and the Today and Resurfaced cards lie apart, the checklist clear of
+// where the alert panel shows its first card, and the notes window the start opens covers none of
+// the greeting and the cards. On the largest screen it covers nothing at all; on the smaller ones
+// the notes window at its smallest size and the sample desk do not fit side by side, and the
+// floating sample stickies may lie over its edge. Rectangles are read back from the server: each
+// window's shape (windows are cut to their paper there) and the notes window's frame. Pictures are
+// left in grabs/.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +59,14 @@ QRect shownRect(const QString& window)
     return rect;
 }
 
+// What the notes window must never cover: the greeting and the desktop cards, which lie below it.
+bool keptInSight(const QString& title)
+{
+    static const QStringList kept{QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card"),
+                                  QStringLiteral("Today widget"), QStringLiteral("Resurfaced widget")};
+    return std::any_of(kept.cbegin(), kept.cend(), [&](const QString& start) { return title.startsWith(start); });
+}
+
 void runFirstRunScenario(const QSize& screen, bool notesWindowApart)
 {
     RealDesk::Home home;
@@ -66,7 +80,8 @@ void runFirstRunScenario(const QSize& screen, bool notesWindowApart)
     const QStringList desk{QStringLiteral("Sticky: Call dentist"), QStringLiteral("Sticky: Saturday"),
                            QStringLiteral("Sticky: Q4 launch plan"), QStringLiteral("Sticky: Onboarding idea"),
                            QStringLiteral("Sticky: Tea"), QStringLiteral("Pad: Lisbon trip"), QStringLiteral("Pad: Studio"),
-                           QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card")};
+                           QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card"),
+                           QStringLiteral("Today widget"), QStringLiteral("Resurfaced widget")};
     QList<Shown> shown;
     QRect notes;
     // Every window up and the notes window placed; then the rectangles hold still.
@@ -102,12 +117,14 @@ void runFirstRunScenario(const QSize& screen, bool notesWindowApart)
             EXPECT_FALSE(shown[i].rect.intersects(shown[j].rect))
                 << shown[i].title.toStdString() << " " << text(shown[i].rect).toStdString() << " covers "
                 << shown[j].title.toStdString() << " " << text(shown[j].rect).toStdString();
-        if (notesWindowApart)
+        if (notesWindowApart || keptInSight(shown[i].title)) {
             EXPECT_FALSE(shown[i].rect.intersects(notes)) << shown[i].title.toStdString() << " "
                 << text(shown[i].rect).toStdString() << " and the notes window " << text(notes).toStdString();
+        }
         // The alert panel shows its cards at the top right, 382 wide.
-        if (shown[i].title.startsWith(QStringLiteral("Sticky: Get started")))
+        if (shown[i].title.startsWith(QStringLiteral("Sticky: Get started"))) {
             EXPECT_LE(shown[i].rect.right(), screen.width() - 382) << text(shown[i].rect).toStdString();
+        }
     }
     ASSERT_TRUE(app.quit());
 }
@@ -115,6 +132,11 @@ void runFirstRunScenario(const QSize& screen, bool notesWindowApart)
 void runLargeFirstRun()
 {
     runFirstRunScenario(QSize(1920, 1080), true);
+}
+
+void runMiddleFirstRun()
+{
+    runFirstRunScenario(QSize(1600, 1000), false);
 }
 
 void runSmallFirstRun()
@@ -136,7 +158,13 @@ TEST(FirstRunLayoutEndToEnd, onAWideScreenNothingTheFirstStartShowsCoversAnother
                        {firstRunTools, false, false, QStringLiteral("1920x1080x24")});
 }
 
-TEST(FirstRunLayoutEndToEnd, onALaptopScreenTheDeskTheChecklistAndTheCardLieApart)
+TEST(FirstRunLayoutEndToEnd, onAMiddleScreenTheNotesWindowLeavesTheGreetingInSight)
+{
+    RealDesk::endToEnd(kFirstRunInside, runMiddleFirstRun, QStringLiteral("FirstRunLayoutEndToEnd.onAMiddle*"), 220000,
+                       {firstRunTools, false, false, QStringLiteral("1600x1000x24")});
+}
+
+TEST(FirstRunLayoutEndToEnd, onALaptopScreenTheNotesWindowLeavesTheGreetingInSight)
 {
     RealDesk::endToEnd(kFirstRunInside, runSmallFirstRun, QStringLiteral("FirstRunLayoutEndToEnd.onALaptop*"), 220000,
                        {firstRunTools, false, false, QStringLiteral("1366x768x24")});
