@@ -37,7 +37,7 @@ set -euo pipefail
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work"
 wait_for() { for _ in \$(seq 1 120); do grep -q "\$1" "\$2" && return 0; sleep 0.5; done; echo "timed out waiting for \$1" >&2; exit 1; }
 helpers=()
-cleanup() { for p in "\${helpers[@]}"; do kill -TERM "\$p" 2> /dev/null || true; done; }
+cleanup() { for p in "\${helpers[@]}"; do kill -TERM "\$p" 2> /dev/null || true; done; wait 2> /dev/null || true; }
 trap cleanup EXIT
 
 Xvfb -displayfd 1 -screen 0 2560x1440x24 -nolisten tcp > "$work/display" 2> "$work/xvfb.log" &
