@@ -193,8 +193,8 @@ std::optional<QDateTime> AlertCenter::nextWake(const QList<AlertState>& states, 
     using Stage = AlertState::Stage;
     for (const AlertState& state : states) {
         if (state.timerEnd && state.timerEnd->isValid()) {
-            // The tray counts it down by the second; its end is one of those seconds.
-            consider(at + 1000);
+            // The tray counts it down by the second: the next whole second (its end is one of them).
+            consider(at + 1);
         }
         if (!state.due || !state.due->isValid())
             continue;

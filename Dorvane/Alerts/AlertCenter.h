@@ -59,6 +59,8 @@ public:
     std::optional<bool> authorized() const { return m_authorized; }
     const AlertEngine::NextUp& nextUp() const { return m_nextUp; }
     bool running() const { return m_started; }
+    // Milliseconds until the loop's next tick; -1 when none waits.
+    int nextTickIn() const { return m_tickTimer.remainingTime(); }
 
     // Rebuilds the pending system notifications; runs 0.3 s after the last request.
     void reschedule();

@@ -175,7 +175,7 @@ TEST(AlertCenterWake, theNextMomentATickHasSomethingToDo)
         {"next-up takes it in", {state(at(23, 0))}, at(11, 0, 0, 1)},
         {"an alarm rings again", {alarm}, at(10, 3, 0, 1)},
         {"a reminder that stays ringing", {rung}, std::nullopt},
-        {"a running timer counts down", {timer}, at(10, 0, 1)},
+        {"a running timer counts down", {timer}, at(10, 0, 0, 1)},
         {"a paused timer", {paused}, std::nullopt},
         {"the soonest of several", {state(at(15, 0)), state(at(10, 0, 20)), alarm}, at(10, 0, 20)},
     };
@@ -230,6 +230,27 @@ TEST_F(AlertCenterTest, aReminderSetWhileTheLoopSleepsFiresOnTheNextSecond)
     Sticky* sticky = add(QStringLiteral("Call dentist"), at(9, 59));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.calls.isEmpty(); }, 30'000));
     EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + idText(sticky->uuid())});
+}
+
+TEST_F(AlertCenterTest, theLoopSleepsToWhatComesNextAndTicksEverySecondOnlyForACountdown)
+{
+    clock.set(at(10, 0, 0, 200));
+    for (int i = 0; i < 20; ++i)
+        add(QStringLiteral("Water plants"), at(10, 0).addDays(1));
+    Sticky* dentist = add(QStringLiteral("Call dentist"), at(10, 0, 30));
+    centre.start(model);
+    QCoreApplication::processEvents();
+    // Reminders tomorrow and one at 10:00:30: the tick at 10:00:30, not every second before it.
+    EXPECT_NEAR(centre.nextTickIn(), 29'800, 200);
+
+    model.withoutUndo([&] { dentist->setDue(std::nullopt); });
+    centre.tick(Clock::now());
+    // Only tomorrow's: the next whole minute at the latest.
+    EXPECT_NEAR(centre.nextTickIn(), 59'800, 200);
+
+    model.startTimer(*dentist, 5);
+    centre.tick(Clock::now());
+    EXPECT_NEAR(centre.nextTickIn(), 800, 200);
 }
 
 TEST_F(AlertCenterTest, firingTableByEventAndLevel)
