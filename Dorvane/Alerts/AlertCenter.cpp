@@ -113,8 +113,20 @@ void AlertCenter::start(AppModel& model)
             tick(Clock::now());
             scheduleReschedule();
         });
+        // The next-up text shows times of the zone.
         connect(clock, &ClockWatcher::timeZoneChanged, this, &AlertCenter::scheduleReschedule);
     }
+    // A tick between changes reads only what the stickies hold, so any change of them, or of the
+    // list, may bring the next thing to do closer.
+    ModelContext& context = model.context();
+    connect(&context, &ModelContext::objectChanged, this, [this](PersistentObject* object) {
+        if (dynamic_cast<Sticky*>(object))
+            wakeSoon();
+    });
+    connect(&context, &ModelContext::objectInserted, this, &AlertCenter::wakeSoon);
+    connect(&context, &ModelContext::objectRemoved, this, &AlertCenter::wakeSoon);
+    connect(&model, &AppModel::stickiesChanged, this, &AlertCenter::wakeSoon);
+    m_started = true;
     // The first tick runs on the next turn of the event loop.
     m_tickTimer.start(0);
 }
@@ -155,6 +167,64 @@ int AlertCenter::tickDelay(const QDateTime& after)
     return left <= 50 ? 50 : left;
 }
 
+int AlertCenter::wakeDelay(const QDateTime& after, const QDateTime& wake)
+{
+    const int soonest = tickDelay(after);
+    const qint64 from = after.toMSecsSinceEpoch();
+    const qint64 latest = 60'000 - ((from % 60'000) + 60'000) % 60'000;
+    qint64 at = wake.toMSecsSinceEpoch();
+    const qint64 intoSecond = ((at % 1000) + 1000) % 1000;
+    if (intoSecond)
+        at += 1000 - intoSecond;
+    return int(std::clamp<qint64>(at - from, soonest, std::max<qint64>(soonest, latest)));
+}
+
+std::optional<QDateTime> AlertCenter::nextWake(const QList<AlertState>& states, const QDateTime& now)
+{
+    if (!now.isValid())
+        return std::nullopt;
+    const qint64 at = now.toMSecsSinceEpoch();
+    std::optional<qint64> next;
+    const auto consider = [&](qint64 moment) {
+        if (moment > at && (!next || moment < *next))
+            next = moment;
+    };
+    constexpr qint64 minute = 60'000;
+    constexpr qint64 hour = 60 * minute;
+    // Next-up looks this far ahead (AlertEngine::nextUp).
+    constexpr qint64 window = 12 * hour;
+    using Stage = AlertState::Stage;
+    for (const AlertState& state : states) {
+        if (state.timerEnd && state.timerEnd->isValid()) {
+            // The tray counts it down by the second: the next whole second (its end is one of them).
+            consider(at + 1);
+        }
+        if (!state.due || !state.due->isValid())
+            continue;
+        const qint64 due = state.due->toMSecsSinceEpoch();
+        if (state.stage == Stage::fired) {
+            if (state.level == AlertLevel::alarm && state.lastRing && state.lastRing->isValid())
+                consider(state.lastRing->toMSecsSinceEpoch() + qint64(AlertEngine::reRingInterval) * 1000 + 1);
+            continue;
+        }
+        if (state.stage == Stage::pending && state.early)
+            consider(due - qint64(*state.early) * minute);
+        consider(due);
+        // The next-up text: it takes the reminder in 12 hours ahead, shows its time, then its
+        // minutes ahead in the last hour, rounded up.
+        const qint64 ahead = due - at;
+        if (ahead >= window)
+            consider(due - window + 1);
+        else if (ahead >= hour)
+            consider(due - hour + 1);
+        else if (ahead > 0)
+            consider(due - (ahead - 1) / minute * minute);
+    }
+    if (!next)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*next, Qt::UTC);
+}
+
 bool AlertCenter::isWatched(const Sticky& sticky)
 {
     return sticky.value(Sticky::Attr::due).isValid() || sticky.value(Sticky::Attr::timerEnd).isValid()
@@ -163,9 +233,27 @@ bool AlertCenter::isWatched(const Sticky& sticky)
 
 void AlertCenter::loop()
 {
-    // A gone model only skips the tick: the loop keeps running.
     tick(Clock::now());
-    m_tickTimer.start(tickDelay(Clock::now()));
+    // A gone model only skips the tick: the loop keeps running, once a minute.
+    if (!m_tickTimer.isActive())
+        arm(std::nullopt);
+}
+
+void AlertCenter::arm(const std::optional<QDateTime>& wake)
+{
+    if (!m_started)
+        return;
+    const QDateTime now = Clock::now();
+    m_tickTimer.start(wakeDelay(now, wake.value_or(now.addDays(1))));
+}
+
+void AlertCenter::wakeSoon()
+{
+    if (!m_started)
+        return;
+    const int soon = tickDelay(Clock::now());
+    if (!m_tickTimer.isActive() || m_tickTimer.remainingTime() > soon)
+        m_tickTimer.start(soon);
 }
 
 void AlertCenter::tick(const QDateTime& now)
@@ -236,6 +324,17 @@ void AlertCenter::tick(const QDateTime& now)
     }
     if (StatusItemService* items = model.statusItems())
         items->updateNext(m_nextUp);
+
+    // Plan items ring at their start; the states above hold only each plan's next one.
+    std::optional<QDateTime> wake = nextWake(states, now);
+    for (const Sticky* plan : model.planStickies()) {
+        for (const CheckItem& item : plan->items()) {
+            if (item.rang != true && !item.done && item.at && *item.at > now && (!wake || *item.at < *wake))
+                wake = item.at;
+        }
+    }
+    // Whatever the tick wrote has woken it for the next second; this is the one it needs.
+    arm(wake);
 }
 
 void AlertCenter::fire(const AlertEvent& event)
@@ -346,6 +445,8 @@ void AlertCenter::scheduleReschedule()
 {
     // A burst of changes costs one rebuild, after the last of them.
     m_rescheduleTimer.start();
+    // What changed may come due sooner than the tick waits for, or show another next-up text.
+    wakeSoon();
 }
 
 void AlertCenter::refreshAuthorization(std::function<void()> then)

@@ -17,11 +17,14 @@ class Chime;
 class ClockWatcher;
 class Sticky;
 
-// The app's one clock for reminders, timers and timed day-plan items. Once per whole second it
-// runs the alert engine over every watched sticky, writes back what changed and fires what came
-// due: a log line, a card, the chime and, for alarms and finished timers, a shake. It holds the
-// notification permission, clears a sticky's delivered notifications and reveals stickies.
-// Main thread only; it keeps no per-sticky state between ticks.
+// The app's one clock for reminders, timers and timed day-plan items. On whole seconds it runs
+// the alert engine over every watched sticky, writes back what changed and fires what came due: a
+// log line, a card, the chime and, for alarms and finished timers, a shake. It ticks only on the
+// seconds that matter: the first whole second at or after anything fires or the next-up text
+// changes, every second while a timer counts down, at least on every whole minute, and on the
+// next whole second after a sticky or a setting changed. It holds the notification permission,
+// clears a sticky's delivered notifications and reveals stickies. Main thread only; it keeps no
+// per-sticky state between ticks.
 class AlertCenter : public QObject, public AlertService {
     Q_OBJECT
 public:
@@ -55,7 +58,9 @@ public:
     // Whether system notifications may be scheduled; none until first known.
     std::optional<bool> authorized() const { return m_authorized; }
     const AlertEngine::NextUp& nextUp() const { return m_nextUp; }
-    bool running() const { return m_tickTimer.isActive(); }
+    bool running() const { return m_started; }
+    // Milliseconds until the loop's next tick; -1 when none waits.
+    int nextTickIn() const { return m_tickTimer.remainingTime(); }
 
     // Rebuilds the pending system notifications; runs 0.3 s after the last request.
     void reschedule();
@@ -73,6 +78,14 @@ public:
     // millisecond clock reads at most one short, so waking after the full count never lands
     // before the second.
     static int tickDelay(const QDateTime& after);
+    // Milliseconds from `after` to the tick that serves `wake`: the first whole second at or after
+    // it (as a tick every second would have reached it), never sooner than `tickDelay`, at most
+    // to the next whole minute.
+    static int wakeDelay(const QDateTime& after, const QDateTime& wake);
+    // The first moment after `now` at which a tick has something to do for these states (as the
+    // engine left them at `now`): an early warning, a due time, a re-ring, a timer's end or its next
+    // second, or a change of the next-up text; none when nothing lies ahead.
+    static std::optional<QDateTime> nextWake(const QList<AlertState>& states, const QDateTime& now);
     // Has a due time, a running timer or a rung timer: only these go through the engine.
     static bool isWatched(const Sticky& sticky);
     // How long a shaken sticky stays in the model's shaking set.
@@ -85,6 +98,10 @@ Q_SIGNALS:
 
 private:
     void loop();
+    // Waits for the tick that `wake` needs (at the latest the next whole minute).
+    void arm(const std::optional<QDateTime>& wake);
+    // Something the tick reads changed: ticks on the next whole second unless it will sooner.
+    void wakeSoon();
     void fire(const AlertEvent& event);
     void firePlanItems(const QDateTime& now);
     QList<AlertState> planNextUpStates(const QDateTime& now) const;
@@ -98,6 +115,7 @@ private:
     QPointer<AppModel> m_model;
     QTimer m_tickTimer;
     QTimer m_rescheduleTimer;
+    bool m_started = false;
     std::optional<bool> m_authorized;
     AlertEngine::NextUp m_nextUp;
     // The running rebuild's number and what it has still to add.

@@ -7,6 +7,7 @@
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
 #include "UI/FlowRow.h"
+#include "UI/MinuteTick.h"
 #include "UI/StickyChips.h"
 #include "UI/StickyWatch.h"
 
@@ -14,6 +15,7 @@
 #include <QLayout>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,6 +93,35 @@ bool StickyFooter::fastRefresh(const Sticky& sticky, const QDateTime& now)
     return false;
 }
 
+std::optional<QDateTime> StickyFooter::nextChange(const Sticky& sticky, const QDateTime& now)
+{
+    const qint64 at = now.toMSecsSinceEpoch();
+    std::optional<qint64> next;
+    const auto consider = [&](qint64 moment) {
+        if (moment > at && (!next || moment < *next))
+            next = moment;
+    };
+    // The countdown shows whole seconds left, rounded up: one less from each whole second before the end.
+    if (const std::optional<QDateTime> end = sticky.timerEnd(); end && end->isValid()) {
+        const qint64 left = end->toMSecsSinceEpoch() - at;
+        if (left > 0)
+            consider(end->toMSecsSinceEpoch() - (left - 1) / 1000 * 1000);
+    }
+    // Within the hour the reminder shows whole minutes ahead, rounded up, and at its time turns late.
+    if (const std::optional<QDateTime> due = sticky.due(); due && due->isValid()) {
+        const qint64 ahead = due->toMSecsSinceEpoch() - at;
+        if (ahead > 0 && ahead < nearDueSeconds * 1000)
+            consider(due->toMSecsSinceEpoch() - (ahead - 1) / 60'000 * 60'000);
+        else if (ahead >= nearDueSeconds * 1000)
+            consider(due->toMSecsSinceEpoch() - nearDueSeconds * 1000 + 1);
+    }
+    if (!next)
+        return std::nullopt;
+    // On the whole second, with the alert tick that moves the tray's countdown: one wake-up for both.
+    const qint64 intoSecond = ((*next % 1000) + 1000) % 1000;
+    return QDateTime::fromMSecsSinceEpoch(intoSecond ? *next - intoSecond + 1000 : *next, Qt::UTC);
+}
+
 void StickyFooter::scheduleRebuild()
 {
     // One rebuild for all the fields one change writes.
@@ -113,18 +144,45 @@ void StickyFooter::rebuild()
         updateGeometry();
     }
     const QDateTime now = Clock::now();
-    // A footer that shows chips keeps its slow tick even when nothing in it moves with the time.
+    // A footer that shows chips keeps the minute tick even when nothing in it moves with the time.
     if (!shows) {
+        m_fast = false;
         m_timeline.stop();
+        disconnect(m_minute);
+        m_minute = {};
     } else {
-        const int interval = fastRefresh(*sticky, now) ? fastMs : slowMs;
-        if (!m_timeline.isActive() || m_timelineMs != interval) {
-            m_timelineMs = interval;
-            m_timeline.start(interval, Qt::CoarseTimer, this);
-        }
+        m_fast = fastRefresh(*sticky, now);
+        if (!m_minute)
+            m_minute = MinuteTick::shared().join(this, [this] { chips(Clock::now()); });
+        if (m_fast)
+            armNextChange(*sticky, now);
+        else
+            m_timeline.stop();
     }
     applyInk();
     chips(now);
+}
+
+void StickyFooter::armNextChange(const Sticky& sticky, const QDateTime& now)
+{
+    const std::optional<QDateTime> next = nextChange(sticky, now);
+    if (!next) {
+        m_timeline.stop();
+        return;
+    }
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(*next), 1, nearDueSeconds * 1000);
+    m_timeline.start(int(wait), Qt::PreciseTimer, this);
+}
+
+void StickyFooter::refresh()
+{
+    const QDateTime now = Clock::now();
+    chips(now);
+    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    if (sticky && m_fast)
+        armNextChange(*sticky, now);
+    else
+        m_timeline.stop();
 }
 
 void StickyFooter::ensureChips(const Sticky& sticky)
@@ -286,7 +344,7 @@ void StickyFooter::changeEvent(QEvent* event)
 void StickyFooter::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_timeline.timerId()) {
-        chips(Clock::now());
+        refresh();
         return;
     }
     QWidget::timerEvent(event);

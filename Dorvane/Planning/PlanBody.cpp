@@ -18,6 +18,7 @@
 #include "UI/FloatingPanel.h"
 #include "UI/Icons.h"
 #include "UI/InkCheck.h"
+#include "UI/MinuteTick.h"
 #include "UI/PanelUI.h"
 #include "UI/RowOrder.h"
 #include "UI/RowTextField.h"
@@ -285,8 +286,6 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     connect(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace, this, &PlanBody::emptyRowBackspace);
     followFocusRequests(ui, m_editor, [editor = m_editor] { editor->focusLast(); });
 
-    m_timer.setInterval(refreshMs);
-    connect(&m_timer, &QTimer::timeout, this, &PlanBody::refresh);
     refresh();
     applyColours();
 }
@@ -647,7 +646,8 @@ void PlanBody::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
-    m_timer.start();
+    if (!m_minute)
+        m_minute = MinuteTick::shared().join(this, [this] { refresh(); });
 }
 
 void PlanBody::hideEvent(QHideEvent* event)
@@ -655,7 +655,8 @@ void PlanBody::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
-    m_timer.stop();
+    disconnect(m_minute);
+    m_minute = {};
     // Leaving the screen writes what was typed, and the row lets go of the keyboard with it: back on
     // screen, no row is left in the middle of an edit without its line.
     m_editor->commitAllDrafts();

@@ -25,12 +25,12 @@ class SymbolLabel;
 // The body of a day-plan sticky: the day's name with the calendar switch, the day's all-day
 // events, then the plan's rows laid out in time among the day's meetings with free gaps and the
 // now line, and under them what comes next and whether more is planned than the working day still
-// holds. It is drawn again every 30 seconds and whenever the sticky, the calendar feed or the
-// editing changes; rows are kept by identity, so a row being typed into keeps its keyboard.
+// holds. It is drawn again on every whole minute while it shows (the desk's one minute tick) and
+// whenever the sticky, the calendar feed or the editing changes; rows are kept by identity, so a row being typed into keeps its keyboard.
 class PlanBody : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int refreshMs = 30'000;
+    static constexpr int refreshMs = 60'000;
     // Events beyond these get no row of their own but a "+N more" row after the timeline.
     static constexpr int maxEventRows = 40;
     static constexpr int maxAllDayRows = 6;
@@ -51,7 +51,7 @@ public:
     PlanItemRow* itemRow(const QUuid& id) const;
     SymbolLabel* nextLine() const { return m_next; }
     SymbolLabel* overLine() const { return m_over; }
-    int refreshInterval() const { return m_timer.interval(); }
+    int refreshInterval() const { return refreshMs; }
 
     // Reads the sticky, the feed and the clock again and draws what changed.
     void refresh();
@@ -106,7 +106,8 @@ private:
     QWidget* m_summary;
     SymbolLabel* m_next;
     SymbolLabel* m_over;
-    QTimer m_timer;
+    // To the minute tick while the body shows.
+    QMetaObject::Connection m_minute;
     bool m_refreshing = false;
     bool m_again = false;
     bool m_dying = false;

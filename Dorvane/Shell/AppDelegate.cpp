@@ -22,6 +22,7 @@
 #include "Store/Prefs.h"
 #include "Store/UndoManager.h"
 #include "UI/AccessibilityOptions.h"
+#include "UI/MinuteTick.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,11 +132,15 @@ void AppDelegate::launch()
     delete m_ticker;
     m_ticker = new QTimer(this);
     m_ticker->setInterval(kMaintenanceIntervalMs);
+    m_ticker->setTimerType(Qt::PreciseTimer);
     connect(m_ticker, &QTimer::timeout, this, [this] {
         if (m_services.routines)
             m_services.routines->runMaintenance(Clock::now());
     });
     m_ticker->start();
+    // Restarted on the whole minute, where the desk's minute texts and the alert loop wake too:
+    // one wake-up a minute for all of them.
+    QTimer::singleShot(MinuteTick::delay(Clock::now()), Qt::PreciseTimer, m_ticker, qOverload<>(&QTimer::start));
     if (m_services.routines)
         m_services.routines->runMaintenance(Clock::now());
 

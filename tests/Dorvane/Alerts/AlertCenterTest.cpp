@@ -137,6 +137,64 @@ TEST(AlertCenterDelay, wakesJustAfterTheNextWholeSecondAndNeverWithin50ms)
     }
 }
 
+// Between ticks nothing fires and next-up shows the same text; the loop sleeps up to the first
+// moment either changes.
+TEST(AlertCenterWake, theNextMomentATickHasSomethingToDo)
+{
+    using Stage = AlertState::Stage;
+    const auto state = [](std::optional<QDateTime> due, Stage stage = Stage::pending,
+                          AlertLevel level = AlertLevel::banner) {
+        AlertState s(QUuid::createUuid(), QStringLiteral("Call"));
+        s.due = due;
+        s.level = level;
+        s.stage = stage;
+        return s;
+    };
+    AlertState early = state(at(12, 0));
+    early.early = 90;
+    AlertState alarm = state(at(10, 0), Stage::fired, AlertLevel::alarm);
+    alarm.lastRing = at(9, 58);
+    AlertState rung = state(at(9, 0), Stage::fired, AlertLevel::stays);
+    rung.lastRing = at(9, 0);
+    AlertState timer;
+    timer.timerTotal = 300;
+    timer.timerEnd = at(10, 4, 30, 500);
+    AlertState paused;
+    paused.timerTotal = 300;
+    paused.timerLeft = 120;
+    const struct {
+        const char* name;
+        QList<AlertState> states;
+        std::optional<QDateTime> wake;
+    } table[] = {
+        {"nothing", {}, std::nullopt},
+        {"minutes ahead change", {state(at(10, 10))}, at(10, 1)},
+        {"due within the minute", {state(at(10, 0, 30))}, at(10, 0, 30)},
+        {"an early warning before next-up's hour", {early}, at(10, 30)},
+        {"next-up turns to minutes ahead", {state(at(11, 0, 30))}, at(10, 0, 30, 1)},
+        {"next-up takes it in", {state(at(23, 0))}, at(11, 0, 0, 1)},
+        {"an alarm rings again", {alarm}, at(10, 3, 0, 1)},
+        {"a reminder that stays ringing", {rung}, std::nullopt},
+        {"a running timer counts down", {timer}, at(10, 0, 0, 1)},
+        {"a paused timer", {paused}, std::nullopt},
+        {"the soonest of several", {state(at(15, 0)), state(at(10, 0, 20)), alarm}, at(10, 0, 20)},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AlertCenter::nextWake(row.states, kAtTen), row.wake);
+    }
+
+    // The wake is served on the first whole second at or after it, at the latest on the minute.
+    const QDateTime after = at(10, 0, 0, 200);
+    const struct {
+        QDateTime wake;
+        int delay;
+    } delays[] = {{at(10, 0, 30, 500), 30'800}, {at(10, 0, 30), 29'800}, {at(10, 0, 0, 210), 800},
+                  {at(10, 5), 59'800}, {at(9, 0), 800}};
+    for (const auto& row : delays)
+        EXPECT_EQ(AlertCenter::wakeDelay(after, row.wake), row.delay) << qPrintable(row.wake.toString(Qt::ISODateWithMs));
+}
+
 TEST_F(AlertCenterTest, aReminderFiresOnTheFirstTickAtItsDueTimeNeverBefore)
 {
     clock.set(at(9, 59));
@@ -159,6 +217,40 @@ TEST_F(AlertCenterTest, aReminderFiresOnTheFirstTickAtItsDueTimeNeverBefore)
     // The next second does not ring again.
     tickAt(kAtTen.addSecs(1));
     EXPECT_EQ(chime.played, QList<int>{1});
+}
+
+TEST_F(AlertCenterTest, aReminderSetWhileTheLoopSleepsFiresOnTheNextSecond)
+{
+    // Nothing to watch: the loop sleeps to the next whole minute, a minute away.
+    clock.set(at(9, 59));
+    centre.start(model);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel.calls.isEmpty());
+
+    Sticky* sticky = add(QStringLiteral("Call dentist"), at(9, 59));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.calls.isEmpty(); }, 30'000));
+    EXPECT_EQ(panel.calls, QStringList{QStringLiteral("due:") + idText(sticky->uuid())});
+}
+
+TEST_F(AlertCenterTest, theLoopSleepsToWhatComesNextAndTicksEverySecondOnlyForACountdown)
+{
+    clock.set(at(10, 0, 0, 200));
+    for (int i = 0; i < 20; ++i)
+        add(QStringLiteral("Water plants"), at(10, 0).addDays(1));
+    Sticky* dentist = add(QStringLiteral("Call dentist"), at(10, 0, 30));
+    centre.start(model);
+    QCoreApplication::processEvents();
+    // Reminders tomorrow and one at 10:00:30: the tick at 10:00:30, not every second before it.
+    EXPECT_NEAR(centre.nextTickIn(), 29'800, 200);
+
+    model.withoutUndo([&] { dentist->setDue(std::nullopt); });
+    centre.tick(Clock::now());
+    // Only tomorrow's: the next whole minute at the latest.
+    EXPECT_NEAR(centre.nextTickIn(), 59'800, 200);
+
+    model.startTimer(*dentist, 5);
+    centre.tick(Clock::now());
+    EXPECT_NEAR(centre.nextTickIn(), 800, 200);
 }
 
 TEST_F(AlertCenterTest, firingTableByEventAndLevel)

@@ -8,6 +8,7 @@
 #include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
+#include "UI/MinuteTick.h"
 #include "UI/StickyChips.h"
 #include "UI/StickyView.h"
 #include "UI/Theme.h"
@@ -145,6 +146,52 @@ TEST_F(StickyFooterTest, aRunningTimerMovesWithTheClockOnTheFootersOwnTick)
     clock.set(now.addSecs(65));
     EXPECT_TRUE(QTest::qWaitFor([&] { return chip->current() != before; }, StickyFooter::fastMs * 5));
     EXPECT_EQ(chip->current(), TimerChip::look(s, now.addSecs(65)));
+}
+
+// The footer wakes at the first whole second at or after its chips' next change: the chips
+// there differ from now's, and a second earlier they were still now's.
+TEST_F(StickyFooterTest, wakesOnlyForTheNextChangeOfItsCountdownOrMinutesAhead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Sticky&)> fill;
+        std::optional<QDateTime> next;
+    };
+    const Case cases[] = {
+        {"a timer on a whole second", [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addSecs(600)); },
+         now.addSecs(1)},
+        {"a timer between seconds", [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addMSecs(600'500)); },
+         now.addSecs(1)},
+        {"due in 10 minutes", [&](Sticky& s) { s.setDue(now.addSecs(600)); }, now.addSecs(60)},
+        {"due in 90 seconds", [&](Sticky& s) { s.setDue(now.addSecs(90)); }, now.addSecs(30)},
+        {"due in 30.5 seconds", [&](Sticky& s) { s.setDue(now.addMSecs(30'500)); }, now.addSecs(31)},
+        {"due in 61 minutes", [&](Sticky& s) { s.setDue(now.addSecs(61 * 60)); }, now.addSecs(61)},
+        // Only midnight changes these: the minute tick is enough.
+        {"30 minutes overdue", [&](Sticky& s) { s.setDue(now.addSecs(-30 * 60)); }, std::nullopt},
+        {"a paused timer", [](Sticky& s) { s.setTimerTotal(600); s.setTimerLeft(300); }, std::nullopt},
+        {"a tag", [](Sticky& s) { s.setTag(QStringLiteral("home")); }, std::nullopt},
+    };
+    const auto shown = [this](const Sticky& s, const QDateTime& at) {
+        return std::make_pair(ReminderChip::look(s, at, model.calendar()), TimerChip::look(s, at));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sticky& s = add(StickyKind::text, c.fill);
+        const std::optional<QDateTime> next = StickyFooter::nextChange(s, now);
+        EXPECT_EQ(next, c.next);
+        if (!next)
+            continue;
+        EXPECT_NE(shown(s, *next), shown(s, now));
+        if (next->addSecs(-1) > now)
+            EXPECT_EQ(shown(s, next->addSecs(-1)), shown(s, now));
+    }
+}
+
+TEST(MinuteTickDelay, reachesTheNextWholeMinute)
+{
+    const QDateTime minute(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC);
+    for (const auto& [ms, delay] : {std::pair{0, 60'000}, {1, 59'999}, {30'000, 30'000}, {59'999, 1}})
+        EXPECT_EQ(MinuteTick::delay(minute.addMSecs(ms)), delay) << ms;
 }
 
 TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
