@@ -327,7 +327,7 @@ void AlertCenter::tick(const QDateTime& now)
 
     // Plan items ring at their start; the states above hold only each plan's next one.
     std::optional<QDateTime> wake = nextWake(states, now);
-    for (const Sticky* plan : model.planStickies()) {
+    for (const Sticky* plan : model.planOps().planStickies()) {
         for (const CheckItem& item : plan->items()) {
             if (item.rang != true && !item.done && item.at && *item.at > now && (!wake || *item.at < *wake))
                 wake = item.at;
