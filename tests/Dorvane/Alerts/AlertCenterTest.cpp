@@ -248,7 +248,7 @@ TEST_F(AlertCenterTest, theLoopSleepsToWhatComesNextAndTicksEverySecondOnlyForAC
     // Only tomorrow's: the next whole minute at the latest.
     EXPECT_NEAR(centre.nextTickIn(), 59'800, 200);
 
-    model.startTimer(*dentist, 5);
+    model.reminderOps().startTimer(*dentist, 5);
     centre.tick(Clock::now());
     EXPECT_NEAR(centre.nextTickIn(), 800, 200);
 }
