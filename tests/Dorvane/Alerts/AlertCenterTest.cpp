@@ -6,6 +6,7 @@
 #include "TestTime.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Model/ReminderOps.h"
 #include "Model/StatusItemService.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
