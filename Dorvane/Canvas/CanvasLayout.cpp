@@ -39,7 +39,21 @@ QPointF Slots::next()
     }
 }
 
-QList<CanvasCard> cards(const AppModel& model)
+QString Snippets::of(const Note& note)
+{
+    const UuidKey id = note.uuid();
+    std::optional<QByteArray> blocks = note.blocksData();
+    if (const auto kept = m_entries.constFind(id); kept != m_entries.cend() && kept->blocks == blocks)
+        return m_asked.insert(id, *kept)->snippet;
+    return m_asked.insert(id, Entry{std::move(blocks), note.snippet()})->snippet;
+}
+
+void Snippets::sweep()
+{
+    m_entries = std::exchange(m_asked, {});
+}
+
+QList<CanvasCard> cards(const AppModel& model, Snippets* snippets)
 {
     QList<const Note*> notes;
     for (const Note* note : model.notes()) {
@@ -73,9 +87,14 @@ QList<CanvasCard> cards(const AppModel& model)
         card.origin = place ? *place : free.next();
         card.isNote = true;
         card.title = note->title().isEmpty() ? QStringLiteral("Untitled") : note->title();
-        card.snippet = model.isNoteLocked(*note) ? QStringLiteral("Locked") : note->snippet();
+        if (model.isNoteLocked(*note))
+            card.snippet = QStringLiteral("Locked");
+        else
+            card.snippet = snippets ? snippets->of(*note) : note->snippet();
         result.append(std::move(card));
     }
+    if (snippets)
+        snippets->sweep();
     for (const Sticky* sticky : stickies) {
         CanvasCard card;
         card.id = sticky->uuid();
