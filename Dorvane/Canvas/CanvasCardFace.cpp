@@ -3,6 +3,7 @@
 #include "UI/Icons.h"
 #include "UI/StickyShadow.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,7 +82,7 @@ qreal lineHeight(const QFont& font)
     return QFontMetricsF(font).lineSpacing();
 }
 
-Layout layOut(const CardFace& face)
+Layout laidOut(const CardFace& face)
 {
     Layout layout{wrapped(face.title, titleFont(), 2), wrapped(face.snippet, snippetFont(), 3), 0};
     QList<qreal> rows;
@@ -95,6 +96,23 @@ Layout layOut(const CardFace& face)
     for (qreal row : rows)
         height += row;
     layout.height = height;
+    return layout;
+}
+
+// The lines of a face, kept per text: wrapping the texts costs more than drawing them, and each
+// zoom draws every face again from the same lines. Faces are laid out on the main thread only.
+Layout layOut(const CardFace& face)
+{
+    static QCache<QString, Layout> kept(8192);
+    QString key = face.title;
+    key += QChar(face.isNote ? u'n' : u's');
+    key += face.snippet;
+    // The texts' lengths keep two faces that split one text differently apart.
+    key += QString::number(face.title.size());
+    if (const Layout* layout = kept.object(key))
+        return *layout;
+    Layout layout = laidOut(face);
+    kept.insert(key, new Layout(layout));
     return layout;
 }
 
