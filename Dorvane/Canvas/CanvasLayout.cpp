@@ -41,16 +41,24 @@ QPointF Slots::next()
 
 QString Snippets::of(const Note& note)
 {
-    const UuidKey id = note.uuid();
+    Entry& entry = m_entries[note.uuid()];
+    if (entry.round != m_round)
+        ++m_asked;
     std::optional<QByteArray> blocks = note.blocksData();
-    if (const auto kept = m_entries.constFind(id); kept != m_entries.cend() && kept->blocks == blocks)
-        return m_asked.insert(id, *kept)->snippet;
-    return m_asked.insert(id, Entry{std::move(blocks), note.snippet()})->snippet;
+    if (entry.round == 0 || entry.blocks != blocks) {
+        entry.blocks = std::move(blocks);
+        entry.snippet = note.snippet();
+    }
+    entry.round = m_round;
+    return entry.snippet;
 }
 
 void Snippets::sweep()
 {
-    m_entries = std::exchange(m_asked, {});
+    if (m_entries.size() > m_asked)
+        m_entries.removeIf([this](const auto& entry) { return entry.value().round != m_round; });
+    ++m_round;
+    m_asked = 0;
 }
 
 QList<CanvasCard> cards(const AppModel& model, Snippets* snippets)

@@ -55,9 +55,12 @@ private:
     struct Entry {
         std::optional<QByteArray> blocks;
         QString snippet;
+        // The round of derivation it was last asked for in.
+        quint64 round = 0;
     };
     UuidHash<Entry> m_entries;
-    UuidHash<Entry> m_asked;
+    quint64 m_round = 1;
+    qsizetype m_asked = 0;
 };
 
 // Every note and then every non-sketch sticky that is not hidden from the canvas, in the model's
