@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -99,16 +100,25 @@ Layout laidOut(const CardFace& face)
     return layout;
 }
 
+// What a face's lines depend on.
+struct LayoutKey {
+    bool isNote = true;
+    QString title;
+    QString snippet;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.isNote, key.title, key.snippet);
+}
+
 // The lines of a face, kept per text: wrapping the texts costs more than drawing them, and each
 // zoom draws every face again from the same lines. Faces are laid out on the main thread only.
 Layout layOut(const CardFace& face)
 {
-    static QCache<QString, Layout> kept(8192);
-    QString key = face.title;
-    key += QChar(face.isNote ? u'n' : u's');
-    key += face.snippet;
-    // The texts' lengths keep two faces that split one text differently apart.
-    key += QString::number(face.title.size());
+    static QCache<LayoutKey, Layout> kept(8192);
+    const LayoutKey key{face.isNote, face.title, face.snippet};
     if (const Layout* layout = kept.object(key))
         return *layout;
     Layout layout = laidOut(face);
