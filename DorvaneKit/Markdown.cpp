@@ -11,34 +11,14 @@ namespace Markdown {
 namespace {
 
 // Compiled once for the process; the references stay valid.
-const Regex& todoLine()
-{
-    static const Regex& rx = cachedRegex(QStringLiteral(R"(^[-*+]\s+\[([ xX])\]\s?(.*)$)"));
-    return rx;
-}
-const Regex& headingMarks()
-{
-    static const Regex& rx = cachedRegex(QStringLiteral(R"(^#+\s)"));
-    return rx;
-}
 const Regex& calloutLine()
 {
     static const Regex& rx = cachedRegex(QStringLiteral(R"(^>\s*\[!\w+\]\s?(.*)$)"));
     return rx;
 }
-const Regex& quoteMark()
-{
-    static const Regex& rx = cachedRegex(QStringLiteral(R"(^>\s?)"));
-    return rx;
-}
 const Regex& databaseLine()
 {
     static const Regex& rx = cachedRegex(QStringLiteral(R"(^<!-- database:([0-9A-Fa-f-]*) view:(\w+) -->$)"));
-    return rx;
-}
-const Regex& bulletLine()
-{
-    static const Regex& rx = cachedRegex(QStringLiteral(R"(^[-*+]\s+(.*)$)"));
     return rx;
 }
 const Regex& wikiLink()
@@ -67,9 +47,27 @@ bool isNewline(QChar c)
     return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
+// Where the line from `from` on ends: at its line break, or at the text's end; and whether it
+// holds a tab.
+qsizetype lineEnd(QStringView text, qsizetype from, bool& tab)
+{
+    tab = false;
+    // Most characters lie between the C0 controls and NEL: one comparison each.
+    const auto found = std::find_if(text.begin() + from, text.end(), [&tab](QChar c) {
+        if (char16_t(c.unicode() - 0x0E) < 0x85 - 0x0E)
+            return false;
+        tab = tab || c == u'\t';
+        return isNewline(c);
+    });
+    return found - text.begin();
+}
+
 bool isHorizontalSpace(QChar c)
 {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    // The only such ASCII characters; the category costs a table look-up.
+    if (c.unicode() < 0x80)
+        return c == u' ' || c == u'\t';
+    return c.category() == QChar::Separator_Space;
 }
 
 QStringView trimmedHorizontally(QStringView line)
@@ -106,7 +104,7 @@ QString replaceWithGroup(const Regex& rx, const QString& text, int group)
 
 // The pattern admits only hex digits and dashes; a UUID also needs the canonical dash
 // positions. The nil UUID is a valid identifier here.
-std::optional<QUuid> uuidFromText(const QString& text)
+std::optional<QUuid> uuidFromText(QStringView text)
 {
     if (text.size() != 36)
         return std::nullopt;
@@ -175,65 +173,217 @@ QString render(const QString& title, const QList<BlockData>& blocks)
     return out;
 }
 
+namespace {
+
+// The rules below read a line by hand: one ICU match per line cost more than all the rest of a
+// parse. Each keeps its pattern's meaning exactly: within a line (tabs already replaced, no line
+// breaks) ICU's \s is a horizontal space, and \w is read by hand for ASCII only; a line with other
+// characters where \w is asked for goes to the pattern itself.
+
+bool isHexDigit(char16_t u)
+{
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+bool isAsciiWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
+// The end of the run of \w from `at` on; none when a character is not ASCII, so \w is the pattern's
+// to answer.
+std::optional<qsizetype> asciiWordRunEnd(QStringView t, qsizetype at)
+{
+    while (at < t.size() && isAsciiWordChar(t[at]))
+        ++at;
+    if (at < t.size() && t[at].unicode() >= 0x80)
+        return std::nullopt;
+    return at;
+}
+
+qsizetype skipSpaces(QStringView t, qsizetype at)
+{
+    while (at < t.size() && isHorizontalSpace(t[at]))
+        ++at;
+    return at;
+}
+
+// Past one optional space.
+qsizetype skipSpace(QStringView t, qsizetype at)
+{
+    return at < t.size() && isHorizontalSpace(t[at]) ? at + 1 : at;
+}
+
+// ^[-*+]\s+\[([ xX])\]\s?(.*)$ on a line that starts with a list mark: whether it is done, and where
+// its text starts.
+std::optional<std::pair<bool, qsizetype>> todoAt(QStringView t)
+{
+    const qsizetype box = skipSpaces(t, 1);
+    if (box == 1 || box + 2 >= t.size() || t[box] != u'[' || t[box + 2] != u']')
+        return std::nullopt;
+    const QChar mark = t[box + 1];
+    if (mark != u' ' && mark != u'x' && mark != u'X')
+        return std::nullopt;
+    return std::pair{mark != u' ', skipSpace(t, box + 3)};
+}
+
+// ^[-*+]\s+(.*)$ on a line that starts with a list mark: where its text starts.
+std::optional<qsizetype> bulletAt(QStringView t)
+{
+    const qsizetype text = skipSpaces(t, 1);
+    if (text == 1)
+        return std::nullopt;
+    return text;
+}
+
+// Where a pattern's group lies in the line it was run over; the line's offsets are the view's.
+QStringView groupOf(QStringView t, const Regex::Match& match, int group)
+{
+    if (!match.has(group))
+        return {};
+    const auto [start, end] = *match.groups[group];
+    return t.sliced(start, end - start);
+}
+
+// ^>\s*\[!\w+\]\s?(.*)$ on a line that starts with ">": its text.
+std::optional<QStringView> calloutText(QStringView t)
+{
+    const qsizetype open = skipSpaces(t, 1);
+    if (!t.sliced(open).startsWith(u"[!"))
+        return std::nullopt;
+    const auto label = asciiWordRunEnd(t, open + 2);
+    if (!label) {
+        const auto match = calloutLine().firstMatch(t.toString());
+        return match ? std::optional(groupOf(t, *match, 1)) : std::nullopt;
+    }
+    if (*label == open + 2 || *label >= t.size() || t[*label] != u']')
+        return std::nullopt;
+    return t.sliced(skipSpace(t, *label + 1));
+}
+
+struct DatabaseLine {
+    QStringView id;
+    QStringView view;
+};
+
+// ^<!-- database:([0-9A-Fa-f-]*) view:(\w+) -->$
+std::optional<DatabaseLine> databaseLineOf(QStringView t)
+{
+    static constexpr QStringView head = u"<!-- database:";
+    static constexpr QStringView viewKey = u" view:";
+    static constexpr QStringView tail = u" -->";
+    if (!t.startsWith(head))
+        return std::nullopt;
+    qsizetype at = head.size();
+    while (at < t.size() && (isHexDigit(t[at].unicode()) || t[at] == u'-'))
+        ++at;
+    const QStringView id = t.sliced(head.size(), at - head.size());
+    if (!t.sliced(at).startsWith(viewKey))
+        return std::nullopt;
+    at += viewKey.size();
+    const auto viewEnd = asciiWordRunEnd(t, at);
+    if (!viewEnd) {
+        const auto match = databaseLine().firstMatch(t.toString());
+        if (!match)
+            return std::nullopt;
+        return DatabaseLine{groupOf(t, *match, 1), groupOf(t, *match, 2)};
+    }
+    if (*viewEnd == at || t.sliced(*viewEnd) != tail)
+        return std::nullopt;
+    return DatabaseLine{id, t.sliced(at, *viewEnd - at)};
+}
+
+// The block of a line without its spaces at either end (never empty), or none for the title line,
+// which it takes while there is none yet.
+std::optional<BlockData> blockOf(QStringView t, int leadingSpaces, std::optional<QString>& title)
+{
+    // The first character tells which rules may apply; they are tried in a fixed order.
+    switch (t.front().unicode()) {
+    case u'#':
+        if (!title && t.startsWith(u"# ")) {
+            title = t.sliced(2).toString();
+            return std::nullopt;
+        }
+        if (t.startsWith(u"### "))
+            return block(BlockKind::subheading, t.sliced(4).toString());
+        // ^#+\s: the run of marks is the one or two tested here, then their space.
+        if (t.startsWith(u"## "))
+            return block(BlockKind::heading, t.sliced(3).toString());
+        if (t.startsWith(u"# "))
+            return block(BlockKind::heading, t.sliced(2).toString());
+        break;
+    case u'-':
+    case u'*':
+    case u'+':
+        if (const auto todo = todoAt(t)) {
+            BlockData row = block(BlockKind::todo, t.sliced(todo->second).toString());
+            row.done = todo->first;
+            row.indent = leadingSpaces >= 6 ? 3 : leadingSpaces / 2;
+            return row;
+        }
+        if (t == u"---" || t == u"***")
+            return block(BlockKind::divider);
+        if (const auto bullet = bulletAt(t))
+            return block(BlockKind::paragraph, QStringLiteral("• ") + t.sliced(*bullet));
+        break;
+    case u'>':
+        if (const auto callout = calloutText(t))
+            return block(BlockKind::callout, callout->toString());
+        // ^>\s?
+        return block(BlockKind::quote, t.sliced(skipSpace(t, 1)).toString());
+    case u'<':
+        if (const auto database = databaseLineOf(t)) {
+            BlockData row = block(BlockKind::database);
+            row.databaseID = uuidFromText(database->id);
+            row.databaseView = database->view.toString();
+            return row;
+        }
+        if (t.startsWith(u"<!-- drawing:"))
+            return block(BlockKind::drawing);
+        break;
+    }
+    return block(BlockKind::paragraph, t.toString());
+}
+
+} // namespace
+
 Document parse(const QString& text)
 {
     Document document;
-    bool titleTaken = false;
+    std::optional<QString> title;
     const QStringView all(text);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i <= all.size(); ++i) {
-        if (i < all.size() && !isNewline(all[i]))
-            continue;
-        QString line = all.mid(lineStart, i - lineStart).toString();
-        lineStart = i + 1;
+    // Only a line with a tab is copied, to spell each tab as two spaces.
+    QString tabbed;
+    bool tab = false;
+    qsizetype lines = 0;
+    for (qsizetype lineStart = 0; lineStart <= all.size(); ++lines)
+        lineStart = lineEnd(all, lineStart, tab) + 1;
+    // At most a block a line: the list is never copied as it grows.
+    document.blocks.reserve(lines);
+    for (qsizetype lineStart = 0; lineStart <= all.size();) {
+        const qsizetype end = lineEnd(all, lineStart, tab);
+        QStringView line = all.sliced(lineStart, end - lineStart);
+        lineStart = end + 1;
 
-        if (line.contains(QLatin1Char('\t')))
-            line.replace(QLatin1Char('\t'), QLatin1String("  "));
+        if (tab) {
+            tabbed = line.toString();
+            tabbed.replace(u'\t', QLatin1String("  "));
+            line = tabbed;
+        }
         int leadingSpaces = 0;
-        while (leadingSpaces < line.size() && line[leadingSpaces] == QLatin1Char(' '))
+        while (leadingSpaces < line.size() && line[leadingSpaces] == u' ')
             ++leadingSpaces;
-        const QString t = trimmedHorizontally(line).toString();
+        const QStringView t = trimmedHorizontally(line);
         if (t.isEmpty())
             continue;
-
-        // Cheap first-character guards spare the anchored patterns on lines they cannot match.
-        const QChar first = t.front();
-        const bool listMark = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('+');
-        std::optional<Regex::Match> todo, callout, database, bullet;
-
-        if (!titleTaken && t.startsWith(QLatin1String("# "))) {
-            document.title = t.mid(2);
-            titleTaken = true;
-        } else if (listMark && (todo = todoLine().firstMatch(t))) {
-            BlockData row = block(BlockKind::todo, todo->text(t, 2));
-            row.done = todo->text(t, 1).toLower() == QLatin1String("x");
-            row.indent = leadingSpaces >= 6 ? 3 : leadingSpaces / 2;
-            document.blocks.append(std::move(row));
-        } else if (t.startsWith(QLatin1String("### "))) {
-            document.blocks.append(block(BlockKind::subheading, t.mid(4)));
-        } else if (t.startsWith(QLatin1String("## ")) || t.startsWith(QLatin1String("# "))) {
-            document.blocks.append(block(BlockKind::heading, headingMarks().replaceFirst(t, QString())));
-        } else if (t == QLatin1String("---") || t == QLatin1String("***")) {
-            document.blocks.append(block(BlockKind::divider));
-        } else if (first == QLatin1Char('>') && (callout = calloutLine().firstMatch(t))) {
-            document.blocks.append(block(BlockKind::callout, callout->text(t, 1)));
-        } else if (t.startsWith(QLatin1Char('>'))) {
-            document.blocks.append(block(BlockKind::quote, quoteMark().replaceFirst(t, QString())));
-        } else if (first == QLatin1Char('<') && (database = databaseLine().firstMatch(t))) {
-            BlockData row = block(BlockKind::database);
-            row.databaseID = uuidFromText(database->text(t, 1));
-            row.databaseView = database->text(t, 2);
-            document.blocks.append(std::move(row));
-        } else if (t.startsWith(QLatin1String("<!-- drawing:"))) {
-            document.blocks.append(block(BlockKind::drawing));
-        } else if (listMark && (bullet = bulletLine().firstMatch(t))) {
-            document.blocks.append(block(BlockKind::paragraph, QStringLiteral("• ") + bullet->text(t, 1)));
-        } else {
-            document.blocks.append(block(BlockKind::paragraph, t));
-        }
+        if (std::optional<BlockData> block = blockOf(t, leadingSpaces, title))
+            document.blocks.append(std::move(*block));
     }
 
-    if (!titleTaken)
+    if (title)
+        document.title = std::move(*title);
+    else
         document.title = document.blocks.isEmpty() ? QStringLiteral("Untitled") : document.blocks.first().text;
     return document;
 }

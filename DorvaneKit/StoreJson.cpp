@@ -41,7 +41,13 @@ std::optional<QDateTime> readDate(const QJsonValue& value)
 
 QString uuidText(const QUuid& uuid)
 {
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
+    // Only hex digits and dashes: upper-cased in place, without the Unicode case tables.
+    QString text = uuid.toString(QUuid::WithoutBraces);
+    for (QChar& c : text) {
+        if (c >= u'a' && c <= u'f')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return text;
 }
 
 std::optional<QUuid> readUuid(const QJsonValue& value)

@@ -133,6 +133,37 @@ void frameAfterTheZoomRests(benchmark::State& state)
 }
 BENCHMARK(frameAfterTheZoomRests)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same, at a zoom none of the faces was drawn at yet: every face on screen is drawn again.
+void frameAfterTheZoomRestsAtANewZoom(benchmark::State& state)
+{
+    BigCanvas& big = canvas();
+    CanvasState& s = big.view->state();
+    double zoom = 0.27;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zoom += 0.001;
+        s.setCamera(CanvasCamera(zoom, QPointF(0, 0)));
+        big.view->render(&big.frame);
+        QThread::msleep(CanvasFaceCache::settleMs + 20);
+        state.ResumeTiming();
+        big.view->render(&big.frame);
+        benchmark::DoNotOptimize(big.frame.constBits());
+        state.PauseTiming();
+        for (frames = 1; big.view->facesSharpening(); ++frames)
+            big.view->render(&big.frame);
+        state.ResumeTiming();
+    }
+    state.counters["framesToSharpen"] = frames;
+    // The cases below start from faces sharp at zoom 0.25.
+    s.setCamera(CanvasCamera(0.25, QPointF(0, 0)));
+    QThread::msleep(CanvasFaceCache::settleMs + 20);
+    do
+        big.view->render(&big.frame);
+    while (big.view->facesSharpening());
+}
+BENCHMARK(frameAfterTheZoomRestsAtANewZoom)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A title edited elsewhere while the canvas shows: the card list is derived again before the frame.
 void frameAfterAModelChange(benchmark::State& state)
 {

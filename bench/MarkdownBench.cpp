@@ -79,9 +79,24 @@ void cmarkParseAndRender(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 
+// libcmark on the same text, parsed and written as HTML: the reference renderAndParse is held to.
+void cmarkParseAndRenderHtml(benchmark::State& state)
+{
+    const QByteArray text = Markdown::render(QStringLiteral("Bench"), noteOfSize(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        cmark_node* document = cmark_parse_document(text.constData(), size_t(text.size()), CMARK_OPT_DEFAULT);
+        char* written = cmark_render_html(document, CMARK_OPT_DEFAULT);
+        benchmark::DoNotOptimize(written);
+        std::free(written);
+        cmark_node_free(document);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
 } // namespace
 
 BENCHMARK(renderAndParse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(render)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(parse)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(cmarkParseAndRender)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(cmarkParseAndRenderHtml)->Arg(5 * 1024)->Arg(500 * 1024)->Unit(benchmark::kMicrosecond);

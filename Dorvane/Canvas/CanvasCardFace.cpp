@@ -3,7 +3,9 @@
 #include "UI/Icons.h"
 #include "UI/StickyShadow.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -81,7 +83,7 @@ qreal lineHeight(const QFont& font)
     return QFontMetricsF(font).lineSpacing();
 }
 
-Layout layOut(const CardFace& face)
+Layout laidOut(const CardFace& face)
 {
     Layout layout{wrapped(face.title, titleFont(), 2), wrapped(face.snippet, snippetFont(), 3), 0};
     QList<qreal> rows;
@@ -95,6 +97,32 @@ Layout layOut(const CardFace& face)
     for (qreal row : rows)
         height += row;
     layout.height = height;
+    return layout;
+}
+
+// What a face's lines depend on.
+struct LayoutKey {
+    bool isNote = true;
+    QString title;
+    QString snippet;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+size_t qHash(const LayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.isNote, key.title, key.snippet);
+}
+
+// The lines of a face, kept per text: wrapping the texts costs more than drawing them, and each
+// zoom draws every face again from the same lines. Faces are laid out on the main thread only.
+Layout layOut(const CardFace& face)
+{
+    static QCache<LayoutKey, Layout> kept(8192);
+    const LayoutKey key{face.isNote, face.title, face.snippet};
+    if (const Layout* layout = kept.object(key))
+        return *layout;
+    Layout layout = laidOut(face);
+    kept.insert(key, new Layout(layout));
     return layout;
 }
 

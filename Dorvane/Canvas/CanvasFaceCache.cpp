@@ -14,6 +14,11 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
     // The place is where the picture goes, not what is in it.
     const bool current = !face.image.isNull() && face.card.id == card.id && face.card.face() == card.face()
         && face.size == frame.size() && face.marks == marks && face.appearance == appearance;
+    // Back at the zoom before: its picture is still sharp.
+    if (current && face.scale != scale && face.earlierScale == scale && !face.earlier.isNull()) {
+        std::swap(face.image, face.earlier);
+        std::swap(face.scale, face.earlierScale);
+    }
     bool stretch = current && face.scale != scale;
     if (stretch && !zoomSettling()) {
         stretch = m_frameRenderNs >= qint64(sharpenBudgetMs) * 1'000'000;
@@ -22,8 +27,14 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
     if (!current || (face.scale != scale && !stretch)) {
         QElapsedTimer rendering;
         rendering.start();
-        face = Face{card, frame.size(), marks, appearance, scale,
-                    render(card, frame.size(), marks, appearance, scale, ratio)};
+        QImage image = render(card, frame.size(), marks, appearance, scale, ratio);
+        if (current) {
+            // Only the zoom moved: the picture at the last zoom is kept, for a zoom back to it.
+            face.earlier = std::exchange(face.image, std::move(image));
+            face.earlierScale = std::exchange(face.scale, scale);
+        } else {
+            face = Face{card, frame.size(), marks, appearance, scale, std::move(image), {}, 0};
+        }
         m_frameRenderNs += rendering.nsecsElapsed();
     }
 
@@ -34,10 +45,10 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
                           face.image);
         return;
     }
-    painter.save();
+    // Left on for the rest of the frame: a save and restore for each of a thousand stretched
+    // pictures costs more than the stretching, and a picture copied as it is ignores the hint.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), face.image);
-    painter.restore();
 }
 
 void CanvasFaceCache::beginFrame()

@@ -16,7 +16,8 @@ class QPainter;
 // drawing thousands of faces afresh (rounded outlines, wrapped text) every frame is far too slow.
 // A face is drawn again when anything it shows changes or the zoom differs; while the zoom is on
 // the move, the last picture is stretched instead, and once it rests the faces are drawn sharp a
-// few milliseconds' worth per frame, so a canvas full of cards never stalls a frame for long.
+// few milliseconds' worth per frame, so a canvas full of cards never stalls a frame for long. The
+// picture at the zoom before is kept too: zooming in to read and back out draws nothing again.
 class CanvasFaceCache {
 public:
     // Draws one face at its natural size, its frame given in the painter's (canvas) coordinates.
@@ -33,7 +34,8 @@ public:
     explicit CanvasFaceCache(FacePainter paint) : m_paint(paint) {}
 
     // Draws the face of a card whose frame is `frame` (canvas coordinates) onto a painter without a
-    // transform, the camera being `zoom` and `offset`. A change of its marks draws it again.
+    // transform, the camera being `zoom` and `offset`. A change of its marks draws it again. A
+    // stretched picture turns the painter's smooth pixmap transform on.
     void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
               Theme::Appearance appearance, double zoom, QPointF offset);
 
@@ -59,6 +61,9 @@ private:
         // Device pixels per canvas point.
         double scale = 0;
         QImage image;
+        // The same face at the zoom it was drawn at before; none after a change of what it shows.
+        QImage earlier;
+        double earlierScale = 0;
     };
 
     QImage render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance, double scale,

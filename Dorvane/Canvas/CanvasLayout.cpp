@@ -39,7 +39,29 @@ QPointF Slots::next()
     }
 }
 
-QList<CanvasCard> cards(const AppModel& model)
+QString Snippets::of(const Note& note)
+{
+    Entry& entry = m_entries[note.uuid()];
+    if (entry.round != m_round)
+        ++m_asked;
+    std::optional<QByteArray> blocks = note.blocksData();
+    if (entry.round == 0 || entry.blocks != blocks) {
+        entry.blocks = std::move(blocks);
+        entry.snippet = note.snippet();
+    }
+    entry.round = m_round;
+    return entry.snippet;
+}
+
+void Snippets::sweep()
+{
+    if (m_entries.size() > m_asked)
+        m_entries.removeIf([this](const auto& entry) { return entry.value().round != m_round; });
+    ++m_round;
+    m_asked = 0;
+}
+
+QList<CanvasCard> cards(const AppModel& model, Snippets* snippets)
 {
     QList<const Note*> notes;
     for (const Note* note : model.notes()) {
@@ -73,9 +95,14 @@ QList<CanvasCard> cards(const AppModel& model)
         card.origin = place ? *place : free.next();
         card.isNote = true;
         card.title = note->title().isEmpty() ? QStringLiteral("Untitled") : note->title();
-        card.snippet = model.isNoteLocked(*note) ? QStringLiteral("Locked") : note->snippet();
+        if (model.isNoteLocked(*note))
+            card.snippet = QStringLiteral("Locked");
+        else
+            card.snippet = snippets ? snippets->of(*note) : note->snippet();
         result.append(std::move(card));
     }
+    if (snippets)
+        snippets->sweep();
     for (const Sticky* sticky : stickies) {
         CanvasCard card;
         card.id = sticky->uuid();

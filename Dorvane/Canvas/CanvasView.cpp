@@ -100,7 +100,7 @@ CanvasView::~CanvasView()
 const QList<CanvasCard>& CanvasView::cards() const
 {
     if (m_cardsStale) {
-        m_cards = CanvasLayout::cards(m_model);
+        m_cards = CanvasLayout::cards(m_model, &m_snippets);
         QList<QUuid> ids;
         ids.reserve(m_cards.size());
         for (const CanvasCard& card : m_cards)

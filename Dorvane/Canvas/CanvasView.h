@@ -118,6 +118,7 @@ private:
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
     QTimer m_zoomSettled;
     mutable QList<CanvasCard> m_cards;
+    mutable CanvasLayout::Snippets m_snippets;
     mutable QList<CardLink> m_links;
     mutable bool m_cardsStale = true;
     // The face each height was measured from.

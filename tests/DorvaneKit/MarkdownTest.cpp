@@ -228,7 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"# T\r\na\rb\u0085c\u2028d\u2029e\x0B"
                   "f\x0Cg",
                   "T", {"p:a", "p:b", "p:c", "p:d", "p:e", "p:f", "p:g"}},
-        ParseCase{"   # Spaced  \n  text\twith tab  ", "Spaced", {"p:text  with tab"}}));
+        ParseCase{"   # Spaced  \n  text\twith tab  ", "Spaced", {"p:text  with tab"}},
+        // any space between the marks, a zero-width one being none
+        ParseCase{"# T\n-\u00A0[x]\u3000done\n+\u2003item\n-\u200B[ ] zero\n>\u00A0[!tip]\u00A0w", "T",
+                  {"todo[x]0:done", "p:• item", "p:-\u200B[ ] zero", "callout:w"}},
+        // a callout's word and a database view are letters, marks, digits and joiners of any script
+        ParseCase{"# T\n> [!café] a\n> [!n\u0301] b\n> [!☕] c\n> [!a_1]\n"
+                  "<!-- database: view:tablé -->\n<!-- database: view:☕ -->\n<!-- database:ABC view:x -->",
+                  "T",
+                  {"callout:a", "callout:b", "quote:[!☕] c", "callout:", "db(-/tablé):",
+                   "p:<!-- database: view:☕ -->", "db(-/x):"}}));
 
 TEST(Markdown, parsedBlocksAreFresh)
 {

@@ -79,4 +79,29 @@ TEST_F(CanvasHarness, cardsShowTheirTextsAndLeaveOutSketchesHiddenAndArchived)
     EXPECT_EQ(CanvasLayout::cards(model)[1].snippet, locked->snippet());
 }
 
+// Snippets kept from one derivation to the next follow each note's blocks and lock.
+TEST_F(CanvasHarness, keptSnippetsFollowTheBlocksAndTheLock)
+{
+    Note* note = addNote(QStringLiteral("Trip"));
+    note->setBlocks({BlockData::make(BlockKind::paragraph, QStringLiteral("Pack the **bags**"))});
+    Note* other = addNote(QStringLiteral("Other"));
+    other->setBlocks({BlockData::make(BlockKind::paragraph, QStringLiteral("Unchanged"))});
+    model.reload();
+    CanvasLayout::Snippets kept;
+    const auto snippets = [&] {
+        QStringList texts;
+        for (const CanvasCard& card : CanvasLayout::cards(model, &kept))
+            texts << card.snippet;
+        return texts;
+    };
+    EXPECT_EQ(snippets(), (QStringList{"Pack the bags", "Unchanged"}));
+    note->setBlocks({BlockData::make(BlockKind::paragraph, QStringLiteral("Book the tram"))});
+    EXPECT_EQ(snippets(), (QStringList{"Book the tram", "Unchanged"}));
+    note->setLocked(true);
+    EXPECT_EQ(snippets(), (QStringList{"Locked", "Unchanged"}));
+    note->setLocked(false);
+    EXPECT_EQ(snippets(), (QStringList{"Book the tram", "Unchanged"}));
+    EXPECT_EQ(snippets(), (QStringList{note->snippet(), other->snippet()}));
+}
+
 } // namespace
