@@ -169,3 +169,34 @@ void BM_SwitchTodayAndTag(benchmark::State& state)
 BENCHMARK(BM_SwitchTodayAndTag)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// What the first search reads of every note in one pass over the store, and the first match over
+// the texts once read (each folded once, then kept).
+void BM_FirstSearchReadsAndMatches(benchmark::State& state)
+{
+    double reading = 0, matching = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<WindowFixture>(int(state.range(0)));
+        AppModel& model = fixture->harness.model;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        model.context().readAhead(Note::entity(), Note::Attr::searchText);
+        reading += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        NoteSearch search;
+        benchmark::DoNotOptimize(search.matching(model.notes(), QStringLiteral("r"), [](const Note&) { return false; }));
+        matching += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        fixture.reset();
+        state.ResumeTiming();
+    }
+    state.counters["readMs"] = reading / double(state.iterations());
+    state.counters["matchMs"] = matching / double(state.iterations());
+}
+BENCHMARK(BM_FirstSearchReadsAndMatches)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

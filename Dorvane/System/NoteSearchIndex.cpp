@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 
 #include <QSqlDatabase>
@@ -45,7 +46,7 @@ const QString createTable = QStringLiteral(
     "id UNINDEXED, domain UNINDEXED, title, snippet, keywords, modified UNINDEXED, url UNINDEXED)");
 // Each note's row in `items` and the stamp it was made from. Readers of the file need only `items`.
 const QString createNotes = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS notes (id TEXT PRIMARY KEY, item INTEGER NOT NULL, stamp INTEGER NOT NULL)");
+    "CREATE TABLE IF NOT EXISTS notes (id TEXT PRIMARY KEY, item INTEGER NOT NULL, stamp INTEGER NOT NULL) WITHOUT ROWID");
 // The file's format in `user_version`: a file without stamps (0) is made anew.
 constexpr int indexFormat = 1;
 
@@ -163,6 +164,9 @@ void NoteSearchIndex::reindex(const QList<Note*>& notes)
     Change change;
     change.fromScratch = !m_indexed;
     const UuidHash<quint64> indexed = m_indexed.value_or(UuidHash<quint64>());
+    // Every note's blocks are read from the store in one pass when every row is made.
+    if (change.fromScratch && !notes.isEmpty() && notes.constFirst()->context())
+        notes.constFirst()->context()->readAhead(Note::entity(), Note::Attr::blocksData);
     // The notes are read here, on the main thread, and only those whose row changes; the worker
     // only writes.
     UuidHash<quint64> wanted;
