@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
@@ -85,7 +86,8 @@ void BM_LaunchToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_LaunchToFirstPaint)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A search typed a key at a time right after the window opened: each key changes the search text,
+// A search typed a key at a time right after the window opened and the field took the keyboard
+// (a third of a second before the first key): each key changes the search text,
 // the list is worked out again and painted. The time is the whole word; the counters the slowest key
 // and the mean.
 void BM_TypeASearch(benchmark::State& state)
@@ -99,6 +101,13 @@ void BM_TypeASearch(benchmark::State& state)
         NotesWindow* window = fixture->openWindow();
         QListView* list = window->noteList()->list();
         list->viewport()->repaint();
+        // The field takes the keyboard (a click, Ctrl+F) a moment before the first key.
+        QApplication::setActiveWindow(window);
+        window->noteList()->searchField()->setFocus(Qt::ShortcutFocusReason);
+        QElapsedTimer moment;
+        moment.start();
+        while (moment.elapsed() < 300)
+            QCoreApplication::processEvents();
         state.ResumeTiming();
         for (qsizetype length = 1; length <= typed.size(); ++length) {
             QElapsedTimer key;
