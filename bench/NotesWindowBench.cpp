@@ -1,6 +1,9 @@
-// The notes window with 10,000 notes in the store, offscreen on an in-memory model: opening the
-// window up to its first full paint, one keystroke in the list's search field, and switching the
-// sidebar between two folders (each with the list painted again).
+// The notes window over many notes (10,000 and 30,000 of the shape in ManyNotes.h), offscreen, on a
+// model that opens them from a store on disk as a launch does (large values still in the file):
+// opening the model and the window up to its first full paint, typing a search into the list's
+// field a key at a time (the slowest key is the stall a user feels), one keystroke once typing is
+// under way, and switching the sidebar between folders and between the Today and tag lists.
+#include "ManyNotes.h"
 #include "NotesWindowHarness.h"
 #include "TestTime.h"
 
@@ -10,40 +13,51 @@
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
+#include "Store/Persistence.h"
+#include "Store/Store.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
-constexpr int kNotes = 10000;
+const QDateTime& benchNow()
+{
+    static const QDateTime now = TestTime::worked(TestTime::calendar());
+    return now;
+}
 
-struct WindowFixture {
-    QTemporaryDir folder;
-    Calendar calendar = TestTime::calendar();
-    Clock::Fixed clock{TestTime::worked(calendar)};
-    NotesWindowHarness harness{folder.path(), false};
-
-    WindowFixture()
-    {
-        const QStringList folders = {QStringLiteral("Inbox"), QStringLiteral("Work/Projects"), QStringLiteral("Home"),
-            QStringLiteral("Work/Meetings/2026"), QStringLiteral("Work")};
-        const QDateTime now = Clock::now();
-        harness.model.withoutUndo([&] {
-            for (int i = 0; i < kNotes; ++i) {
-                Note* note = harness.model.context().insert(std::make_unique<Note>(
-                    QStringLiteral("Meeting notes %1 about the quarterly roadmap").arg(i), folders.at(i % folders.size()),
-                    QList<BlockData>{BlockData::make(BlockKind::paragraph,
-                                         QStringLiteral("Agenda for the week: hiring, budget and the launch plan #work")),
-                        BlockData::make(BlockKind::todo, QStringLiteral("Send the minutes to everyone %1").arg(i))}));
-                note->setUpdated(now.addSecs(-qint64(i) * 517));
-            }
-        });
-        harness.model.reload();
+// A data folder whose store holds `count` notes, filled once per count through the app's store.
+const QString& storeOf(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto& folder = folders[count];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        QString error;
+        auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder->path()}, modelList(),
+            storeSchemaVersion, &error);
+        if (!store)
+            qFatal("NotesWindowBench: %s", qPrintable(error));
+        ManyNotes::insert(store->mainContext(), count, benchNow());
+        if (!store->mainContext().save())
+            qFatal("NotesWindowBench: the store was not saved");
     }
+    static QString path;
+    path = folder->path();
+    return path;
+}
+
+// A model opened from the store as at launch, and the window over it.
+struct WindowFixture {
+    explicit WindowFixture(int count) : harness(storeOf(count), false, false) {}
 
     NotesWindow* openWindow()
     {
@@ -52,79 +66,146 @@ struct WindowFixture {
         QCoreApplication::processEvents();
         return window;
     }
+
+    Clock::Fixed clock{benchNow()};
+    NotesWindowHarness harness;
 };
 
-void BM_OpenWindowToFirstPaint(benchmark::State& state)
+void BM_LaunchToFirstPaint(benchmark::State& state)
 {
-    WindowFixture fixture;
+    storeOf(int(state.range(0)));
     for (auto _ : state) {
-        auto* window = new NotesWindow(fixture.harness.model, fixture.harness.ui, fixture.harness.folders,
-            fixture.harness.folderOps, {});
-        window->show();
+        auto fixture = std::make_unique<WindowFixture>(int(state.range(0)));
+        NotesWindow* window = fixture->openWindow();
         benchmark::DoNotOptimize(window->grab());
         state.PauseTiming();
-        delete window;
+        fixture.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenWindowToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToFirstPaint)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One keystroke: the search text changes, the list is worked out again and painted. The two texts
-// alternate; one keeps most notes, the other a few.
+// A search typed a key at a time right after the window opened and the field took the keyboard
+// (a third of a second before the first key): each key changes the search text,
+// the list is worked out again and painted. The time is the whole word; the counters the slowest key
+// and the mean.
+void BM_TypeASearch(benchmark::State& state)
+{
+    const QString typed = QStringLiteral("roadmap budget");
+    double slowest = 0, total = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<WindowFixture>(int(state.range(0)));
+        NotesWindow* window = fixture->openWindow();
+        QListView* list = window->noteList()->list();
+        list->viewport()->repaint();
+        // The field takes the keyboard (a click, Ctrl+F) a moment before the first key.
+        QApplication::setActiveWindow(window);
+        window->noteList()->searchField()->setFocus(Qt::ShortcutFocusReason);
+        QElapsedTimer moment;
+        moment.start();
+        while (moment.elapsed() < 300)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            QElapsedTimer key;
+            key.start();
+            fixture->harness.ui.setSearch(typed.left(length));
+            QCoreApplication::processEvents();
+            list->viewport()->repaint();
+            const double ms = double(key.nsecsElapsed()) / 1e6;
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++keys;
+        }
+        state.PauseTiming();
+        fixture.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["slowestKeyMs"] = slowest;
+    state.counters["meanKeyMs"] = keys ? total / keys : 0;
+}
+BENCHMARK(BM_TypeASearch)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One keystroke once typing is under way: the two texts alternate; one keeps many notes, the other few.
 void BM_SearchKeystroke(benchmark::State& state)
 {
-    WindowFixture fixture;
+    WindowFixture fixture(int(state.range(0)));
     NotesWindow* window = fixture.openWindow();
     QListView* list = window->noteList()->list();
     const QStringList texts = {QStringLiteral("roadmap 12"), QStringLiteral("roadmap 1")};
     int i = 0;
     for (auto _ : state) {
         fixture.harness.ui.setSearch(texts.at(i++ % 2));
+        QCoreApplication::processEvents();
         list->viewport()->repaint();
     }
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
-
-// The first keystroke after opening: every note's text is folded once, then kept.
-void BM_FirstSearchOverTenThousandNotes(benchmark::State& state)
-{
-    WindowFixture fixture;
-    const auto locked = [](const Note&) { return false; };
-    for (auto _ : state) {
-        NoteSearch search;
-        benchmark::DoNotOptimize(search.matching(fixture.harness.model.notes(), QStringLiteral("r"), locked));
-    }
-}
-BENCHMARK(BM_FirstSearchOverTenThousandNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchFolder(benchmark::State& state)
 {
-    WindowFixture fixture;
+    WindowFixture fixture(int(state.range(0)));
     NotesWindow* window = fixture.openWindow();
     QListView* list = window->noteList()->list();
     const QList<NotesFilter> filters = {NotesFilter::space(QStringLiteral("Work")), NotesFilter::space(QStringLiteral("Home"))};
     int i = 0;
     for (auto _ : state) {
         fixture.harness.ui.setFilter(filters.at(i++ % 2));
+        QCoreApplication::processEvents();
         list->viewport()->repaint();
     }
 }
-BENCHMARK(BM_SwitchFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchFolder)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The Today and tag lists read every note's blocks.
 void BM_SwitchTodayAndTag(benchmark::State& state)
 {
-    WindowFixture fixture;
+    WindowFixture fixture(int(state.range(0)));
     NotesWindow* window = fixture.openWindow();
     QListView* list = window->noteList()->list();
-    const QList<NotesFilter> filters = {NotesFilter::today(), NotesFilter::tag(QStringLiteral("work"))};
+    const QList<NotesFilter> filters = {NotesFilter::today(), NotesFilter::tag(QStringLiteral("budget"))};
     int i = 0;
     for (auto _ : state) {
         fixture.harness.ui.setFilter(filters.at(i++ % 2));
+        QCoreApplication::processEvents();
         list->viewport()->repaint();
     }
 }
-BENCHMARK(BM_SwitchTodayAndTag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchTodayAndTag)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// What the first search reads of every note in one pass over the store, and the first match over
+// the texts once read (each folded once, then kept).
+void BM_FirstSearchReadsAndMatches(benchmark::State& state)
+{
+    double reading = 0, matching = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<WindowFixture>(int(state.range(0)));
+        AppModel& model = fixture->harness.model;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        model.context().readAhead(Note::entity(), Note::Attr::searchText);
+        reading += double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        NoteSearch search;
+        benchmark::DoNotOptimize(search.matching(model.notes(), QStringLiteral("r"), [](const Note&) { return false; }));
+        matching += double(timer.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        fixture.reset();
+        state.ResumeTiming();
+    }
+    state.counters["readMs"] = reading / double(state.iterations());
+    state.counters["matchMs"] = matching / double(state.iterations());
+}
+BENCHMARK(BM_FirstSearchReadsAndMatches)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The notes' search index: a whole rebuild of 10,000 notes (items read from the notes, then one
-// transaction) and one query on the result.
+// transaction), one query on the result, and a launch's update of an index that holds them already:
+// with nothing changed (the stamps read and compared) and with one note changed (written in place).
 #include "Identifier.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
@@ -62,5 +63,41 @@ void queryTenThousandNotes(benchmark::State& state)
         benchmark::DoNotOptimize(NoteSearchIndex::search(path, words));
 }
 BENCHMARK(queryTenThousandNotes)->Unit(benchmark::kMillisecond);
+
+void launchOverAnUnchangedIndex(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = NoteSearchIndex::pathIn(folder.path());
+    {
+        NoteSearchIndex first(path);
+        first.reindex(notes().list);
+        first.waitForWrites();
+    }
+    for (auto _ : state) {
+        NoteSearchIndex launched(path);
+        launched.reindex(notes().list);
+        launched.waitForWrites();
+    }
+}
+BENCHMARK(launchOverAnUnchangedIndex)->Unit(benchmark::kMillisecond);
+
+void launchWithOneNoteChanged(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = NoteSearchIndex::pathIn(folder.path());
+    {
+        NoteSearchIndex first(path);
+        first.reindex(notes().list);
+        first.waitForWrites();
+    }
+    int round = 0;
+    for (auto _ : state) {
+        notes().list.first()->setTitle(QStringLiteral("Changed %1").arg(++round));
+        NoteSearchIndex launched(path);
+        launched.reindex(notes().list);
+        launched.waitForWrites();
+    }
+}
+BENCHMARK(launchWithOneNoteChanged)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,8 +7,10 @@
 
 const NoteIndex& AppModel::noteIndex()
 {
-    if (!m_noteIndexCache || m_noteIndexCache->revision != m_deskRevision)
+    if (!m_noteIndexCache || m_noteIndexCache->revision != m_deskRevision) {
+        context().readAhead(Note::entity(), Note::Attr::blocksData);
         m_noteIndexCache = NoteIndex::build(m_notes, m_deskRevision);
+    }
     return *m_noteIndexCache;
 }
 

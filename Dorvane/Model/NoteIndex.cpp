@@ -23,12 +23,26 @@ QString linkKey(QStringView title)
     return trimmedSpacesAndTabs(title).toLower();
 }
 
+namespace {
+
+bool mayHoldFacts(const QByteArray& blocksJson)
+{
+    return blocksJson.contains('#') || blocksJson.contains("[[") || blocksJson.contains("\"db\"")
+        || blocksJson.contains("\\u");
+}
+
+} // namespace
+
 NoteIndex NoteIndex::build(const QList<Note*>& notes, qint64 revision)
 {
     NoteIndex index;
     index.revision = revision;
     UuidSet seenDatabases;
     for (const Note* note : notes) {
+        // Blocks whose stored text holds no tag sign, no link, no database block and no escaped
+        // character say nothing here: most notes are passed over without decoding them.
+        if (const std::optional<QByteArray> stored = note->blocksData(); stored && !mayHoldFacts(*stored))
+            continue;
         const QUuid noteID = note->uuid();
         const QList<BlockData> blocks = note->blocks();
         for (const BlockData& block : blocks) {

@@ -61,19 +61,27 @@ Note* TodayOps::resurfaceCandidate() const
 {
     const QDateTime now = Clock::now();
     const QDateTime cutoff = m_model.calendar().addDays(now, -resurfaceAfterDays);
-    Note* best = nullptr;
+    // The due notes, earliest opened first (of equal dates the first in the list); the first with a
+    // snippet wins. Only its snippet, and those of any before it without one, are read.
+    struct Due {
+        qint64 opened;
+        Note* note;
+    };
+    std::vector<Due> due;
     for (Note* note : m_model.notes()) {
         if (note->locked() || note->isDeleted())
             continue;
         const std::optional<QDateTime> at = note->resurfaceAt();
-        const bool due = at ? *at <= now : note->opened() < cutoff;
-        if (!due || note->snippet().isEmpty())
-            continue;
-        // Strictly earlier: of equal dates the first in the list stays.
-        if (!best || note->opened() < best->opened())
-            best = note;
+        const QDateTime opened = note->opened();
+        if (at ? *at <= now : opened < cutoff)
+            due.push_back({opened.toMSecsSinceEpoch(), note});
     }
-    return best;
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.opened < b.opened; });
+    for (const Due& candidate : due) {
+        if (!candidate.note->snippet().isEmpty())
+            return candidate.note;
+    }
+    return nullptr;
 }
 
 void TodayOps::stickResurfaced(Note& note)

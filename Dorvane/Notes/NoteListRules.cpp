@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
 #include "Model/NoteIndex.h"
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -97,6 +98,20 @@ QString foldedForSearch(const QString& text)
 {
     if (text.isEmpty())
         return text;
+    // ASCII folds to its lower case; a text already in lower case (as notes' search texts are) is
+    // kept as it is, shared rather than copied.
+    const auto begin = text.cbegin();
+    const auto end = text.cend();
+    if (std::all_of(begin, end, [](QChar c) { return c.unicode() < 0x80; })) {
+        if (std::none_of(begin, end, [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+            return text;
+        QString lowered = text;
+        for (QChar& c : lowered) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+        return lowered;
+    }
     static_assert(sizeof(UChar) == sizeof(char16_t));
     // Full folding may lengthen a text ("ß" becomes "ss"); three units for each is ICU's bound.
     QString out(text.size() * 3, Qt::Uninitialized);
@@ -163,7 +178,13 @@ QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& quer
     QList<Note*> found;
     for (Note* note : notes) {
         const bool titleOnly = hidden(*note);
-        const QString& text = folded(note, titleOnly ? note->title() : note->searchText(), titleOnly);
+        // The stored text by reference: copying ten thousand texts out of their variants costs more
+        // than searching them.
+        const QVariant& stored = note->value(titleOnly ? Note::Attr::title : Note::Attr::searchText);
+        const QString* source = stored.metaType() == QMetaType::fromType<QString>()
+            ? static_cast<const QString*>(stored.constData())
+            : nullptr;
+        const QString& text = folded(note, source ? *source : stored.toString(), titleOnly);
         if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); }))
             found.push_back(note);
     }
@@ -200,6 +221,11 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
     NoteSearch& searcher)
 {
     const auto hidden = [&model](const Note& note) { return model.isNoteLocked(note); };
+    // What the search and the Today and tag lists read of every note comes from the store in one go.
+    if (!trimmedSpacesAndTabs(search).isEmpty())
+        model.context().readAhead(Note::entity(), Note::Attr::searchText);
+    if (filter.kind == NotesFilter::Kind::today || filter.kind == NotesFilter::Kind::tag)
+        model.context().readAhead(Note::entity(), Note::Attr::blocksData);
     const QList<Note*> candidates = searcher.matching(model.notes(), search, hidden);
     const QSet<QUuid> linked = filter.kind == NotesFilter::Kind::desk ? notesOnDesk(model) : QSet<QUuid>();
     struct Keyed {

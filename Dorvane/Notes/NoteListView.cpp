@@ -7,6 +7,7 @@
 #include "Model/URLRouter.h"
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "UI/ActionItem.h"
 #include "UI/Components.h"
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -375,6 +377,7 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_body->addWidget(m_empty);
     column->addWidget(m_body, 1);
 
+    m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_ui.setSearch(text); });
     connect(&m_ui, &NotesUI::searchChanged, this, [this] {
         if (m_search->text() != m_ui.search())
@@ -425,6 +428,27 @@ QPixmap NoteListView::dragImage(const QString& title, const QWidget& forLook, QP
     if (hotSpot)
         *hotSpot = QPoint(-12, size.height() + 12);
     return image;
+}
+
+bool NoteListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::FocusIn)
+        readAheadForSearch();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteListView::readAheadForSearch()
+{
+    if (m_readingAhead)
+        return;
+    m_readingAhead = true;
+    QTimer::singleShot(0, this, [this] {
+        m_readingAhead = false;
+        // A part small enough to go unnoticed between two keys.
+        constexpr qsizetype part = 2000;
+        if (!m_model.context().readAhead(Note::entity(), Note::Attr::searchText, part))
+            readAheadForSearch();
+    });
 }
 
 void NoteListView::paintEvent(QPaintEvent*)

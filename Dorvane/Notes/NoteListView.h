@@ -62,8 +62,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads every note's search text from the store a part at a time on the following turns, so
+    // the first key typed does not wait for all of it.
+    void readAheadForSearch();
+
     void rebuilt();
     void followSelection();
     void chosen(const QModelIndex& current);
@@ -78,6 +83,7 @@ private:
     BarButton* m_clear;
     QStackedWidget* m_body;
     QListView* m_list;
+    bool m_readingAhead = false;
     EmptyState* m_empty;
     // Set while the list follows the model's selection, so that following never opens a note.
     bool m_following = false;

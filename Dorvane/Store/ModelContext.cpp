@@ -145,6 +145,11 @@ void ModelContext::attributeChanged(PersistentObject* object, int attribute, QVa
     Q_EMIT objectChanged(object, attribute);
 }
 
+bool ModelContext::readAhead(const Entity& entity, int attribute, qsizetype limit)
+{
+    return !m_database || m_database->readEach(entity, attribute, tableOf(entity).live, limit);
+}
+
 void ModelContext::adopt(std::unique_ptr<PersistentObject> object, qint64 id)
 {
     PersistentObject* raw = object.get();

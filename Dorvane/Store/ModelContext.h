@@ -72,6 +72,13 @@ public:
         return std::count_if(all.begin(), all.end(), [&](PersistentObject* o) { return where(*static_cast<T*>(o)); });
     }
 
+    // Reads one deferred attribute of every live object of a class that has not read it yet, in
+    // one pass over the store: for work about to read it of each (a search, an index of all notes),
+    // where reading on first use costs a query per object.
+    // With a `limit`, reads at most that many (the first in the store's order); whether none waits
+    // any more.
+    bool readAhead(const Entity& entity, int attribute, qsizetype limit = -1);
+
     bool hasChanges() const;
     // Writes every change in one transaction. On failure the transaction is rolled back,
     // every change stays unsaved and `error` says why.

@@ -72,14 +72,14 @@ protected:
     explicit PersistentObject(const Entity& entity);
     PersistentObject(const Entity& entity, Blank);
 
-    QString stringAt(int attribute) const { return value(attribute).toString(); }
+    QString stringAt(int attribute) const { return held<QString>(value(attribute), &QVariant::toString); }
     std::optional<QString> optionalStringAt(int attribute) const;
     double doubleAt(int attribute) const { return value(attribute).toDouble(); }
     std::optional<double> optionalDoubleAt(int attribute) const;
     qint64 int64At(int attribute) const { return value(attribute).toLongLong(); }
     std::optional<qint64> optionalInt64At(int attribute) const;
-    bool boolAt(int attribute) const { return value(attribute).toBool(); }
-    QDateTime dateAt(int attribute) const { return value(attribute).toDateTime(); }
+    bool boolAt(int attribute) const { return held<bool>(value(attribute), &QVariant::toBool); }
+    QDateTime dateAt(int attribute) const { return held<QDateTime>(value(attribute), &QVariant::toDateTime); }
     std::optional<QDateTime> optionalDateAt(int attribute) const;
     QUuid uuidAt(int attribute) const { return value(attribute).toUuid(); }
     std::optional<QUuid> optionalUuidAt(int attribute) const;
@@ -94,6 +94,16 @@ protected:
     void setOptionalDateAt(int attribute, const std::optional<QDateTime>& date);
 
 private:
+    // A value of the type it is held as, straight from the variant: lists of thousands of notes read
+    // these for every row, and the variant's general conversion costs more than the rest of the read.
+    template<class T>
+    static T held(const QVariant& value, T (QVariant::*convert)() const)
+    {
+        if (value.metaType() == QMetaType::fromType<T>())
+            return *static_cast<const T*>(value.constData());
+        return (value.*convert)();
+    }
+
     friend class ModelContext;
     friend class StoreDatabase;
 

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <limits>
+
 namespace {
 
 const QString metaTable = QStringLiteral("DorvaneMeta");
@@ -408,6 +410,51 @@ std::optional<QVariant> StoreDatabase::read(const PersistentObject& object, int 
     QVariant value = query.isNull(0) ? (spec.optional ? QVariant() : entity.defaultValue(attribute)) : fromSql(query.value(0), spec.type);
     query.finish();
     return value;
+}
+
+bool StoreDatabase::readEach(const Entity& entity, int attribute, const std::vector<PersistentObject*>& objects,
+    qsizetype limit)
+{
+    const quint64 bit = quint64(1) << attribute;
+    std::unordered_map<qint64, PersistentObject*> waiting;
+    qint64 first = std::numeric_limits<qint64>::max(), last = std::numeric_limits<qint64>::min();
+    bool more = false;
+    for (PersistentObject* object : objects) {
+        if (!(object->m_unread & bit) || !object->m_inDb)
+            continue;
+        if (limit >= 0 && qsizetype(waiting.size()) == limit) {
+            more = true;
+            break;
+        }
+        waiting.emplace(object->m_pk, object);
+        first = std::min(first, object->m_pk);
+        last = std::max(last, object->m_pk);
+    }
+    if (waiting.empty())
+        return true;
+    if (!m_db.isOpen())
+        return false;
+    const AttributeSpec& spec = entity.attributes[size_t(attribute)];
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT pk, %1 FROM %2 WHERE pk BETWEEN ? AND ?")
+                      .arg(quoted(QString::fromLatin1(spec.name)), quoted(entity.name)));
+    query.addBindValue(first);
+    query.addBindValue(last);
+    if (!query.exec()) {
+        qCWarning(logData, "store: cannot read %s.%s", qPrintable(entity.name), spec.name);
+        return false;
+    }
+    while (query.next()) {
+        const auto found = waiting.find(query.value(0).toLongLong());
+        if (found == waiting.end())
+            continue;
+        PersistentObject* object = found->second;
+        object->m_values[size_t(attribute)] = query.isNull(1) ? (spec.optional ? QVariant() : entity.defaultValue(attribute))
+                                                              : fromSql(query.value(1), spec.type);
+        object->m_unread &= ~bit;
+    }
+    return !more;
 }
 
 bool StoreDatabase::commit(const std::vector<PersistentObject*>& changes, QString* error)

@@ -31,6 +31,11 @@ public:
     bool load(ModelContext& context, QString* error);
     // One stored value of a loaded object; none when the store cannot give it (also once closed).
     std::optional<QVariant> read(const PersistentObject& object, int attribute);
+    // The same value of each of these objects of one class still waiting for it (at most `limit` of
+    // them, the first in the list), in one pass over the table; an object the pass misses keeps
+    // waiting. Whether none of the objects waits any more.
+    bool readEach(const Entity& entity, int attribute, const std::vector<PersistentObject*>& objects,
+        qsizetype limit = -1);
     // Folds the write-ahead log into the main file and closes the connection, so the main
     // file alone holds everything; later commits fail. False with `error` when the log could
     // not be folded in (the connection is closed all the same).

@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
 #include "Model/URLRouter.h"
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 
 #include <QSqlDatabase>
@@ -24,13 +25,14 @@ namespace {
 // One connection per use: a connection belongs to the thread that made it.
 class Connection {
 public:
-    explicit Connection(const QString& path)
+    // A reader may meet a write in progress and waits for it; a writer in place gives up soon on a
+    // reader that holds the file and writes a new file instead.
+    explicit Connection(const QString& path, int busyTimeout = 2000)
         : m_name(QStringLiteral("search-%1").arg(newIdentifier().toString(QUuid::Id128)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
-        // A reader may meet a rebuild in progress.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
         db.open();
     }
     ~Connection() { QSqlDatabase::removeDatabase(m_name); }
@@ -43,6 +45,11 @@ private:
 const QString createTable = QStringLiteral(
     "CREATE VIRTUAL TABLE IF NOT EXISTS items USING fts5("
     "id UNINDEXED, domain UNINDEXED, title, snippet, keywords, modified UNINDEXED, url UNINDEXED)");
+// Each note's row in `items` and the stamp it was made from. Readers of the file need only `items`.
+const QString createNotes = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS notes (id TEXT PRIMARY KEY, item INTEGER NOT NULL, stamp INTEGER NOT NULL) WITHOUT ROWID");
+// The file's format in `user_version`: a file without stamps (0) is made anew.
+constexpr int indexFormat = 1;
 
 // Keywords are kept one to a line, so a keyword with spaces comes back whole.
 const QChar keywordSeparator = QLatin1Char('\n');
@@ -99,14 +106,39 @@ SearchItem NoteSearchIndex::item(const Note& note)
     return item;
 }
 
+bool NoteSearchIndex::eligible(const Note& note)
+{
+    return !note.archived() && !note.locked();
+}
+
 QList<SearchItem> NoteSearchIndex::items(const QList<Note*>& notes)
 {
     QList<SearchItem> kept;
     for (const Note* note : notes) {
-        if (!note->archived() && !note->locked())
+        if (eligible(*note))
             kept << item(*note);
     }
     return kept;
+}
+
+quint64 NoteSearchIndex::stamp(const Note& note)
+{
+    // FNV-1a: the same in every run and every Qt version, as a stamp kept in a file must be.
+    quint64 hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char*>(data)[i];
+            hash *= 1099511628211ull;
+        }
+    };
+    const qint64 updated = note.updated().toMSecsSinceEpoch();
+    mix(&updated, sizeof updated);
+    for (const QString& text : {note.title(), note.space()}) {
+        const qint64 length = text.size();
+        mix(&length, sizeof length);
+        mix(text.constData(), size_t(text.size()) * sizeof(QChar));
+    }
+    return hash ? hash : 1;
 }
 
 void NoteSearchIndex::scheduleReindex()
@@ -123,23 +155,73 @@ void NoteSearchIndex::reindexNow()
 void NoteSearchIndex::reindex(const QList<Note*>& notes)
 {
     m_timer.stop();
-    // The notes are read here, on the main thread; the worker only writes.
-    QList<SearchItem> built = items(notes);
     ++m_started;
-    m_writer.start([this, path = m_path, built = std::move(built)] {
-        const QString error = write(path, built);
-        if (!error.isEmpty())
+    m_lastNotes = notes;
+    if (!m_indexed) {
+        // What the file holds once the writes under way are done.
+        m_writer.waitForDone();
+        m_indexed = stamps(m_path);
+    }
+    Change change;
+    change.fromScratch = !m_indexed;
+    const UuidHash<quint64> indexed = m_indexed.value_or(UuidHash<quint64>());
+    // Every note's blocks are read from the store in one pass when every row is made.
+    if (change.fromScratch && !notes.isEmpty() && notes.constFirst()->context())
+        notes.constFirst()->context()->readAhead(Note::entity(), Note::Attr::blocksData);
+    // The notes are read here, on the main thread, and only those whose row changes; the worker
+    // only writes.
+    UuidHash<quint64> wanted;
+    wanted.reserve(notes.size());
+    for (const Note* note : notes) {
+        if (!eligible(*note))
+            continue;
+        const QUuid id = note->uuid();
+        const quint64 stamped = stamp(*note);
+        if (wanted.contains(id))
+            continue;
+        wanted.insert(id, stamped);
+        const auto held = indexed.constFind(id);
+        if (held == indexed.cend() || *held != stamped)
+            change.put.push_back(Entry{item(*note), stamped});
+    }
+    for (auto it = indexed.cbegin(); it != indexed.cend(); ++it) {
+        if (!wanted.contains(it.key()))
+            change.removed << it.key().uuid.toString(QUuid::WithoutBraces).toUpper();
+    }
+    m_indexed = std::move(wanted);
+    if (!change.fromScratch && change.put.isEmpty() && change.removed.isEmpty())
+        return;
+    m_writer.start([this, path = m_path, change = std::move(change)] {
+        bool oldUnread = false;
+        const QString error = apply(path, change, &oldUnread);
+        if (oldUnread) {
+            // The file changed behind the app's back: it is made again from the notes at once.
+            qCWarning(logData, "search index: %s; made anew", qUtf8Printable(error));
+            m_remake.storeRelease(1);
+        } else if (!error.isEmpty()) {
             qCWarning(logData, "search index: %s", qUtf8Printable(error));
-        QMetaObject::invokeMethod(this, [this, ok = error.isEmpty()] { written(ok); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(this, [this, ok = error.isEmpty() || oldUnread] { written(ok); }, Qt::QueuedConnection);
     });
+}
+
+void NoteSearchIndex::remakeIfAsked()
+{
+    if (!m_remake.testAndSetAcquire(1, 0))
+        return;
+    m_indexed.reset();
+    reindex(m_notes ? m_notes() : m_lastNotes);
 }
 
 void NoteSearchIndex::written(bool ok)
 {
+    remakeIfAsked();
     if (ok) {
         m_failures = 0;
         return;
     }
+    // The failed write took the index away: the next one starts from the notes.
+    m_indexed.reset();
     // The failed rebuild took the index away; a few more tries bring it back.
     if (m_failures < maxRetries && m_notes) {
         ++m_failures;
@@ -150,12 +232,44 @@ void NoteSearchIndex::written(bool ok)
 void NoteSearchIndex::waitForWrites()
 {
     m_writer.waitForDone();
+    // A file that did not read is made again; that write is waited for too.
+    if (m_remake.loadAcquire()) {
+        remakeIfAsked();
+        m_writer.waitForDone();
+    }
 }
 
 namespace {
 
-// Builds a fresh index file at `path` holding the items; the error, empty on success.
-QString build(const QString& path, const QList<SearchItem>& items)
+// Adds one row to `items` and its stamp to `notes`; the error, empty on success.
+QString insertEntry(QSqlQuery& item, QSqlQuery& note, const NoteSearchIndex::Entry& entry)
+{
+    item.addBindValue(entry.item.id);
+    item.addBindValue(NoteSearchIndex::domain);
+    item.addBindValue(entry.item.title);
+    item.addBindValue(entry.item.snippet);
+    item.addBindValue(entry.item.keywords.join(keywordSeparator));
+    item.addBindValue(entry.item.modified.toUTC().toString(Qt::ISODateWithMs));
+    item.addBindValue(entry.item.url);
+    if (!item.exec())
+        return item.lastError().text();
+    note.addBindValue(entry.item.id);
+    note.addBindValue(item.lastInsertId());
+    note.addBindValue(qint64(entry.stamp));
+    if (!note.exec())
+        return note.lastError().text();
+    return {};
+}
+
+const QString insertItem = QStringLiteral(
+    "INSERT INTO items (id, domain, title, snippet, keywords, modified, url) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString insertNote = QStringLiteral("INSERT OR REPLACE INTO notes (id, item, stamp) VALUES (?, ?, ?)");
+
+// Builds a fresh index file at `path` holding the rows of `old` (an index file, or none) except
+// those of `skipped`, then the entries; the error, empty on success. Rows come over one by one
+// into the new file, so nothing of a skipped row reaches it.
+QString build(const QString& path, const QString& old, const QSet<QString>& skipped,
+    const QList<NoteSearchIndex::Entry>& entries, bool* oldUnread)
 {
     for (const QString& leftover : QStringList{path, path + QStringLiteral("-journal")})
         QFile::remove(leftover);
@@ -170,30 +284,114 @@ QString build(const QString& path, const QList<SearchItem>& items)
     if (!db.isOpen())
         return db.lastError().text();
     QSqlQuery query(db);
-    if (!query.exec(createTable))
+    if (!query.exec(createTable) || !query.exec(createNotes)
+        || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(indexFormat)))
         return query.lastError().text();
+    // The old file not reading is told apart: the rows must then come from the notes.
+    const auto unread = [oldUnread](const QString& error) {
+        *oldUnread = true;
+        return error;
+    };
+    if (!old.isEmpty()) {
+        // Attaching would make a missing file.
+        if (!QFileInfo(old).isFile())
+            return unread(QStringLiteral("the index went away"));
+        query.prepare(QStringLiteral("ATTACH DATABASE ? AS old"));
+        query.addBindValue(old);
+        if (!query.exec())
+            return unread(query.lastError().text());
+        if (!query.exec(QStringLiteral("PRAGMA old.user_version")) || !query.next() || query.value(0).toInt() != indexFormat)
+            return unread(QStringLiteral("the index is of another format"));
+        query.finish();
+    }
     if (!db.transaction())
         return db.lastError().text();
     const auto fail = [&db](const QString& error) {
         db.rollback();
         return error;
     };
-    query.prepare(QStringLiteral(
-        "INSERT INTO items (id, domain, title, snippet, keywords, modified, url) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    for (const SearchItem& item : items) {
-        query.addBindValue(item.id);
-        query.addBindValue(NoteSearchIndex::domain);
-        query.addBindValue(item.title);
-        query.addBindValue(item.snippet);
-        query.addBindValue(item.keywords.join(keywordSeparator));
-        query.addBindValue(item.modified.toUTC().toString(Qt::ISODateWithMs));
-        query.addBindValue(item.url);
-        if (!query.exec())
-            return fail(query.lastError().text());
+    QSqlQuery item(db);
+    QSqlQuery note(db);
+    if (!item.prepare(insertItem) || !note.prepare(insertNote))
+        return fail(item.lastError().text() + note.lastError().text());
+    if (!old.isEmpty()) {
+        QSqlQuery kept(db);
+        kept.setForwardOnly(true);
+        if (!kept.exec(QStringLiteral("SELECT n.stamp, i.id, i.title, i.snippet, i.keywords, i.modified, i.url "
+                                      "FROM old.notes n JOIN old.items i ON i.rowid = n.item ORDER BY n.item")))
+            return fail(unread(kept.lastError().text()));
+        while (kept.next()) {
+            if (skipped.contains(kept.value(1).toString()))
+                continue;
+            item.addBindValue(kept.value(1));
+            item.addBindValue(NoteSearchIndex::domain);
+            for (int column = 2; column <= 6; ++column)
+                item.addBindValue(kept.value(column));
+            if (!item.exec())
+                return fail(item.lastError().text());
+            note.addBindValue(kept.value(1));
+            note.addBindValue(item.lastInsertId());
+            note.addBindValue(kept.value(0));
+            if (!note.exec())
+                return fail(note.lastError().text());
+        }
+        if (kept.lastError().isValid())
+            return fail(unread(kept.lastError().text()));
+    }
+    for (const NoteSearchIndex::Entry& entry : entries) {
+        if (const QString error = insertEntry(item, note, entry); !error.isEmpty())
+            return fail(error);
     }
     // One segment: the file holds nothing but these items.
     if (!query.exec(QStringLiteral("INSERT INTO items (items) VALUES ('optimize')")))
         return fail(query.lastError().text());
+    if (!db.commit())
+        return fail(db.lastError().text());
+    return {};
+}
+
+// Writes new and changed rows into the index file as it is; the error, empty on success (the file
+// is then as it was).
+QString updateInPlace(const QString& path, const QList<NoteSearchIndex::Entry>& entries)
+{
+    // Opening would make a missing file.
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("the index went away");
+    Connection connection(path, 250);
+    QSqlDatabase db = connection.db();
+    if (!db.isOpen())
+        return db.lastError().text();
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return query.lastError().text();
+    const auto fail = [&db](const QString& error) {
+        db.rollback();
+        return error;
+    };
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next() || query.value(0).toInt() != indexFormat)
+        return fail(QStringLiteral("the index is of another format"));
+    query.finish();
+    QSqlQuery held(db);
+    QSqlQuery drop(db);
+    QSqlQuery item(db);
+    QSqlQuery note(db);
+    if (!held.prepare(QStringLiteral("SELECT item FROM notes WHERE id = ?"))
+        || !drop.prepare(QStringLiteral("DELETE FROM items WHERE rowid = ?")) || !item.prepare(insertItem)
+        || !note.prepare(insertNote))
+        return fail(db.lastError().text());
+    for (const NoteSearchIndex::Entry& entry : entries) {
+        held.addBindValue(entry.item.id);
+        if (!held.exec())
+            return fail(held.lastError().text());
+        if (held.next()) {
+            drop.addBindValue(held.value(0));
+            if (!drop.exec())
+                return fail(drop.lastError().text());
+        }
+        held.finish();
+        if (const QString error = insertEntry(item, note, entry); !error.isEmpty())
+            return fail(error);
+    }
     if (!db.commit())
         return fail(db.lastError().text());
     return {};
@@ -206,16 +404,16 @@ void removeIndex(const QString& path)
         QFile::remove(path + suffix);
 }
 
-} // namespace
-
-QString NoteSearchIndex::write(const QString& path, const QList<SearchItem>& items)
+// Builds a new file (from the old one's rows but `skipped`, unless `old` is empty, and the
+// entries) and puts it in the old one's place; on failure no index is left.
+QString replace(const QString& path, const QString& old, const QSet<QString>& skipped,
+    const QList<NoteSearchIndex::Entry>& entries, bool* oldUnread)
 {
-    // Every rebuild is whole, so it goes to a new file that then takes the old one's place: no
-    // word of a note dropped since (locked, archived, deleted) stays in the file, a file that does
-    // not read or cannot be written is simply replaced, and readers holding the old file never
-    // hold up the rebuild.
+    // A new file takes the old one's place: no word of a note dropped since (locked, archived,
+    // deleted) stays in the file, a file that cannot be written is simply replaced, and readers
+    // holding the old file never hold up the write.
     const QString fresh = path + QStringLiteral(".new");
-    QString error = build(fresh, items);
+    QString error = build(fresh, old, skipped, entries, oldUnread);
     if (error.isEmpty()) {
         // A journal left by an older file would be played into the new one.
         for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -228,6 +426,57 @@ QString NoteSearchIndex::write(const QString& path, const QList<SearchItem>& ite
     removeIndex(fresh);
     removeIndex(path);
     return error.isEmpty() ? QStringLiteral("unknown error") : error;
+}
+
+} // namespace
+
+QString NoteSearchIndex::write(const QString& path, const QList<SearchItem>& items)
+{
+    QList<Entry> entries;
+    entries.reserve(items.size());
+    for (const SearchItem& item : items)
+        entries.push_back(Entry{item, 0});
+    bool unused = false;
+    return replace(path, QString(), {}, entries, &unused);
+}
+
+QString NoteSearchIndex::apply(const QString& path, const Change& change, bool* oldUnread)
+{
+    *oldUnread = false;
+    if (!change.fromScratch && change.removed.isEmpty()) {
+        // Rows only come or change: in place, unless the file cannot take it just now (a reader
+        // holds it, it is read-only or does not read); then as a new file.
+        if (updateInPlace(path, change.put).isEmpty())
+            return {};
+    }
+    QSet<QString> skipped(change.removed.cbegin(), change.removed.cend());
+    for (const Entry& entry : change.put)
+        skipped.insert(entry.item.id);
+    return replace(path, change.fromScratch ? QString() : path, skipped, change.put, oldUnread);
+}
+
+std::optional<UuidHash<quint64>> NoteSearchIndex::stamps(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    Connection connection(path);
+    QSqlQuery query(connection.db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next() || query.value(0).toInt() != indexFormat)
+        return std::nullopt;
+    query.finish();
+    if (!query.exec(QStringLiteral("SELECT id, stamp FROM notes")))
+        return std::nullopt;
+    UuidHash<quint64> stamps;
+    while (query.next()) {
+        const QUuid id = QUuid::fromString(query.value(0).toString());
+        if (id.isNull())
+            return std::nullopt;
+        stamps.insert(id, quint64(query.value(1).toLongLong()));
+    }
+    if (query.lastError().isValid())
+        return std::nullopt;
+    return stamps;
 }
 
 QStringList NoteSearchIndex::words(const QString& text)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Model/ModelServices.h"
+#include "UuidKey.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <optional>
 
 class Note;
 
@@ -22,10 +26,14 @@ struct SearchItem {
 };
 
 // The notes the desktop's search finds, kept in an SQLite full-text file in the data folder. The
-// index is always rebuilt whole: at launch, and a while after the last structural change. Rebuilds
-// run one after another on one worker thread, each into a new file that then replaces the old one.
-// A rebuild that fails removes the index (it may still hold notes since locked) and is tried again
-// a few times.
+// index is brought up to date at launch and a while after the last structural change: beside each
+// note's row the file keeps a stamp of what the row was made from, and only notes whose stamp
+// differs are read and written again, so an unchanged store leaves the file untouched. Notes that
+// are new or changed are written into the file in place; when a note leaves the index (deleted,
+// locked, archived) the file is made anew from the rows that stay, and replaces the old one, so
+// nothing of the note stays behind. Writes run one after another on one worker thread. A write
+// that fails removes the index (it may still hold notes since locked) and is tried again a few
+// times, from the notes themselves.
 class NoteSearchIndex : public QObject, public SearchIndexService {
     Q_OBJECT
 
@@ -50,13 +58,21 @@ public:
     static SearchItem item(const Note& note);
     // Those neither archived nor locked, in the given order.
     static QList<SearchItem> items(const QList<Note*>& notes);
+    // Whether the note belongs in the index: neither archived nor locked.
+    static bool eligible(const Note& note);
+    // What a note's row is made from besides its blocks, whose every change moves `updated`: equal
+    // stamps, equal rows. Never 0, which marks a row of unknown origin.
+    static quint64 stamp(const Note& note);
+    // The stamps of the notes the file holds; none when there is no file, it does not read, or it
+    // is of another format (it is then made anew).
+    static std::optional<UuidHash<quint64>> stamps(const QString& path);
 
     // A rebuild `rebuildDelay` ms after the last call; `notes` is asked then.
     void setNotes(std::function<QList<Note*>()> notes) { m_notes = std::move(notes); }
     void scheduleReindex() override;
     // Rebuilds at once from the notes `setNotes` gives.
     void reindexNow() override;
-    // Rebuilds now from these notes; a waiting rebuild is dropped.
+    // Brings the index up to date with these notes now; a waiting update is dropped.
     void reindex(const QList<Note*>& notes);
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
     bool waiting() const { return m_timer.isActive(); }
@@ -68,6 +84,23 @@ public:
     // Makes the index hold exactly these items; the error, empty on success. On failure no index is
     // left behind.
     static QString write(const QString& path, const QList<SearchItem>& items);
+
+    // One note's row and its stamp.
+    struct Entry {
+        SearchItem item;
+        quint64 stamp = 0;
+    };
+    // What a write changes: rows added or replaced, ids of rows that go, and whether the old file
+    // is left out altogether (it is missing, does not read or is of another format).
+    struct Change {
+        QList<Entry> put;
+        QStringList removed;
+        bool fromScratch = false;
+    };
+    // Applies the change to the file: in place when no row goes, else into a new file of the rows
+    // that stay. The error, empty on success; on failure no index is left behind. `oldUnread` tells
+    // whether it failed because the old file did not read (its rows must then come from the notes).
+    static QString apply(const QString& path, const Change& change, bool* oldUnread);
     // The full-text query: every word quoted, so nothing typed is read as query syntax; the last
     // word, still being typed, matches the start of a word.
     static QString matchExpression(const QStringList& words);
@@ -84,11 +117,19 @@ public:
 
 private:
     void written(bool ok);
+    // Makes the index anew from the notes when a write found the file unreadable.
+    void remakeIfAsked();
 
     QString m_path;
     std::function<QList<Note*>()> m_notes;
     QTimer m_timer;
     QThreadPool m_writer;
+    // The stamps the file will hold once the writes started so far are done; none when unknown
+    // (before the first update, after a failure).
+    std::optional<UuidHash<quint64>> m_indexed;
+    // The notes of the last update, for a remake when no `setNotes` source is given.
+    QList<Note*> m_lastNotes;
+    QAtomicInt m_remake;
     int m_started = 0;
     int m_failures = 0;
 };

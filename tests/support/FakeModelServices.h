@@ -75,10 +75,12 @@ public:
     void show(const ToastMessage& toast) override { shown << toast; }
 };
 
-// A model on an in-memory store with every service recorded.
+// A model on an in-memory store (or, for benchmarks, the store in the data folder) with every
+// service recorded.
 struct ModelHarness {
-    explicit ModelHarness(const QString& dataFolder, std::optional<Calendar> calendar = std::nullopt)
-        : model(AppModel::Config{true, dataFolder, {}, std::move(calendar), dataFolder + QStringLiteral("/prefs.ini")})
+    explicit ModelHarness(const QString& dataFolder, std::optional<Calendar> calendar = std::nullopt, bool inMemory = true)
+        : model(AppModel::Config{inMemory, dataFolder, inMemory ? QString() : dataFolder, std::move(calendar),
+              dataFolder + QStringLiteral("/prefs.ini")})
     {
         model.setDesk(&desk);
         model.setAlerts(&alerts);

@@ -17,8 +17,8 @@
 // A model on an in-memory store with every service of the note and pad operations recorded,
 // a London calendar, a fixed clock and one 1440 x 900 screen. The undo stack starts empty.
 struct NotesHarness : ModelHarness {
-    explicit NotesHarness(const QString& dataFolder)
-        : ModelHarness(dataFolder, TestTime::calendar())
+    explicit NotesHarness(const QString& dataFolder, bool inMemory = true)
+        : ModelHarness(dataFolder, TestTime::calendar(), inMemory)
     {
         model.setNotesWindow(&window);
         model.setNoteLock(&lock);

@@ -21,8 +21,8 @@
 // operations, and a page maker that records the notes it made pages for. The model reaches the
 // window the way the app's does.
 struct NotesWindowHarness : NotesHarness, NotesWindowService {
-    explicit NotesWindowHarness(const QString& dataFolder, bool withPages = true)
-        : NotesHarness(dataFolder),
+    explicit NotesWindowHarness(const QString& dataFolder, bool withPages = true, bool inMemory = true)
+        : NotesHarness(dataFolder, inMemory),
           ui(model.editorOps().ui()),
           folders(model.prefs(), [this] { return model.undoManager(); }, QLocale(QLocale::English)),
           folderOps(model, folders, ui, [this] { controller.show(); }),

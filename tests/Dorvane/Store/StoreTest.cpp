@@ -359,6 +359,49 @@ TEST(Store, deferredValuesOfANoteAreNeverLost)
     EXPECT_EQ(again[3]->searchText(), "search 3");
 }
 
+// Reading a deferred value of every note in one pass gives each its stored value, a part at a time
+// when asked, and never overwrites a value changed since the load (saved or not) or a deleted one.
+TEST(Store, readingAheadGivesEachNoteItsStoredValueAndKeepsNewerOnes)
+{
+    QTemporaryDir dir;
+    {
+        auto store = openStore(dir.path());
+        ASSERT_TRUE(store);
+        for (int i = 0; i < 7; ++i) {
+            auto note = std::make_unique<Note>();
+            note->setTitle(QStringLiteral("Note %1").arg(i));
+            note->setSearchText(QStringLiteral("search %1").arg(i));
+            store->mainContext().insert(std::move(note));
+        }
+        ASSERT_TRUE(store->mainContext().save());
+    }
+    auto store = openStore(dir.path());
+    ASSERT_TRUE(store);
+    ModelContext& context = store->mainContext();
+    const QList<Note*> notes = context.fetch<Note>();
+    ASSERT_EQ(notes.size(), 7);
+    notes[1]->setSearchText(QStringLiteral("changed, unsaved"));
+    notes[5]->setSearchText(QStringLiteral("changed, saved"));
+    ASSERT_TRUE(context.save());
+    context.remove(notes[3]);
+    auto* added = context.insert(std::make_unique<Note>());
+    added->setSearchText(QStringLiteral("new"));
+    // Overwrite the stored texts behind the context's back: only values still waiting are read.
+    RawConnection raw(store->filePath());
+    ASSERT_TRUE(raw.exec(QStringLiteral("UPDATE \"Note\" SET \"searchText\" = 'stored ' || \"title\"")));
+
+    EXPECT_FALSE(context.readAhead(Note::entity(), Note::Attr::searchText, 2));
+    EXPECT_TRUE(context.readAhead(Note::entity(), Note::Attr::searchText));
+    const QStringList expected{QStringLiteral("stored Note 0"), QStringLiteral("changed, unsaved"),
+        QStringLiteral("stored Note 2"), QStringLiteral("stored Note 4"), QStringLiteral("changed, saved"),
+        QStringLiteral("stored Note 6"), QStringLiteral("new")};
+    QStringList texts;
+    for (const Note* note : context.fetch<Note>())
+        texts << note->searchText();
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(context.readAhead(Note::entity(), Note::Attr::searchText, 2));
+}
+
 TEST(Store, mainContainerSavesOnItsOwnInWalMode)
 {
     QTemporaryDir dir;

@@ -1,11 +1,13 @@
 #include "Model/URLRouter.h"
 #include "NotesHarness.h"
+#include "TestTime.h"
 #include "PrivateSessionBus.h"
 #include "TestApp.h"
 
 #include "Identifier.h"
 #include "LogCapture.h"
 #include "Model/AppModel.h"
+#include "Store/Clock.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
 #include "System/SearchProviders.h"
@@ -18,6 +20,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +348,131 @@ TEST_F(NoteSearchIndexTest, theLastWordMatchesAsAPrefixAndQueriesAreBounded)
     EXPECT_LE(NoteSearchIndex::matchExpression({oneWord}).size(), NoteSearchIndex::maxQueryLength + 3);
     EXPECT_LE(NoteSearchIndex::matchExpression(manyWords.split(QLatin1Char(' '))).size(), NoteSearchIndex::maxQueryLength * 2);
     EXPECT_EQ(find(manyWords).size(), 1);
+}
+
+// The file as one launch leaves it: its bytes and its inode (a file made anew is another inode).
+struct IndexFile {
+    QByteArray bytes;
+    ino_t inode = 0;
+    bool operator==(const IndexFile&) const = default;
+};
+
+IndexFile indexFile(const QString& path)
+{
+    IndexFile file;
+    QFile read(path);
+    if (read.open(QIODevice::ReadOnly))
+        file.bytes = read.readAll();
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        file.inode = status.st_ino;
+    return file;
+}
+
+// Each launch has an index object of its own that starts from the file the last one left.
+class SearchIndexLaunchTest : public NoteSearchIndexTest {
+protected:
+    void launch()
+    {
+        NoteSearchIndex launched{path};
+        launched.reindex(harness.model.notes());
+        launched.waitForWrites();
+    }
+    void rewrite(Note& note, const QString& text, int minutesLater)
+    {
+        clock.set(TestTime::worked(calendar).addSecs(60 * minutesLater));
+        note.setBlocks({searchParagraph(text)});
+    }
+
+    Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+};
+
+TEST_F(SearchIndexLaunchTest, aLaunchWritesOnlyWhatChangedSinceTheLastRun)
+{
+    Note* changed = addNote(QStringLiteral("Trip"), QStringLiteral("Inbox"), QStringLiteral("harbour ferry"));
+    Note* deleted = addNote(QStringLiteral("Orchard"), QStringLiteral("Home"), QStringLiteral("apples pears"));
+    Note* moved = addNote(QStringLiteral("Plans"), QStringLiteral("Inbox"), QStringLiteral("lighthouse"));
+    launch();
+    ASSERT_EQ(find(QStringLiteral("harbour")).size(), 1);
+
+    // An unchanged store leaves the file as it was, not even written again.
+    const IndexFile before = indexFile(path);
+    launch();
+    EXPECT_TRUE(indexFile(path) == before);
+
+    // Changed, deleted and moved while the app was not running.
+    rewrite(*changed, QStringLiteral("mountain cabin"), 5);
+    harness.model.context().remove(deleted);
+    moved->setSpace(QStringLiteral("Work/Plans"));
+    harness.model.reload();
+    launch();
+    EXPECT_TRUE(find(QStringLiteral("harbour")).isEmpty());
+    const QList<SearchItem> cabin = find(QStringLiteral("cabin"));
+    ASSERT_EQ(cabin.size(), 1);
+    EXPECT_EQ(cabin.constFirst(), NoteSearchIndex::item(*changed));
+    EXPECT_TRUE(find(QStringLiteral("apples")).isEmpty());
+    EXPECT_FALSE(bytesOf(folder.path()).contains("pears"));
+    const QList<SearchItem> lighthouse = find(QStringLiteral("lighthouse"));
+    ASSERT_EQ(lighthouse.size(), 1);
+    EXPECT_EQ(lighthouse.constFirst().keywords, QStringList{QStringLiteral("Work \u203A Plans")});
+    EXPECT_EQ(NoteSearchIndex::stamps(path)->size(), 2);
+
+    // A change while a reader holds the file still reaches it.
+    {
+        OtherReader reader(path);
+        ASSERT_TRUE(reader.hold(QStringLiteral("BEGIN")));
+        rewrite(*changed, QStringLiteral("meadow"), 10);
+        launch();
+    }
+    EXPECT_EQ(find(QStringLiteral("meadow")).size(), 1);
+    EXPECT_TRUE(find(QStringLiteral("cabin")).isEmpty());
+}
+
+TEST_F(SearchIndexLaunchTest, anIndexWithoutStampsIsMadeAnewFromTheNotes)
+{
+    addNote(QStringLiteral("Trip"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
+    // The format of earlier versions: rows only, one of a note long gone.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier-index"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE VIRTUAL TABLE items USING fts5("
+                                              "id UNINDEXED, domain UNINDEXED, title, snippet, keywords, modified UNINDEXED, url UNINDEXED)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO items VALUES ('%1', '%2', 'Gone', 'vanished words', '', '', '')")
+                                   .arg(idText(newIdentifier()), NoteSearchIndex::domain)));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("earlier-index"));
+    EXPECT_FALSE(NoteSearchIndex::stamps(path));
+    launch();
+    EXPECT_TRUE(find(QStringLiteral("vanished")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("harbour")).size(), 1);
+    EXPECT_EQ(NoteSearchIndex::stamps(path)->size(), 1);
+}
+
+TEST_F(SearchIndexLaunchTest, theFileKeepsItsSizeOverManyLaunches)
+{
+    QList<Note*> notes;
+    for (int i = 0; i < 300; ++i)
+        notes << addNote(QStringLiteral("Note %1").arg(i), QStringLiteral("Inbox"),
+            QStringLiteral("words of note %1 about the harbour, the garden and the weekly budget").arg(i));
+    launch();
+    const qint64 first = QFileInfo(path).size();
+    // Launches with a few notes changed between them, and with none.
+    for (int run = 1; run <= 12; ++run) {
+        for (int i = 0; i < 5; ++i)
+            rewrite(*notes[(run * 7 + i * 31) % notes.size()], QStringLiteral("run %1 rewrote this text with new words").arg(run), run);
+        launch();
+        launch();
+    }
+    EXPECT_LE(QFileInfo(path).size(), first * 5 / 4);
+    const auto unchanged = std::count_if(notes.begin(), notes.end(),
+        [](const Note* note) { return note->snippet().contains(QLatin1String("harbour")); });
+    EXPECT_EQ(NoteSearchIndex::search(path, {QStringLiteral("harbour")}, 1000).size(), unchanged);
+    EXPECT_EQ(NoteSearchIndex::search(path, {QStringLiteral("rewrote")}, 1000).size(), notes.size() - unchanged);
 }
 
 class SearchProvidersTest : public NoteSearchIndexTest {
