@@ -2,6 +2,7 @@
 // the document, the styling pass, the relayout and a repaint), and styling every block of a
 // 200-block note as it opens.
 
+#include "BenchNoteText.h"
 #include "Editor/BlockTextStyle.h"
 #include "Editor/BlockTextView.h"
 #include "Editor/EditorDoc.h"
@@ -16,19 +17,6 @@
 
 namespace {
 
-// Ordinary note text with a mark of every kind now and then.
-QString noteText(int length, int seed)
-{
-    static const QStringList words = {QStringLiteral("plan"), QStringLiteral("the"), QStringLiteral("**launch**"),
-        QStringLiteral("with"), QStringLiteral("#team"), QStringLiteral("and"), QStringLiteral("[[Road map]]"),
-        QStringLiteral("an"), QStringLiteral("*early*"), QStringLiteral("review"), QStringLiteral("of"), QStringLiteral("costs")};
-    QString text;
-    for (int i = seed; text.size() < length; ++i)
-        text += words[i % words.size()] + u' ';
-    text.truncate(length);
-    return text;
-}
-
 struct Editor {
     QTemporaryDir dir;
     AppModel model{AppModel::Config{true, dir.path(), {}, std::nullopt, dir.path() + QStringLiteral("/prefs.ini")}};
@@ -40,7 +28,7 @@ void Keystroke(benchmark::State& state)
 {
     Editor editor;
     editor.note = editor.model.newNote(QStringLiteral("Long"), std::nullopt,
-        {BlockData::make(BlockKind::paragraph, noteText(2000, 0))}, false);
+        {BlockData::make(BlockKind::paragraph, benchNoteText(2000, 0))}, false);
     editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
     BlockTextView view;
     view.resize(560, 400);
@@ -72,7 +60,7 @@ void StyleNoteOnOpen(benchmark::State& state)
         ++round;
         for (int i = 0; i < blocks; ++i) {
             const BlockKind kind = i % 10 == 0 ? BlockKind::heading : i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
-            documents[i]->setPlainText(noteText(80 + i % 5 * 40, i + round) + QString::number(round));
+            documents[i]->setPlainText(benchNoteText(80 + i % 5 * 40, i + round) + QString::number(round));
             BlockTextStyle::apply(*documents[i], kind, i % 6 == 0, Theme::Appearance::light);
             documents[i]->setTextWidth(560);
             documents[i]->size();
