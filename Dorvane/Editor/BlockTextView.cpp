@@ -382,11 +382,18 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // A measure is no change of size: the row asking must not be asked to lay out again.
     const QSignalBlocker quiet(doc.documentLayout());
     const qreal shown = doc.textWidth();
+    // Setting a width, even the one the text has, lays the whole text out again; at the width on
+    // screen the layout there already holds the answer.
+    const int onScreen = viewport()->width();
+    if (shown == measuring && (onScreen <= 0 || onScreen == shown)) {
+        const qreal used = doc.documentLayout()->documentSize().height();
+        return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
+    }
     doc.setTextWidth(measuring);
     const qreal used = doc.documentLayout()->documentSize().height();
     // Measuring must not disturb the layout on screen.
-    if (viewport()->width() > 0)
-        doc.setTextWidth(viewport()->width());
+    if (onScreen > 0)
+        doc.setTextWidth(onScreen);
     else
         doc.setTextWidth(shown);
     return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
