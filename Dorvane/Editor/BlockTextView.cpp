@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -107,24 +108,43 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
 {
     const int location = textCursor().selectionStart();
     m_settingText = true;
-    setPlainText(text);
+    bool styled = false;
+    QTextCursor cursor;
+    {
+        // The new text and its styling are one change of the document, laid out once. The caret
+        // placed inside it finds its column when it next moves up or down, not by shaping now.
+        QTextCursor batch(document());
+        batch.beginEditBlock();
+        setPlainText(text);
+        styled = styleDocument(false);
+        cursor = textCursor();
+        cursor.setPosition(std::min<int>(location, int(text.size())));
+        batch.endEditBlock();
+    }
     m_settingText = false;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min<int>(location, int(text.size())));
+    if (styled)
+        cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
     setTextCursor(cursor);
 }
 
-void BlockTextView::style(bool force)
+bool BlockTextView::styleDocument(bool force)
 {
     const BlockTextStyle::Key key{m_block.kind, text(), m_block.done};
     // An input method's composition is never restyled: new formats would end it.
     if ((!force && m_styled == key) || composing())
-        return;
+        return false;
     m_styled = key;
     const bool setting = m_settingText;
     m_settingText = true;
     BlockTextStyle::apply(*document(), m_block.kind, m_block.done, Theme::appearanceOf(this));
     m_settingText = setting;
+    return true;
+}
+
+void BlockTextView::style(bool force)
+{
+    if (!styleDocument(force))
+        return;
     // The typing format of the next character, for an empty block and at the ends of marks.
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
@@ -412,7 +432,16 @@ QSize BlockTextView::sizeHint() const
 
 void BlockTextView::resizeEvent(QResizeEvent* event)
 {
-    QTextEdit::resizeEvent(event);
+    // A view shown again (a row used for another block) hears of its whole size anew, but its text
+    // was laid out at this width already when the row measured it: laying it all out again changes
+    // nothing.
+    const int width = viewport()->width();
+    if (event->oldSize().width() != event->size().width() && document()->textWidth() == width) {
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QTextEdit::resizeEvent(event);
+    }
     if (document()->textWidth() != viewport()->width())
         document()->setTextWidth(viewport()->width());
 }
