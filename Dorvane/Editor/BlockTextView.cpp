@@ -143,8 +143,12 @@ bool BlockTextView::styleDocument(bool force)
 
 void BlockTextView::style(bool force)
 {
-    if (!styleDocument(force))
-        return;
+    if (styleDocument(force))
+        setTypingFormat();
+}
+
+void BlockTextView::setTypingFormat()
+{
     // The typing format of the next character, for an empty block and at the ends of marks.
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
@@ -299,7 +303,23 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    // Keys that move the caret up and down need the laid-out text as it stands; they carry no text.
+    if (event->text().isEmpty() || !m_doc) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A typed key's edit and the styling of the text it leaves are one change of the document,
+    // laid out once; the document hears of the text when the change ends, and finds it styled.
+    bool styled = false;
+    {
+        QTextCursor batch(document());
+        batch.beginEditBlock();
+        QTextEdit::keyPressEvent(event);
+        styled = styleDocument(false);
+        batch.endEditBlock();
+    }
+    if (styled && m_doc)
+        setTypingFormat();
 }
 
 void BlockTextView::inputMethodEvent(QInputMethodEvent* event)

@@ -78,6 +78,7 @@ private:
     void style(bool force);
     // The formats alone, when what they depend on changed (or `force`); true when they were set.
     bool styleDocument(bool force);
+    void setTypingFormat();
     void setTextKeepingCaret(const QString& text);
     void takeFocusRequest();
     void applyFocus(std::optional<int> caret, int tick);
