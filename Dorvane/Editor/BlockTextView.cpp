@@ -108,23 +108,22 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
 {
     const int location = textCursor().selectionStart();
     m_settingText = true;
-    bool styled = false;
-    QTextCursor cursor;
     {
-        // The new text and its styling are one change of the document, laid out once. The caret
-        // placed inside it finds its column when it next moves up or down, not by shaping now.
+        // The new text, its styling and the caret are one change of the document, laid out once.
+        // The caret placed inside it finds its column when it next moves up or down, and is not
+        // scrolled to by the text as it was: the row sizes the view to the whole text anyway.
         QTextCursor batch(document());
         batch.beginEditBlock();
         setPlainText(text);
-        styled = styleDocument(false);
-        cursor = textCursor();
+        const bool styled = styleDocument(false);
+        QTextCursor cursor = textCursor();
         cursor.setPosition(std::min<int>(location, int(text.size())));
+        if (styled)
+            cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
+        setTextCursor(cursor);
         batch.endEditBlock();
     }
     m_settingText = false;
-    if (styled)
-        cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
-    setTextCursor(cursor);
 }
 
 bool BlockTextView::styleDocument(bool force)
