@@ -1,13 +1,15 @@
 // The GUI thread's cost of the block text: one keystroke in a 2,000-character block (the text into
 // the document, the styling pass, the relayout and a repaint), and styling every block of a
-// 200-block note as it opens.
+// 200-block note as it opens: on bare documents, and through the block views as the note page does.
 
+#include "BenchNoteText.h"
 #include "Editor/BlockTextStyle.h"
 #include "Editor/BlockTextView.h"
 #include "Editor/EditorDoc.h"
 #include "Model/AppModel.h"
 #include "Store/Note.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -15,19 +17,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Ordinary note text with a mark of every kind now and then.
-QString noteText(int length, int seed)
-{
-    static const QStringList words = {QStringLiteral("plan"), QStringLiteral("the"), QStringLiteral("**launch**"),
-        QStringLiteral("with"), QStringLiteral("#team"), QStringLiteral("and"), QStringLiteral("[[Road map]]"),
-        QStringLiteral("an"), QStringLiteral("*early*"), QStringLiteral("review"), QStringLiteral("of"), QStringLiteral("costs")};
-    QString text;
-    for (int i = seed; text.size() < length; ++i)
-        text += words[i % words.size()] + u' ';
-    text.truncate(length);
-    return text;
-}
 
 struct Editor {
     QTemporaryDir dir;
@@ -40,7 +29,7 @@ void Keystroke(benchmark::State& state)
 {
     Editor editor;
     editor.note = editor.model.newNote(QStringLiteral("Long"), std::nullopt,
-        {BlockData::make(BlockKind::paragraph, noteText(2000, 0))}, false);
+        {BlockData::make(BlockKind::paragraph, benchNoteText(2000, 0))}, false);
     editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
     BlockTextView view;
     view.resize(560, 400);
@@ -72,7 +61,7 @@ void StyleNoteOnOpen(benchmark::State& state)
         ++round;
         for (int i = 0; i < blocks; ++i) {
             const BlockKind kind = i % 10 == 0 ? BlockKind::heading : i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
-            documents[i]->setPlainText(noteText(80 + i % 5 * 40, i + round) + QString::number(round));
+            documents[i]->setPlainText(benchNoteText(80 + i % 5 * 40, i + round) + QString::number(round));
             BlockTextStyle::apply(*documents[i], kind, i % 6 == 0, Theme::Appearance::light);
             documents[i]->setTextWidth(560);
             documents[i]->size();
@@ -80,5 +69,37 @@ void StyleNoteOnOpen(benchmark::State& state)
     }
 }
 BENCHMARK(StyleNoteOnOpen)->Unit(benchmark::kMillisecond);
+
+void StyleNoteOnOpenInViews(benchmark::State& state)
+{
+    constexpr int blocks = 200;
+    Editor editor;
+    editor.note = editor.model.newNote(QStringLiteral("Open"), std::nullopt, {EditorDoc::emptyParagraph()}, false);
+    editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
+    QWidget column;
+    column.resize(560, 600);
+    std::vector<BlockTextView*> views;
+    std::vector<BlockData> shown;
+    for (int i = 0; i < blocks; ++i) {
+        auto* view = new BlockTextView(&column);
+        view->setGeometry(0, i * 3, 560, 30);
+        views.push_back(view);
+        const BlockKind kind = i % 10 == 0 ? BlockKind::heading : i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
+        shown.push_back(BlockData::make(kind, QString(), i % 6 == 0));
+    }
+    column.show();
+    QApplication::processEvents();
+    int round = 0;
+    for (auto _ : state) {
+        // Texts never seen before, each taken by its view and measured as its row does.
+        ++round;
+        for (int i = 0; i < blocks; ++i) {
+            shown[i].text = benchNoteText(80 + i % 5 * 40, i + round) + QString::number(round);
+            views[i]->update(*editor.doc, shown[i], {});
+            views[i]->heightForWidth(560);
+        }
+    }
+}
+BENCHMARK(StyleNoteOnOpenInViews)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,13 @@
 // The note page with a 5,000-block note: opening it to its first paint, and scrolling it from the
 // top to the end, each step scrolled and painted as a frame: by wheel notches (argument 0) and by
 // whole screens (argument 1, every row of the next screen new). The frame counters give the
-// slowest frame of the scroll.
+// slowest frame of the scroll. And one keystroke in a 2,000-character paragraph of a 200-block
+// note, as BlockTextBench types it into a bare block view, with the page's frame after it.
 
+#include "BenchNoteText.h"
 #include "Editor/BlockListView.h"
+#include "Editor/BlockRow.h"
+#include "Editor/BlockTextView.h"
 #include "Editor/NoteEditorView.h"
 #include "Model/AppModel.h"
 #include "Store/Note.h"
@@ -13,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -23,15 +28,15 @@ namespace {
 constexpr int noteBlocks = 5000;
 const QSize pageSize(900, 800);
 
-QList<BlockData> longNote()
+QList<BlockData> longNote(int count = noteBlocks)
 {
     static const QStringList lines = {QStringLiteral("Call the venue about the **deposit** and the #catering menu"),
         QStringLiteral("Draft the agenda"), QStringLiteral("Notes from the review with [[Road map]] and a few open questions "
                                                            "about the budget, the dates and who signs off on the final plan"),
         QStringLiteral("Ship it")};
     QList<BlockData> blocks;
-    blocks.reserve(noteBlocks);
-    for (int i = 0; i < noteBlocks; ++i) {
+    blocks.reserve(count);
+    for (int i = 0; i < count; ++i) {
         const QString text = lines[i % lines.size()] + u' ' + QString::number(i);
         if (i % 50 == 0)
             blocks << BlockData::make(BlockKind::heading, QStringLiteral("Week %1").arg(i / 50));
@@ -48,9 +53,10 @@ QList<BlockData> longNote()
 }
 
 struct Notes {
+    explicit Notes(const QList<BlockData>& blocks = longNote()) : note(model.newNote(QStringLiteral("Planning"), std::nullopt, blocks, false)) {}
     QTemporaryDir dir;
     AppModel model{AppModel::Config{true, dir.path(), {}, std::nullopt, dir.path() + QStringLiteral("/prefs.ini")}};
-    Note* note = model.newNote(QStringLiteral("Planning"), std::nullopt, longNote(), false);
+    Note* note;
 };
 
 // The main thread's own processor time: on a shared machine, wall time also counts other programs.
@@ -123,5 +129,32 @@ void ScrollEndToEnd(benchmark::State& state)
     state.counters["most_rows"] = double(rows);
 }
 BENCHMARK(ScrollEndToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void Keystroke(benchmark::State& state)
+{
+    QList<BlockData> blocks = longNote(200);
+    constexpr int typedBlock = 4;
+    blocks[typedBlock] = BlockData::make(BlockKind::paragraph, benchNoteText(2000, 0));
+    Notes notes(blocks);
+    NoteEditorView page(notes.model, *notes.note);
+    page.resize(pageSize);
+    page.show();
+    paintFrame();
+    BlockTextView* view = page.blockList()->ensureRow(blocks[typedBlock].id)->textView();
+    view->setFocus();
+    paintFrame();
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(1000);
+    view->setTextCursor(cursor);
+    paintFrame();
+    bool insert = true;
+    for (auto _ : state) {
+        // Typing and taking it back keeps the block at its length.
+        QTest::keyClick(view, insert ? Qt::Key_X : Qt::Key_Backspace);
+        paintFrame();
+        insert = !insert;
+    }
+}
+BENCHMARK(Keystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -34,14 +34,24 @@ BlockListView::~BlockListView() = default;
 
 void BlockListView::prepareSpareRows()
 {
-    // Made while the app waits after the first paint, so the first scroll makes no text views.
+    // Made while the app waits after the first paint, so the first scroll makes no text views:
+    // a few of every text kind, and of each kind as many as the screen below the rows holds.
     const QList<BlockData>& blocks = m_doc.blocks();
     if (blocks.size() <= m_rows.size())
         return;
+    // The screen after the last row made (the page may not have placed the list yet).
+    qsizetype next = 0;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        next = std::max<qsizetype>(next, m_position.value(it.key(), -1) + 1);
+    const int screen = m_area && m_area->viewport() ? m_area->viewport()->height() : overscan;
+    QHash<BlockKind, int> below;
+    for (qsizetype i = next; i < m_tops.size() && m_tops.at(i) < m_tops.at(next) + screen; ++i)
+        ++below[blocks.at(m_entries.at(i).index).kind];
     for (const BlockKind kind : {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading, BlockKind::todo,
              BlockKind::callout, BlockKind::quote}) {
         QList<BlockRow*>& spare = m_spare[kind];
-        while (spare.size() < spareRowsAtOpen) {
+        const int wanted = std::min(maxSpareRows, std::max(spareRowsAtOpen, below.value(kind)));
+        while (spare.size() < wanted) {
             auto* row = newRow();
             row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
             row->hide();

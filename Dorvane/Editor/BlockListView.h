@@ -25,7 +25,8 @@ public:
     static constexpr int overscan = 600;
     // Rows kept per kind for reuse once their blocks scroll away.
     static constexpr int maxSpareRows = 48;
-    // Rows of each text kind made ahead, once the note has shown, for a long note's first scroll.
+    // Rows of each text kind made ahead, once the note has shown, for a long note's first scroll
+    // (more of the kinds the screen below holds).
     static constexpr int spareRowsAtOpen = 4;
 
     BlockListView(EditorDoc& doc, QWidget* parent = nullptr);

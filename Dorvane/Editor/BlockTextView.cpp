@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -107,24 +108,46 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
 {
     const int location = textCursor().selectionStart();
     m_settingText = true;
-    setPlainText(text);
+    {
+        // The new text, its styling and the caret are one change of the document, laid out once.
+        // The caret placed inside it finds its column when it next moves up or down, and is not
+        // scrolled to by the text as it was: the row sizes the view to the whole text anyway.
+        QTextCursor batch(document());
+        batch.beginEditBlock();
+        setPlainText(text);
+        const bool styled = styleDocument(false);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(std::min<int>(location, int(text.size())));
+        if (styled)
+            cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
+        setTextCursor(cursor);
+        batch.endEditBlock();
+    }
     m_settingText = false;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(std::min<int>(location, int(text.size())));
-    setTextCursor(cursor);
 }
 
-void BlockTextView::style(bool force)
+bool BlockTextView::styleDocument(bool force)
 {
     const BlockTextStyle::Key key{m_block.kind, text(), m_block.done};
     // An input method's composition is never restyled: new formats would end it.
     if ((!force && m_styled == key) || composing())
-        return;
+        return false;
     m_styled = key;
     const bool setting = m_settingText;
     m_settingText = true;
     BlockTextStyle::apply(*document(), m_block.kind, m_block.done, Theme::appearanceOf(this));
     m_settingText = setting;
+    return true;
+}
+
+void BlockTextView::style(bool force)
+{
+    if (styleDocument(force))
+        setTypingFormat();
+}
+
+void BlockTextView::setTypingFormat()
+{
     // The typing format of the next character, for an empty block and at the ends of marks.
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
@@ -279,7 +302,23 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    // Keys that move the caret up and down need the laid-out text as it stands; they carry no text.
+    if (event->text().isEmpty() || !m_doc) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A typed key's edit and the styling of the text it leaves are one change of the document,
+    // laid out once; the document hears of the text when the change ends, and finds it styled.
+    bool styled = false;
+    {
+        QTextCursor batch(document());
+        batch.beginEditBlock();
+        QTextEdit::keyPressEvent(event);
+        styled = styleDocument(false);
+        batch.endEditBlock();
+    }
+    if (styled && m_doc)
+        setTypingFormat();
 }
 
 void BlockTextView::inputMethodEvent(QInputMethodEvent* event)
@@ -382,11 +421,18 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // A measure is no change of size: the row asking must not be asked to lay out again.
     const QSignalBlocker quiet(doc.documentLayout());
     const qreal shown = doc.textWidth();
+    // Setting a width, even the one the text has, lays the whole text out again; at the width on
+    // screen the layout there already holds the answer.
+    const int onScreen = viewport()->width();
+    if (shown == measuring && (onScreen <= 0 || onScreen == shown)) {
+        const qreal used = doc.documentLayout()->documentSize().height();
+        return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
+    }
     doc.setTextWidth(measuring);
     const qreal used = doc.documentLayout()->documentSize().height();
     // Measuring must not disturb the layout on screen.
-    if (viewport()->width() > 0)
-        doc.setTextWidth(viewport()->width());
+    if (onScreen > 0)
+        doc.setTextWidth(onScreen);
     else
         doc.setTextWidth(shown);
     return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
@@ -405,7 +451,16 @@ QSize BlockTextView::sizeHint() const
 
 void BlockTextView::resizeEvent(QResizeEvent* event)
 {
-    QTextEdit::resizeEvent(event);
+    // A view shown again (a row used for another block) hears of its whole size anew, but its text
+    // was laid out at this width already when the row measured it: laying it all out again changes
+    // nothing.
+    const int width = viewport()->width();
+    if (event->oldSize().width() != event->size().width() && document()->textWidth() == width) {
+        QResizeEvent sameWidth(event->size(), QSize(event->size().width(), event->oldSize().height()));
+        QTextEdit::resizeEvent(&sameWidth);
+    } else {
+        QTextEdit::resizeEvent(event);
+    }
     if (document()->textWidth() != viewport()->width())
         document()->setTextWidth(viewport()->width());
 }

@@ -76,6 +76,9 @@ private:
     bool isUndoKey(const QKeyEvent* event) const;
     void textEdited();
     void style(bool force);
+    // The formats alone, when what they depend on changed (or `force`); true when they were set.
+    bool styleDocument(bool force);
+    void setTypingFormat();
     void setTextKeepingCaret(const QString& text);
     void takeFocusRequest();
     void applyFocus(std::optional<int> caret, int tick);
