@@ -11,6 +11,7 @@
 #include "Model/AppModel.h"
 #include "Shell/AboutPanel.h"
 #include "Shell/AppPlatform.h"
+#include "Shell/FirstFrames.h"
 #include "Shell/HelpWindow.h"
 #include "Shell/MainMenu.h"
 #include "Store/Clock.h"
@@ -193,9 +194,12 @@ void AppDelegate::routeOneShotRequests()
         });
     }
     if (m_userLaunched) {
+        // The desk's windows go on screen first; building the notes window waits for their first frames.
         enqueue([this] {
-            if (m_services.notesWindow)
-                m_services.notesWindow->show();
+            afterFirstFrames(this, [this] {
+                if (m_services.notesWindow)
+                    m_services.notesWindow->show();
+            });
         });
     }
 }
