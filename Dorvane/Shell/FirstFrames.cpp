@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
-#include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -14,9 +14,14 @@ namespace {
 
 class FirstFramesWatch : public QObject {
 public:
-    FirstFramesWatch(QObject* context, QList<QPointer<QWindow>> waiting, std::function<void()> work, int boundMs)
-        : QObject(context), m_waiting(std::move(waiting)), m_work(std::move(work))
+    FirstFramesWatch(QObject* context, const QList<QWindow*>& waiting, std::function<void()> work, int boundMs)
+        : QObject(context), m_work(std::move(work))
     {
+        // A window that goes before its first expose is waited for no longer.
+        for (QWindow* window : waiting) {
+            m_waiting.insert(window);
+            connect(window, &QObject::destroyed, this, [this](QObject* gone) { seen(gone); });
+        }
         QCoreApplication::instance()->installEventFilter(this);
         QTimer::singleShot(boundMs, this, &FirstFramesWatch::finish);
     }
@@ -24,20 +29,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && watched->isWindowType() && !m_finishing) {
-            m_waiting.removeIf([watched](const QPointer<QWindow>& window) {
-                return !window || window == watched || !window->isVisible();
-            });
-            // The last window's paint answers this very expose: the work comes after it.
-            if (m_waiting.isEmpty()) {
-                m_finishing = true;
-                QMetaObject::invokeMethod(this, &FirstFramesWatch::finish, Qt::QueuedConnection);
-            }
-        }
+        if (event->type() == QEvent::Expose && watched->isWindowType())
+            seen(watched);
         return false;
     }
 
 private:
+    void seen(QObject* window)
+    {
+        if (!m_waiting.remove(window) || !m_waiting.isEmpty())
+            return;
+        // The last window's paint answers this very expose: the work comes after it.
+        QMetaObject::invokeMethod(this, &FirstFramesWatch::finish, Qt::QueuedConnection);
+    }
+
     void finish()
     {
         if (!m_work)
@@ -48,16 +53,15 @@ private:
         work();
     }
 
-    QList<QPointer<QWindow>> m_waiting;
+    QSet<QObject*> m_waiting;
     std::function<void()> m_work;
-    bool m_finishing = false;
 };
 
 } // namespace
 
 void afterFirstFrames(QObject* context, std::function<void()> work, int boundMs)
 {
-    QList<QPointer<QWindow>> waiting;
+    QList<QWindow*> waiting;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->isVisible() && !window->isExposed())
             waiting.append(window);
@@ -66,5 +70,5 @@ void afterFirstFrames(QObject* context, std::function<void()> work, int boundMs)
         work();
         return;
     }
-    new FirstFramesWatch(context, std::move(waiting), std::move(work), boundMs);
+    new FirstFramesWatch(context, waiting, std::move(work), boundMs);
 }
