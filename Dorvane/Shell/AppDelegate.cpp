@@ -154,7 +154,8 @@ void AppDelegate::launch()
     for (const QUrl& url : early)
         m_model.routeURL(url);
 
-    qCInfo(logApp, "launched in %lld ms", launchMilliseconds());
+    // Launched once the desk is on screen: every window shown so far has had its first frame.
+    afterFirstFrames(this, [this] { qCInfo(logApp, "launched in %lld ms", launchMilliseconds()); });
     Q_EMIT launchFinished();
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
@@ -17,6 +18,7 @@ public:
     FirstFramesWatch(QObject* context, const QList<QWindow*>& waiting, std::function<void()> work, int boundMs)
         : QObject(context), m_work(std::move(work))
     {
+        watches().append(this);
         // A window that goes before its first expose is waited for no longer.
         for (QWindow* window : waiting) {
             m_waiting.insert(window);
@@ -35,18 +37,37 @@ protected:
     }
 
 private:
+    // Every watch waiting, in the order they were made: the works waiting for the same frames run in
+    // that order (event filters are called last installed first).
+    static QList<QPointer<FirstFramesWatch>>& watches()
+    {
+        static QList<QPointer<FirstFramesWatch>> list;
+        return list;
+    }
+
     void seen(QObject* window)
     {
         if (!m_waiting.remove(window) || !m_waiting.isEmpty())
             return;
         // The last window's paint answers this very expose: the work comes after it.
-        QMetaObject::invokeMethod(this, &FirstFramesWatch::finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &FirstFramesWatch::finishReady, Qt::QueuedConnection);
+    }
+
+    static void finishReady()
+    {
+        watches().removeIf([](const QPointer<FirstFramesWatch>& watch) { return !watch; });
+        const QList<QPointer<FirstFramesWatch>> waiting = watches();
+        for (const QPointer<FirstFramesWatch>& watch : waiting) {
+            if (watch && watch->m_waiting.isEmpty())
+                watch->finish();
+        }
     }
 
     void finish()
     {
         if (!m_work)
             return;
+        watches().removeAll(this);
         QCoreApplication::instance()->removeEventFilter(this);
         const std::function<void()> work = std::exchange(m_work, nullptr);
         deleteLater();

@@ -43,6 +43,8 @@ TEST(FirstFrames, workWaitsForEveryShownWindowsFirstPaintAndRunsOnce)
         ++runs;
         notes << QStringLiteral("work");
     });
+    // Asked for later, run later.
+    afterFirstFrames(&context, [&] { notes << QStringLiteral("later work"); });
     // A window that stays hidden is not waited for.
     NotedWindow hidden(QStringLiteral("hidden"), notes);
     hidden.winId();
@@ -50,8 +52,8 @@ TEST(FirstFrames, workWaitsForEveryShownWindowsFirstPaintAndRunsOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
-    ASSERT_EQ(notes.size(), 4) << notes.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(notes.last(), QStringLiteral("work"));
+    ASSERT_EQ(notes.size(), 5) << notes.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(notes.mid(3), QStringList({QStringLiteral("work"), QStringLiteral("later work")}));
     for (const auto& window : windows)
         EXPECT_TRUE(window->windowHandle()->isExposed());
 
@@ -69,7 +71,7 @@ TEST(FirstFrames, nothingRunsOnceItsContextIsGone)
     auto context = std::make_unique<QObject>();
     afterFirstFrames(context.get(), [&] { ++runs; });
     context.reset();
-    QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0);
 }
