@@ -3,23 +3,21 @@
 #include <QFile>
 #include <QList>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
-QByteArray readSmallFile(const char* path)
+QByteArray readSmallFile(const QString& path)
 {
-    QFile file(QString::fromLatin1(path));
+    QFile file(path);
     // /proc files report size 0, so read a bounded amount instead of asking for their size.
     return file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
 }
 
-} // namespace
-
-std::optional<QDateTime> processStartTime(const QByteArray& selfStat, const QByteArray& systemStat, long ticksPerSecond)
+// The start in clock ticks after boot, from the text of /proc/<pid>/stat.
+std::optional<qulonglong> startTicks(const QByteArray& selfStat)
 {
-    if (ticksPerSecond <= 0)
-        return std::nullopt;
     // The command name in parentheses may hold spaces and parentheses; the fields follow the last ')'.
     const qsizetype close = selfStat.lastIndexOf(')');
     if (close < 0)
@@ -30,10 +28,36 @@ std::optional<QDateTime> processStartTime(const QByteArray& selfStat, const QByt
     if (fields.size() <= startIndex)
         return std::nullopt;
     bool ok = false;
-    const qulonglong startTicks = fields.at(startIndex).toULongLong(&ok);
-    if (!ok)
-        return std::nullopt;
+    const qulonglong ticks = fields.at(startIndex).toULongLong(&ok);
+    return ok ? std::optional<qulonglong>(ticks) : std::nullopt;
+}
 
+std::optional<QDateTime> afterBoot(qint64 bootMSecs, qulonglong ticks, long ticksPerSecond)
+{
+    if (ticksPerSecond <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(bootMSecs + qint64(ticks * 1000 / qulonglong(ticksPerSecond)), Qt::UTC);
+}
+
+// The wall clock less the time since boot, which the kernel counts start ticks on.
+std::optional<qint64> bootMSecsSinceEpoch()
+{
+    timespec wall{};
+    timespec sinceBoot{};
+    if (::clock_gettime(CLOCK_REALTIME, &wall) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return std::nullopt;
+    const auto msecs = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+    return msecs(wall) - msecs(sinceBoot);
+}
+
+} // namespace
+
+std::optional<QDateTime> processStartTime(const QByteArray& selfStat, const QByteArray& systemStat, long ticksPerSecond)
+{
+    const std::optional<qulonglong> ticks = startTicks(selfStat);
+    if (!ticks)
+        return std::nullopt;
+    bool ok = false;
     qint64 bootSeconds = -1;
     for (const QByteArray& line : systemStat.split('\n')) {
         if (line.startsWith("btime ")) {
@@ -45,11 +69,20 @@ std::optional<QDateTime> processStartTime(const QByteArray& selfStat, const QByt
     }
     if (bootSeconds < 0)
         return std::nullopt;
-    const qint64 msecs = bootSeconds * 1000 + qint64(startTicks * 1000 / qulonglong(ticksPerSecond));
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return afterBoot(bootSeconds * 1000, *ticks, ticksPerSecond);
+}
+
+std::optional<QDateTime> processStartTime(qint64 pid)
+{
+    const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const std::optional<qulonglong> ticks = startTicks(stat);
+    if (const std::optional<qint64> boot = bootMSecsSinceEpoch(); boot && ticks)
+        return afterBoot(*boot, *ticks, ticksPerSecond);
+    return processStartTime(stat, readSmallFile(QStringLiteral("/proc/stat")), ticksPerSecond);
 }
 
 std::optional<QDateTime> processStartTime()
 {
-    return processStartTime(readSmallFile("/proc/self/stat"), readSmallFile("/proc/stat"), ::sysconf(_SC_CLK_TCK));
+    return processStartTime(qint64(::getpid()));
 }

@@ -12,6 +12,7 @@
 #include "Model/AppModel.h"
 #include "Shell/AboutPanel.h"
 #include "Shell/AppPlatform.h"
+#include "Shell/FirstFrames.h"
 #include "Shell/HelpWindow.h"
 #include "Shell/MainMenu.h"
 #include "Store/Clock.h"
@@ -159,7 +160,8 @@ void AppDelegate::launch()
     for (const QUrl& url : early)
         m_model.urlRouter().routeURL(url);
 
-    qCInfo(logApp, "launched in %lld ms", launchMilliseconds());
+    // Launched once the desk is on screen: every window shown so far has had its first frame.
+    afterFirstFrames(this, [this] { qCInfo(logApp, "launched in %lld ms", launchMilliseconds()); });
     Q_EMIT launchFinished();
 }
 
@@ -199,9 +201,12 @@ void AppDelegate::routeOneShotRequests()
         });
     }
     if (m_userLaunched) {
+        // The desk's windows go on screen first; building the notes window waits for their first frames.
         enqueue([this] {
-            if (m_services.notesWindow)
-                m_services.notesWindow->show();
+            afterFirstFrames(this, [this] {
+                if (m_services.notesWindow)
+                    m_services.notesWindow->show();
+            });
         });
     }
 }

@@ -54,6 +54,7 @@
 #include "Shell/AppDelegate.h"
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/DialogFileChooser.h"
+#include "Shell/FirstFrames.h"
 #include "Shell/HelpWindow.h"
 #include "Shell/IntentCommand.h"
 #include "Shell/SearchCommand.h"
@@ -114,7 +115,9 @@ void preferX11()
 class SearchIndexLauncher : public NoteSearchIndexService {
 public:
     explicit SearchIndexLauncher(NoteSearchIndex& index) : m_index(index) {}
-    void reindex(const QList<Note*>& notes) override { m_index.reindex(notes); }
+    // Reading every note is no part of the desk's first frame: the launch's rebuild waits its turn
+    // like any other.
+    void reindex(const QList<Note*>&) override { m_index.scheduleReindex(); }
 
 private:
     NoteSearchIndex& m_index;
@@ -725,7 +728,10 @@ int run(int argc, char** argv)
     delegate.willFinishLaunching();
     QTimer::singleShot(0, &delegate, [&delegate, &loginItem] {
         delegate.launch();
-        if (!isTesting()) {
+        // The desktop's entries and icons wait until the desk is on screen.
+        afterFirstFrames(&delegate, [&loginItem] {
+            if (isTesting())
+                return;
             QString failure;
             // Widgets placed before the app kept their login entry get one now.
             if (!loginItem.keepWidgetsInStep(&failure))
@@ -741,7 +747,7 @@ int run(int argc, char** argv)
                 qCWarning(logApp, "link handler: %s", qUtf8Printable(failure));
             if (!DBusServiceFile::install(data, IntentsBus::serviceName, QCoreApplication::applicationFilePath(), &failure))
                 qCWarning(logApp, "bus service file: %s", qUtf8Printable(failure));
-        }
+        });
     });
     const int code = app.exec();
     // The quit sequence has saved; the store is closed only now, as nothing can change it any more.

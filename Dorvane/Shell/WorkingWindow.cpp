@@ -56,18 +56,29 @@ void fitBesideDesk(QWidget& window, QSize smallest, const QStringList& keepVisib
         return taken;
     };
     const QRect placed = window.geometry();
+    QList<QSizeF> sizes;
+    for (double scale = 1; scale > 0.3; scale -= 0.05) {
+        const QSizeF size(std::max<double>(smallest.width(), placed.width() * scale),
+                          std::max<double>(smallest.height(), placed.height() * scale) + titleBar);
+        sizes << size;
+        if (size.width() <= smallest.width() && size.height() <= smallest.height() + titleBar)
+            break;
+    }
+    const auto wantedAt = [&placed](const QSizeF& size) {
+        QRectF wanted(QPointF(), size);
+        wanted.moveCenter(QRectF(placed).adjusted(0, -titleBar, 0, 0).center());
+        return wanted;
+    };
     const auto placeOff = [&](const QList<QRectF>& taken) {
-        for (double scale = 1; scale > 0.3; scale -= 0.05) {
-            const QSizeF size(std::max<double>(smallest.width(), placed.width() * scale),
-                              std::max<double>(smallest.height(), placed.height() * scale) + titleBar);
-            QRectF wanted(QPointF(), size);
-            wanted.moveCenter(QRectF(placed).adjusted(0, -titleBar, 0, 0).center());
-            if (const std::optional<QRectF> free = nearestFreePlace(wanted, area, taken, gap)) {
+        // Where the smallest size finds no room, no larger one does: a full desk is not searched
+        // once for every size.
+        if (!nearestFreePlace(wantedAt(sizes.last()), area, taken, gap))
+            return false;
+        for (const QSizeF& size : std::as_const(sizes)) {
+            if (const std::optional<QRectF> free = nearestFreePlace(wantedAt(size), area, taken, gap)) {
                 window.setGeometry(free->adjusted(0, titleBar, 0, 0).toRect());
                 return true;
             }
-            if (size.width() <= smallest.width() && size.height() <= smallest.height() + titleBar)
-                break;
         }
         return false;
     };

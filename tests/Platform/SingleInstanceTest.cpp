@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -277,6 +278,25 @@ TEST(ProcessStart, readsTheStartTickAfterTheCommandNameAndTheBootTime)
     EXPECT_FALSE(processStartTime(self, "cpu 1\n", 100));
     EXPECT_FALSE(processStartTime("garbage", system, 100));
     EXPECT_TRUE(processStartTime()); // this process, from the kernel
+}
+
+TEST(ProcessStart, aProcessStartsNoSoonerThanItWasAskedForToTheTick)
+{
+    // The boot time of /proc/stat is whole seconds: read with it, a start came up to a second early.
+    const QDateTime asked = QDateTime::currentDateTimeUtc();
+    QProcess child;
+    child.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(child.waitForStarted());
+    const std::optional<QDateTime> start = processStartTime(child.processId());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    child.closeWriteChannel();
+    child.waitForFinished();
+    ASSERT_TRUE(start);
+    // The kernel counts the start in whole clock ticks, so it may read up to one tick early.
+    const qint64 tick = 1000 / ::sysconf(_SC_CLK_TCK) + 1;
+    EXPECT_GE(asked.msecsTo(*start), -tick);
+    EXPECT_LE(*start, now);
+    EXPECT_FALSE(processStartTime(qint64(-1)));
 }
 
 TEST(DesktopEntry, handlesDorvaneLinksAndLeavesAnEntryThatIsThere)
