@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasCardFace.h"
 #include "Canvas/CanvasView.h"
+#include "Model/AppModel.h"
 #include "UI/DrawnElementAccessible.h"
 
 #include <QAccessibleWidget>

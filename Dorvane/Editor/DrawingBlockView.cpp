@@ -12,6 +12,7 @@
 #include "UI/RetireWidget.h"
 #include "UI/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 

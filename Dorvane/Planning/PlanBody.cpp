@@ -28,9 +28,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
 

@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Editor/EditorDoc.h"
 #include "Editor/SlashMenuPanel.h"
 #include "HotKeys.h"
 #include "Notes/NoteLock.h"

@@ -3,6 +3,7 @@
 #include "Model/Onboarding.h"
 #include "Shell/LaunchServices.h"
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "UI/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>

@@ -8,6 +8,7 @@
 #include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
+#include "UI/InkToolbar.h"
 #include "UI/MinuteTick.h"
 #include "UI/StickyChips.h"
 #include "UI/StickyView.h"
