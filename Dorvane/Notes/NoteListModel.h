@@ -56,6 +56,12 @@ public:
     void refresh();
 
 private:
+    // A key typed: a search that narrows the last one looks only at the notes shown, unless
+    // anything they were chosen by changed since.
+    void searched();
+    void rebuild(bool narrowing);
+    void changed();
+
     struct Row {
         RowKind kind;
         NoteGroup group;
@@ -71,5 +77,10 @@ private:
     QList<Row> m_rows;
     QSet<QUuid> m_onDesk;
     QDateTime m_now;
+    // The search and filter the shown notes were chosen by; whether nothing else they depend on
+    // (the notes, the desk, the unlocked notes) changed since.
+    QString m_searched;
+    NotesFilter m_filtered;
+    bool m_current = false;
     NextTurn m_nextTurn{this, [this] { refresh(); }};
 };

@@ -166,13 +166,31 @@ bool NoteSearch::selects(const NotesFilter& filter, const Note& note, bool hidde
     }
 }
 
+namespace {
+
+QStringList searchWords(const QString& query)
+{
+    return foldedForSearch(trimmedSpacesAndTabs(query)).split(u' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+bool NoteSearch::narrows(const QString& previous, const QString& next)
+{
+    const QStringList before = searchWords(previous);
+    const QStringList after = searchWords(next);
+    return std::all_of(before.begin(), before.end(), [&](const QString& word) {
+        return std::any_of(after.begin(), after.end(), [&](const QString& longer) { return longer.contains(word); });
+    });
+}
+
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
-    const std::function<bool(const Note&)>& hidden)
+    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes)
 {
     // Entries of notes that went are dropped once they would outnumber the live ones.
-    if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * notes.size() + 64)
+    if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * std::max(liveNotes, notes.size()) + 64)
         clear();
-    const QStringList words = foldedForSearch(trimmedSpacesAndTabs(query)).split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = searchWords(query);
     if (words.isEmpty())
         return notes;
     QList<Note*> found;
@@ -248,6 +266,16 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
     for (const Keyed& k : kept)
         out.push_back(k.note);
     return out;
+}
+
+QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& shown, const QString& search,
+    NoteSearch& searcher)
+{
+    // The shown notes passed the filter and are in order already; a subset of them stays so.
+    if (!trimmedSpacesAndTabs(search).isEmpty())
+        model.context().readAhead(Note::entity(), Note::Attr::searchText);
+    return searcher.matching(shown, search, [&model](const Note& note) { return model.isNoteLocked(note); },
+        model.notes().size());
 }
 
 QList<std::pair<NoteGroup, QList<Note*>>> NoteListRules::groupedByDate(const QList<Note*>& notes, const QDateTime& now,
