@@ -80,6 +80,8 @@ private:
     // The search and filter the shown notes were chosen by; whether nothing else they depend on
     // (the notes, the desk, the unlocked notes) changed since.
     QString m_searched;
+    // The folded texts the shown notes matched by, one each, while narrowing.
+    QStringList m_shownTexts;
     NotesFilter m_filtered;
     bool m_current = false;
     NextTurn m_nextTurn{this, [this] { refresh(); }};

@@ -185,13 +185,30 @@ bool NoteSearch::narrows(const QString& previous, const QString& next)
 }
 
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
-    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes)
+    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes, QStringList* texts)
 {
+    if (texts && texts->size() == notes.size()) {
+        // Only the texts are read: ten thousand notes' fields cost more than searching them.
+        const QStringList words = searchWords(query);
+        QList<Note*> found;
+        QStringList kept;
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const QString& text = texts->at(i);
+            if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); })) {
+                found.push_back(notes[i]);
+                kept.push_back(text);
+            }
+        }
+        *texts = std::move(kept);
+        return found;
+    }
+    if (texts)
+        texts->clear();
     // Entries of notes that went are dropped once they would outnumber the live ones.
     if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * std::max(liveNotes, notes.size()) + 64)
         clear();
     const QStringList words = searchWords(query);
-    if (words.isEmpty())
+    if (words.isEmpty() && !texts)
         return notes;
     QList<Note*> found;
     for (Note* note : notes) {
@@ -203,8 +220,11 @@ QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& quer
             ? static_cast<const QString*>(stored.constData())
             : nullptr;
         const QString& text = folded(note, source ? *source : stored.toString(), titleOnly);
-        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); }))
+        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); })) {
             found.push_back(note);
+            if (texts)
+                texts->push_back(text);
+        }
     }
     return found;
 }
@@ -268,14 +288,14 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
     return out;
 }
 
-QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& shown, const QString& search,
-    NoteSearch& searcher)
+QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts,
+    const QString& search, NoteSearch& searcher)
 {
     // The shown notes passed the filter and are in order already; a subset of them stays so.
-    if (!trimmedSpacesAndTabs(search).isEmpty())
+    if (texts.size() != shown.size())
         model.context().readAhead(Note::entity(), Note::Attr::searchText);
     return searcher.matching(shown, search, [&model](const Note& note) { return model.isNoteLocked(note); },
-        model.notes().size());
+        model.notes().size(), &texts);
 }
 
 QList<std::pair<NoteGroup, QList<Note*>>> NoteListRules::groupedByDate(const QList<Note*>& notes, const QDateTime& now,

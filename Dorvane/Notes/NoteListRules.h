@@ -45,9 +45,11 @@ QString foldedForSearch(const QString& text);
 class NoteSearch {
 public:
     // The notes the query keeps, in the order given; all of them for an empty query. `liveNotes`,
-    // when the notes given are only some of the model's, is how many the model holds.
+    // when the notes given are only some of the model's, is how many the model holds. `texts`, when
+    // given, holds on return the folded text each kept note matched by; when it holds one for each
+    // of the notes given, those are matched instead of reading the notes again.
     QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden,
-        qsizetype liveNotes = -1);
+        qsizetype liveNotes = -1, QStringList* texts = nullptr);
     // Whether every note `next` keeps is also kept by `previous`: each word of `previous` lies
     // within a word of `next`, as when the user types on.
     static bool narrows(const QString& previous, const QString& next);
@@ -90,7 +92,10 @@ QSet<QUuid> notesOnDesk(const AppModel& model);
 QList<Note*> visibleNotes(AppModel& model, const NotesFilter& filter, const QString& search, NoteSearch& searcher);
 // The shown notes the search keeps, in their order: what `visibleNotes` gives when the search
 // narrows the one that chose `shown` and neither the notes, the filter nor the lock changed since.
-QList<Note*> narrowedNotes(AppModel& model, const QList<Note*>& shown, const QString& search, NoteSearch& searcher);
+// `texts` are the folded texts the shown notes matched by, kept from the last key (empty when not
+// known yet); they are unchanged while the notes and the lock are.
+QList<Note*> narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts, const QString& search,
+    NoteSearch& searcher);
 // The visible notes by group, each group in list order; only groups that hold notes.
 QList<std::pair<NoteGroup, QList<Note*>>> groupedByDate(const QList<Note*>& notes, const QDateTime& now,
     const Calendar& calendar);
