@@ -43,6 +43,14 @@ bool NoteListModel::searching() const
     return !m_ui.search().isEmpty();
 }
 
+bool NoteListModel::readAheadForSearch(qsizetype part)
+{
+    // Rows about to be worked out again from scratch would not use the texts.
+    if (!m_current)
+        return true;
+    return NoteListRules::readSearchedTexts(m_model, m_visible, m_shownTexts, part, m_search);
+}
+
 void NoteListModel::refresh()
 {
     rebuild(false);

@@ -52,6 +52,10 @@ public:
     Note* noteAt(int row) const;
     bool searching() const;
 
+    // Reads what the first key of a search would read of up to `part` more of the shown notes;
+    // true once nothing is left to read.
+    bool readAheadForSearch(qsizetype part);
+
     // Works the rows out again now (the list does so by itself when what it shows changes).
     void refresh();
 

@@ -99,9 +99,9 @@ TEST_F(NoteListViewTest, groupsByDateFoldsAndGoesFlatWhileSearching)
     EXPECT_TRUE(log.lines.filter(QStringLiteral("FAIL")).isEmpty()) << log.lines.join('\n').toStdString();
 }
 
-// A key that types on searches only the notes shown; the list must still equal a fresh search
-// when notes were edited, unlocked, added, moved, pinned or relocked between keys, whether the key
-// comes in the same turn as the change or after the list caught up.
+// A key that types on searches only the notes shown (by texts kept or read ahead); the list must
+// still equal a fresh search when notes were edited, unlocked, added, moved, pinned or relocked
+// between keys, whether the key comes in the same turn as the change or after the list caught up.
 TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
 {
     const QDateTime same = TestTime::at(cal, 2026, 3, 10, 9);
@@ -123,9 +123,11 @@ TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
         const char* typed;
         std::function<void()> before;
         bool settled;
+        // Texts read ahead before the change, as when the field takes the keyboard.
+        qsizetype readAhead = 0;
     };
     const Step steps[] = {
-        {"r", {}, true},
+        {"r", {}, true, 2},
         {"ro", [&] { model.setBlocks(*plain, {paragraph("roadmap budget later")}, "Typing"); }, false},
         {"roa", [&] {
              harness.lock.unlocked.insert(locked->uuid());
@@ -138,12 +140,14 @@ TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
         {"roadmap b", {}, true},
         {"roadmap bu", [&] { harness.ui.setFilter(NotesFilter::space("Work")); }, true},
         {"roadmap b", {}, true},
-        {"roadmap budget", [&] { model.renameNote(*plain, "Roadmap budget"); }, false},
-        {"roadmap budget 2026", {}, true},
+        {"roadmap budget", [&] { model.renameNote(*plain, "Roadmap budget"); }, false, 100},
+        {"roadmap budget 2026", {}, true, 100},
         {"budget 2026 roadmap", {}, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
+        if (step.readAhead)
+            list.readAheadForSearch(step.readAhead);
         if (step.before)
             step.before();
         if (step.settled)
