@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Model/NoteLockService.h"
 #include "Model/NotesUI.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
@@ -16,12 +17,25 @@ NoteListModel::NoteListModel(AppModel& model, NotesUI& ui, FolderStore& folders,
 {
     // What the user does in the window answers at once; changes of content arrive in bursts.
     connect(&m_ui, &NotesUI::filterChanged, this, &NoteListModel::refresh);
-    connect(&m_ui, &NotesUI::searchChanged, this, &NoteListModel::refresh);
+    connect(&m_ui, &NotesUI::searchChanged, this, &NoteListModel::searched);
     connect(&m_folders, &FolderStore::foldedGroupsChanged, this, &NoteListModel::refresh);
-    connect(&m_model, &AppModel::notesChanged, this, [this] { m_nextTurn.request(); });
-    connect(&m_model, &AppModel::stickiesChanged, this, [this] { m_nextTurn.request(); });
-    connect(&m_model, &AppModel::deskRevisionChanged, this, [this] { m_nextTurn.request(); });
+    connect(&m_model, &AppModel::notesChanged, this, &NoteListModel::changed);
+    connect(&m_model, &AppModel::stickiesChanged, this, &NoteListModel::changed);
+    connect(&m_model, &AppModel::deskRevisionChanged, this, &NoteListModel::changed);
+    // An unlocked note is searched by its text, a locked one again by its title alone.
+    connect(&NoteLockNotices::shared(), &NoteLockNotices::unlockedChanged, this, &NoteListModel::changed);
     refresh();
+}
+
+void NoteListModel::changed()
+{
+    m_current = false;
+    m_nextTurn.request();
+}
+
+void NoteListModel::searched()
+{
+    rebuild(m_current && searching() && m_filtered == m_ui.filter() && NoteSearch::narrows(m_searched, m_ui.search()));
 }
 
 bool NoteListModel::searching() const
@@ -29,13 +43,32 @@ bool NoteListModel::searching() const
     return !m_ui.search().isEmpty();
 }
 
+bool NoteListModel::readAheadForSearch(qsizetype part)
+{
+    // Rows about to be worked out again from scratch would not use the texts.
+    if (!m_current)
+        return true;
+    return NoteListRules::readSearchedTexts(m_model, m_visible, m_shownTexts, part, m_search);
+}
+
 void NoteListModel::refresh()
+{
+    rebuild(false);
+}
+
+void NoteListModel::rebuild(bool narrowing)
 {
     m_nextTurn.drop();
     beginResetModel();
     m_now = Clock::now();
     m_onDesk = NoteListRules::notesOnDesk(m_model);
-    m_visible = NoteListRules::visibleNotes(m_model, m_ui.filter(), m_ui.search(), m_search);
+    if (!narrowing)
+        m_shownTexts.clear();
+    m_visible = narrowing ? NoteListRules::narrowedNotes(m_model, m_visible, m_shownTexts, m_ui.search(), m_search)
+                          : NoteListRules::visibleNotes(m_model, m_ui.filter(), m_ui.search(), m_search);
+    m_searched = m_ui.search();
+    m_filtered = m_ui.filter();
+    m_current = true;
     m_rows.clear();
     if (searching()) {
         m_rows.reserve(m_visible.size());

@@ -52,10 +52,20 @@ public:
     Note* noteAt(int row) const;
     bool searching() const;
 
+    // Reads what the first key of a search would read of up to `part` more of the shown notes;
+    // true once nothing is left to read.
+    bool readAheadForSearch(qsizetype part);
+
     // Works the rows out again now (the list does so by itself when what it shows changes).
     void refresh();
 
 private:
+    // A key typed: a search that narrows the last one looks only at the notes shown, unless
+    // anything they were chosen by changed since.
+    void searched();
+    void rebuild(bool narrowing);
+    void changed();
+
     struct Row {
         RowKind kind;
         NoteGroup group;
@@ -71,5 +81,12 @@ private:
     QList<Row> m_rows;
     QSet<QUuid> m_onDesk;
     QDateTime m_now;
+    // The search and filter the shown notes were chosen by; whether nothing else they depend on
+    // (the notes, the desk, the unlocked notes) changed since.
+    QString m_searched;
+    // The folded texts the shown notes matched by, one each, while narrowing.
+    QStringList m_shownTexts;
+    NotesFilter m_filtered;
+    bool m_current = false;
     NextTurn m_nextTurn{this, [this] { refresh(); }};
 };

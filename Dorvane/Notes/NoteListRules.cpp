@@ -166,28 +166,59 @@ bool NoteSearch::selects(const NotesFilter& filter, const Note& note, bool hidde
     }
 }
 
+namespace {
+
+QStringList searchWords(const QString& query)
+{
+    return foldedForSearch(trimmedSpacesAndTabs(query)).split(u' ', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+bool NoteSearch::narrows(const QString& previous, const QString& next)
+{
+    const QStringList before = searchWords(previous);
+    const QStringList after = searchWords(next);
+    return std::all_of(before.begin(), before.end(), [&](const QString& word) {
+        return std::any_of(after.begin(), after.end(), [&](const QString& longer) { return longer.contains(word); });
+    });
+}
+
+const QString& NoteSearch::searchedText(const Note& note, bool titleOnly)
+{
+    // The stored text by reference: copying ten thousand texts out of their variants costs more
+    // than searching them.
+    const QVariant& stored = note.value(titleOnly ? Note::Attr::title : Note::Attr::searchText);
+    const QString* source =
+        stored.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(stored.constData()) : nullptr;
+    return folded(&note, source ? *source : stored.toString(), titleOnly);
+}
+
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
-    const std::function<bool(const Note&)>& hidden)
+    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes, QStringList* texts)
 {
     // Entries of notes that went are dropped once they would outnumber the live ones.
-    if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * notes.size() + 64)
+    if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * std::max(liveNotes, notes.size()) + 64)
         clear();
-    const QStringList words = foldedForSearch(trimmedSpacesAndTabs(query)).split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
+    const QStringList words = searchWords(query);
+    if (words.isEmpty() && !texts)
         return notes;
+    // Texts already known are matched as they are: ten thousand notes' fields cost more to read
+    // than the texts do to search.
+    const qsizetype known = texts ? std::min(texts->size(), notes.size()) : 0;
     QList<Note*> found;
-    for (Note* note : notes) {
-        const bool titleOnly = hidden(*note);
-        // The stored text by reference: copying ten thousand texts out of their variants costs more
-        // than searching them.
-        const QVariant& stored = note->value(titleOnly ? Note::Attr::title : Note::Attr::searchText);
-        const QString* source = stored.metaType() == QMetaType::fromType<QString>()
-            ? static_cast<const QString*>(stored.constData())
-            : nullptr;
-        const QString& text = folded(note, source ? *source : stored.toString(), titleOnly);
-        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); }))
+    QStringList kept;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        Note* note = notes[i];
+        const QString& text = i < known ? texts->at(i) : searchedText(*note, hidden(*note));
+        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); })) {
             found.push_back(note);
+            if (texts)
+                kept.push_back(text);
+        }
     }
+    if (texts)
+        *texts = std::move(kept);
     return found;
 }
 
@@ -248,6 +279,25 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
     for (const Keyed& k : kept)
         out.push_back(k.note);
     return out;
+}
+
+QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts,
+    const QString& search, NoteSearch& searcher)
+{
+    // The shown notes passed the filter and are in order already; a subset of them stays so.
+    if (texts.size() < shown.size())
+        model.context().readAhead(Note::entity(), Note::Attr::searchText);
+    return searcher.matching(shown, search, [&model](const Note& note) { return model.isNoteLocked(note); },
+        model.notes().size(), &texts);
+}
+
+bool NoteListRules::readSearchedTexts(AppModel& model, const QList<Note*>& shown, QStringList& texts, qsizetype part,
+    NoteSearch& searcher)
+{
+    const qsizetype end = std::min(shown.size(), texts.size() + part);
+    for (qsizetype i = texts.size(); i < end; ++i)
+        texts.push_back(searcher.searchedText(*shown[i], model.isNoteLocked(*shown[i])));
+    return texts.size() >= shown.size();
 }
 
 QList<std::pair<NoteGroup, QList<Note*>>> NoteListRules::groupedByDate(const QList<Note*>& notes, const QDateTime& now,

@@ -44,8 +44,18 @@ QString foldedForSearch(const QString& text);
 // changes, so a keystroke folds only the query.
 class NoteSearch {
 public:
-    // The notes the query keeps, in the order given; all of them for an empty query.
-    QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden);
+    // The notes the query keeps, in the order given; all of them for an empty query. `liveNotes`,
+    // when the notes given are only some of the model's, is how many the model holds. `texts`, when
+    // given, holds on return the folded text each kept note matched by; the texts it holds for the
+    // first of the notes given are matched instead of reading those notes again.
+    QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden,
+        qsizetype liveNotes = -1, QStringList* texts = nullptr);
+    // The folded text a query is matched against: the note's search text, or its title alone while
+    // the lock hides the note.
+    const QString& searchedText(const Note& note, bool titleOnly);
+    // Whether every note `next` keeps is also kept by `previous`: each word of `previous` lies
+    // within a word of `next`, as when the user types on.
+    static bool narrows(const QString& previous, const QString& next);
     // Whether the filter keeps the note; the Today and tag lists read the note's blocks once per
     // change of them, not once per keystroke.
     bool selects(const NotesFilter& filter, const Note& note, bool hidden, bool onDesk);
@@ -83,6 +93,16 @@ bool sortsBefore(const Note& a, const Note& b);
 QSet<QUuid> notesOnDesk(const AppModel& model);
 // Searched, filtered and ordered.
 QList<Note*> visibleNotes(AppModel& model, const NotesFilter& filter, const QString& search, NoteSearch& searcher);
+// The shown notes the search keeps, in their order: what `visibleNotes` gives when the search
+// narrows the one that chose `shown` and neither the notes, the filter nor the lock changed since.
+// `texts` are the folded texts the shown notes matched by, kept from the last key (empty when not
+// known yet); they are unchanged while the notes and the lock are.
+QList<Note*> narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts, const QString& search,
+    NoteSearch& searcher);
+// Adds the folded texts of up to `part` more of the shown notes to `texts`, ahead of the first key;
+// true once it holds one for each.
+bool readSearchedTexts(AppModel& model, const QList<Note*>& shown, QStringList& texts, qsizetype part,
+    NoteSearch& searcher);
 // The visible notes by group, each group in list order; only groups that hold notes.
 QList<std::pair<NoteGroup, QList<Note*>>> groupedByDate(const QList<Note*>& notes, const QDateTime& now,
     const Calendar& calendar);

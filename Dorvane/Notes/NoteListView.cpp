@@ -446,7 +446,8 @@ void NoteListView::readAheadForSearch()
         m_readingAhead = false;
         // A part small enough to go unnoticed between two keys.
         constexpr qsizetype part = 2000;
-        if (!m_model.context().readAhead(Note::entity(), Note::Attr::searchText, part))
+        if (!m_model.context().readAhead(Note::entity(), Note::Attr::searchText, part)
+            || !m_listModel->readAheadForSearch(part))
             readAheadForSearch();
     });
 }

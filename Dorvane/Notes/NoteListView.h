@@ -65,8 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads every note's search text from the store a part at a time on the following turns, so
-    // the first key typed does not wait for all of it.
+    // Reads every note's search text from the store, then the list's texts to match, a part at a
+    // time on the following turns, so the first key typed does not wait for all of it.
     void readAheadForSearch();
 
     void rebuilt();

@@ -6,7 +6,9 @@
 #include "WidgetTestApp.h"
 
 #include "Notes/EmptyState.h"
+#include "Model/NoteLockService.h"
 #include "Notes/NoteListModel.h"
+#include "Notes/NoteListRules.h"
 #include "Notes/NoteListView.h"
 #include "Notes/NotesSidebar.h"
 #include "Notes/NotesWindow.h"
@@ -94,6 +96,72 @@ TEST_F(NoteListViewTest, groupsByDateFoldsAndGoesFlatWhileSearching)
     EXPECT_EQ(view->placeholder()->title(), "No Results");
     harness.ui.setSearch(QString());
     EXPECT_EQ(view->searchField()->text(), "");
+    EXPECT_TRUE(log.lines.filter(QStringLiteral("FAIL")).isEmpty()) << log.lines.join('\n').toStdString();
+}
+
+// A key that types on searches only the notes shown (by texts kept or read ahead); the list must
+// still equal a fresh search when notes were edited, unlocked, added, moved, pinned or relocked
+// between keys, whether the key comes in the same turn as the change or after the list caught up.
+TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
+{
+    const QDateTime same = TestTime::at(cal, 2026, 3, 10, 9);
+    Note* plain = harness.note("Zeta", "Work", same, {paragraph("nothing here")});
+    Note* locked = harness.note("Secret", "Work", same, {paragraph("roadmap budget")});
+    locked->setLocked(true);
+    Note* older = harness.note("Roads", "Home", TestTime::at(cal, 2026, 1, 2), {paragraph("roadmap budget old")});
+    harness.note("Budget", "Work", same, {paragraph("roadmap budget 2026")});
+    harness.note("Trip", "Work", TestTime::at(cal, 2026, 3, 9), {paragraph("road trip")});
+    model.deskChanged();
+    NoteListModel list(model, harness.ui, harness.folders);
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
+    LogCapture log;
+    const auto relocked = [this] {
+        harness.lock.unlocked.clear();
+        Q_EMIT NoteLockNotices::shared().unlockedChanged();
+    };
+    struct Step {
+        const char* typed;
+        std::function<void()> before;
+        bool settled;
+        // Texts read ahead before the change, as when the field takes the keyboard.
+        qsizetype readAhead = 0;
+    };
+    const Step steps[] = {
+        {"r", {}, true, 2},
+        {"ro", [&] { model.setBlocks(*plain, {paragraph("roadmap budget later")}, "Typing"); }, false},
+        {"roa", [&] {
+             harness.lock.unlocked.insert(locked->uuid());
+             Q_EMIT NoteLockNotices::shared().unlockedChanged();
+         }, false},
+        {"road", [&] { harness.note("Road new", "Work", same, {paragraph("roadmap budget")}); }, true},
+        {"roadm", [&] { older->setUpdated(TestTime::at(cal, 2026, 3, 11, 13)); model.deskChanged(); }, false},
+        {"roadma", relocked, false},
+        {"roadmap", [&] { older->setPinned(true); model.deskChanged(); }, true},
+        {"roadmap b", {}, true},
+        {"roadmap bu", [&] { harness.ui.setFilter(NotesFilter::space("Work")); }, true},
+        {"roadmap b", {}, true},
+        {"roadmap budget", [&] { model.renameNote(*plain, "Roadmap budget"); }, false, 100},
+        {"roadmap budget 2026", {}, true, 100},
+        {"budget 2026 roadmap", {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed);
+        if (step.readAhead)
+            list.readAheadForSearch(step.readAhead);
+        if (step.before)
+            step.before();
+        if (step.settled)
+            QCoreApplication::processEvents();
+        harness.ui.setSearch(QString::fromUtf8(step.typed));
+        NoteSearch fresh;
+        const QList<Note*> expected = NoteListRules::visibleNotes(model, harness.ui.filter(), harness.ui.search(), fresh);
+        EXPECT_EQ(list.visibleNotes(), expected);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list.visibleNotes(), expected);
+        ASSERT_EQ(list.rowCount(), expected.size());
+        for (int row = 0; row < list.rowCount(); ++row)
+            EXPECT_EQ(list.noteAt(row), expected[row]);
+    }
     EXPECT_TRUE(log.lines.filter(QStringLiteral("FAIL")).isEmpty()) << log.lines.join('\n').toStdString();
 }
 
