@@ -1,5 +1,6 @@
 #include "Model/AppModel.h"
 
+#include "Store/ModelContext.h"
 #include "Store/Note.h"
 
 #include "Markdown.h"
