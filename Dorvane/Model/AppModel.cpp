@@ -9,6 +9,7 @@
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
+#include "Model/SampleOps.h"
 #include "Model/StoreLifetime.h"
 #include "Model/TodayOps.h"
 #include "Model/URLRouter.h"
@@ -93,6 +94,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_reminderOps = std::make_unique<ReminderOps>(*this);
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
+    m_sampleOps = std::make_unique<SampleOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
@@ -109,6 +111,12 @@ AppModel::AppModel(const Config& config, QObject* parent)
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
+void AppModel::seedIfNeeded(const Screens& screens) { m_sampleOps->seedIfNeeded(screens); }
+void AppModel::restoreSampleNotes(const Screens& screens) { m_sampleOps->restoreSampleNotes(screens); }
+void AppModel::seedSamples(const Screens& screens) { m_sampleOps->seedSamples(screens); }
+WarningAlertService* AppModel::warningAlerts() const { return m_sampleOps->warningAlerts(); }
+void AppModel::setWarningAlerts(WarningAlertService* alerts) { m_sampleOps->setWarningAlerts(alerts); }
 
 EditorOps& AppModel::editorOps()
 {

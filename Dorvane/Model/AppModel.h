@@ -34,6 +34,7 @@ class TodayOps;
 class PadOps;
 class RoutineOps;
 class ReminderOps;
+class SampleOps;
 class ZoneSource;
 struct CaptureResult;
 class NotificationPanelService;
@@ -153,6 +154,8 @@ public:
     const PlanOps& planOps() const { return *m_planOps; }
     URLRouter& urlRouter() { return *m_urlRouter; }
     const URLRouter& urlRouter() const { return *m_urlRouter; }
+    SampleOps& sampleOps() { return *m_sampleOps; }
+    const SampleOps& sampleOps() const { return *m_sampleOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -392,14 +395,10 @@ public:
     // A first run on this computer fills an empty store with the sample; later runs only
     // remember that the check was made. Offsets come from the main screen of `screens`.
     void seedIfNeeded(const Screens& screens);
-    // Asks first; then replaces everything in the store and the desk state with the sample.
-    // Cannot be undone.
     void restoreSampleNotes(const Screens& screens);
-    // Builds the sample into the store and the desk state, outside the undo history. Without a
-    // main screen only the databases and notes are made.
     void seedSamples(const Screens& screens);
-    WarningAlertService* warningAlerts() const { return m_warningAlerts; }
-    void setWarningAlerts(WarningAlertService* alerts) { m_warningAlerts = alerts; }
+    WarningAlertService* warningAlerts() const;
+    void setWarningAlerts(WarningAlertService* alerts);
     // (end of section)
 
     // ---- Capture results ----
@@ -502,15 +501,6 @@ private:
     SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
-    // ---- Sample content (private) ----
-    // Stores the sticky's frame with its top left (x, y) from the top left of the screen's
-    // visible frame (y downward), and raises it.
-    void placeSampleSticky(Sticky& sticky, const Screens::Screen& screen, double x, double y);
-    // Stores a frame in stored coordinates on the screen and gives the window the next rank.
-    void placeSample(const QUuid& id, const QRectF& frame, const Screens::Screen& screen);
-    WarningAlertService* m_warningAlerts = nullptr;
-    // (end of section)
-
     // ---- Desktop sets (private) ----
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
@@ -534,6 +524,7 @@ private:
     std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<PlanOps> m_planOps;
     std::unique_ptr<URLRouter> m_urlRouter;
+    std::unique_ptr<SampleOps> m_sampleOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
