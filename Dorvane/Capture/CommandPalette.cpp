@@ -6,6 +6,7 @@
 #include "HotKeys.h"
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
+#include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -228,7 +229,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
     add({QStringLiteral("reset"), QStringLiteral("arrow.counterclockwise"), QStringLiteral("Restore Sample Notes…"),
          QString(), false, [model] {
              if (Screens* screens = model->screens())
-                 model->restoreSampleNotes(*screens);
+                 model->sampleOps().restoreSampleNotes(*screens);
          }});
 
     // Notes: the row is made only once it matches; the folder text is worked out once per folder.
