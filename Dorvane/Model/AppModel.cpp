@@ -112,12 +112,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-void AppModel::seedIfNeeded(const Screens& screens) { m_sampleOps->seedIfNeeded(screens); }
-void AppModel::restoreSampleNotes(const Screens& screens) { m_sampleOps->restoreSampleNotes(screens); }
-void AppModel::seedSamples(const Screens& screens) { m_sampleOps->seedSamples(screens); }
-WarningAlertService* AppModel::warningAlerts() const { return m_sampleOps->warningAlerts(); }
-void AppModel::setWarningAlerts(WarningAlertService* alerts) { m_sampleOps->setWarningAlerts(alerts); }
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)

@@ -5,7 +5,6 @@
 #include "Calendar.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
-#include "Model/WarningAlertService.h"
 #include "Screens.h"
 #include "Store/DeviceState.h"
 #include "Store/Sticky.h"
@@ -389,16 +388,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-    // (end of section)
-
-    // ---- Sample content ----
-    // A first run on this computer fills an empty store with the sample; later runs only
-    // remember that the check was made. Offsets come from the main screen of `screens`.
-    void seedIfNeeded(const Screens& screens);
-    void restoreSampleNotes(const Screens& screens);
-    void seedSamples(const Screens& screens);
-    WarningAlertService* warningAlerts() const;
-    void setWarningAlerts(WarningAlertService* alerts);
     // (end of section)
 
     // ---- Capture results ----
