@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "Model/CaptureOps.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
@@ -99,7 +100,8 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
-    m_urlRouter = std::make_unique<URLRouter>(*this);
+    m_captureOps = std::make_unique<CaptureOps>(*this);
+    m_urlRouter = std::make_unique<URLRouter>(*this, *m_captureOps);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -111,6 +113,12 @@ AppModel::AppModel(const Config& config, QObject* parent)
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
+Sticky* AppModel::addCapturedSticky(const CaptureResult& result) { return m_captureOps->addCapturedSticky(result); }
+void AppModel::saveCaptureToDrawer(const CaptureResult& result) { m_captureOps->saveCaptureToDrawer(result); }
+void AppModel::openCaptureAsNote(const CaptureResult& result) { m_captureOps->openCaptureAsNote(result); }
+void AppModel::addPastedSticky(const QString& text) { m_captureOps->addPastedSticky(text); }
+Pad* AppModel::padAtIndex(std::optional<int> index) const { return m_captureOps->padAtIndex(index); }
 
 EditorOps& AppModel::editorOps()
 {

@@ -34,6 +34,7 @@ class PadOps;
 class RoutineOps;
 class ReminderOps;
 class SampleOps;
+class CaptureOps;
 class ZoneSource;
 struct CaptureResult;
 class NotificationPanelService;
@@ -155,6 +156,8 @@ public:
     const URLRouter& urlRouter() const { return *m_urlRouter; }
     SampleOps& sampleOps() { return *m_sampleOps; }
     const SampleOps& sampleOps() const { return *m_sampleOps; }
+    CaptureOps& captureOps() { return *m_captureOps; }
+    const CaptureOps& captureOps() const { return *m_captureOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -391,15 +394,10 @@ public:
     // (end of section)
 
     // ---- Capture results ----
-    // A sticky from a parsed capture line, placed near the top right, with its own toast.
     Sticky* addCapturedSticky(const CaptureResult& result);
-    // A note in the Drawer ("Inbox"), with a toast that opens it.
     void saveCaptureToDrawer(const CaptureResult& result);
-    // A new note in the notes window's folder, opened.
     void openCaptureAsNote(const CaptureResult& result);
-    // Several lines make a checklist sticky; one line is captured like a typed line.
     void addPastedSticky(const QString& text);
-    // The pad at that index of `pads()`; none outside the list.
     Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
@@ -514,6 +512,7 @@ private:
     std::unique_ptr<PlanOps> m_planOps;
     std::unique_ptr<URLRouter> m_urlRouter;
     std::unique_ptr<SampleOps> m_sampleOps;
+    std::unique_ptr<CaptureOps> m_captureOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
