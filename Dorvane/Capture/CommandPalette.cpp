@@ -5,6 +5,7 @@
 #include "Compositing.h"
 #include "HotKeys.h"
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
@@ -330,7 +331,7 @@ void CommandPalette::run(const Item* item)
     QStringList padNames;
     for (const Pad* pad : m_model.pads())
         padNames << pad->name();
-    m_model.addCapturedSticky(Capture::parse(line, padNames, Clock::now(), m_model.calendar()));
+    m_model.captureOps().addCapturedSticky(Capture::parse(line, padNames, Clock::now(), m_model.calendar()));
 }
 
 void CommandPalette::fit(const QSizeF& size)
