@@ -114,12 +114,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-Sticky* AppModel::addCapturedSticky(const CaptureResult& result) { return m_captureOps->addCapturedSticky(result); }
-void AppModel::saveCaptureToDrawer(const CaptureResult& result) { m_captureOps->saveCaptureToDrawer(result); }
-void AppModel::openCaptureAsNote(const CaptureResult& result) { m_captureOps->openCaptureAsNote(result); }
-void AppModel::addPastedSticky(const QString& text) { m_captureOps->addPastedSticky(text); }
-Pad* AppModel::padAtIndex(std::optional<int> index) const { return m_captureOps->padAtIndex(index); }
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)

@@ -36,7 +36,6 @@ class ReminderOps;
 class SampleOps;
 class CaptureOps;
 class ZoneSource;
-struct CaptureResult;
 class NotificationPanelService;
 class DeskChromeService;
 class FileChooserService;
@@ -391,14 +390,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-    // (end of section)
-
-    // ---- Capture results ----
-    Sticky* addCapturedSticky(const CaptureResult& result);
-    void saveCaptureToDrawer(const CaptureResult& result);
-    void openCaptureAsNote(const CaptureResult& result);
-    void addPastedSticky(const QString& text);
-    Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
     // ---- Desktop sets ----
