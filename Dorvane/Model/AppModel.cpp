@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "Model/CanvasOps.h"
 #include "Model/CaptureOps.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
@@ -97,6 +98,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_sampleOps = std::make_unique<SampleOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this);
+    m_canvasOps = std::make_unique<CanvasOps>(*this);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
@@ -113,6 +115,16 @@ AppModel::AppModel(const Config& config, QObject* parent)
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
+void AppModel::moveCards(const QList<CardPoint>& moves, const QString& actionName) { m_canvasOps->moveCards(moves, actionName); }
+void AppModel::placeCards(const QList<CardPoint>& places) { m_canvasOps->placeCards(places); }
+Note* AppModel::newCanvasNote(const QString& title, const QPointF& at) { return m_canvasOps->newCanvasNote(title, at); }
+bool AppModel::linkNotes(const QUuid& from, const QUuid& to) { return m_canvasOps->linkNotes(from, to); }
+void AppModel::unlinkNote(Note& note, const QString& title) { m_canvasOps->unlinkNote(note, title); }
+void AppModel::hideFromCanvas(const QList<QUuid>& ids) { m_canvasOps->hideFromCanvas(ids); }
+int AppModel::hiddenOnCanvasCount() const { return m_canvasOps->hiddenOnCanvasCount(); }
+void AppModel::showAllOnCanvas() { m_canvasOps->showAllOnCanvas(); }
+QString AppModel::canvasSnippet(const Sticky& sticky) const { return m_canvasOps->canvasSnippet(sticky); }
 
 EditorOps& AppModel::editorOps()
 {

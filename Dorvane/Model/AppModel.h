@@ -35,6 +35,7 @@ class RoutineOps;
 class ReminderOps;
 class SampleOps;
 class CaptureOps;
+class CanvasOps;
 class ZoneSource;
 class NotificationPanelService;
 class DeskChromeService;
@@ -157,6 +158,8 @@ public:
     const SampleOps& sampleOps() const { return *m_sampleOps; }
     CaptureOps& captureOps() { return *m_captureOps; }
     const CaptureOps& captureOps() const { return *m_captureOps; }
+    CanvasOps& canvasOps() { return *m_canvasOps; }
+    const CanvasOps& canvasOps() const { return *m_canvasOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -371,10 +374,8 @@ public:
     // A card on the canvas and a point in canvas coordinates.
     using CardPoint = std::pair<QUuid, QPointF>;
     void moveCards(const QList<CardPoint>& moves, const QString& actionName);
-    // Stores where unplaced cards are shown, so undoing a move returns them there; not undoable.
     void placeCards(const QList<CardPoint>& places);
     Note* newCanvasNote(const QString& title, const QPointF& at);
-    // True when the source links to the target afterwards; false for every refusal.
     bool linkNotes(const QUuid& from, const QUuid& to);
     void unlinkNote(Note& note, const QString& title);
     void hideFromCanvas(const QList<QUuid>& ids);
@@ -504,6 +505,7 @@ private:
     std::unique_ptr<URLRouter> m_urlRouter;
     std::unique_ptr<SampleOps> m_sampleOps;
     std::unique_ptr<CaptureOps> m_captureOps;
+    std::unique_ptr<CanvasOps> m_canvasOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
