@@ -116,16 +116,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-void AppModel::moveCards(const QList<CardPoint>& moves, const QString& actionName) { m_canvasOps->moveCards(moves, actionName); }
-void AppModel::placeCards(const QList<CardPoint>& places) { m_canvasOps->placeCards(places); }
-Note* AppModel::newCanvasNote(const QString& title, const QPointF& at) { return m_canvasOps->newCanvasNote(title, at); }
-bool AppModel::linkNotes(const QUuid& from, const QUuid& to) { return m_canvasOps->linkNotes(from, to); }
-void AppModel::unlinkNote(Note& note, const QString& title) { m_canvasOps->unlinkNote(note, title); }
-void AppModel::hideFromCanvas(const QList<QUuid>& ids) { m_canvasOps->hideFromCanvas(ids); }
-int AppModel::hiddenOnCanvasCount() const { return m_canvasOps->hiddenOnCanvasCount(); }
-void AppModel::showAllOnCanvas() { m_canvasOps->showAllOnCanvas(); }
-QString AppModel::canvasSnippet(const Sticky& sticky) const { return m_canvasOps->canvasSnippet(sticky); }
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)

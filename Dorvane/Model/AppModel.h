@@ -371,17 +371,6 @@ public:
     // Opens the note a followed link names, creating it when there is none.
     void openWikiLink(const QString& title);
 
-    // A card on the canvas and a point in canvas coordinates.
-    using CardPoint = std::pair<QUuid, QPointF>;
-    void moveCards(const QList<CardPoint>& moves, const QString& actionName);
-    void placeCards(const QList<CardPoint>& places);
-    Note* newCanvasNote(const QString& title, const QPointF& at);
-    bool linkNotes(const QUuid& from, const QUuid& to);
-    void unlinkNote(Note& note, const QString& title);
-    void hideFromCanvas(const QList<QUuid>& ids);
-    int hiddenOnCanvasCount() const;
-    void showAllOnCanvas();
-    QString canvasSnippet(const Sticky& sticky) const;
 
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
