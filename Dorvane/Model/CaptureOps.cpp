@@ -85,7 +85,8 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
 
     QStringList parts;
     if (when.due)
-        parts << QStringLiteral("🔔 ") + Shorthand::when(*when.due, Clock::now(), m_model.calendar(), m_model.calendar().locale());
+        parts << QStringLiteral("🔔 ")
+                + Shorthand::when(*when.due, Clock::now(), m_model.calendar(), m_model.calendar().locale());
     if (when.repeatRule)
         parts << when.repeatRule->label;
     if (when.timer)

@@ -608,7 +608,9 @@ int run(int argc, char** argv)
             services.onboarding->showShortcutsCard();
     };
     settingsServices.general.hideShortcutsCard = [&onboarding] { onboarding.hideShortcutsCard(); };
-    settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().sampleOps().restoreSampleNotes(screens); };
+    settingsServices.general.restoreSampleNotes = [&screens] {
+        AppModel::shared().sampleOps().restoreSampleNotes(screens);
+    };
     settingsServices.alerts.playChime = [&chime](int count) {
         chime.playChime(count);
         return chime.sounded();
