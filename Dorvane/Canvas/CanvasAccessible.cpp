@@ -3,6 +3,7 @@
 #include "Canvas/CanvasCardFace.h"
 #include "Canvas/CanvasView.h"
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "UI/DrawnElementAccessible.h"
 
 #include <QAccessibleWidget>
@@ -104,7 +105,7 @@ public:
             items.toggle(m_id);
         else if (name == QLatin1String(CanvasAccessibility::hideAction))
             // The selection stays as it is, unlike the menu's item.
-            m_view->model().hideFromCanvas({m_id});
+            m_view->model().canvasOps().hideFromCanvas({m_id});
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

@@ -88,7 +88,7 @@ void CanvasCardItem::finishMove()
     places.reserve(cards.size());
     for (const CanvasCard& card : cards)
         places.append({card.id, card.origin});
-    CanvasOps(m_view.model()).finishMove(places, moving->ids, QPointF(moving->by.width(), moving->by.height()));
+    m_view.model().canvasOps().finishMove(places, moving->ids, QPointF(moving->by.width(), moving->by.height()));
 }
 
 void CanvasCardItem::linkDragChanged(const QUuid& source, QPointF location)
@@ -114,7 +114,7 @@ QMenu* CanvasCardItem::menu(const CanvasCard& card, QWidget* parent)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QUuid id = card.id;
     const bool isNote = card.isNote;
-    const QList<CardMenuItem> items = CanvasOps(m_view.model()).menu(id, isNote, m_view.state().selection());
+    const QList<CardMenuItem> items = m_view.model().canvasOps().menu(id, isNote, m_view.state().selection());
     for (const CardMenuItem& item : items) {
         if (item.kind == CardMenuItem::Kind::divider) {
             menu->addSeparator();
@@ -131,7 +131,7 @@ QMenu* CanvasCardItem::menu(const CanvasCard& card, QWidget* parent)
                 return;
             }
             UuidSet selection = view->state().selection();
-            CanvasOps(view->model()).perform(item, isNote, selection);
+            view->model().canvasOps().perform(item, isNote, selection);
             view->state().setSelection(selection);
         });
     }
@@ -141,7 +141,7 @@ QMenu* CanvasCardItem::menu(const CanvasCard& card, QWidget* parent)
 void CanvasCardItem::openLater(const QUuid& card, bool isNote)
 {
     AppModel& model = m_view.model();
-    QTimer::singleShot(0, &model, [&model, card, isNote] { CanvasOps(model).open(card, isNote); });
+    QTimer::singleShot(0, &model, [&model, card, isNote] { model.canvasOps().open(card, isNote); });
 }
 
 void CanvasCardItem::toggle(const QUuid& card)

@@ -1,6 +1,7 @@
 #include "Canvas/CanvasDraft.h"
 
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "Store/Note.h"
 #include "UI/StickyShadow.h"
 #include "UI/Theme.h"
@@ -96,7 +97,7 @@ void CanvasDraft::commit()
     end();
     if (title.isEmpty())
         return;
-    if (Note* note = m_model.newCanvasNote(title, at))
+    if (Note* note = m_model.canvasOps().newCanvasNote(title, at))
         Q_EMIT noteMade(note->uuid());
 }
 

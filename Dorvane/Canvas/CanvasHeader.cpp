@@ -1,6 +1,7 @@
 #include "Canvas/CanvasHeader.h"
 
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/SymbolLabel.h"
@@ -97,7 +98,7 @@ CanvasHeader::CanvasHeader(AppModel& model, QWidget* parent)
     content()->addStretch(1);
     content()->addWidget(m_selected);
     content()->addWidget(m_showAll);
-    connect(m_showAll, &QAbstractButton::clicked, this, [this] { m_model.showAllOnCanvas(); });
+    connect(m_showAll, &QAbstractButton::clicked, this, [this] { m_model.canvasOps().showAllOnCanvas(); });
     // Hiding and showing cards changes the lists and moves the desk revision.
     connect(&m_model, &AppModel::notesChanged, this, &CanvasHeader::refreshHidden);
     connect(&m_model, &AppModel::stickiesChanged, this, &CanvasHeader::refreshHidden);
@@ -123,7 +124,7 @@ QString CanvasHeader::showAllText(qsizetype hidden)
 
 void CanvasHeader::refreshHidden()
 {
-    const int hidden = m_model.hiddenOnCanvasCount();
+    const int hidden = m_model.canvasOps().hiddenOnCanvasCount();
     m_showAll->setText(showAllText(hidden));
     m_showAll->setAccessibleName(m_showAll->text());
     m_showAll->updateGeometry();

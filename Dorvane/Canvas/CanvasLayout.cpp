@@ -1,6 +1,7 @@
 #include "Canvas/CanvasLayout.h"
 
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -109,7 +110,7 @@ QList<CanvasCard> cards(const AppModel& model, Snippets* snippets)
         const auto place = storedPlace(*sticky);
         card.origin = place ? *place : free.next();
         card.title = model.displayTitle(*sticky);
-        card.snippet = model.canvasSnippet(*sticky);
+        card.snippet = model.canvasOps().canvasSnippet(*sticky);
         card.color = sticky->color();
         result.append(std::move(card));
     }

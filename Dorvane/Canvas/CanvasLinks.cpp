@@ -1,6 +1,7 @@
 #include "Canvas/CanvasLinks.h"
 
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "Model/NoteIndex.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -117,7 +118,7 @@ DropOutcome drop(AppModel& model, const QUuid& source, const std::optional<QUuid
         model.showToast(QStringLiteral("Give that note a title first, then link to it"));
         return DropOutcome::untitled;
     }
-    if (!model.linkNotes(source, *target)) {
+    if (!model.canvasOps().linkNotes(source, *target)) {
         model.showToast(QStringLiteral("Couldn\u2019t link those notes"));
         return DropOutcome::refused;
     }

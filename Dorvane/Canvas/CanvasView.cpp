@@ -5,6 +5,7 @@
 #include "Canvas/CanvasEvents.h"
 #include "Canvas/CanvasHeader.h"
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "Model/NoteLockService.h"
 #include "Store/ModelContext.h"
 #include "UI/AccessibilityOptions.h"
@@ -357,7 +358,7 @@ void CanvasView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete: {
         // Hidden from the canvas, not deleted: the model shows the toast and keeps the undo step.
         const UuidSet& selected = m_state->selection();
-        m_model.hideFromCanvas(QList<QUuid>(selected.cbegin(), selected.cend()));
+        m_model.canvasOps().hideFromCanvas(QList<QUuid>(selected.cbegin(), selected.cend()));
         m_state->setSelection({});
         break;
     }

@@ -7,6 +7,7 @@
 #include "HotKeys.h"
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/OnboardingService.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
@@ -221,9 +222,9 @@ void CapturePanel::commit(Mode mode)
         hide();
         m_state.setText(QString());
         switch (mode) {
-        case Mode::desktop: m_model.addCapturedSticky(result); break;
-        case Mode::drawer: m_model.saveCaptureToDrawer(result); break;
-        case Mode::note: m_model.openCaptureAsNote(result); break;
+        case Mode::desktop: m_model.captureOps().addCapturedSticky(result); break;
+        case Mode::drawer: m_model.captureOps().saveCaptureToDrawer(result); break;
+        case Mode::note: m_model.captureOps().openCaptureAsNote(result); break;
         }
     };
     if (pasted) {
@@ -276,7 +277,7 @@ void CapturePanel::pasteSticky(AppModel& model, const QMimeData* data)
         model.showToast(*refusal);
         return;
     }
-    model.addPastedSticky(text);
+    model.captureOps().addPastedSticky(text);
 }
 
 void CapturePanel::pasteStickyFromClipboard()

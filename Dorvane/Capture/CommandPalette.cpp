@@ -5,7 +5,9 @@
 #include "Compositing.h"
 #include "HotKeys.h"
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
+#include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -228,7 +230,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
     add({QStringLiteral("reset"), QStringLiteral("arrow.counterclockwise"), QStringLiteral("Restore Sample Notes…"),
          QString(), false, [model] {
              if (Screens* screens = model->screens())
-                 model->restoreSampleNotes(*screens);
+                 model->sampleOps().restoreSampleNotes(*screens);
          }});
 
     // Notes: the row is made only once it matches; the folder text is worked out once per folder.
@@ -329,7 +331,7 @@ void CommandPalette::run(const Item* item)
     QStringList padNames;
     for (const Pad* pad : m_model.pads())
         padNames << pad->name();
-    m_model.addCapturedSticky(Capture::parse(line, padNames, Clock::now(), m_model.calendar()));
+    m_model.captureOps().addCapturedSticky(Capture::parse(line, padNames, Clock::now(), m_model.calendar()));
 }
 
 void CommandPalette::fit(const QSizeF& size)

@@ -1,6 +1,8 @@
 #include "Model/AppModel.h"
 
 #include "Log.h"
+#include "Model/CanvasOps.h"
+#include "Model/CaptureOps.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
@@ -9,6 +11,7 @@
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
+#include "Model/SampleOps.h"
 #include "Model/StoreLifetime.h"
 #include "Model/TodayOps.h"
 #include "Model/URLRouter.h"
@@ -93,11 +96,14 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_reminderOps = std::make_unique<ReminderOps>(*this);
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
+    m_sampleOps = std::make_unique<SampleOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this);
+    m_canvasOps = std::make_unique<CanvasOps>(*this);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
-    m_urlRouter = std::make_unique<URLRouter>(*this);
+    m_captureOps = std::make_unique<CaptureOps>(*this);
+    m_urlRouter = std::make_unique<URLRouter>(*this, *m_captureOps);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);

@@ -5,7 +5,6 @@
 #include "Calendar.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
-#include "Model/WarningAlertService.h"
 #include "Screens.h"
 #include "Store/DeviceState.h"
 #include "Store/Sticky.h"
@@ -34,8 +33,10 @@ class TodayOps;
 class PadOps;
 class RoutineOps;
 class ReminderOps;
+class SampleOps;
+class CaptureOps;
+class CanvasOps;
 class ZoneSource;
-struct CaptureResult;
 class NotificationPanelService;
 class DeskChromeService;
 class FileChooserService;
@@ -153,6 +154,12 @@ public:
     const PlanOps& planOps() const { return *m_planOps; }
     URLRouter& urlRouter() { return *m_urlRouter; }
     const URLRouter& urlRouter() const { return *m_urlRouter; }
+    SampleOps& sampleOps() { return *m_sampleOps; }
+    const SampleOps& sampleOps() const { return *m_sampleOps; }
+    CaptureOps& captureOps() { return *m_captureOps; }
+    const CaptureOps& captureOps() const { return *m_captureOps; }
+    CanvasOps& canvasOps() { return *m_canvasOps; }
+    const CanvasOps& canvasOps() const { return *m_canvasOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -364,19 +371,6 @@ public:
     // Opens the note a followed link names, creating it when there is none.
     void openWikiLink(const QString& title);
 
-    // A card on the canvas and a point in canvas coordinates.
-    using CardPoint = std::pair<QUuid, QPointF>;
-    void moveCards(const QList<CardPoint>& moves, const QString& actionName);
-    // Stores where unplaced cards are shown, so undoing a move returns them there; not undoable.
-    void placeCards(const QList<CardPoint>& places);
-    Note* newCanvasNote(const QString& title, const QPointF& at);
-    // True when the source links to the target afterwards; false for every refusal.
-    bool linkNotes(const QUuid& from, const QUuid& to);
-    void unlinkNote(Note& note, const QString& title);
-    void hideFromCanvas(const QList<QUuid>& ids);
-    int hiddenOnCanvasCount() const;
-    void showAllOnCanvas();
-    QString canvasSnippet(const Sticky& sticky) const;
 
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
@@ -386,33 +380,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-    // (end of section)
-
-    // ---- Sample content ----
-    // A first run on this computer fills an empty store with the sample; later runs only
-    // remember that the check was made. Offsets come from the main screen of `screens`.
-    void seedIfNeeded(const Screens& screens);
-    // Asks first; then replaces everything in the store and the desk state with the sample.
-    // Cannot be undone.
-    void restoreSampleNotes(const Screens& screens);
-    // Builds the sample into the store and the desk state, outside the undo history. Without a
-    // main screen only the databases and notes are made.
-    void seedSamples(const Screens& screens);
-    WarningAlertService* warningAlerts() const { return m_warningAlerts; }
-    void setWarningAlerts(WarningAlertService* alerts) { m_warningAlerts = alerts; }
-    // (end of section)
-
-    // ---- Capture results ----
-    // A sticky from a parsed capture line, placed near the top right, with its own toast.
-    Sticky* addCapturedSticky(const CaptureResult& result);
-    // A note in the Drawer ("Inbox"), with a toast that opens it.
-    void saveCaptureToDrawer(const CaptureResult& result);
-    // A new note in the notes window's folder, opened.
-    void openCaptureAsNote(const CaptureResult& result);
-    // Several lines make a checklist sticky; one line is captured like a typed line.
-    void addPastedSticky(const QString& text);
-    // The pad at that index of `pads()`; none outside the list.
-    Pad* padAtIndex(std::optional<int> index) const;
     // (end of section)
 
     // ---- Desktop sets ----
@@ -502,15 +469,6 @@ private:
     SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
-    // ---- Sample content (private) ----
-    // Stores the sticky's frame with its top left (x, y) from the top left of the screen's
-    // visible frame (y downward), and raises it.
-    void placeSampleSticky(Sticky& sticky, const Screens::Screen& screen, double x, double y);
-    // Stores a frame in stored coordinates on the screen and gives the window the next rank.
-    void placeSample(const QUuid& id, const QRectF& frame, const Screens::Screen& screen);
-    WarningAlertService* m_warningAlerts = nullptr;
-    // (end of section)
-
     // ---- Desktop sets (private) ----
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
@@ -534,6 +492,9 @@ private:
     std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<PlanOps> m_planOps;
     std::unique_ptr<URLRouter> m_urlRouter;
+    std::unique_ptr<SampleOps> m_sampleOps;
+    std::unique_ptr<CaptureOps> m_captureOps;
+    std::unique_ptr<CanvasOps> m_canvasOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QUuid>
 
+#include <utility>
+
 class AppModel;
+class Note;
+class Sticky;
 
 // A card where the canvas shows it while nothing moves it: stored, or its automatic slot.
 struct CanvasCardPlace {
@@ -44,10 +48,25 @@ struct CardMenuItem {
 };
 
 // The canvas's card operations that reach the model: ending a move, opening a card, the card
-// menu and its items. Main thread only.
+// menu and its items, placing, linking and hiding cards. Main thread only. Reached through
+// `AppModel::canvasOps`.
 class CanvasOps {
 public:
     explicit CanvasOps(AppModel& model) : m_model(model) {}
+
+    // A card on the canvas and a point in canvas coordinates.
+    using CardPoint = std::pair<QUuid, QPointF>;
+    void moveCards(const QList<CardPoint>& moves, const QString& actionName);
+    // Stores where unplaced cards are shown, so undoing a move returns them there; not undoable.
+    void placeCards(const QList<CardPoint>& places);
+    Note* newCanvasNote(const QString& title, const QPointF& at);
+    // True when the source links to the target afterwards; false for every refusal.
+    bool linkNotes(const QUuid& from, const QUuid& to);
+    void unlinkNote(Note& note, const QString& title);
+    void hideFromCanvas(const QList<QUuid>& ids);
+    int hiddenOnCanvasCount() const;
+    void showAllOnCanvas();
+    QString canvasSnippet(const Sticky& sticky) const;
 
     // Ends a move of the cards in `moved` by `by` (canvas points). A zero move writes nothing.
     // Otherwise the other cards of `cards` (the whole card list, in its order) that have no stored

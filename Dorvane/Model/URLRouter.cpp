@@ -4,6 +4,7 @@
 #include "Graphemes.h"
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
 #include "Model/SettingsOpenerService.h"
@@ -33,8 +34,9 @@ QString withoutControls(QString text)
 
 } // namespace
 
-URLRouter::URLRouter(AppModel& model)
+URLRouter::URLRouter(AppModel& model, CaptureOps& capture)
     : m_model(model)
+    , m_capture(capture)
     , m_lastURLSticky(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
 {
 }
@@ -166,7 +168,7 @@ void URLRouter::routeURL(const QUrl& url)
         if (m_capturedStickies)
             m_capturedStickies->addCapturedSticky(result);
         else
-            m_model.addCapturedSticky(result);
+            m_capture.addCapturedSticky(result);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppModel;
+class CaptureOps;
 class CapturedStickyService;
 class Note;
 
@@ -17,7 +18,7 @@ class Note;
 // `AppModel::urlRouter`.
 class URLRouter {
 public:
-    explicit URLRouter(AppModel& model);
+    URLRouter(AppModel& model, CaptureOps& capture);
     URLRouter(const URLRouter&) = delete;
     URLRouter& operator=(const URLRouter&) = delete;
 
@@ -56,6 +57,7 @@ private:
     bool passURLRepeatGuard();
 
     AppModel& m_model;
+    CaptureOps& m_capture;
     CapturedStickyService* m_capturedStickies = nullptr;
     QDateTime m_lastURLSticky;
 };

@@ -10,6 +10,7 @@
 
 #include "Desk/DeskHooks.h"
 #include "Model/AppModel.h"
+#include "Model/SampleOps.h"
 #include "Shell/AboutPanel.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/FirstFrames.h"
@@ -89,7 +90,7 @@ void AppDelegate::launch()
     }
 
     if (m_services.screens)
-        m_model.seedIfNeeded(*m_services.screens);
+        m_model.sampleOps().seedIfNeeded(*m_services.screens);
 
     const DeviceState& device = m_model.device();
     const QString set = device.activeSet ? device.activeSet->toString(QUuid::WithoutBraces).toUpper() : QStringLiteral("-");

@@ -17,6 +17,7 @@
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
+#include "Model/SampleOps.h"
 #include "Model/TodayOps.h"
 #include "PamOwnerAuth.h"
 #include "QtScreens.h"
@@ -607,7 +608,9 @@ int run(int argc, char** argv)
             services.onboarding->showShortcutsCard();
     };
     settingsServices.general.hideShortcutsCard = [&onboarding] { onboarding.hideShortcutsCard(); };
-    settingsServices.general.restoreSampleNotes = [&screens] { AppModel::shared().restoreSampleNotes(screens); };
+    settingsServices.general.restoreSampleNotes = [&screens] {
+        AppModel::shared().sampleOps().restoreSampleNotes(screens);
+    };
     settingsServices.alerts.playChime = [&chime](int count) {
         chime.playChime(count);
         return chime.sounded();
@@ -690,7 +693,7 @@ int run(int argc, char** argv)
     reminderOperations.setPicker(&reminderPicker);
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
-    model.setWarningAlerts(&warnings);
+    model.sampleOps().setWarningAlerts(&warnings);
     model.setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
@@ -760,7 +763,7 @@ int run(int argc, char** argv)
     model.setStatusItems(nullptr);
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
-    model.setWarningAlerts(nullptr);
+    model.sampleOps().setWarningAlerts(nullptr);
     model.setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);

@@ -4,6 +4,7 @@
 #include "Capture.h"
 
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Store/DesktopSet.h"
 #include "Store/Pad.h"
@@ -32,7 +33,7 @@ QString newSticky(AppModel& model, const QString& text, const QDateTime& now)
     QStringList padNames;
     for (const Pad* pad : model.pads())
         padNames << pad->name();
-    model.addCapturedSticky(Capture::parse(kept, padNames, now, model.calendar()));
+    model.captureOps().addCapturedSticky(Capture::parse(kept, padNames, now, model.calendar()));
     return stuckDialog;
 }
 

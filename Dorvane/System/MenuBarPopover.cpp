@@ -2,6 +2,7 @@
 
 #include "Capture.h"
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/PadOps.h"
 #include "Model/SettingsOpenerService.h"
@@ -288,7 +289,7 @@ void MenuBarPopover::commit()
     for (const Pad* pad : m_model.pads())
         padNames << pad->name();
     const CaptureResult result = Capture::parse(text, padNames, Clock::now(), m_model.calendar());
-    m_model.addCapturedSticky(result);
+    m_model.captureOps().addCapturedSticky(result);
     m_field->clear();
 }
 

@@ -5,6 +5,7 @@
 #include "FakeStickyServices.h"
 
 #include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
 #include "Model/NotesWindowService.h"
@@ -40,7 +41,7 @@ struct Services : NotesWindowService, CapturePanelService, SettingsOpenerService
     void install(AppModel&) override {}
     void showPopover() override {}
     void updateNext(const AlertEngine::NextUp&) override {}
-    void addCapturedSticky(const CaptureResult& result) override { model->addCapturedSticky(result); }
+    void addCapturedSticky(const CaptureResult& result) override { model->captureOps().addCapturedSticky(result); }
 };
 
 struct Router {

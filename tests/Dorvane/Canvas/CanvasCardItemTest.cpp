@@ -4,6 +4,7 @@
 #include "Canvas/CanvasDraft.h"
 #include "Canvas/CanvasHeader.h"
 #include "Canvas/CanvasPane.h"
+#include "Model/CanvasOps.h"
 #include "Store/UndoManager.h"
 #include "UI/ThemedLabel.h"
 
@@ -214,7 +215,7 @@ TEST_F(CanvasCards, aTapOnACardClosesTheDraftWithoutANote)
 
 TEST_F(CanvasCards, theMenuHidesTheSelectionOrTheCardAndOffersUnlink)
 {
-    model.linkNotes(a->uuid(), b->uuid());
+    model.canvasOps().linkNotes(a->uuid(), b->uuid());
     const auto menuTitles = [&](const Note* note) {
         const CanvasCard* card = view->cardAt(centreOf(note));
         QMenu* menu = view->findChild<QMenu*>();
@@ -406,7 +407,7 @@ TEST_F(CanvasHarness, grabsOfTheWholeCanvas)
     call->setListTitle(QStringLiteral("Call Ana"));
     Sticky* sky = addSticky(StickyKind::text);
     sky->setColor(PaperColor::sky);
-    model.hideFromCanvas({harness.addNote(QStringLiteral("Hidden"))->uuid()});
+    model.canvasOps().hideFromCanvas({harness.addNote(QStringLiteral("Hidden"))->uuid()});
     harness.settle();
     storeCamera(0.9, QPointF(10, 0));
     for (const bool dark : {false, true}) {

@@ -7,6 +7,7 @@
 #include "Canvas/CanvasHeader.h"
 #include "Canvas/CanvasLinks.h"
 #include "Model/AppModel.h"
+#include "Model/CanvasOps.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
 #include "UI/ThemedLabel.h"
@@ -85,7 +86,7 @@ TEST_F(CanvasHeaderTest, countsTheSelectionAndBringsHiddenCardsBack)
     EXPECT_FALSE(header.selectedLabel()->isVisible());
 
     EXPECT_FALSE(header.showAllButton()->isVisible());
-    model.hideFromCanvas({one->uuid(), two->uuid()});
+    model.canvasOps().hideFromCanvas({one->uuid(), two->uuid()});
     EXPECT_TRUE(header.showAllButton()->isVisible());
     EXPECT_EQ(header.showAllButton()->text(), QString::fromUtf8("2 hidden \u00B7 Show All"));
 
@@ -178,7 +179,7 @@ TEST(CanvasZoomBarTest, thePercentageKeepsItsWidthAsItsDigitsChange)
 TEST_F(CanvasHeaderTest, grabsOfTheCanvasWithItsHeaderAndZoomBar)
 {
     Note* hidden = harness.addNote(QStringLiteral("Hidden"));
-    model.hideFromCanvas({hidden->uuid(), harness.addNote(QStringLiteral("Also"))->uuid()});
+    model.canvasOps().hideFromCanvas({hidden->uuid(), harness.addNote(QStringLiteral("Also"))->uuid()});
     for (const bool dark : {false, true}) {
         QWidget window;
         window.setPalette(Theme::palette(dark));

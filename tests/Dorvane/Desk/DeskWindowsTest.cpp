@@ -5,6 +5,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/SampleOps.h"
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "RealDeskTest.h"
@@ -116,7 +117,7 @@ protected:
 
 TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
 {
-    model->seedSamples(screens);
+    model->sampleOps().seedSamples(screens);
     model->reload();
     QList<Sticky*> loose = model->looseStickies();
     ASSERT_GE(loose.size(), 2);

@@ -2,6 +2,7 @@
 #include "QtTestApp.h"
 #include "TestTime.h"
 
+#include "Model/CanvasOps.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -43,11 +44,11 @@ TEST_F(CanvasTest, undoingAMoveReturnsUnplacedCardsToWhereTheyWereShown)
     harness.settle();
 
     // The canvas pins the shown places just before it commits a drag.
-    model.placeCards({{a->uuid(), {10, 20}}, {b->uuid(), {30, 40}}, {placed->uuid(), {99, 99}}, {QUuid::createUuid(), {1, 1}}});
+    model.canvasOps().placeCards({{a->uuid(), {10, 20}}, {b->uuid(), {30, 40}}, {placed->uuid(), {99, 99}}, {QUuid::createUuid(), {1, 1}}});
     EXPECT_FALSE(model.undoManager()->canUndo());
     EXPECT_EQ(place(*placed), QPointF(5, 6));
 
-    model.moveCards({{a->uuid(), {110, 120}}, {b->uuid(), {130, 140}}, {QUuid::createUuid(), {1, 1}}},
+    model.canvasOps().moveCards({{a->uuid(), {110, 120}}, {b->uuid(), {130, 140}}, {QUuid::createUuid(), {1, 1}}},
         QStringLiteral("Move"));
     EXPECT_EQ(place(*a), QPointF(110, 120));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Move");
@@ -63,17 +64,17 @@ TEST_F(CanvasTest, movesStickyCardsToo)
 {
     Sticky* sticky = addSticky(StickyKind::text);
     harness.settle();
-    model.moveCards({{sticky->uuid(), {7, 8}}}, QStringLiteral("Move"));
+    model.canvasOps().moveCards({{sticky->uuid(), {7, 8}}}, QStringLiteral("Move"));
     EXPECT_EQ(sticky->canvasX(), 7);
     EXPECT_EQ(sticky->canvasY(), 8);
-    model.moveCards({}, QStringLiteral("Move"));
+    model.canvasOps().moveCards({}, QStringLiteral("Move"));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Move");
 }
 
 TEST_F(CanvasTest, aNewCanvasNoteSitsAtThePointWithAnEmptyBodyAndIsNotOpened)
 {
     harness.settle();
-    Note* note = model.newCanvasNote(QStringLiteral("Idea"), {12.5, -3});
+    Note* note = model.canvasOps().newCanvasNote(QStringLiteral("Idea"), {12.5, -3});
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(model.notes(), QList<Note*>{note});
     EXPECT_EQ(place(*note), QPointF(12.5, -3));
@@ -107,7 +108,7 @@ TEST_F(CanvasTest, refusedLinksChangeNothing)
     for (const auto& c : cases) {
         target->setTitle(c.targetTitle);
         harness.settle();
-        EXPECT_FALSE(model.linkNotes(c.from, c.to)) << c.why;
+        EXPECT_FALSE(model.canvasOps().linkNotes(c.from, c.to)) << c.why;
         EXPECT_EQ(harness.texts(*source), QStringList{"Body"}) << c.why;
         EXPECT_EQ(harness.texts(*locked), QStringList{"Body"}) << c.why;
         EXPECT_FALSE(model.undoManager()->canUndo()) << c.why;
@@ -116,7 +117,7 @@ TEST_F(CanvasTest, refusedLinksChangeNothing)
     // Once the user unlocked it, the locked note can link.
     target->setTitle(QStringLiteral("B"));
     harness.lock.unlocked.insert(locked->uuid());
-    EXPECT_TRUE(model.linkNotes(locked->uuid(), target->uuid()));
+    EXPECT_TRUE(model.canvasOps().linkNotes(locked->uuid(), target->uuid()));
 }
 
 TEST_F(CanvasTest, linkingFillsATrailingEmptyParagraphOnceIgnoringCase)
@@ -126,7 +127,7 @@ TEST_F(CanvasTest, linkingFillsATrailingEmptyParagraphOnceIgnoringCase)
     harness.settle();
     const qint64 revision = model.deskRevision();
 
-    EXPECT_TRUE(model.linkNotes(a->uuid(), b->uuid()));
+    EXPECT_TRUE(model.canvasOps().linkNotes(a->uuid(), b->uuid()));
     EXPECT_EQ(harness.texts(*a), (QStringList{"Intro", "[[Trip Plan]]"}));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Link Notes");
     EXPECT_GT(model.deskRevision(), revision);
@@ -134,13 +135,13 @@ TEST_F(CanvasTest, linkingFillsATrailingEmptyParagraphOnceIgnoringCase)
 
     b->setTitle(QStringLiteral("TRIP plan"));
     harness.settle();
-    EXPECT_TRUE(model.linkNotes(a->uuid(), b->uuid()));
+    EXPECT_TRUE(model.canvasOps().linkNotes(a->uuid(), b->uuid()));
     EXPECT_EQ(harness.texts(*a), (QStringList{"Intro", "[[Trip Plan]]"}));
     EXPECT_FALSE(model.undoManager()->canUndo());
 
     // A last block that is not an empty paragraph gets a new paragraph after it.
     Note* c = harness.addNote(QStringLiteral("C"));
-    EXPECT_TRUE(model.linkNotes(a->uuid(), c->uuid()));
+    EXPECT_TRUE(model.canvasOps().linkNotes(a->uuid(), c->uuid()));
     const QList<BlockData> blocks = a->blocks();
     ASSERT_EQ(blocks.size(), 3);
     EXPECT_EQ(blocks[2].kind, BlockKind::paragraph);
@@ -158,7 +159,7 @@ TEST_F(CanvasTest, linkingTheNoteInTheEditorKeepsItsTypingAndReloadsIt)
     editor.pending = QList<BlockData>{harness.paragraph(QStringLiteral("Typed"))};
     model.setActiveEditor(&editor);
 
-    EXPECT_TRUE(model.linkNotes(a->uuid(), b->uuid()));
+    EXPECT_TRUE(model.canvasOps().linkNotes(a->uuid(), b->uuid()));
     EXPECT_EQ(harness.texts(*a), (QStringList{"Typed", "[[B]]"}));
     EXPECT_EQ(editor.calls, (QStringList{"flush", "reload"}));
 }
@@ -175,7 +176,7 @@ TEST_F(CanvasTest, unlinkingOpensTheLinksAndDropsParagraphsThatHeldOnlyThem)
     a->setBlocks(blocks);
     harness.settle();
 
-    model.unlinkNote(*a, QStringLiteral(" b"));
+    model.canvasOps().unlinkNote(*a, QStringLiteral(" b"));
     EXPECT_EQ(harness.texts(*a), (QStringList{"See  b  and [[C]] today", "B B", "B"}));
     EXPECT_EQ(a->blocks().last().kind, BlockKind::todo);
     EXPECT_EQ(model.undoManager()->undoActionName(), "Unlink");
@@ -183,7 +184,7 @@ TEST_F(CanvasTest, unlinkingOpensTheLinksAndDropsParagraphsThatHeldOnlyThem)
     EXPECT_EQ(a->blocks().size(), 5);
 
     Note* only = harness.addNote(QStringLiteral("Only"), {QStringLiteral("[[B]]")});
-    model.unlinkNote(*only, QStringLiteral("B"));
+    model.canvasOps().unlinkNote(*only, QStringLiteral("B"));
     const QList<BlockData> left = only->blocks();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0].kind, BlockKind::paragraph);
@@ -197,36 +198,36 @@ TEST_F(CanvasTest, hidingShowsACountedToastWhoseUndoShowsThemAgain)
     Sticky* s = addSticky(StickyKind::text);
     harness.settle();
 
-    model.hideFromCanvas({a->uuid(), b->uuid(), s->uuid()});
+    model.canvasOps().hideFromCanvas({a->uuid(), b->uuid(), s->uuid()});
     EXPECT_TRUE(a->canvasHidden() && b->canvasHidden() && s->canvasHidden());
-    EXPECT_EQ(model.hiddenOnCanvasCount(), 3);
+    EXPECT_EQ(model.canvasOps().hiddenOnCanvasCount(), 3);
     ASSERT_EQ(harness.toasts.shown.size(), 1);
     EXPECT_EQ(harness.toasts.shown.last().text, "3 cards hidden from Canvas");
     EXPECT_EQ(harness.toasts.shown.last().actionTitle, "Undo");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Hide from Canvas");
     harness.toasts.shown.last().action();
-    EXPECT_EQ(model.hiddenOnCanvasCount(), 0);
+    EXPECT_EQ(model.canvasOps().hiddenOnCanvasCount(), 0);
 
     // The count is of the ids given, named or not.
-    model.hideFromCanvas({a->uuid()});
+    model.canvasOps().hideFromCanvas({a->uuid()});
     EXPECT_EQ(harness.toasts.shown.last().text, "Hidden from Canvas");
-    model.hideFromCanvas({b->uuid(), QUuid::createUuid()});
+    model.canvasOps().hideFromCanvas({b->uuid(), QUuid::createUuid()});
     EXPECT_EQ(harness.toasts.shown.last().text, "2 cards hidden from Canvas");
-    model.hideFromCanvas({});
+    model.canvasOps().hideFromCanvas({});
     EXPECT_EQ(harness.toasts.shown.size(), 3);
 
     harness.settle();
-    model.showAllOnCanvas();
-    EXPECT_EQ(model.hiddenOnCanvasCount(), 0);
+    model.canvasOps().showAllOnCanvas();
+    EXPECT_EQ(model.canvasOps().hiddenOnCanvasCount(), 0);
     EXPECT_EQ(model.undoManager()->undoActionName(), "Show All on Canvas");
     EXPECT_EQ(harness.toasts.shown.size(), 3);
     model.undo();
-    EXPECT_EQ(model.hiddenOnCanvasCount(), 2);
+    EXPECT_EQ(model.canvasOps().hiddenOnCanvasCount(), 2);
     model.redo();
 
     // With nothing hidden there is nothing to undo afterwards.
     harness.settle();
-    model.showAllOnCanvas();
+    model.canvasOps().showAllOnCanvas();
     EXPECT_FALSE(model.undoManager()->canUndo());
 }
 
@@ -237,13 +238,13 @@ TEST_F(CanvasTest, stickyCardTextsByKind)
     for (const char* text : {"Milk", "", "Eggs"})
         items << CheckItem{QUuid::createUuid(), QString::fromUtf8(text)};
     list->setItems(items);
-    EXPECT_EQ(model.canvasSnippet(*list), "Milk · Eggs");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*list), "Milk · Eggs");
 
     Sticky* text = addSticky(StickyKind::text);
     text->setPlainText(QStringLiteral("\nTitle\n\nFirst line\r\nSecond\u2028Third"));
-    EXPECT_EQ(model.canvasSnippet(*text), "First line Second Third");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*text), "First line Second Third");
     Sticky* sketch = addSticky(StickyKind::draw);
-    EXPECT_EQ(model.canvasSnippet(*sketch), "");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*sketch), "");
 
     Note* note = harness.addNote(QStringLiteral("Trip"), {QStringLiteral("Intro")});
     BlockData todo = harness.paragraph(QStringLiteral("Pack"));
@@ -253,11 +254,11 @@ TEST_F(CanvasTest, stickyCardTextsByKind)
     note->setBlocks({note->blocks().first(), todo, empty, todo});
     Sticky* linked = addSticky(StickyKind::linked);
     linked->setNoteUUID(note->uuid());
-    EXPECT_EQ(model.canvasSnippet(*linked), "Pack ·  · Pack");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*linked), "Pack ·  · Pack");
     note->setLocked(true);
-    EXPECT_EQ(model.canvasSnippet(*linked), "Locked note");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*linked), "Locked note");
     linked->setNoteUUID(QUuid::createUuid());
-    EXPECT_EQ(model.canvasSnippet(*linked), "");
+    EXPECT_EQ(model.canvasOps().canvasSnippet(*linked), "");
 }
 
 } // namespace

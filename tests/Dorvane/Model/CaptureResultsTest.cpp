@@ -1,4 +1,5 @@
 #include "FakeStickyServices.h"
+#include "Model/CaptureOps.h"
 #include "Model/PadOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
@@ -29,7 +30,7 @@ protected:
         QStringList padNames;
         for (const Pad* pad : model.pads())
             padNames << pad->name();
-        return model.addCapturedSticky(Capture::parse(line, padNames, Clock::now(), model.calendar()));
+        return model.captureOps().addCapturedSticky(Capture::parse(line, padNames, Clock::now(), model.calendar()));
     }
 
     QPointF placeOf(const Sticky& sticky) const
@@ -125,9 +126,9 @@ TEST_F(CaptureResultsTest, aPadWordPutsTheStickyOntoThatPad)
 
 TEST_F(CaptureResultsTest, padIndexOutsideThePadsGivesNone)
 {
-    EXPECT_EQ(model.padAtIndex(std::nullopt), nullptr);
-    EXPECT_EQ(model.padAtIndex(-1), nullptr);
-    EXPECT_EQ(model.padAtIndex(0), nullptr);
+    EXPECT_EQ(model.captureOps().padAtIndex(std::nullopt), nullptr);
+    EXPECT_EQ(model.captureOps().padAtIndex(-1), nullptr);
+    EXPECT_EQ(model.captureOps().padAtIndex(0), nullptr);
 }
 
 TEST_F(CaptureResultsTest, theToastsUndoDoesNothingOnceTheStickyIsGone)
@@ -164,7 +165,7 @@ TEST_F(CaptureResultsTest, theToastsUndoDoesNothingOnceTheStickyIsGone)
 TEST_F(CaptureResultsTest, theDrawerKeepsTheLineAndOpenShowsIt)
 {
     const QDateTime now = Clock::now();
-    model.saveCaptureToDrawer(Capture::parse(QStringLiteral("read about tides tomorrow #ideas"), {}, now, model.calendar()));
+    model.captureOps().saveCaptureToDrawer(Capture::parse(QStringLiteral("read about tides tomorrow #ideas"), {}, now, model.calendar()));
     QList<Note*> notes = model.context().fetch<Note>();
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes.first()->title(), "read about tides");
@@ -181,8 +182,8 @@ TEST_F(CaptureResultsTest, theDrawerKeepsTheLineAndOpenShowsIt)
     // A titled list: its items as to-dos; a list with only a parent: one paragraph.
     const std::optional<CaptureResult> pasted = Capture::pasted(QStringLiteral("Groceries:\n- milk\n- eggs"));
     ASSERT_TRUE(pasted);
-    model.saveCaptureToDrawer(*pasted);
-    model.saveCaptureToDrawer(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
+    model.captureOps().saveCaptureToDrawer(*pasted);
+    model.captureOps().saveCaptureToDrawer(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
     notes = model.context().fetch<Note>();
     ASSERT_EQ(notes.size(), 3);
     const auto byTitle = [&](const QString& title) {
@@ -201,8 +202,8 @@ TEST_F(CaptureResultsTest, theDrawerKeepsTheLineAndOpenShowsIt)
 TEST_F(CaptureResultsTest, aNoteOfAListNestsItsItemsUnderTheParent)
 {
     const QDateTime now = Clock::now();
-    model.openCaptureAsNote(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
-    model.openCaptureAsNote(Capture::parse(QStringLiteral("tomorrow 9am"), {}, now, model.calendar()));
+    model.captureOps().openCaptureAsNote(Capture::parse(QStringLiteral("Trip: socks, passport"), {}, now, model.calendar()));
+    model.captureOps().openCaptureAsNote(Capture::parse(QStringLiteral("tomorrow 9am"), {}, now, model.calendar()));
     const QList<Note*> notes = model.context().fetch<Note>();
     ASSERT_EQ(notes.size(), 2);
     const QList<BlockData> blocks = notes.first()->blocks();
@@ -218,7 +219,7 @@ TEST_F(CaptureResultsTest, aNoteOfAListNestsItsItemsUnderTheParent)
 
 TEST_F(CaptureResultsTest, pastedTextBecomesAChecklistOrACapturedLine)
 {
-    model.addPastedSticky(QStringLiteral("- milk\n- eggs\n- bread\n"));
+    model.captureOps().addPastedSticky(QStringLiteral("- milk\n- eggs\n- bread\n"));
     QList<Sticky*> stickies = model.context().fetch<Sticky>();
     ASSERT_EQ(stickies.size(), 1);
     Sticky* list = stickies.first();
@@ -230,14 +231,14 @@ TEST_F(CaptureResultsTest, pastedTextBecomesAChecklistOrACapturedLine)
     EXPECT_FALSE(list->due());
 
     // One line is captured as typed, its list marker gone first.
-    model.addPastedSticky(QStringLiteral("\n  - tea ~5m\n\n"));
+    model.captureOps().addPastedSticky(QStringLiteral("\n  - tea ~5m\n\n"));
     stickies = model.context().fetch<Sticky>();
     ASSERT_EQ(stickies.size(), 2);
     EXPECT_EQ(stickies.last()->plainText(), "tea");
     EXPECT_TRUE(stickies.last()->timerEnd());
 
     // Nothing but blanks does nothing.
-    model.addPastedSticky(QStringLiteral(" \n\t\n"));
+    model.captureOps().addPastedSticky(QStringLiteral(" \n\t\n"));
     EXPECT_EQ(model.context().fetch<Sticky>().size(), 2);
 }
 

@@ -1,6 +1,7 @@
 #include "FakeAlertServices.h"
 #include "FakeModelServices.h"
 #include "FakeZoneSource.h"
+#include "Model/CaptureOps.h"
 #include "Model/ReminderOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
@@ -395,7 +396,7 @@ TEST_F(ReminderOperationsTest, aZoneChangeMovesTheCalendarAndKeepsStoredInstants
     EXPECT_EQ(sticky->due(), stored);
 
     // "tomorrow 9am" is 9:00 in New York now, not 9:00 in London (04:00 New York).
-    model.addPastedSticky(QStringLiteral("Call mum tomorrow 9am"));
+    model.captureOps().addPastedSticky(QStringLiteral("Call mum tomorrow 9am"));
     const Sticky* captured = model.stickies().last();
     ASSERT_TRUE(captured->due());
     EXPECT_EQ(*captured->due(), model.calendar().make(2026, 3, 12, 9, 0));

@@ -4,6 +4,7 @@
 #include "QtTestApp.h"
 #include "TestTime.h"
 
+#include "Model/SampleOps.h"
 #include "Model/Seed.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
@@ -74,13 +75,13 @@ protected:
     FakeScreens screens{{screenOf(875)}};
     FakeWarningAlerts alerts;
 
-    void SetUp() override { model.setWarningAlerts(&alerts); }
+    void SetUp() override { model.sampleOps().setWarningAlerts(&alerts); }
     bool deviceFileExists() const { return QFile::exists(DeviceState::filePath(folder.path())); }
 };
 
 TEST_F(SeedTest, firstRunSeedsTheSampleWithItsRanksAndFrames)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
 
     ModelContext& ctx = model.context();
     EXPECT_EQ(countsOf(ctx), wholeSample);
@@ -120,7 +121,7 @@ TEST_F(SeedTest, firstRunSeedsTheSampleWithItsRanksAndFrames)
 
 TEST_F(SeedTest, deskStickiesCarryTheirContent)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     const QList<Sticky*> desk = deskStickies(model);
     ASSERT_EQ(desk.size(), 5);
 
@@ -171,7 +172,7 @@ TEST_F(SeedTest, deskStickiesCarryTheirContent)
 
 TEST_F(SeedTest, padsSetsAndTodayItems)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     ModelContext& ctx = model.context();
 
     const QList<Pad*> pads = ctx.fetch<Pad>();
@@ -220,7 +221,7 @@ TEST_F(SeedTest, padsSetsAndTodayItems)
 
 TEST_F(SeedTest, notesDatabasesAndTheirDates)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     const QList<Note*> notes = model.context().fetch<Note>();
     ASSERT_EQ(notes.size(), 8);
 
@@ -300,7 +301,7 @@ TEST_F(SeedTest, offsetsFollowTheVisibleFrameHeight)
         QTemporaryDir dir;
         ModelHarness fresh(dir.path(), calendar);
         FakeScreens one{{screenOf(c.visibleHeight)}};
-        fresh.model.seedIfNeeded(one);
+        fresh.model.sampleOps().seedIfNeeded(one);
         const double top = 40 + c.visibleHeight;
         const auto topOffset = [&](const QUuid& id) {
             const StoredFrame frame = fresh.model.device().frames.value(id);
@@ -320,7 +321,7 @@ TEST_F(SeedTest, seededFlagAndExistingStickiesDecide)
 {
     // Already seeded: nothing is counted, created or written.
     model.updateDevice([](DeviceState& d) { d.seeded = true; });
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     EXPECT_EQ(countsOf(model.context()), (Counts{0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(deviceFileExists());
 
@@ -328,7 +329,7 @@ TEST_F(SeedTest, seededFlagAndExistingStickiesDecide)
     QTemporaryDir dir;
     ModelHarness other(dir.path(), calendar);
     other.model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon))->setArchived(true);
-    other.model.seedIfNeeded(screens);
+    other.model.sampleOps().seedIfNeeded(screens);
     EXPECT_EQ(countsOf(other.model.context()), (Counts{1, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(other.model.device().seeded);
     EXPECT_TRUE(DeviceState::load(dir.path()).seeded);
@@ -338,7 +339,7 @@ TEST_F(SeedTest, seededFlagAndExistingStickiesDecide)
 TEST_F(SeedTest, withoutAMainScreenOnlyNotesAndDatabasesAreMade)
 {
     FakeScreens none;
-    model.seedIfNeeded(none);
+    model.sampleOps().seedIfNeeded(none);
     EXPECT_EQ(countsOf(model.context()), notesOnly);
     EXPECT_TRUE(model.device().frames.isEmpty());
     EXPECT_EQ(model.device().activeSet, std::nullopt);
@@ -351,7 +352,7 @@ TEST_F(SeedTest, withoutAMainScreenOnlyNotesAndDatabasesAreMade)
 
 TEST_F(SeedTest, restoringTwiceLeavesOneFreshCopyAndNoUndo)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     const QUuid firstDentist = deskStickies(model)[0]->uuid();
     model.withUndoGroup(QStringLiteral("New Sticky"), [&] {
         model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::sky));
@@ -363,8 +364,8 @@ TEST_F(SeedTest, restoringTwiceLeavesOneFreshCopyAndNoUndo)
     });
     ASSERT_TRUE(model.undoManager()->canUndo());
 
-    model.restoreSampleNotes(screens);
-    model.restoreSampleNotes(screens);
+    model.sampleOps().restoreSampleNotes(screens);
+    model.sampleOps().restoreSampleNotes(screens);
 
     EXPECT_EQ(countsOf(model.context()), wholeSample);
     EXPECT_EQ(model.stickies().size(), 11);
@@ -401,16 +402,16 @@ TEST_F(SeedTest, restoringTwiceLeavesOneFreshCopyAndNoUndo)
 
 TEST_F(SeedTest, anUnansweredRestoreChangesNothing)
 {
-    model.seedIfNeeded(screens);
+    model.sampleOps().seedIfNeeded(screens);
     const DeviceState before = model.device();
     const QList<Sticky*> stickies = model.stickies();
 
     for (std::optional<qsizetype> answer : {std::optional<qsizetype>(1), std::optional<qsizetype>()}) {
         alerts.answer = answer;
-        model.restoreSampleNotes(screens);
+        model.sampleOps().restoreSampleNotes(screens);
     }
-    model.setWarningAlerts(nullptr);
-    model.restoreSampleNotes(screens);
+    model.sampleOps().setWarningAlerts(nullptr);
+    model.sampleOps().restoreSampleNotes(screens);
 
     EXPECT_EQ(alerts.shown.size(), 2);
     EXPECT_EQ(model.device(), before);
@@ -426,7 +427,7 @@ TEST_F(SeedTest, aSeededDeskSurvivesSavingAndReopening)
     DeviceState seeded;
     {
         AppModel first(config);
-        first.seedIfNeeded(screens);
+        first.sampleOps().seedIfNeeded(screens);
         first.saveNow();
         seeded = first.device();
     }
@@ -442,14 +443,14 @@ TEST_F(SeedTest, aSeededDeskSurvivesSavingAndReopening)
         EXPECT_EQ(desk[3]->strokes().size(), 6);
         EXPECT_EQ(reopened.note(desk[2]->noteUUID())->blocks().size(), 17);
 
-        reopened.seedIfNeeded(screens);
+        reopened.sampleOps().seedIfNeeded(screens);
         EXPECT_EQ(countsOf(reopened.context()), wholeSample);
     }
 
     // A lost desk state checks again and finds the stickies.
     ASSERT_TRUE(QFile::remove(DeviceState::filePath(dir.path())));
     AppModel again(config);
-    again.seedIfNeeded(screens);
+    again.sampleOps().seedIfNeeded(screens);
     EXPECT_EQ(countsOf(again.context()), wholeSample);
     EXPECT_TRUE(again.device().seeded);
     EXPECT_TRUE(again.device().frames.isEmpty());

@@ -1,7 +1,8 @@
-#include "Model/AppModel.h"
+#include "Model/CaptureOps.h"
 
 #include "Capture.h"
 #include "Identifier.h"
+#include "Model/AppModel.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -9,6 +10,7 @@
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -31,21 +33,24 @@ QSizeF checklistSize(qsizetype items)
 
 } // namespace
 
-Pad* AppModel::padAtIndex(std::optional<int> index) const
+CaptureOps::CaptureOps(AppModel& model) : m_model(model) {}
+
+Pad* CaptureOps::padAtIndex(std::optional<int> index) const
 {
-    if (!index || *index < 0 || *index >= m_pads.size())
+    const QList<Pad*>& pads = m_model.pads();
+    if (!index || *index < 0 || *index >= pads.size())
         return nullptr;
-    return m_pads[*index];
+    return pads[*index];
 }
 
-Sticky* AppModel::addCapturedSticky(const CaptureResult& result)
+Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
 {
     Pad* pad = padAtIndex(result.padIndex);
     const When& when = result.when;
 
-    NewSticky request;
-    if (m_screens) {
-        if (const auto main = m_screens->mainScreen()) {
+    AppModel::NewSticky request;
+    if (Screens* screens = m_model.screens()) {
+        if (const auto main = screens->mainScreen()) {
             QRandomGenerator* random = QRandomGenerator::global();
             request.at = QPointF(main->visibleFrame.width() - 560 + random->generateDouble() * 60,
                 40 + random->generateDouble() * 80);
@@ -74,13 +79,14 @@ Sticky* AppModel::addCapturedSticky(const CaptureResult& result)
         request.tag = result.tags.first();
     request.quiet = true;
 
-    Sticky* sticky = addSticky(request);
+    Sticky* sticky = m_model.addSticky(request);
     if (!sticky)
         return nullptr;
 
     QStringList parts;
     if (when.due)
-        parts << QStringLiteral("🔔 ") + Shorthand::when(*when.due, Clock::now(), m_calendar, m_calendar.locale());
+        parts << QStringLiteral("🔔 ")
+                + Shorthand::when(*when.due, Clock::now(), m_model.calendar(), m_model.calendar().locale());
     if (when.repeatRule)
         parts << when.repeatRule->label;
     if (when.timer)
@@ -93,17 +99,20 @@ Sticky* AppModel::addCapturedSticky(const CaptureResult& result)
 
     // The action holds the sticky's id: undo may already have taken the sticky away.
     const QUuid id = sticky->uuid();
-    showToast(text, QStringLiteral("Undo"), [this, id] {
-        if (Sticky* created = liveSticky(id))
-            deleteSticky(*created, false);
+    QPointer<AppModel> model(&m_model);
+    m_model.showToast(text, QStringLiteral("Undo"), [model, id] {
+        if (!model)
+            return;
+        if (Sticky* created = model->liveSticky(id))
+            model->deleteSticky(*created, false);
     });
     // The first captured reminder asks for notification permission.
-    if (when.due && m_alerts)
-        m_alerts->ensureAuthorization();
+    if (when.due && m_model.alerts())
+        m_model.alerts()->ensureAuthorization();
     return sticky;
 }
 
-void AppModel::saveCaptureToDrawer(const CaptureResult& result)
+void CaptureOps::saveCaptureToDrawer(const CaptureResult& result)
 {
     QList<BlockData> blocks;
     QString title;
@@ -116,14 +125,18 @@ void AppModel::saveCaptureToDrawer(const CaptureResult& result)
         title = result.when.rest.isEmpty() ? result.text : result.when.rest;
     }
     Note* note = nullptr;
-    withUndoGroup(QStringLiteral("Save to Drawer"),
-        [&] { note = context().insert(std::make_unique<Note>(title, QStringLiteral("Inbox"), blocks)); });
-    deskChanged();
+    m_model.withUndoGroup(QStringLiteral("Save to Drawer"),
+        [&] { note = m_model.context().insert(std::make_unique<Note>(title, QStringLiteral("Inbox"), blocks)); });
+    m_model.deskChanged();
     const QUuid id = note->uuid();
-    showToast(QStringLiteral("Saved to Drawer"), QStringLiteral("Open"), [this, id] { showNote(id); });
+    QPointer<AppModel> model(&m_model);
+    m_model.showToast(QStringLiteral("Saved to Drawer"), QStringLiteral("Open"), [model, id] {
+        if (model)
+            model->showNote(id);
+    });
 }
 
-void AppModel::openCaptureAsNote(const CaptureResult& result)
+void CaptureOps::openCaptureAsNote(const CaptureResult& result)
 {
     QList<BlockData> blocks;
     if (result.list) {
@@ -135,32 +148,35 @@ void AppModel::openCaptureAsNote(const CaptureResult& result)
     QString title = result.title.value_or(result.parent.value_or(result.when.rest));
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
-    newNote(title, std::nullopt, blocks, true);
+    m_model.newNote(title, std::nullopt, blocks, true);
 }
 
-void AppModel::addPastedSticky(const QString& text)
+void CaptureOps::addPastedSticky(const QString& text)
 {
     if (const std::optional<Capture::PastedChecklist> checklist = Capture::pastedChecklist(text)) {
-        NewSticky request;
+        AppModel::NewSticky request;
         request.kind = StickyKind::list;
         request.color = PaperColor::mint;
         request.title = checklist->title;
         request.items = newItems(checklist->items);
         request.size = checklistSize(request.items.size());
-        if (m_screens) {
-            if (const auto main = m_screens->mainScreen())
+        if (Screens* screens = m_model.screens()) {
+            if (const auto main = screens->mainScreen())
                 request.at = QPointF(main->visibleFrame.width() * 0.5 - 118, 120);
         }
         request.quiet = true;
-        Sticky* sticky = addSticky(request);
+        Sticky* sticky = m_model.addSticky(request);
         if (!sticky)
             return;
         // The action holds the sticky's id: undo may already have taken the sticky away.
         const QUuid id = sticky->uuid();
-        showToast(QStringLiteral("Pasted %1 items as a checklist").arg(request.items.size()), QStringLiteral("Undo"),
-            [this, id] {
-                if (Sticky* created = liveSticky(id))
-                    deleteSticky(*created, false);
+        QPointer<AppModel> model(&m_model);
+        m_model.showToast(QStringLiteral("Pasted %1 items as a checklist").arg(request.items.size()),
+            QStringLiteral("Undo"), [model, id] {
+                if (!model)
+                    return;
+                if (Sticky* created = model->liveSticky(id))
+                    model->deleteSticky(*created, false);
             });
         return;
     }
@@ -168,7 +184,7 @@ void AppModel::addPastedSticky(const QString& text)
     if (lines.isEmpty())
         return;
     QStringList padNames;
-    for (const Pad* pad : std::as_const(m_pads))
+    for (const Pad* pad : m_model.pads())
         padNames << pad->name();
-    addCapturedSticky(Capture::parse(lines.first(), padNames, Clock::now(), m_calendar));
+    addCapturedSticky(Capture::parse(lines.first(), padNames, Clock::now(), m_model.calendar()));
 }

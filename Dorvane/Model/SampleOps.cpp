@@ -1,6 +1,8 @@
-#include "Model/AppModel.h"
+#include "Model/SampleOps.h"
 
+#include "Model/AppModel.h"
 #include "Model/Seed.h"
+#include "Model/WarningAlertService.h"
 #include "Store/Clock.h"
 #include "Store/Database.h"
 #include "Store/DesktopSet.h"
@@ -13,20 +15,22 @@
 
 #include <algorithm>
 
-void AppModel::seedIfNeeded(const Screens& screens)
+SampleOps::SampleOps(AppModel& model) : m_model(model) {}
+
+void SampleOps::seedIfNeeded(const Screens& screens)
 {
-    if (m_device.seeded)
+    if (m_model.device().seeded)
         return;
     // Every sticky counts, archived ones and pad sheets too.
-    if (context().count<Sticky>() == 0)
+    if (m_model.context().count<Sticky>() == 0)
         seedSamples(screens);
-    updateDevice([](DeviceState& device) { device.seeded = true; });
-    m_device.save(m_dataFolder);
-    reload();
-    saveNow();
+    m_model.updateDevice([](DeviceState& device) { device.seeded = true; });
+    m_model.device().save(m_model.dataFolder());
+    m_model.reload();
+    m_model.saveNow();
 }
 
-void AppModel::restoreSampleNotes(const Screens& screens)
+void SampleOps::restoreSampleNotes(const Screens& screens)
 {
     const QString restore = QStringLiteral("Restore");
     const WarningAlert alert{QStringLiteral("Restore the sample stickies and notes?"),
@@ -36,24 +40,24 @@ void AppModel::restoreSampleNotes(const Screens& screens)
     if (!m_warningAlerts || m_warningAlerts->run(alert) != 0)
         return;
 
-    ModelContext& ctx = context();
+    ModelContext& ctx = m_model.context();
     for (const Entity* entity : ctx.entities())
         ctx.removeAll(*entity);
-    setDevice(DeviceState{});
+    m_model.setDevice(DeviceState{});
     seedSamples(screens);
-    updateDevice([](DeviceState& device) { device.seeded = true; });
-    deskChanged();
-    showToast(QStringLiteral("Sample notes restored"));
+    m_model.updateDevice([](DeviceState& device) { device.seeded = true; });
+    m_model.deskChanged();
+    m_model.showToast(QStringLiteral("Sample notes restored"));
 }
 
-void AppModel::seedSamples(const Screens& screens)
+void SampleOps::seedSamples(const Screens& screens)
 {
-    ModelContext& ctx = context();
+    ModelContext& ctx = m_model.context();
     UndoManager* undo = ctx.undoManager();
     ctx.setUndoManager(nullptr);
 
     const QDateTime now = Clock::now();
-    auto databases = Seed::databases(m_calendar, now);
+    auto databases = Seed::databases(m_model.calendar(), now);
     const Database& tracker = *databases[0];
     const Database& books = *databases[1];
     auto notes = Seed::notes(tracker, books, now);
@@ -99,7 +103,7 @@ void AppModel::seedSamples(const Screens& screens)
             QList<QUuid>{desk[2], desk[3], desk[4], pads[1]}, 1, QStringLiteral("Work Focus")));
         ctx.insert(std::make_unique<DesktopSet>(QStringLiteral("Life"),
             QList<QUuid>{desk[0], desk[1], desk[4], pads[0]}, 2, QStringLiteral("Personal Focus")));
-        updateDevice([&](DeviceState& device) { device.activeSet = everythingID; });
+        m_model.updateDevice([&](DeviceState& device) { device.activeSet = everythingID; });
 
         for (auto& item : Seed::todayItems())
             ctx.insert(std::move(item));
@@ -113,16 +117,16 @@ void AppModel::seedSamples(const Screens& screens)
         undo->removeAllActions();
 }
 
-void AppModel::placeSampleSticky(Sticky& sticky, const Screens::Screen& screen, double x, double y)
+void SampleOps::placeSampleSticky(Sticky& sticky, const Screens::Screen& screen, double x, double y)
 {
     const QRectF v = screen.visibleFrame;
     const double maxY = v.y() + v.height();
     placeSample(sticky.uuid(), QRectF(v.x() + x, maxY - y - sticky.height(), sticky.width(), sticky.height()), screen);
 }
 
-void AppModel::placeSample(const QUuid& id, const QRectF& frame, const Screens::Screen& screen)
+void SampleOps::placeSample(const QUuid& id, const QRectF& frame, const Screens::Screen& screen)
 {
-    updateDevice([&](DeviceState& device) {
+    m_model.updateDevice([&](DeviceState& device) {
         device.frames.insert(id, StoredFrame::from(frame, screen.displayUUID));
         device.z.insert(id, ++device.zCounter);
     });
