@@ -4,6 +4,7 @@
 
 #include "Model/AppModel.h"
 #include "Store/HotKeyName.h"
+#include "Store/ModelContext.h"
 #include "Store/Prefs.h"
 #include "Store/Sticky.h"
 
