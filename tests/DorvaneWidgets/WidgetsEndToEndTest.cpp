@@ -27,6 +27,15 @@ namespace {
 
 const char* const kInside = "DORVANE_WIDGETS_END_TO_END_INSIDE";
 
+// A POSIX zone in which `utc` falls in the noon hour (POSIX counts hours west of UTC), so that a
+// reminder "in 1 minute" is due today whenever the test runs: Up Next shows only today's.
+QString noonZone(const QDateTime& utc)
+{
+    const int hoursEast = (12 - utc.time().hour() + 24) % 24;
+    const int east = hoursEast > 12 ? hoursEast - 24 : hoursEast;
+    return QStringLiteral("NOON%1").arg(-east);
+}
+
 const QPoint todayCorner(20, 20);
 const QPoint upNextCorner(20, 220);
 
@@ -81,6 +90,7 @@ void runScenario()
         GTEST_SKIP() << missing.toStdString();
     RealDesk::Home home;
     ASSERT_TRUE(home.isValid());
+    home.environment.insert(QStringLiteral("TZ"), noonZone(QDateTime::currentDateTimeUtc()));
     const QString store = home.store();
     const std::optional<QString> container = home.data() + QStringLiteral("/dorvane/group");
     QDir().mkpath(store);
