@@ -7,10 +7,7 @@
 // the time counts from starting it, as a script that drives the desktop would measure it.
 // Usage: CaptureLatency <rounds> [poll microseconds] [xdotool]
 
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
+#include "XTestClient.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,56 +22,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Display {
+// The panel's window and the capture hot key (Ctrl+Alt+C), seen from a second client.
+class Display : public XTestClient {
 public:
-    Display()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_c);
-        m_name = atom("_NET_WM_NAME");
-        m_utf8 = atom("UTF8_STRING");
-    }
-    ~Display()
-    {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    bool ok() const { return m_symbols != nullptr; }
-
-    void key(xcb_keysym_t sym, bool down)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        if (!codes)
-            return;
-        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_WINDOW_NONE,
-                            0, 0, 0);
-        std::free(codes);
-    }
-
-    // Ctrl+Alt+C; returns once the server has the C's release.
-    void hotKey()
-    {
-        key(XK_Control_L, true);
-        key(XK_Alt_L, true);
-        key(XK_c, true);
-        key(XK_c, false);
-        sync();
-    }
+    // Returns once the server has the C's release; the modifiers stay down until releaseModifiers.
+    void hotKey() { chord({XK_Control_L, XK_Alt_L}, XK_c, true); }
     void releaseModifiers()
     {
-        key(XK_Alt_L, false);
-        key(XK_Control_L, false);
+        release({XK_Control_L, XK_Alt_L});
         sync();
     }
 
     // The panel's window: the app makes it at launch, unmapped, titled "Quick Capture".
     xcb_window_t findPanel(xcb_window_t under)
     {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, under), nullptr);
+        xcb_connection_t* c = connection();
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, under), nullptr);
         if (!tree)
             return XCB_WINDOW_NONE;
         const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -83,58 +46,14 @@ public:
         for (int i = 0; i < count && found == XCB_WINDOW_NONE; ++i) {
             if (title(children[i]).rfind("Quick Capture", 0) == 0)
                 found = children[i];
-            else if (under == m_root)
+            else if (under == root())
                 found = findPanel(children[i]);
         }
         std::free(tree);
         return found;
     }
-    xcb_window_t root() const { return m_root; }
 
-    bool viewable(xcb_window_t window)
-    {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        return viewable;
-    }
-
-    // The focus is on the window or on one inside it.
-    bool focused(xcb_window_t window)
-    {
-        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        const bool on = focus && focus->focus == window;
-        std::free(focus);
-        return on;
-    }
-
-private:
-    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-    std::string title(xcb_window_t window)
-    {
-        xcb_get_property_reply_t* name =
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, m_name, m_utf8, 0, 64), nullptr);
-        std::string text;
-        if (name)
-            text.assign(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
-        std::free(name);
-        return text;
-    }
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
-
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_key_symbols_t* m_symbols = nullptr;
-    xcb_atom_t m_name = XCB_ATOM_NONE;
-    xcb_atom_t m_utf8 = XCB_ATOM_NONE;
+    bool focused(xcb_window_t window) { return focus() == window; }
 };
 
 double ms(Clock::duration d)

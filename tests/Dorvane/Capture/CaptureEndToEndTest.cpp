@@ -8,6 +8,7 @@
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
+#include "XTestClient.h"
 
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -19,11 +20,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
-
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -41,90 +37,28 @@ QStringList windowTitles()
     return RealDesk::windows({QString()}).values();
 }
 
-// A second client on the test's display: sends keys with XTest and watches the focus.
-class Display {
+// A second client on the test's display: sends the capture hot key and watches the focus.
+class Display : public XTestClient {
 public:
-    Display()
-    {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
-            return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_c);
-        m_name = atom("_NET_WM_NAME");
-        m_utf8 = atom("UTF8_STRING");
-    }
-    ~Display()
-    {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    bool ok() const { return m_symbols != nullptr; }
-
-    void key(xcb_keysym_t sym, bool down)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        if (!codes)
-            return;
-        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_WINDOW_NONE,
-                            0, 0, 0);
-        free(codes);
-    }
-
-    // Ctrl+Alt+C, let go in the reverse order; flushed when the C goes up.
-    void hotKey()
-    {
-        key(XK_Control_L, true);
-        key(XK_Alt_L, true);
-        key(XK_c, true);
-        key(XK_c, false);
-        xcb_flush(m_c);
-        xcb_aux_sync();
-    }
-    void releaseModifiers()
-    {
-        key(XK_Alt_L, false);
-        key(XK_Control_L, false);
-        xcb_flush(m_c);
-    }
+    // Ctrl+Alt+C; the modifiers stay down until releaseModifiers.
+    void hotKey() { chord({XK_Control_L, XK_Alt_L}, XK_c, true); }
+    void releaseModifiers() { release({XK_Control_L, XK_Alt_L}); }
 
     // The window with the keyboard focus is a viewable window titled like the capture panel.
     bool panelFocused()
     {
-        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        if (!focus)
-            return false;
-        const xcb_window_t window = focus->focus;
-        free(focus);
-        if (window == XCB_WINDOW_NONE || window == m_root || window == XCB_INPUT_FOCUS_POINTER_ROOT)
-            return false;
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        if (!viewable)
-            return false;
-        xcb_get_property_reply_t* name =
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, m_name, m_utf8, 0, 64), nullptr);
-        const QString title = name ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name)),
-                                                       xcb_get_property_value_length(name))
-                                   : QString();
-        free(name);
-        return title.startsWith(QStringLiteral("Quick Capture"));
+        const xcb_window_t window = focus();
+        return window != XCB_WINDOW_NONE && viewable(window) && title(window).rfind("Quick Capture", 0) == 0;
     }
 
     // Where the focused window sits on the screen.
     QRect focusedGeometry()
     {
-        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr);
-        if (!focus)
-            return {};
-        const xcb_window_t window = focus->focus;
-        free(focus);
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const xcb_window_t window = focus();
+        xcb_connection_t* c = connection();
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
         xcb_translate_coordinates_reply_t* at =
-            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root(), 0, 0), nullptr);
         QRect rect;
         if (geometry && at)
             rect = QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
@@ -132,23 +66,6 @@ public:
         free(at);
         return rect;
     }
-
-private:
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    }
-
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_key_symbols_t* m_symbols = nullptr;
-    xcb_atom_t m_name = XCB_ATOM_NONE;
-    xcb_atom_t m_utf8 = XCB_ATOM_NONE;
 };
 
 void runScenario()
@@ -233,6 +150,8 @@ void runScenario()
         RealDesk::xdotool({QStringLiteral("key"), commitKey});
         return QTest::qWaitFor([&] { return !display.panelFocused(); }, 10000);
     };
+    // "tomorrow" is the day after the capture's, which may fall either side of a midnight.
+    const QDate capturedFrom = QDate::currentDate();
     ASSERT_TRUE(captureLine(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home"), QStringLiteral("Return"),
                             QStringLiteral("grabs/capture-end-to-end.png")))
         << read().toStdString();
@@ -263,7 +182,9 @@ void runScenario()
     const Sticky& sticky = **made;
     ASSERT_TRUE(sticky.due());
     EXPECT_EQ(sticky.due()->toLocalTime().time(), QTime(9, 0));
-    EXPECT_EQ(sticky.due()->toLocalTime().date(), QDate::currentDate().addDays(1));
+    const QDate dueOn = sticky.due()->toLocalTime().date();
+    EXPECT_TRUE(dueOn == capturedFrom.addDays(1) || dueOn == QDate::currentDate().addDays(1))
+        << qPrintable(dueOn.toString(Qt::ISODate));
     EXPECT_EQ(sticky.level(), AlertLevel::stays);
     EXPECT_EQ(sticky.early(), 15);
     EXPECT_EQ(sticky.tag(), QStringLiteral("home"));

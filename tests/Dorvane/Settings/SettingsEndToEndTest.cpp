@@ -6,14 +6,10 @@
 // private X server (Xvfb) inside dbus-run-session; it skips where they or the window tools are missing.
 #include "RealDesk.h"
 #include "RealDeskAccessible.h"
+#include "XTestClient.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -26,88 +22,53 @@ const char* const kSettingsInside = "DORVANE_SETTINGS_END_TO_END_INSIDE";
 const char* const kSettingsGrabTo = "DORVANE_SETTINGS_END_TO_END_GRAB";
 
 // A second client on the test's display: another program's window, keys through XTest, grabs.
-class OtherProgramWindow {
+class OtherProgramWindow : public XTestClient {
 public:
     OtherProgramWindow()
     {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
+        if (!ok())
             return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_root = screen->root;
-        m_symbols = xcb_key_symbols_alloc(m_c);
-        m_window = xcb_generate_id(m_c);
-        const uint32_t values[] = {screen->white_pixel};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_root, 40, 500, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_connection_t* c = connection();
+        m_window = xcb_generate_id(c);
+        const uint32_t values[] = {screen()->white_pixel};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, root(), 40, 500, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen()->root_visual, XCB_CW_BACK_PIXEL, values);
         const char title[] = "Other Program";
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             sizeof title - 1, title);
         const char wmClass[] = "other\0Other";
-        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);
-        xcb_map_window(m_c, m_window);
-        xcb_flush(m_c);
+        xcb_map_window(c, m_window);
+        xcb_flush(c);
     }
-    ~OtherProgramWindow()
-    {
-        if (m_symbols)
-            xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_c);
-    }
-    bool ok() const { return m_symbols != nullptr; }
     QString window() const { return QString::number(m_window); }
 
     // Ctrl+Shift+Space pressed and let go, the way a hand does it.
-    void pressCtrlShiftSpace()
-    {
-        key(XK_Control_L, true);
-        key(XK_Shift_L, true);
-        key(XK_space, true);
-        key(XK_space, false);
-        key(XK_Shift_L, false);
-        key(XK_Control_L, false);
-        xcb_flush(m_c);
-        sync();
-    }
+    void pressCtrlShiftSpace() { chord({XK_Control_L, XK_Shift_L}, XK_space); }
 
     // Whether this client can grab Ctrl+Shift+Space on the root, that is, no other program holds
     // it; a grab that works is let go at once.
     bool ctrlShiftSpaceFree()
     {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, XK_space);
-        if (!codes)
+        const xcb_keycode_t code = keyCode(XK_space);
+        if (code == XCB_NO_SYMBOL)
             return false;
-        const xcb_keycode_t code = codes[0];
-        free(codes);
+        xcb_connection_t* c = connection();
         const uint16_t modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
         xcb_generic_error_t* error = xcb_request_check(
-            m_c, xcb_grab_key_checked(m_c, 0, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            c, xcb_grab_key_checked(c, 0, root(), modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         if (error) {
             free(error);
             return false;
         }
-        xcb_ungrab_key(m_c, code, m_root, modifiers);
-        xcb_flush(m_c);
+        xcb_ungrab_key(c, code, root(), modifiers);
+        xcb_flush(c);
         return true;
     }
 
 private:
-    void key(xcb_keysym_t sym, bool down)
-    {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, sym);
-        if (!codes)
-            return;
-        xcb_test_fake_input(m_c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_WINDOW_NONE,
-                            0, 0, 0);
-        free(codes);
-    }
-    void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
-
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_key_symbols_t* m_symbols = nullptr;
 };
 
 // The capture panel is on the screen.
