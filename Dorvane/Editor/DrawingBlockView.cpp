@@ -32,7 +32,6 @@ DrawingBlockView::DrawingBlockView(EditorDoc& doc, const QUuid& blockID, QWidget
     m_canvas->onAdd = [this](const Stroke& stroke) { addStroke(stroke); };
     m_canvas->onReplace = [this](const QList<Stroke>& strokes) { replaceStrokes(strokes); };
     m_canvas->setModeHandler([this](InkTool::Mode mode) { InkToolStore::shared().setMode(mode, m_blockID); });
-    m_canvas->setDarkPaper(Theme::isDark(Theme::appearanceOf(this)));
     m_glass = new GlassSurface(drawingRadius, 0.6, this);
     AppModel& model = doc.model();
     // Undo, redo and other writers change the stored drawings without telling the block.
@@ -51,6 +50,7 @@ DrawingBlockView::DrawingBlockView(EditorDoc& doc, const QUuid& blockID, QWidget
             m_toolbar->refresh();
         }
     });
+    followPaper();
     refresh(true);
 }
 
@@ -112,6 +112,7 @@ void DrawingBlockView::buildToolbar()
     host.clear = [this] { clear(); };
     m_toolbar = new InkToolbar(std::move(host), m_glass);
     m_toolbar->setInk(InkToolStore::shared().tool(id).ink);
+    m_toolbar->setPaper(m_canvas->paper());
     m_toolbar->show();
     place();
 }
@@ -136,7 +137,14 @@ void DrawingBlockView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        m_canvas->setDarkPaper(Theme::isDark(Theme::appearanceOf(this)));
+        followPaper();
+}
+
+void DrawingBlockView::followPaper()
+{
+    m_canvas->setDarkPaper(Theme::isDark(Theme::appearanceOf(this)));
+    if (m_toolbar)
+        m_toolbar->setPaper(m_canvas->paper());
 }
 
 void DrawingBlockView::resizeEvent(QResizeEvent*)

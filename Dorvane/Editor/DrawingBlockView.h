@@ -58,6 +58,8 @@ private:
     void refresh(bool force = false);
     void buildToolbar();
     void place();
+    // The canvas and its toolbar draw the default ink as the appearance's paper shows it.
+    void followPaper();
 
     EditorDoc& m_doc;
     QUuid m_blockID;

@@ -10,7 +10,7 @@ namespace InkRenderer {
 
 QColor strokeColor(const Stroke& stroke, Paper paper)
 {
-    const quint32 ink = paper == Paper::dark && stroke.color == defaultInk ? defaultInkOnDark : stroke.color;
+    const quint32 ink = shownInk(stroke.color, paper);
     QColor color = QColor::fromRgb((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
     if (stroke.highlight.value_or(false))
         color.setAlphaF(highlighterOpacity);

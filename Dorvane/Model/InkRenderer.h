@@ -24,6 +24,12 @@ inline constexpr quint32 defaultInkOnDark = 0xE6DBFF;
 
 enum class Paper { light, dark };
 
+// The packed sRGB ink as the paper shows it.
+inline constexpr quint32 shownInk(quint32 ink, Paper paper)
+{
+    return paper == Paper::dark && ink == defaultInk ? defaultInkOnDark : ink;
+}
+
 // The stroke's packed sRGB ink, at the highlighter's opacity when it is one.
 QColor strokeColor(const Stroke& stroke, Paper paper = Paper::light);
 double strokeWidth(const Stroke& stroke);

@@ -34,6 +34,7 @@ public:
     const InkTool& tool() const { return m_tool; }
     // Whether the paper behind is dark, where the default ink is drawn light.
     void setDarkPaper(bool dark);
+    InkRenderer::Paper paper() const { return m_paper; }
 
     // One call per finished stroke of at least two points.
     std::function<void(const Stroke&)> onAdd;

@@ -59,8 +59,9 @@ private:
     bool m_translucent = true;
 };
 
-QColor inkOf(quint32 packed)
+QColor inkOf(quint32 packed, InkRenderer::Paper paper)
 {
+    packed = InkRenderer::shownInk(packed, paper);
     return QColor::fromRgb((packed >> 16) & 0xFF, (packed >> 8) & 0xFF, packed & 0xFF);
 }
 
@@ -274,7 +275,7 @@ void InkPalette::paintEvent(QPaintEvent*)
     painter.drawEllipse(wheel.adjusted(1.75, 1.75, -1.75, -1.75));
     if (showsDot()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(inkOf(ink));
+        painter.setBrush(inkOf(ink, paper));
         painter.drawEllipse(wheel.adjusted(5, 5, -5, -5));
     }
     if (ringed()) {
@@ -318,7 +319,7 @@ void InkPalette::setOpen(bool open)
             [this, color = swatch.color](QPainter& painter, const QRectF& box, const InkButton&) {
                 const std::optional<QColor> ring = color == ink
                     ? std::optional<QColor>(Theme::accent().resolve(Theme::appearanceOf(this))) : std::nullopt;
-                paintSwatch(painter, box, 22, inkOf(color), 0.25, ring, 2);
+                paintSwatch(painter, box, 22, inkOf(color, paper), 0.25, ring, 2);
             },
             grid);
         button->setToolTip(swatch.name);
@@ -352,7 +353,7 @@ InkToolbar::InkToolbar(Host host, QWidget* parent) : QWidget(parent), m_host(std
         auto* button = new InkButton(QSize(swatchBox, swatchBox),
             [this, color = swatch.color](QPainter& painter, const QRectF& box, const InkButton& self) {
                 const std::optional<QColor> ring = self.selected() ? std::optional<QColor>(tintColor()) : std::nullopt;
-                paintSwatch(painter, box, 17, inkOf(color), 0.3, ring, 1.5);
+                paintSwatch(painter, box, 17, inkOf(color, m_paper), 0.3, ring, 1.5);
             },
             this);
         button->setToolTip(swatch.name + QStringLiteral(" ink"));
@@ -482,6 +483,16 @@ void InkToolbar::setTint(const Theme::DynamicColor& tint)
     m_host.tint = tint;
     refresh();
     // The buttons read the tint as they paint.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}
+
+void InkToolbar::setPaper(InkRenderer::Paper paper)
+{
+    if (paper == m_paper)
+        return;
+    m_paper = paper;
+    m_palette->paper = paper;
     for (QWidget* child : findChildren<QWidget*>())
         child->update();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/InkRenderer.h"
 #include "Model/InkTool.h"
 #include "UI/Theme.h"
 
@@ -71,6 +72,7 @@ public:
     explicit InkPalette(QWidget* parent = nullptr);
 
     quint32 ink = 0x2E2050;
+    InkRenderer::Paper paper = InkRenderer::Paper::light;
     bool picking = true;
     bool showsInk = false;
     QColor tint;
@@ -117,6 +119,8 @@ public:
     void setInk(quint32 ink);
     // The paper's ink for the controls themselves, when the sticky is recoloured.
     void setTint(const Theme::DynamicColor& tint);
+    // Swatches show each ink as the paper under the strokes draws it.
+    void setPaper(InkRenderer::Paper paper);
     void refresh();
 
     // The four swatches fit in the width the row has.
@@ -155,6 +159,7 @@ private:
 
     Host m_host;
     quint32 m_ink = 0x2E2050;
+    InkRenderer::Paper m_paper = InkRenderer::Paper::light;
     bool m_wide = true;
     QHBoxLayout* m_row = nullptr;
     QList<InkButton*> m_swatches;

@@ -45,7 +45,8 @@ TEST_F(DrawingBlockViewTest, theToolbarsClearButtonEmptiesTheDrawing)
     EXPECT_EQ(view.toolbar()->clearButton(), nullptr);
 }
 
-// The default ink stays readable on the dark page: drawn in its light counterpart, stored as it was.
+// The default ink stays readable on the dark page: drawn in its light counterpart, stored as it was,
+// and its swatch in the toolbar shows it the same.
 TEST_F(DrawingBlockViewTest, theDefaultInkIsDrawnLightOnDarkPaper)
 {
     openPage({blockOf(BlockKind::drawing), paragraph(QString())});
@@ -53,9 +54,18 @@ TEST_F(DrawingBlockViewTest, theDefaultInkIsDrawnLightOnDarkPaper)
     view.canvas()->onAdd(Stroke{0x2E2050, {QPointF(10, 40), QPointF(110, 40)}, 4.0, std::nullopt});
     view.canvas()->onAdd(Stroke{0xFF3B30, {QPointF(10, 80), QPointF(110, 80)}, 4.0, std::nullopt});
     const auto inkAt = [&](QPoint at) { return view.canvas()->grab().toImage().pixelColor(at); };
+    const auto inkSwatch = [&] {
+        for (QAbstractButton* button : view.toolbar()->findChildren<QAbstractButton*>()) {
+            if (button->accessibleName() == QStringLiteral("Ink ink"))
+                return button->grab().toImage().pixelColor(button->rect().center());
+        }
+        return QColor();
+    };
     EXPECT_LT(inkAt({60, 40}).lightness(), 80);
+    EXPECT_LT(inkSwatch().lightness(), 80);
     useAppearance(true);
     EXPECT_GT(inkAt({60, 40}).lightness(), 180);
+    EXPECT_GT(inkSwatch().lightness(), 180);
     // Other inks are drawn as stored.
     EXPECT_EQ(inkAt({60, 80}).rgb() & 0xFFFFFF, 0xFF3B30u);
     EXPECT_EQ(DrawingOperations::strokes(*note, blockID(0)).first().color, 0x2E2050u);
