@@ -7,6 +7,7 @@
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
+#include "Model/NoteOps.h"
 #include "Model/PadOps.h"
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
@@ -97,13 +98,14 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_sampleOps = std::make_unique<SampleOps>(*this);
-    m_padOps = std::make_unique<PadOps>(*this);
-    m_canvasOps = std::make_unique<CanvasOps>(*this);
+    m_noteOps = std::make_unique<NoteOps>(*this);
+    m_padOps = std::make_unique<PadOps>(*this, *m_noteOps);
+    m_canvasOps = std::make_unique<CanvasOps>(*this, *m_noteOps);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
-    m_captureOps = std::make_unique<CaptureOps>(*this);
-    m_urlRouter = std::make_unique<URLRouter>(*this, *m_captureOps);
+    m_captureOps = std::make_unique<CaptureOps>(*this, *m_noteOps);
+    m_urlRouter = std::make_unique<URLRouter>(*this, *m_noteOps, *m_captureOps);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -111,10 +113,36 @@ AppModel::AppModel(const Config& config, QObject* parent)
         m_container = makeContainer(false);
     reload();
     // A run that ended without quitting cleanly leaves the history of deleted notes behind.
-    purgeOrphanedVersions();
+    noteOps().purgeOrphanedVersions();
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
+void AppModel::setNotesWindow(NotesWindowService* window) { m_noteOps->setNotesWindow(window); }
+void AppModel::setNoteLock(NoteLockService* lock) { m_noteOps->setNoteLock(lock); }
+void AppModel::setFileChooser(FileChooserService* chooser) { m_noteOps->setFileChooser(chooser); }
+void AppModel::showNote(const std::optional<QUuid>& id) { m_noteOps->showNote(id); }
+void AppModel::setBlocks(Note& note, const QList<BlockData>& blocks, const QString& actionName) { m_noteOps->setBlocks(note, blocks, actionName); }
+Note* AppModel::newNote(const QString& title, const std::optional<QString>& folder, const QList<BlockData>& blocks, bool open) { return m_noteOps->newNote(title, folder, blocks, open); }
+void AppModel::deleteNote(Note& note) { m_noteOps->deleteNote(note); }
+void AppModel::deleteNoteByID(const QUuid& id) { m_noteOps->deleteNoteByID(id); }
+void AppModel::renameNote(Note& note, const QString& title) { m_noteOps->renameNote(note, title); }
+void AppModel::convertToNote(Sticky& sticky) { m_noteOps->convertToNote(sticky); }
+QList<Note*> AppModel::searchNotes(const QString& query) const { return m_noteOps->searchNotes(query); }
+QString AppModel::defaultFolder() const { return m_noteOps->defaultFolder(); }
+void AppModel::snapshotVersion(Note& note, const QList<BlockData>& newBlocks) { m_noteOps->snapshotVersion(note, newBlocks); }
+QList<NoteVersion*> AppModel::versions(const QUuid& noteUUID) const { return m_noteOps->versions(noteUUID); }
+void AppModel::purgeDeletedNoteVersions() { m_noteOps->purgeDeletedNoteVersions(); }
+void AppModel::purgeOrphanedVersions() { m_noteOps->purgeOrphanedVersions(); }
+UuidSet& AppModel::pendingVersionCleanup() { return m_noteOps->pendingVersionCleanup(); }
+bool AppModel::isNoteLocked(const Note& note) const { return m_noteOps->isNoteLocked(note); }
+void AppModel::exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes) { m_noteOps->exportNotesAsMarkdown(notes); }
+QString AppModel::markdownFileName(const QString& title, QSet<QString>& used, const QString& folder) { return NoteOps::markdownFileName(title, used, folder); }
+void AppModel::importNotes() { m_noteOps->importNotes(); }
+const NoteIndex& AppModel::noteIndex() { return m_noteOps->noteIndex(); }
+QStringList AppModel::outgoingLinks(const Note& note) const { return m_noteOps->outgoingLinks(note); }
+QList<Note*> AppModel::backlinks(const Note& note) { return m_noteOps->backlinks(note); }
+void AppModel::openWikiLink(const QString& title) { m_noteOps->openWikiLink(title); }
 
 EditorOps& AppModel::editorOps()
 {
@@ -244,13 +272,18 @@ void AppModel::deskChanged()
     reload();
     if (m_searchIndex)
         m_searchIndex->scheduleReindex();
-    ++m_deskRevision;
-    Q_EMIT deskRevisionChanged();
+    bumpDeskRevision();
     if (m_desk)
         m_desk->syncPanels(false);
     if (m_alerts)
         m_alerts->scheduleReschedule();
     scheduleSave();
+}
+
+void AppModel::bumpDeskRevision()
+{
+    ++m_deskRevision;
+    Q_EMIT deskRevisionChanged();
 }
 
 void AppModel::scheduleSave()
