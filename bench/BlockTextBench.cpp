@@ -7,6 +7,7 @@
 #include "Editor/BlockTextView.h"
 #include "Editor/EditorDoc.h"
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ struct Editor {
 void Keystroke(benchmark::State& state)
 {
     Editor editor;
-    editor.note = editor.model.newNote(QStringLiteral("Long"), std::nullopt,
+    editor.note = editor.model.noteOps().newNote(QStringLiteral("Long"), std::nullopt,
         {BlockData::make(BlockKind::paragraph, benchNoteText(2000, 0))}, false);
     editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
     BlockTextView view;
@@ -74,7 +75,7 @@ void StyleNoteOnOpenInViews(benchmark::State& state)
 {
     constexpr int blocks = 200;
     Editor editor;
-    editor.note = editor.model.newNote(QStringLiteral("Open"), std::nullopt, {EditorDoc::emptyParagraph()}, false);
+    editor.note = editor.model.noteOps().newNote(QStringLiteral("Open"), std::nullopt, {EditorDoc::emptyParagraph()}, false);
     editor.doc = std::make_unique<EditorDoc>(editor.model, *editor.note);
     QWidget column;
     column.resize(560, 600);

@@ -4,6 +4,7 @@
 #include "Editor/EditorDoc.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 #include "Store/UndoManager.h"
 
@@ -43,7 +44,7 @@ struct Editor {
         static char name[] = "EditorBench";
         static char* argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
-        note = model.newNote(QStringLiteral("Big"), std::nullopt, bigNote(), false);
+        note = model.noteOps().newNote(QStringLiteral("Big"), std::nullopt, bigNote(), false);
         doc = std::make_unique<EditorDoc>(model, *note);
         model.setActiveEditor(doc.get());
     }

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 #include "Model/FileChooserService.h"
 #include "Model/HtmlToMarkdown.h"
+#include "Model/NoteOps.h"
 #include "Store/UndoManager.h"
 
 #include <QCoreApplication>
@@ -69,9 +70,9 @@ void ImportPathologicalPage(benchmark::State& state)
     file.close();
 
     AppModel model(AppModel::Config{true, dir.path(), {}, Calendar(), dir.filePath(QStringLiteral("prefs.ini"))});
-    model.setFileChooser(&chooser);
+    model.noteOps().setFileChooser(&chooser);
     for (auto _ : state) {
-        model.importNotes();
+        model.noteOps().importNotes();
         state.PauseTiming();
         model.undo();
         model.undoManager()->removeAllActions();

@@ -10,6 +10,7 @@
 #include "Editor/BlockTextView.h"
 #include "Editor/NoteEditorView.h"
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ QList<BlockData> longNote(int count = noteBlocks)
 }
 
 struct Notes {
-    explicit Notes(const QList<BlockData>& blocks = longNote()) : note(model.newNote(QStringLiteral("Planning"), std::nullopt, blocks, false)) {}
+    explicit Notes(const QList<BlockData>& blocks = longNote()) : note(model.noteOps().newNote(QStringLiteral("Planning"), std::nullopt, blocks, false)) {}
     QTemporaryDir dir;
     AppModel model{AppModel::Config{true, dir.path(), {}, std::nullopt, dir.path() + QStringLiteral("/prefs.ini")}};
     Note* note;

@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Model/LinkedTodoOperations.h"
 #include "Model/NoteLockService.h"
+#include "Model/NoteOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -175,7 +176,7 @@ void LinkedBody::rebuild()
     const Note* note = sticky ? model.note(sticky->noteUUID()) : nullptr;
     if (!note)
         m_state = State::deleted;
-    else if (model.isNoteLocked(*note))
+    else if (model.noteOps().isNoteLocked(*note))
         m_state = State::locked;
     else
         m_state = State::live;

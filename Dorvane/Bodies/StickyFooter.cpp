@@ -3,6 +3,7 @@
 #include "Bodies/SketchFooter.h"
 #include "DayPlan.h"
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Model/StickyOperations.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
@@ -222,7 +223,7 @@ void StickyFooter::ensureChips(const Sticky& sticky)
         m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [id] {
             AppModel& model = AppModel::shared();
             const Sticky* sticky = model.sticky(id);
-            model.showNote(sticky ? sticky->noteUUID() : std::nullopt);
+            model.noteOps().showNote(sticky ? sticky->noteUUID() : std::nullopt);
         }, this);
         made = true;
     }

@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/CanvasOps.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -96,7 +97,7 @@ QList<CanvasCard> cards(const AppModel& model, Snippets* snippets)
         card.origin = place ? *place : free.next();
         card.isNote = true;
         card.title = note->title().isEmpty() ? QStringLiteral("Untitled") : note->title();
-        if (model.isNoteLocked(*note))
+        if (model.noteOps().isNoteLocked(*note))
             card.snippet = QStringLiteral("Locked");
         else
             card.snippet = snippets ? snippets->of(*note) : note->snippet();

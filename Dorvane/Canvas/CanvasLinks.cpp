@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/CanvasOps.h"
 #include "Model/NoteIndex.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -22,7 +23,7 @@ QList<CardLink> between(AppModel& model, const QList<QUuid>& cardIds)
     }
 
     QList<CardLink> links;
-    const NoteIndex& index = model.noteIndex();
+    const NoteIndex& index = model.noteOps().noteIndex();
     for (auto entry = index.linkers.cbegin(); entry != index.linkers.cend(); ++entry) {
         const auto target = titles.constFind(entry.key());
         if (target == titles.cend() || !ids.contains(*target))

@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
+#include "Model/NoteOps.h"
 #include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
@@ -175,7 +176,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
     add({QStringLiteral("sticky"), QStringLiteral("note.text"), QStringLiteral("New Sticky"),
          QStringLiteral("Ctrl+Shift+N"), false, [model] { model->createNewSticky(); }});
     add({QStringLiteral("note"), QStringLiteral("square.and.pencil"), QStringLiteral("New Note"),
-         QStringLiteral("Ctrl+N"), false, [model] { model->newNote(QString(), std::nullopt, {}, true); }});
+         QStringLiteral("Ctrl+N"), false, [model] { model->noteOps().newNote(QString(), std::nullopt, {}, true); }});
     add({QStringLiteral("plan"), QStringLiteral("sun.horizon"), QStringLiteral("Plan My Day"),
          QStringLiteral("Ctrl+Shift+D"), false, services.openDayPlan});
     add({QStringLiteral("pin"), QStringLiteral("pin"), QStringLiteral("Pin Current Note to Desktop"),
@@ -262,7 +263,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
                      title, folder->shown, true, [self, id] {
                          if (self->m_services.showAllNotes)
                              self->m_services.showAllNotes();
-                         self->m_model.showNote(id);
+                         self->m_model.noteOps().showNote(id);
                      }});
     }
     return list;

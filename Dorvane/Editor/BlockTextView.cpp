@@ -5,6 +5,7 @@
 #include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
 #include "SlashMenuPresenter.h"
 #include "Store/UndoManager.h"
@@ -515,7 +516,7 @@ bool BlockTextView::openLink(const QString& href)
     if (!title || !m_doc)
         return bool(title);
     m_doc->flush();
-    m_doc->model().openWikiLink(*title);
+    m_doc->model().noteOps().openWikiLink(*title);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
 
@@ -145,7 +146,7 @@ void EditorDoc::flush()
 
 void EditorDoc::write(const QList<BlockData>& blocks, const QString& undoName)
 {
-    m_model.setBlocks(*m_note, blocks, undoName);
+    m_model.noteOps().setBlocks(*m_note, blocks, undoName);
     // What was just written needs no decoding to be compared against.
     m_storedData = m_note->blocksData().value_or(QByteArray());
     m_storedBlocks = blocks;

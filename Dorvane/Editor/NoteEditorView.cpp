@@ -9,6 +9,7 @@
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
 #include "Model/NoteLockService.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
 #include "Model/VersionHistory.h"
 #include "NotePageHeader.h"
@@ -272,7 +273,7 @@ void NoteEditorView::buildColumn()
         if (!m_title->hasFocus())
             return;
         if (Note* note = m_model.note(m_noteID))
-            m_model.renameNote(*note, text);
+            m_model.noteOps().renameNote(*note, text);
     });
     connect(m_title, &RowTextField::submitted, this, &NoteEditorView::submitTitle);
     stack->addWidget(insetInColumn(m_title, BlockRow::lane, 8, column));
@@ -305,7 +306,7 @@ void NoteEditorView::buildColumn()
 bool NoteEditorView::isLocked() const
 {
     const Note* note = m_model.note(m_noteID);
-    return note && m_model.isNoteLocked(*note);
+    return note && m_model.noteOps().isNoteLocked(*note);
 }
 
 void NoteEditorView::refresh()
@@ -353,14 +354,14 @@ void NoteEditorView::refreshBacklinks()
     Note* note = m_model.note(m_noteID);
     if (!note)
         return;
-    const QList<Note*> linking = m_model.backlinks(*note);
+    const QList<Note*> linking = m_model.noteOps().backlinks(*note);
     QList<QUuid> ids;
     QStringList titles;
     QStringList details;
     for (const Note* other : linking) {
         ids << other->uuid();
         titles << VersionHistory::shownTitle(other->title());
-        details << (m_model.isNoteLocked(*other) ? QStringLiteral("Locked") : other->snippet());
+        details << (m_model.noteOps().isNoteLocked(*other) ? QStringLiteral("Locked") : other->snippet());
     }
     m_backlinks->parentWidget()->setVisible(!ids.isEmpty());
     if (ids == m_shownBacklinks && titles == m_backlinkTitles)
@@ -379,7 +380,7 @@ void NoteEditorView::refreshBacklinks()
     for (qsizetype i = 0; i < ids.size(); ++i) {
         auto* row = new BacklinkRow(titles.at(i), details.at(i), m_backlinks);
         const QUuid id = ids.at(i);
-        connect(row, &QAbstractButton::clicked, this, [this, id] { m_model.showNote(id); });
+        connect(row, &QAbstractButton::clicked, this, [this, id] { m_model.noteOps().showNote(id); });
         m_backlinkRows->addWidget(row);
     }
 }

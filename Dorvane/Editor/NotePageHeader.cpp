@@ -4,6 +4,7 @@
 #include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
+#include "Model/NoteOps.h"
 #include "Model/URLRouter.h"
 #include "Model/VersionHistory.h"
 #include "Store/Note.h"
@@ -218,7 +219,7 @@ void NotePageHeader::refresh()
     Note* note = m_model.note(m_noteID);
     if (!note)
         return;
-    m_hidden = m_model.isNoteLocked(*note);
+    m_hidden = m_model.noteOps().isNoteLocked(*note);
     m_onDesk = std::any_of(m_model.stickies().cbegin(), m_model.stickies().cend(),
         [&](const Sticky* s) { return s->noteUUID() == m_noteID; });
     static_cast<NoteCrumb*>(m_crumb)->set(note->space(), note->title());
@@ -270,13 +271,13 @@ QMenu* NotePageHeader::buildMoreMenu(QWidget* parent)
         menu->addAction(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export as Markdown…"), this, [this] {
             m_doc.flush();
             if (Note* n = m_model.note(m_noteID))
-                m_model.exportNotesAsMarkdown(QList<Note*>{n});
+                m_model.noteOps().exportNotesAsMarkdown(QList<Note*>{n});
         });
     }
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Delete Note"), this, [this] {
         if (Note* n = m_model.note(m_noteID))
-            m_model.deleteNote(*n);
+            m_model.noteOps().deleteNote(*n);
     });
     markDestructive(remove, QStringLiteral("trash"));
     return menu;

@@ -1,6 +1,7 @@
 #include "VersionHistoryView.h"
 
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Model/VersionHistory.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
@@ -240,7 +241,7 @@ void VersionHistoryView::reload()
     m_header->setText(QStringLiteral("· ") + title);
     if (current) {
         const QList<VersionHistory::Row> rows = VersionHistory::rows(m_model, *current, Clock::now());
-        const QList<NoteVersion*> stored = m_model.versions(m_noteID);
+        const QList<NoteVersion*> stored = m_model.noteOps().versions(m_noteID);
         for (const VersionHistory::Row& row : rows) {
             const auto found = std::find_if(stored.cbegin(), stored.cend(),
                 [&](const NoteVersion* v) { return v->uuid() == row.uuid; });
@@ -357,7 +358,7 @@ void VersionHistoryView::restoreSelected()
     Note* current = note();
     if (!current || !canRestore())
         return;
-    const QList<NoteVersion*> stored = m_model.versions(m_noteID);
+    const QList<NoteVersion*> stored = m_model.noteOps().versions(m_noteID);
     for (NoteVersion* version : stored) {
         if (version->uuid() == *m_selected) {
             if (VersionHistory::restore(m_model, *current, *version))

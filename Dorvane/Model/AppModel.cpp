@@ -7,6 +7,7 @@
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
+#include "Model/NoteOps.h"
 #include "Model/PadOps.h"
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
@@ -97,13 +98,14 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_sampleOps = std::make_unique<SampleOps>(*this);
-    m_padOps = std::make_unique<PadOps>(*this);
-    m_canvasOps = std::make_unique<CanvasOps>(*this);
+    m_noteOps = std::make_unique<NoteOps>(*this);
+    m_padOps = std::make_unique<PadOps>(*this, *m_noteOps);
+    m_canvasOps = std::make_unique<CanvasOps>(*this, *m_noteOps);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
     m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
-    m_captureOps = std::make_unique<CaptureOps>(*this);
-    m_urlRouter = std::make_unique<URLRouter>(*this, *m_captureOps);
+    m_captureOps = std::make_unique<CaptureOps>(*this, *m_noteOps);
+    m_urlRouter = std::make_unique<URLRouter>(*this, *m_noteOps, *m_captureOps);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -111,10 +113,11 @@ AppModel::AppModel(const Config& config, QObject* parent)
         m_container = makeContainer(false);
     reload();
     // A run that ended without quitting cleanly leaves the history of deleted notes behind.
-    purgeOrphanedVersions();
+    noteOps().purgeOrphanedVersions();
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
 
 EditorOps& AppModel::editorOps()
 {
@@ -244,13 +247,18 @@ void AppModel::deskChanged()
     reload();
     if (m_searchIndex)
         m_searchIndex->scheduleReindex();
-    ++m_deskRevision;
-    Q_EMIT deskRevisionChanged();
+    bumpDeskRevision();
     if (m_desk)
         m_desk->syncPanels(false);
     if (m_alerts)
         m_alerts->scheduleReschedule();
     scheduleSave();
+}
+
+void AppModel::bumpDeskRevision()
+{
+    ++m_deskRevision;
+    Q_EMIT deskRevisionChanged();
 }
 
 void AppModel::scheduleSave()

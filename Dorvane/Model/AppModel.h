@@ -36,6 +36,7 @@ class ReminderOps;
 class SampleOps;
 class CaptureOps;
 class CanvasOps;
+class NoteOps;
 class ZoneSource;
 class NotificationPanelService;
 class DeskChromeService;
@@ -128,7 +129,6 @@ public:
     void setSelectedNote(const std::optional<QUuid>& id);
     const QDateTime& now() const { return m_now; }
     void setNow(const QDateTime& now);
-    UuidSet& pendingVersionCleanup() { return m_pendingVersionCleanup; }
 
     // Services of the layers above; each may be null.
     DeskService* desk() const { return m_desk; }
@@ -160,6 +160,8 @@ public:
     const CaptureOps& captureOps() const { return *m_captureOps; }
     CanvasOps& canvasOps() { return *m_canvasOps; }
     const CanvasOps& canvasOps() const { return *m_canvasOps; }
+    NoteOps& noteOps() { return *m_noteOps; }
+    const NoteOps& noteOps() const { return *m_noteOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -174,6 +176,8 @@ public:
     void reload();
     // The refresh after stickies, pads, notes, databases or sets were added, removed or regrouped.
     void deskChanged();
+    // After a note's content or title changed in place: what shows the notes draws again.
+    void bumpDeskRevision();
     // Rebuilds the search index at once, so what must leave it (a locked note's text) leaves now.
     void reindexSearchNow();
     // A save a short while after the last request; every request also asks for a widget publish.
@@ -301,35 +305,8 @@ public:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
-    void setNotesWindow(NotesWindowService* window) { m_notesWindow = window; }
-    void setNoteLock(NoteLockService* lock) { m_noteLock = lock; }
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
     OnboardingService* onboarding() const { return m_onboarding; }
-    void setFileChooser(FileChooserService* chooser) { m_fileChooser = chooser; }
-
-    // Selects the note (also an unknown id) and shows the notes window; opening is never undoable.
-    void showNote(const std::optional<QUuid>& id);
-    // The one way a note's content is committed: a version first, then one undo step.
-    void setBlocks(Note& note, const QList<BlockData>& blocks, const QString& actionName);
-    // No folder means the folder the notes list is filtered to, else "Inbox".
-    Note* newNote(const QString& title, const std::optional<QString>& folder, const QList<BlockData>& blocks,
-        bool open);
-    void deleteNote(Note& note);
-    // Not undoable; wiki links elsewhere are not rewritten.
-    void renameNote(Note& note, const QString& title);
-    void convertToNote(Sticky& sticky);
-    // Every word of the query, anywhere in the title and text (a locked note: its title only).
-    QList<Note*> searchNotes(const QString& query) const;
-    QString defaultFolder() const;
-
-    // Called before a note's blocks are replaced; folds small, recent edits into the newest version.
-    void snapshotVersion(Note& note, const QList<BlockData>& newBlocks);
-    // Newest first.
-    QList<NoteVersion*> versions(const QUuid& noteUUID) const;
-    // At quit: the versions of notes deleted (and not restored) since launch.
-    void purgeDeletedNoteVersions();
-    // At launch: versions whose note is gone from the store, left by a run that did not quit cleanly.
-    void purgeOrphanedVersions();
 
     // A linked sticky's row: a to-do block and its place in the note's block list.
     struct LinkedTodo {
@@ -341,8 +318,6 @@ public:
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
     void remindTomorrow(Note& note);
 
-    // Also what a toast's "Undo" of a new note calls.
-    void deleteNoteByID(const QUuid& id);
     // Tops the desk's z order; written to disk with the next save.
     void raiseOnDesk(const QUuid& id);
 
@@ -351,27 +326,9 @@ public:
     void tidy();
     // The screen holding the largest part of the rectangle; ties and misses go to the earlier screen.
     std::optional<Screens::Screen> bestScreen(const QRectF& rect) const;
-
-    // Locked and not unlocked since launch.
-    bool isNoteLocked(const Note& note) const;
-    // All notes when none are given. Never replaces a file.
-    void exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes = std::nullopt);
-    // The export's file name for a title, unique in `used` (lower-cased names) and in the folder.
-    static QString markdownFileName(const QString& title, QSet<QString>& used, const QString& folder);
-    void importNotes();
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
-    // The index of wiki links, tags and database blocks, rebuilt at most once per desk revision.
-    const NoteIndex& noteIndex();
-    // The distinct link titles of a note, trimmed, in the letter case of their first occurrence.
-    QStringList outgoingLinks(const Note& note) const;
-    // The other notes that link to this note's title, in list order.
-    QList<Note*> backlinks(const Note& note);
-    // Opens the note a followed link names, creating it when there is none.
-    void openWikiLink(const QString& title);
-
-
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
     // The sketch as PNG data at twice its window size on its paper colour; empty when it cannot be made.
@@ -457,15 +414,10 @@ private:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
-
-    NotesWindowService* m_notesWindow = nullptr;
-    NoteLockService* m_noteLock = nullptr;
     OnboardingService* m_onboarding = nullptr;
-    FileChooserService* m_fileChooser = nullptr;
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
-    std::optional<NoteIndex> m_noteIndexCache;
     SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
@@ -495,6 +447,7 @@ private:
     std::unique_ptr<SampleOps> m_sampleOps;
     std::unique_ptr<CaptureOps> m_captureOps;
     std::unique_ptr<CanvasOps> m_canvasOps;
+    std::unique_ptr<NoteOps> m_noteOps;
     std::unique_ptr<Prefs> m_prefs;
     QString m_dataFolder;
     Calendar m_calendar;
@@ -516,7 +469,6 @@ private:
     UuidHash<HintBox*> m_hintBoxes;
     std::optional<QUuid> m_selectedNote;
     QDateTime m_now;
-    UuidSet m_pendingVersionCleanup;
     DeskService* m_desk = nullptr;
     EditorDocument* m_activeEditor = nullptr;
     AlertService* m_alerts = nullptr;

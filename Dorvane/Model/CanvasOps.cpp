@@ -4,6 +4,7 @@
 #include "Model/EditorOps.h"
 #include "Model/ModelServices.h"
 #include "Model/NoteBody.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
 #include "Regex.h"
 #include "Store/ModelContext.h"
@@ -42,6 +43,8 @@ QPointF moveBy(QPointF translation, double zoom)
 
 } // namespace CardSelection
 
+CanvasOps::CanvasOps(AppModel& model) : CanvasOps(model, model.noteOps()) {}
+
 bool CanvasOps::finishMove(const QList<CanvasCardPlace>& cards, const UuidSet& moved, QPointF by)
 {
     if (by == QPointF(0, 0) || moved.isEmpty())
@@ -66,7 +69,7 @@ void CanvasOps::open(const QUuid& card, bool isNote)
 {
     if (isNote) {
         m_model.editorOps().ui().setFilter(NotesFilter::all());
-        m_model.showNote(card);
+        m_notes.showNote(card);
     } else if (DeskService* desk = m_model.desk()) {
         desk->focus(card);
     }
@@ -86,9 +89,9 @@ QList<CardMenuItem> CanvasOps::menu(const QUuid& card, bool isNote, const UuidSe
     items.append({CardMenuItem::Kind::hide, hideTitle(targets.size()), targets, {}, false});
 
     const Note* note = isNote ? m_model.note(card) : nullptr;
-    if (!note || m_model.isNoteLocked(*note))
+    if (!note || m_notes.isNoteLocked(*note))
         return items;
-    const QStringList links = m_model.outgoingLinks(*note);
+    const QStringList links = m_notes.outgoingLinks(*note);
     if (!links.isEmpty()) {
         items.append({CardMenuItem::Kind::divider, {}, {}, {}, false});
         for (const QString& link : links)
@@ -122,7 +125,7 @@ void CanvasOps::perform(const CardMenuItem& item, bool isNote, UuidSet& selectio
             break;
         selection.remove(item.targets.first());
         if (Note* note = m_model.note(item.targets.first()))
-            m_model.deleteNote(*note);
+            m_notes.deleteNote(*note);
         break;
     }
 }
@@ -211,7 +214,7 @@ void CanvasOps::placeCards(const QList<CardPoint>& places)
 
 Note* CanvasOps::newCanvasNote(const QString& title, const QPointF& at)
 {
-    auto made = std::make_unique<Note>(title, m_model.defaultFolder(), emptyNoteBody());
+    auto made = std::make_unique<Note>(title, m_notes.defaultFolder(), emptyNoteBody());
     made->setCanvasX(at.x());
     made->setCanvasY(at.y());
     Note* note = nullptr;
@@ -226,14 +229,14 @@ bool CanvasOps::linkNotes(const QUuid& from, const QUuid& to)
         return false;
     Note* source = m_model.note(from);
     Note* target = m_model.note(to);
-    if (!source || !target || m_model.isNoteLocked(*source))
+    if (!source || !target || m_notes.isNoteLocked(*source))
         return false;
     const QString title = trimmedSpacesAndTabs(target->title());
     // A link title cannot hold a closing bracket: the text would never read back as a link.
     if (title.isEmpty() || title.contains(u']'))
         return false;
     const EditorOps::OutsideWrite editing(m_model, source);
-    for (const QString& existing : m_model.outgoingLinks(*source)) {
+    for (const QString& existing : m_notes.outgoingLinks(*source)) {
         if (existing.compare(title, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -244,7 +247,7 @@ bool CanvasOps::linkNotes(const QUuid& from, const QUuid& to)
         blocks.last().text = link;
     else
         blocks.append(BlockData::make(BlockKind::paragraph, link));
-    m_model.setBlocks(*source, blocks, QStringLiteral("Link Notes"));
+    m_notes.setBlocks(*source, blocks, QStringLiteral("Link Notes"));
     m_model.deskChanged();
     return true;
 }
@@ -267,7 +270,7 @@ void CanvasOps::unlinkNote(Note& note, const QString& title)
         blocks = emptyNoteBody();
     if (blocks == before)
         return;
-    m_model.setBlocks(note, blocks, QStringLiteral("Unlink"));
+    m_notes.setBlocks(note, blocks, QStringLiteral("Unlink"));
     m_model.deskChanged();
 }
 
@@ -318,7 +321,7 @@ QString CanvasOps::canvasSnippet(const Sticky& sticky) const
         const Note* linked = m_model.note(sticky.noteUUID());
         if (!linked)
             return {};
-        if (m_model.isNoteLocked(*linked))
+        if (m_notes.isNoteLocked(*linked))
             return QStringLiteral("Locked note");
         for (const BlockData& block : linked->blocks()) {
             if (block.kind == BlockKind::todo)

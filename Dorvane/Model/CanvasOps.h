@@ -10,6 +10,7 @@
 #include <utility>
 
 class AppModel;
+class NoteOps;
 class Note;
 class Sticky;
 
@@ -52,7 +53,9 @@ struct CardMenuItem {
 // `AppModel::canvasOps`.
 class CanvasOps {
 public:
-    explicit CanvasOps(AppModel& model) : m_model(model) {}
+    CanvasOps(AppModel& model, NoteOps& notes) : m_model(model), m_notes(notes) {}
+    // The model's own note operations (a canvas made on the spot, as in tests).
+    explicit CanvasOps(AppModel& model);
 
     // A card on the canvas and a point in canvas coordinates.
     using CardPoint = std::pair<QUuid, QPointF>;
@@ -90,4 +93,5 @@ public:
 
 private:
     AppModel& m_model;
+    NoteOps& m_notes;
 };

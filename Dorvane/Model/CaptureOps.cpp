@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "Identifier.h"
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -33,7 +34,7 @@ QSizeF checklistSize(qsizetype items)
 
 } // namespace
 
-CaptureOps::CaptureOps(AppModel& model) : m_model(model) {}
+CaptureOps::CaptureOps(AppModel& model, NoteOps& notes) : m_model(model), m_notes(notes) {}
 
 Pad* CaptureOps::padAtIndex(std::optional<int> index) const
 {
@@ -132,7 +133,7 @@ void CaptureOps::saveCaptureToDrawer(const CaptureResult& result)
     QPointer<AppModel> model(&m_model);
     m_model.showToast(QStringLiteral("Saved to Drawer"), QStringLiteral("Open"), [model, id] {
         if (model)
-            model->showNote(id);
+            model->noteOps().showNote(id);
     });
 }
 
@@ -148,7 +149,7 @@ void CaptureOps::openCaptureAsNote(const CaptureResult& result)
     QString title = result.title.value_or(result.parent.value_or(result.when.rest));
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
-    m_model.newNote(title, std::nullopt, blocks, true);
+    m_notes.newNote(title, std::nullopt, blocks, true);
 }
 
 void CaptureOps::addPastedSticky(const QString& text)

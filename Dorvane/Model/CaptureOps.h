@@ -5,6 +5,7 @@
 #include <optional>
 
 class AppModel;
+class NoteOps;
 class Pad;
 class Sticky;
 struct CaptureResult;
@@ -13,7 +14,7 @@ struct CaptureResult;
 // note. Reached through `AppModel::captureOps`.
 class CaptureOps {
 public:
-    explicit CaptureOps(AppModel& model);
+    CaptureOps(AppModel& model, NoteOps& notes);
     CaptureOps(const CaptureOps&) = delete;
     CaptureOps& operator=(const CaptureOps&) = delete;
 
@@ -30,4 +31,5 @@ public:
 
 private:
     AppModel& m_model;
+    NoteOps& m_notes;
 };

@@ -3,6 +3,7 @@
 #include "Checklist.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
 
@@ -32,7 +33,7 @@ void tick(AppModel& model, Sticky& sticky, const QUuid& blockID)
         return;
     QList<BlockData> blocks = note->blocks();
     const std::optional<int> completed = Checklist::toggle(blocks, *index);
-    model.setBlocks(*note, blocks, QStringLiteral("Tick"));
+    model.noteOps().setBlocks(*note, blocks, QStringLiteral("Tick"));
     if (completed)
         model.showToast(QStringLiteral("“%1” done — all subtasks finished").arg(blocks[*completed].text));
 }
@@ -46,7 +47,7 @@ void setText(AppModel& model, Sticky& sticky, const QUuid& blockID, const QStrin
         return;
     QList<BlockData> blocks = note->blocks();
     blocks[*index].text = text;
-    model.setBlocks(*note, blocks, QStringLiteral("Edit To-do"));
+    model.noteOps().setBlocks(*note, blocks, QStringLiteral("Edit To-do"));
 }
 
 void add(AppModel& model, Sticky& sticky, const std::optional<QUuid>& after)
@@ -66,7 +67,7 @@ void add(AppModel& model, Sticky& sticky, const std::optional<QUuid>& after)
     } else {
         blocks.push_back(row);
     }
-    model.setBlocks(*note, blocks, QStringLiteral("Add To-do"));
+    model.noteOps().setBlocks(*note, blocks, QStringLiteral("Add To-do"));
 }
 
 } // namespace LinkedTodoOperations

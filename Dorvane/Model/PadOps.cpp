@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/NoteBody.h"
+#include "Model/NoteOps.h"
 #include "Model/OnboardingService.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -19,7 +20,7 @@ constexpr double unstackStep = 28;
 
 } // namespace
 
-PadOps::PadOps(AppModel& model) : m_model(model) {}
+PadOps::PadOps(AppModel& model, NoteOps& notes) : m_model(model), m_notes(notes) {}
 
 Pad* PadOps::makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at)
 {
@@ -239,11 +240,11 @@ void PadOps::openPadAsNote(Pad& pad)
         }
     }
     const QString name = pad.name();
-    const QUuid id = m_model.newNote(name, std::nullopt, blocks, true)->uuid();
+    const QUuid id = m_notes.newNote(name, std::nullopt, blocks, true)->uuid();
     QPointer<AppModel> model(&m_model);
     m_model.showToast(QStringLiteral("Opened “%1” as a note").arg(name), QStringLiteral("Undo"), [model, id] {
         if (model)
-            model->deleteNoteByID(id);
+            model->noteOps().deleteNoteByID(id);
     });
 }
 

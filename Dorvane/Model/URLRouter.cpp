@@ -7,6 +7,7 @@
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
+#include "Model/NoteOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
 #include "Store/Clock.h"
@@ -34,8 +35,9 @@ QString withoutControls(QString text)
 
 } // namespace
 
-URLRouter::URLRouter(AppModel& model, CaptureOps& capture)
+URLRouter::URLRouter(AppModel& model, NoteOps& notes, CaptureOps& capture)
     : m_model(model)
+    , m_notes(notes)
     , m_capture(capture)
     , m_lastURLSticky(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
 {
@@ -136,7 +138,7 @@ void URLRouter::routeURL(const QUrl& url)
             return;
         const std::optional<QUuid> id = parseUUID(argument);
         if (id && m_model.note(id))
-            m_model.showNote(id);
+            m_notes.showNote(id);
         else
             m_model.showToast(QStringLiteral("That note isn’t on this computer"));
     } else if (host == QLatin1String("capture")) {

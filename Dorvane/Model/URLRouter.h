@@ -10,6 +10,7 @@
 
 class AppModel;
 class CaptureOps;
+class NoteOps;
 class CapturedStickyService;
 class Note;
 
@@ -18,7 +19,7 @@ class Note;
 // `AppModel::urlRouter`.
 class URLRouter {
 public:
-    URLRouter(AppModel& model, CaptureOps& capture);
+    URLRouter(AppModel& model, NoteOps& notes, CaptureOps& capture);
     URLRouter(const URLRouter&) = delete;
     URLRouter& operator=(const URLRouter&) = delete;
 
@@ -57,6 +58,7 @@ private:
     bool passURLRepeatGuard();
 
     AppModel& m_model;
+    NoteOps& m_notes;
     CaptureOps& m_capture;
     CapturedStickyService* m_capturedStickies = nullptr;
     QDateTime m_lastURLSticky;

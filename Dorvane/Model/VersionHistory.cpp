@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "Shorthand.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -29,7 +30,7 @@ QString whyNotRestorable(const AppModel& model, const Note& note, const NoteVers
 {
     if (!EditorOps::isLive(note) || version.noteUUID() != note.uuid())
         return QStringLiteral("This version belongs to a note that is gone.");
-    if (model.isNoteLocked(note))
+    if (model.noteOps().isNoteLocked(note))
         return QStringLiteral("Unlock the note to restore a version.");
     if (!blocks(version))
         return QStringLiteral("This version can’t be read, so it can’t be restored.");
@@ -41,7 +42,7 @@ QList<Row> rows(const AppModel& model, const Note& note, const QDateTime& now)
     const Calendar& calendar = model.calendar();
     const QLocale& locale = calendar.locale();
     QList<Row> result;
-    for (const NoteVersion* version : model.versions(note.uuid())) {
+    for (const NoteVersion* version : model.noteOps().versions(note.uuid())) {
         const QDateTime created = version->created();
         const QString day = locale.toString(calendar.local(created).date(), QStringLiteral("MMM d, yyyy"));
         result.append(Row{version->uuid(), day + QStringLiteral(" at ") + Shorthand::time(created, calendar, locale),

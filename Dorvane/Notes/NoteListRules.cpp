@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
 #include "Model/NoteIndex.h"
+#include "Model/NoteOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -251,7 +252,7 @@ QSet<QUuid> NoteListRules::notesOnDesk(const AppModel& model)
 QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& filter, const QString& search,
     NoteSearch& searcher)
 {
-    const auto hidden = [&model](const Note& note) { return model.isNoteLocked(note); };
+    const auto hidden = [&model](const Note& note) { return model.noteOps().isNoteLocked(note); };
     // What the search and the Today and tag lists read of every note comes from the store in one go.
     if (!trimmedSpacesAndTabs(search).isEmpty())
         model.context().readAhead(Note::entity(), Note::Attr::searchText);
@@ -287,7 +288,7 @@ QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& s
     // The shown notes passed the filter and are in order already; a subset of them stays so.
     if (texts.size() < shown.size())
         model.context().readAhead(Note::entity(), Note::Attr::searchText);
-    return searcher.matching(shown, search, [&model](const Note& note) { return model.isNoteLocked(note); },
+    return searcher.matching(shown, search, [&model](const Note& note) { return model.noteOps().isNoteLocked(note); },
         model.notes().size(), &texts);
 }
 
@@ -296,7 +297,7 @@ bool NoteListRules::readSearchedTexts(AppModel& model, const QList<Note*>& shown
 {
     const qsizetype end = std::min(shown.size(), texts.size() + part);
     for (qsizetype i = texts.size(); i < end; ++i)
-        texts.push_back(searcher.searchedText(*shown[i], model.isNoteLocked(*shown[i])));
+        texts.push_back(searcher.searchedText(*shown[i], model.noteOps().isNoteLocked(*shown[i])));
     return texts.size() >= shown.size();
 }
 

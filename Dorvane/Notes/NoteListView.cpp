@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/FolderOps.h"
 #include "Model/Folders.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
 #include "Model/URLRouter.h"
 #include "Notes/EmptyState.h"
@@ -327,7 +328,7 @@ NoteListView::NoteListView(AppModel& model, NotesUI& ui, FolderStore& folders, F
     m_title->setFont(Theme::systemFont(15, QFont::DemiBold));
     header->content()->addWidget(m_title, 1);
     auto* newNote = new HeaderIconButton(QStringLiteral("square.and.pencil"), QStringLiteral("New note (Ctrl+N)"),
-        [this] { m_model.newNote(QString(), std::nullopt, {}, true); }, header);
+        [this] { m_model.noteOps().newNote(QString(), std::nullopt, {}, true); }, header);
     newNote->setFocusPolicy(Qt::TabFocus);
     header->content()->addWidget(newNote);
     column->addWidget(header);
@@ -506,7 +507,7 @@ void NoteListView::chosen(const QModelIndex& current)
         return;
     // Moving to nothing keeps the selected note; a heading opens nothing.
     if (Note* note = m_listModel->noteAt(current.row()); note && current.isValid())
-        m_model.showNote(note->uuid());
+        m_model.noteOps().showNote(note->uuid());
 }
 
 void NoteListView::toggleGroup(const QModelIndex& heading)
@@ -553,7 +554,7 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
     moveTo->addSeparator();
     moveTo->addAction(QStringLiteral("New Folder…"), this, withNote([this](Note& n) { moveToNewFolder(n); }));
     menu->addSeparator();
-    markDestructive(menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.deleteNote(n); })),
+    markDestructive(menu->addAction(QStringLiteral("Delete"), this, withNote([&model](Note& n) { model.noteOps().deleteNote(n); })),
         QStringLiteral("trash"));
     return menu;
 }

@@ -5,6 +5,7 @@
 #include "Model/FolderOps.h"
 #include "Model/Folders.h"
 #include "Model/ModelServices.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
 #include "Model/PadOps.h"
 #include "Notes/NoteListView.h"
@@ -702,7 +703,7 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
     case SidebarModel::RowKind::database: {
         const QUuid note = index.data(SidebarModel::IdRole).toUuid();
         m_ui.setFilter(NotesFilter::all());
-        m_app.showNote(note);
+        m_app.noteOps().showNote(note);
         break;
     }
     default:
@@ -715,7 +716,7 @@ QMenu* NotesSidebar::folderMenu(const QModelIndex& index, QWidget* parent)
     auto* menu = new AppMenu(parent);
     const QString path = index.data(SidebarModel::PathRole).toString();
     menu->addAction(symbolIcon(QStringLiteral("square.and.pencil")), menuTitle(QStringLiteral("New Note in ") + folderLeafName(path)),
-        this, [this, path] { m_app.newNote(QString(), path, {}, true); });
+        this, [this, path] { m_app.noteOps().newNote(QString(), path, {}, true); });
     if (index.data(SidebarModel::CanNestRole).toBool())
         menu->addAction(symbolIcon(QStringLiteral("folder.badge.plus")), QStringLiteral("New Subfolder"), this,
             [this, path] { m_folderOps.newFolder(path); });

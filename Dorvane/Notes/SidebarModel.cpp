@@ -4,6 +4,7 @@
 #include "Model/FolderOps.h"
 #include "Model/Folders.h"
 #include "Model/NoteIndex.h"
+#include "Model/NoteOps.h"
 #include "Store/Database.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -136,7 +137,7 @@ void SidebarModel::refresh()
             row.childCounts.push_back(folderCount(notes, child));
         rows.push_back(row);
     }
-    const NoteIndex& index = m_model.noteIndex();
+    const NoteIndex& index = m_model.noteOps().noteIndex();
     QList<Row> databases;
     for (const NoteIndex::DatabaseBlock& entry : index.databaseBlocks) {
         const Note* note = m_model.note(entry.note);

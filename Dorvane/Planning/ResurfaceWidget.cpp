@@ -1,6 +1,7 @@
 #include "Planning/ResurfaceWidget.h"
 
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Model/TodayOps.h"
 #include "Planning/WidgetChrome.h"
 #include "Resurface.h"
@@ -189,6 +190,6 @@ void ResurfaceWidget::open()
         return;
     if (m_showAllNotes)
         m_showAllNotes();
-    m_model.showNote(note->uuid());
+    m_model.noteOps().showNote(note->uuid());
     reload();
 }

@@ -2,6 +2,7 @@
 
 #include "LoginItem.h"
 #include "Model/AppModel.h"
+#include "Model/NoteOps.h"
 #include "Settings/SettingsForm.h"
 #include "Store/Prefs.h"
 #include "UI/ThemedLabel.h"
@@ -136,8 +137,8 @@ GeneralSettings::GeneralSettings(AppModel& model, Services services, QWidget* pa
         prefs.setValue(kGeneralShowHints, on);
         applyShortcutsCard();
     });
-    connect(import, &QPushButton::clicked, this, [this] { m_model.importNotes(); });
-    connect(exportAll, &QPushButton::clicked, this, [this] { m_model.exportNotesAsMarkdown(m_model.notes()); });
+    connect(import, &QPushButton::clicked, this, [this] { m_model.noteOps().importNotes(); });
+    connect(exportAll, &QPushButton::clicked, this, [this] { m_model.noteOps().exportNotesAsMarkdown(m_model.notes()); });
     connect(restore, &QPushButton::clicked, this, [this] { runIfSet(m_services.restoreSampleNotes); });
 }
 

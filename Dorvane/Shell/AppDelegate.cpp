@@ -2,6 +2,7 @@
 
 #include "HotKeys.h"
 #include "Log.h"
+#include "Model/NoteOps.h"
 #include "Model/URLRouter.h"
 #include "ProcessStart.h"
 #include "Screens.h"
@@ -198,7 +199,7 @@ void AppDelegate::routeOneShotRequests()
                     break;
                 }
             }
-            m_model.showNote(id);
+            m_model.noteOps().showNote(id);
         });
     }
     if (m_userLaunched) {
@@ -284,7 +285,7 @@ bool AppDelegate::continueSpotlightActivity(const QString& activityType, const Q
         return false;
     if (m_services.notesWindow)
         m_services.notesWindow->setAllNotesFilter();
-    m_model.showNote(id);
+    m_model.noteOps().showNote(id);
     return true;
 }
 
@@ -294,7 +295,7 @@ void AppDelegate::willTerminate()
         editor->flush();
     if (m_desk)
         m_desk->saveFrames();
-    m_model.purgeDeletedNoteVersions();
+    m_model.noteOps().purgeDeletedNoteVersions();
     m_model.saveNow();
     if (m_services.widgetBridge && m_services.widgetBridge->observing()) {
         m_services.widgetBridge->cancelPendingPublish();

@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "LogindSleepWatcher.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/NoteOps.h"
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
@@ -695,7 +696,7 @@ int run(int argc, char** argv)
     model.setScreens(&screens);
     model.sampleOps().setWarningAlerts(&warnings);
     model.setSavePanel(&savePanel);
-    model.setFileChooser(&openPanels);
+    model.noteOps().setFileChooser(&openPanels);
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
     model.setDeskChrome(&widgetsLauncher);
     model.setKeepClearAreas(&WorkingWindow::keepClearAreas);
@@ -705,7 +706,7 @@ int run(int argc, char** argv)
     DBusSessionWatch sessionWatch;
     NoteLock noteLock(model, ownerAuth);
     noteLock.watch(sessionWatch);
-    model.setNoteLock(&noteLock);
+    model.noteOps().setNoteLock(&noteLock);
     notesWindow.setNoteLock(&noteLock);
     NoteLockService::setShared(&noteLock);
 
@@ -765,11 +766,11 @@ int run(int argc, char** argv)
     model.setScreens(nullptr);
     model.sampleOps().setWarningAlerts(nullptr);
     model.setSavePanel(nullptr);
-    model.setFileChooser(nullptr);
+    model.noteOps().setFileChooser(nullptr);
     model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
-    model.setNoteLock(nullptr);
+    model.noteOps().setNoteLock(nullptr);
     notesWindow.setNoteLock(nullptr);
     model.setSearchIndex(nullptr);
     model.setWidgetPublisher(nullptr);

@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "Model/NoteOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/URLRouter.h"
 #include "Shell/AppPlatform.h"
@@ -236,7 +237,7 @@ void MainMenu::populate()
     finishMenu(QStringLiteral("Dorvane"));
 
     addItem(items, QStringLiteral("New Note"), QStringLiteral("Ctrl+N"), QStringLiteral("square.and.pencil"),
-            [model] { model->newNote(QString(), std::nullopt, {}, true); });
+            [model] { model->noteOps().newNote(QString(), std::nullopt, {}, true); });
     addItem(items, QStringLiteral("New Sticky"), QStringLiteral("Ctrl+Shift+N"), QStringLiteral("note.text"),
             [model] { model->createNewSticky(); });
     addItem(items, QStringLiteral("New Checklist"), QStringLiteral("Ctrl+Shift+L"), QStringLiteral("checklist"),
@@ -261,9 +262,9 @@ void MainMenu::populate()
     });
     separator();
     addItem(items, QStringLiteral("Import Notes…"), {}, QStringLiteral("square.and.arrow.down"),
-            [model] { model->importNotes(); });
+            [model] { model->noteOps().importNotes(); });
     addItem(items, QStringLiteral("Export as Markdown…"), {}, QStringLiteral("square.and.arrow.up"),
-            [model] { model->exportNotesAsMarkdown(); });
+            [model] { model->noteOps().exportNotesAsMarkdown(); });
     separator();
     addResponderItem(items, QStringLiteral("Close"), QStringLiteral("Ctrl+W"), "performClose");
     finishMenu(QStringLiteral("File"));
@@ -454,7 +455,7 @@ void MainMenu::withSelectedNote(const std::function<void(Note&)>& body)
 bool MainMenu::selectedNoteIsLocked() const
 {
     const Note* note = m_model.note(m_model.selectedNote());
-    return note && m_model.isNoteLocked(*note);
+    return note && m_model.noteOps().isNoteLocked(*note);
 }
 
 void MainMenu::showVersionHistory()

@@ -5,6 +5,7 @@
 #include "Editor/EditorDoc.h"
 #include "Editor/SlashMenuPanel.h"
 #include "HotKeys.h"
+#include "Model/NoteOps.h"
 #include "Notes/NoteLock.h"
 #include "Shell/FeatureViewMakers.h"
 #include "Shell/MainMenu.h"
@@ -22,13 +23,13 @@ NotesWindowWiring::NotesWindowWiring(AppModel& model, NotesWindowController::Ser
       m_controller(model, m_ui, m_folders, m_folderOps, std::move(services)),
       m_slashMenu(new SlashMenuPanel)
 {
-    m_model.setNotesWindow(this);
+    m_model.noteOps().setNotesWindow(this);
 }
 
 NotesWindowWiring::~NotesWindowWiring()
 {
     delete m_slashMenu.data();
-    m_model.setNotesWindow(nullptr);
+    m_model.noteOps().setNotesWindow(nullptr);
 }
 
 void NotesWindowWiring::show()

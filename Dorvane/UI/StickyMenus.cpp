@@ -2,6 +2,7 @@
 
 #include "AlertEngine.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/NoteOps.h"
 #include "Model/PadOps.h"
 #include "UI/DeskWindows.h"
 #include "UI/FloatingPanel.h"
@@ -205,9 +206,9 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
     Sticky* s = &sticky;
     QList<QAction*> items;
     if (sticky.kind() == StickyKind::linked)
-        items << item(QStringLiteral("Open Note"), QStringLiteral("arrow.up.right"), on(s->uuid(), [](Sticky& s) { AppModel::shared().showNote(s.noteUUID()); }));
+        items << item(QStringLiteral("Open Note"), QStringLiteral("arrow.up.right"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().showNote(s.noteUUID()); }));
     else
-        items << item(QStringLiteral("Convert to Note"), QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().convertToNote(s); }));
+        items << item(QStringLiteral("Convert to Note"), QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); }));
     items << item(sticky.due() ? QStringLiteral("Change Reminder…") : QStringLiteral("Remind Me…"), QStringLiteral("bell"),
         on(s->uuid(), [](Sticky& s) {
             if (DeskService* desk = AppModel::shared().desk())
@@ -290,7 +291,7 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
         })),
         item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().duplicate(s); })),
         item(sticky.kind() == StickyKind::linked ? QStringLiteral("Open Note") : QStringLiteral("Convert to Note"),
-            QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().convertToNote(s); })),
+            QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); })),
         nullptr,
         item(QStringLiteral("Tidy Up Stickies"), QStringLiteral("square.grid.2x2"), [] { AppModel::shared().tidy(); }),
         item(hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"), QStringLiteral("eye.slash"),

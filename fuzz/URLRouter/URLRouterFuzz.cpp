@@ -8,6 +8,7 @@
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesWindowService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
@@ -53,7 +54,7 @@ struct Router {
     {
         AppModel& model = harness.model;
         services.model = &model;
-        model.setNotesWindow(&services);
+        model.noteOps().setNotesWindow(&services);
         model.setCapturePanel(&services);
         model.setSettingsOpener(&services);
         model.setStatusItems(&services);
@@ -71,7 +72,7 @@ struct Router {
     ~Router()
     {
         AppModel& model = harness.model;
-        model.setNotesWindow(nullptr);
+        model.noteOps().setNotesWindow(nullptr);
         model.setCapturePanel(nullptr);
         model.setSettingsOpener(nullptr);
         model.setStatusItems(nullptr);

@@ -6,6 +6,7 @@
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/ConfirmDeletePresenter.h"
 #include "Model/ConfirmDeletePrompt.h"
+#include "Model/NoteOps.h"
 #include "Model/SavePanelService.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
@@ -62,7 +63,7 @@ public:
     {
         calls << QStringLiteral("flush");
         if (pending && *pending != edited->blocks())
-            model->setBlocks(*edited, *pending, QStringLiteral("Typing"));
+            model->noteOps().setBlocks(*edited, *pending, QStringLiteral("Typing"));
         pending.reset();
     }
     void reload() override { calls << QStringLiteral("reload"); }
@@ -76,8 +77,8 @@ struct IndexHarness : ModelHarness {
         ConfirmDeletePrompt::current().reset();
         model.confirmDeleteOps().setConfirmDeletePresenter(&prompts);
         model.setSavePanel(&savePanel);
-        model.setNoteLock(&lock);
-        model.setNotesWindow(&window);
+        model.noteOps().setNoteLock(&lock);
+        model.noteOps().setNotesWindow(&window);
     }
     ~IndexHarness()
     {
@@ -85,8 +86,8 @@ struct IndexHarness : ModelHarness {
         model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
         model.setSavePanel(nullptr);
         model.setActiveEditor(nullptr);
-        model.setNoteLock(nullptr);
-        model.setNotesWindow(nullptr);
+        model.noteOps().setNoteLock(nullptr);
+        model.noteOps().setNotesWindow(nullptr);
     }
 
     static BlockData paragraph(const QString& text) { return BlockData::make(BlockKind::paragraph, text); }

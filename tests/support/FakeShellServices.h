@@ -8,6 +8,7 @@
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
 #include "Model/CapturedStickyService.h"
+#include "Model/NoteOps.h"
 #include "Model/NotesWindowService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
@@ -289,7 +290,7 @@ struct ShellFakes {
     // The router's services and the notes window on the model.
     void wireRouter(AppModel& model)
     {
-        model.setNotesWindow(&notesWindow);
+        model.noteOps().setNotesWindow(&notesWindow);
         model.setCapturePanel(&capture);
         model.setSettingsOpener(&settings);
         model.setStatusItems(&statusItems);
@@ -297,7 +298,7 @@ struct ShellFakes {
     }
     static void unwireRouter(AppModel& model)
     {
-        model.setNotesWindow(nullptr);
+        model.noteOps().setNotesWindow(nullptr);
         model.setCapturePanel(nullptr);
         model.setSettingsOpener(nullptr);
         model.setStatusItems(nullptr);

@@ -3,6 +3,7 @@
 #include "FakeModelServices.h"
 #include "FakeNotesServices.h"
 #include "FakeScreens.h"
+#include "Model/NoteOps.h"
 #include "TestTime.h"
 
 #include "Store/Clock.h"
@@ -20,10 +21,10 @@ struct NotesHarness : ModelHarness {
     explicit NotesHarness(const QString& dataFolder, bool inMemory = true)
         : ModelHarness(dataFolder, TestTime::calendar(), inMemory)
     {
-        model.setNotesWindow(&window);
-        model.setNoteLock(&lock);
+        model.noteOps().setNotesWindow(&window);
+        model.noteOps().setNoteLock(&lock);
         model.setOnboarding(&onboarding);
-        model.setFileChooser(&chooser);
+        model.noteOps().setFileChooser(&chooser);
         model.setScreens(&screens);
         model.undoManager()->removeAllActions();
     }

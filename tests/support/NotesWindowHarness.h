@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/NoteOps.h"
 #include "PixelCount.h"
 #include "NotesHarness.h"
 
@@ -28,9 +29,9 @@ struct NotesWindowHarness : NotesHarness, NotesWindowService {
           folderOps(model, folders, ui, [this] { controller.show(); }),
           controller(model, ui, folders, folderOps, services(withPages))
     {
-        model.setNotesWindow(this);
+        model.noteOps().setNotesWindow(this);
     }
-    ~NotesWindowHarness() override { model.setNotesWindow(nullptr); }
+    ~NotesWindowHarness() override { model.noteOps().setNotesWindow(nullptr); }
 
     void show() override { controller.show(); }
     std::optional<QString> folderFilter() const override { return ui.filter().folder(); }
@@ -55,7 +56,7 @@ struct NotesWindowHarness : NotesHarness, NotesWindowService {
 
     Note* note(const QString& title, const QString& space, const QDateTime& updated, QList<BlockData> blocks = {})
     {
-        Note* made = model.newNote(title, space, blocks, false);
+        Note* made = model.noteOps().newNote(title, space, blocks, false);
         made->setUpdated(updated);
         model.deskChanged();
         model.undoManager()->removeAllActions();

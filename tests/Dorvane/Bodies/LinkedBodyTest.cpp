@@ -5,6 +5,7 @@
 #include "Bodies/StickyBodies.h"
 #include "Desk/StickyPanel.h"
 #include "Model/NoteLockService.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/InkCheck.h"
@@ -71,7 +72,7 @@ protected:
 
 TEST_F(LinkedBodyTest, ticksEditsAndAdditionsGoToTheNoteAndShowThere)
 {
-    Note* plan = model.newNote(QStringLiteral("Trip"), std::nullopt,
+    Note* plan = model.noteOps().newNote(QStringLiteral("Trip"), std::nullopt,
         {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1),
             paragraph(QStringLiteral("between")), todo(QStringLiteral("Book **the** [[Hotel]]"))},
         false);
@@ -108,7 +109,7 @@ TEST_F(LinkedBodyTest, ticksEditsAndAdditionsGoToTheNoteAndShowThere)
     // A change made in the note shows at once, but never over what is being typed.
     QList<BlockData> blocks = plan->blocks();
     blocks[1].text = QStringLiteral("Wool socks");
-    model.setBlocks(*plan, blocks, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*plan, blocks, QStringLiteral("Typing"));
     EXPECT_EQ(texts(*body)[1], QStringLiteral("Wool socks x"));
 }
 
@@ -118,7 +119,7 @@ TEST_F(LinkedBodyTest, aRowTypedInIsWrittenHoweverItsWindowGoes)
 {
     enum class Going { hidden, deactivated, closed, quitting };
     for (Going going : {Going::hidden, Going::deactivated, Going::closed, Going::quitting}) {
-        Note* trip = model.newNote(QStringLiteral("Trip"), std::nullopt, {todo(QStringLiteral("Pack"))}, false);
+        Note* trip = model.noteOps().newNote(QStringLiteral("Trip"), std::nullopt, {todo(QStringLiteral("Pack"))}, false);
         LinkedBody* body = pin(*trip);
         ASSERT_TRUE(body);
         RowTextField* field = body->rows()[0]->field();
@@ -156,7 +157,7 @@ TEST_F(LinkedBodyTest, aRowTypedInThatGoesLeavesTheNoteAsTheChangeMadeIt)
 {
     enum class Going { folded, locked };
     for (Going going : {Going::folded, Going::locked}) {
-        Note* trip = model.newNote(QStringLiteral("Trip"), std::nullopt,
+        Note* trip = model.noteOps().newNote(QStringLiteral("Trip"), std::nullopt,
             {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1)},
             false);
         model.withoutUndo([&] { trip->setLocked(true); });
@@ -174,7 +175,7 @@ TEST_F(LinkedBodyTest, aRowTypedInThatGoesLeavesTheNoteAsTheChangeMadeIt)
         switch (going) {
         case Going::folded:
             folded[0].folded = true;
-            model.setBlocks(*trip, folded, QStringLiteral("Fold"));
+            model.noteOps().setBlocks(*trip, folded, QStringLiteral("Fold"));
             EXPECT_EQ(texts(*body), QStringList{"Pack"});
             break;
         case Going::locked:
@@ -195,7 +196,7 @@ TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
 {
     BlockData parent = todo(QStringLiteral("Garden"));
     parent.folded = true;
-    Note* note = model.newNote(QStringLiteral("Weekend"), std::nullopt,
+    Note* note = model.noteOps().newNote(QStringLiteral("Weekend"), std::nullopt,
         {parent, todo(QStringLiteral("Mow"), true, 1), todo(QStringLiteral("Weed"), false, 1), todo(QStringLiteral("Bins"))},
         false);
     LinkedBody* body = pin(*note);
@@ -206,7 +207,7 @@ TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
 
     QList<BlockData> unfolded = note->blocks();
     unfolded[0].folded = false;
-    model.setBlocks(*note, unfolded, QStringLiteral("Unfold"));
+    model.noteOps().setBlocks(*note, unfolded, QStringLiteral("Unfold"));
     EXPECT_EQ(texts(*body), (QStringList{"Garden", "Mow x", "Weed", "Bins"}));
 
     body->addButton()->click();
@@ -217,7 +218,7 @@ TEST_F(LinkedBodyTest, foldedSubtasksHideAndAddToDoAppends)
 
 TEST_F(LinkedBodyTest, lockedAndDeletedNotesShowNoToDos)
 {
-    Note* secret = model.newNote(QStringLiteral("Diary"), std::nullopt, {todo(QStringLiteral("Hide the key"))}, false);
+    Note* secret = model.noteOps().newNote(QStringLiteral("Diary"), std::nullopt, {todo(QStringLiteral("Hide the key"))}, false);
     model.withoutUndo([&] { secret->setLocked(true); });
     LinkedBody* body = pin(*secret);
     ASSERT_TRUE(body);
@@ -246,7 +247,7 @@ TEST_F(LinkedBodyTest, grabsInLightAndDark)
 {
     BlockData folded = todo(QStringLiteral("Errands"));
     folded.folded = true;
-    Note* note = model.newNote(QStringLiteral("This week"), std::nullopt,
+    Note* note = model.noteOps().newNote(QStringLiteral("This week"), std::nullopt,
         {todo(QStringLiteral("Ship the release")), todo(QStringLiteral("Write notes"), true, 1),
             todo(QStringLiteral("Tag the build"), false, 1), paragraph(QStringLiteral("Later")), folded,
             todo(QStringLiteral("Post"), false, 1)},

@@ -5,6 +5,7 @@
 #include "Bodies/StickyBodies.h"
 #include "Bodies/StickyFooter.h"
 #include "Desk/StickyPanel.h"
+#include "Model/NoteOps.h"
 #include "Model/ReminderOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
@@ -207,7 +208,7 @@ TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
     EXPECT_EQ(names(footer), (QStringList{"reminder", "timer", "Join", "#ideas", "ink"}));
     EXPECT_EQ(footer.joinChip()->toolTip(), QStringLiteral("Join the meeting"));
 
-    Note* note = model.newNote(QStringLiteral("Plan"), std::nullopt, {todo(QStringLiteral("a"))}, false);
+    Note* note = model.noteOps().newNote(QStringLiteral("Plan"), std::nullopt, {todo(QStringLiteral("a"))}, false);
     Sticky& linked = add(StickyKind::linked, [&](Sticky& s) { s.setNoteUUID(note->uuid()); });
     StickyFooter open(linked.uuid());
     EXPECT_EQ(names(open), QStringList{"Open"});

@@ -6,6 +6,7 @@
 #include "Bodies/RichTextEditor.h"
 #include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
+#include "Model/NoteOps.h"
 #include "RealDeskTest.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
@@ -396,7 +397,7 @@ TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
     Sticky* list = addSticky(QRect(340, 80, 236, 160), PaperColor::mint, QString(), StickyKind::list);
     list->setItems({CheckItem{QUuid::createUuid(), QStringLiteral("Call dentist")}});
     Sticky* sketch = addSticky(QRect(620, 80, 236, 160), PaperColor::sky, QString(), StickyKind::draw);
-    Note* trip = model->newNote(QStringLiteral("Trip"), std::nullopt,
+    Note* trip = model->noteOps().newNote(QStringLiteral("Trip"), std::nullopt,
         {BlockData::make(BlockKind::todo, QStringLiteral("Pack"), false, 0)}, false);
     model->pinNoteToDesktop(*trip);
     Sticky* linked = nullptr;

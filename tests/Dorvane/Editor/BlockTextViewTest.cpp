@@ -1,4 +1,5 @@
 #include "BlockTextFixture.h"
+#include "Model/NoteOps.h"
 #include "QtPrint.h"
 
 #include <QInputMethodEvent>
@@ -201,7 +202,7 @@ TEST_F(BlockTextKeys, ABlockIsMeasuredAtItsWidthWithAMinimumPerKind)
 TEST_F(BlockTextKeys, WikiLinksOpenByTitleOrMakeTheNote)
 {
     openShown({paragraph("see [[project plan]] and [[Café Ideen]]")});
-    Note* existing = model.newNote(QStringLiteral("Project Plan"), std::nullopt, {}, false);
+    Note* existing = model.noteOps().newNote(QStringLiteral("Project Plan"), std::nullopt, {}, false);
     const qsizetype before = model.notes().size();
     // Clicking inside the first link.
     BlockTextView& v = view(0);

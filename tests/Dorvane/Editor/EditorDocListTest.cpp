@@ -3,6 +3,7 @@
 
 #include "EditorFixture.h"
 
+#include "Model/NoteOps.h"
 #include "Store/Database.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(EditorDocListTest, tickingTheLastOpenSubtaskCompletesItsParent)
 TEST_F(EditorDocListTest, tickingInADeletedNoteChangesNothing)
 {
     EditorDoc& d = open({todo(QStringLiteral("a")), todo(QStringLiteral("b"), false, 1)});
-    model.deleteNote(*note);
+    model.noteOps().deleteNote(*note);
     const std::optional<ToastMessage> before = model.toast();
     d.tick(id(1));
     EXPECT_EQ(shown(), (QStringList{"todo:a: :0", "todo:b: :1"}));

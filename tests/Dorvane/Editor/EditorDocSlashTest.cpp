@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 
+#include "Model/NoteOps.h"
 #include "Store/Database.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(EditorDocSlashTest, aCommandForAGoneBlockOrNoteDoesNothingAtAll)
 
     // The note was deleted meanwhile: no database, no sticky, no reminder, no focus.
     type(1, QStringLiteral("/"));
-    model.deleteNote(*note);
+    model.noteOps().deleteNote(*note);
     const qsizetype stickies = model.stickies().size();
     const int tick = ui().focusTick();
     for (A action : {A::table, A::board, A::sticky, A::reminder}) {

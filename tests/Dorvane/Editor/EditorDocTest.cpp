@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "Model/LinkedTodoOperations.h"
+#include "Model/NoteOps.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(EditorDocTest, aDeletedNoteIsNeverWrittenNorFocused)
 {
     EditorDoc& d = open({paragraph(QStringLiteral("ab"))});
     d.setText(id(0), QStringLiteral("abc"));
-    model.deleteNote(*note);
+    model.noteOps().deleteNote(*note);
     model.undoManager()->removeAllActions();
     const int tick = ui().focusTick();
     d.setText(id(0), QStringLiteral("abcd"));

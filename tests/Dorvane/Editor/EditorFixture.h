@@ -3,6 +3,7 @@
 #include "Editor/EditorDoc.h"
 #include "Editor/SlashMenuPresenter.h"
 #include "Model/EditorOps.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ protected:
     // Opens a note of these blocks (one empty paragraph when none) with an empty undo stack.
     EditorDoc& open(const QList<BlockData>& blocks)
     {
-        note = model.newNote(QStringLiteral("Plans"), std::nullopt, blocks, false);
+        note = model.noteOps().newNote(QStringLiteral("Plans"), std::nullopt, blocks, false);
         model.undoManager()->removeAllActions();
         doc = std::make_unique<EditorDoc>(model, *note);
         model.setActiveEditor(doc.get());

@@ -2,6 +2,7 @@
 // only, and the version history sheet it opens for an unlocked note.
 
 #include "Identifier.h"
+#include "Model/NoteOps.h"
 #include "NotePageFixture.h"
 #include "QtPrint.h"
 
@@ -56,11 +57,11 @@ protected:
     void openWithVersion()
     {
         openPage({paragraph(QStringLiteral("before"))});
-        model.renameNote(*note, QStringLiteral("Plan"));
+        model.noteOps().renameNote(*note, QStringLiteral("Plan"));
         now = now.addSecs(3600);
         clock.set(now);
-        model.setBlocks(*note, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing"));
-        model.renameNote(*note, QStringLiteral("Plan B"));
+        model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing"));
+        model.noteOps().renameNote(*note, QStringLiteral("Plan B"));
         model.undoManager()->removeAllActions();
         settle();
     }
@@ -129,10 +130,10 @@ TEST_F(NoteEditorViewTest, theMetaLineCountsBlocksAndTheTitleIsStoredButNeverUnd
     EXPECT_EQ(note->title(), "Plans 2");
     EXPECT_FALSE(model.undoManager()->canUndo());
     // Outside changes wait while the field has the keyboard, and show after.
-    model.renameNote(*note, QStringLiteral("Renamed"));
+    model.noteOps().renameNote(*note, QStringLiteral("Renamed"));
     EXPECT_EQ(page->titleField()->text(), "Plans 2");
     page->endArea()->setFocus();
-    model.renameNote(*note, QStringLiteral("Renamed again"));
+    model.noteOps().renameNote(*note, QStringLiteral("Renamed again"));
     EXPECT_EQ(page->titleField()->text(), "Renamed again");
 }
 
@@ -195,8 +196,8 @@ TEST_F(NoteEditorViewTest, theBacklinksListTheNotesThatLinkHere)
 {
     openPage({paragraph(QStringLiteral("x"))});
     EXPECT_TRUE(page->backlinkTitles().isEmpty());
-    Note* other = model.newNote(QStringLiteral("Other"), std::nullopt, {paragraph(QStringLiteral("see [[Plans]]"))}, false);
-    Note* locked = model.newNote(QStringLiteral("Diary"), std::nullopt, {paragraph(QStringLiteral("[[plans]]"))}, false);
+    Note* other = model.noteOps().newNote(QStringLiteral("Other"), std::nullopt, {paragraph(QStringLiteral("see [[Plans]]"))}, false);
+    Note* locked = model.noteOps().newNote(QStringLiteral("Diary"), std::nullopt, {paragraph(QStringLiteral("[[plans]]"))}, false);
     model.withoutUndo([&] { locked->setLocked(true); });
     model.deskChanged();
     settle();
@@ -335,7 +336,7 @@ TEST_F(NoteEditorViewTest, theSheetShowsOnlyForAnUnlockedNoteAndClosesWhenItLock
 TEST_F(NoteEditorViewTest, anUnreadableVersionCannotBeRestoredAndSaysWhy)
 {
     openWithVersion();
-    NoteVersion& version = *model.versions(note->uuid()).last();
+    NoteVersion& version = *model.noteOps().versions(note->uuid()).last();
     model.withoutUndo([&] { version.setBlocksData(QByteArray("not json")); });
     page->showHistory();
     settle();
@@ -437,10 +438,10 @@ TEST_F(NoteEditorViewTest, thePreviewShowsDatabasesAndDrawingsOnlyAsLabels)
     BlockData sketch = BlockData::make(BlockKind::drawing, QStringLiteral("ink"));
     openPage({BlockData::make(BlockKind::heading, QStringLiteral("Plan")), todo(QStringLiteral("done"), true, 2),
         database, sketch});
-    model.renameNote(*note, QString());
+    model.noteOps().renameNote(*note, QString());
     now = now.addSecs(3600);
     clock.set(now);
-    model.setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
     page->showHistory();
     settle();
     ASSERT_NE(page->historyView(), nullptr);

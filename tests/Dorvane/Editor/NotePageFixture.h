@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorFixture.h"
+#include "Model/NoteOps.h"
 #include "WidgetTestApp.h"
 
 #include "Editor/BlockListView.h"
@@ -32,7 +33,7 @@ protected:
     // Makes a note of these blocks and shows its page; the undo stack starts empty.
     NoteEditorView& openPage(const QList<BlockData>& blocks, QSize size = QSize(820, 700))
     {
-        note = model.newNote(QStringLiteral("Plans"), std::nullopt, blocks, false);
+        note = model.noteOps().newNote(QStringLiteral("Plans"), std::nullopt, blocks, false);
         model.undoManager()->removeAllActions();
         page = std::make_unique<NoteEditorView>(model, *note);
         page->resize(size);

@@ -1,3 +1,4 @@
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -15,7 +16,7 @@ protected:
 
     Note* note(const QString& title, const QList<BlockData>& blocks = {})
     {
-        return model.newNote(title, std::nullopt, blocks, false);
+        return model.noteOps().newNote(title, std::nullopt, blocks, false);
     }
 
     Sticky* sticky(StickyKind kind, const std::function<void(Sticky&)>& fill = {})
@@ -55,7 +56,7 @@ TEST_F(AppModelNotesTest, newNotesLandInTheFilteredFolderElseTheInboxAndAreNever
 
     harness.window.folder = QStringLiteral("Work/Q3");
     EXPECT_EQ(note(QStringLiteral("B"))->space(), "Work/Q3");
-    EXPECT_EQ(model.newNote(QStringLiteral("C"), QStringLiteral("Home"), {paragraph("x")}, false)->space(), "Home");
+    EXPECT_EQ(model.noteOps().newNote(QStringLiteral("C"), QStringLiteral("Home"), {paragraph("x")}, false)->space(), "Home");
     EXPECT_EQ(model.notes().size(), 3);
     EXPECT_TRUE(harness.window.focusedTitles.isEmpty());
     EXPECT_EQ(harness.window.shows, 0);
@@ -63,19 +64,19 @@ TEST_F(AppModelNotesTest, newNotesLandInTheFilteredFolderElseTheInboxAndAreNever
 
 TEST_F(AppModelNotesTest, openingANoteSelectsItAndIsNeverUndoable)
 {
-    Note* opened = model.newNote(QStringLiteral("Open me"), std::nullopt, {}, true);
+    Note* opened = model.noteOps().newNote(QStringLiteral("Open me"), std::nullopt, {}, true);
     EXPECT_EQ(harness.window.focusedTitles, QList<QUuid>{opened->uuid()});
     EXPECT_EQ(model.selectedNote(), opened->uuid());
     EXPECT_EQ(harness.window.shows, 1);
 
     clock.set(QDateTime(QDate(2026, 3, 12), QTime(9, 0), Qt::UTC));
-    model.showNote(opened->uuid());
+    model.noteOps().showNote(opened->uuid());
     EXPECT_EQ(opened->opened(), Clock::now());
     model.undo(); // undoes the creation, not the opening
     EXPECT_TRUE(opened->isDeleted());
 
     const QUuid unknown = QUuid::createUuid();
-    model.showNote(unknown);
+    model.noteOps().showNote(unknown);
     EXPECT_EQ(model.selectedNote(), unknown);
     EXPECT_EQ(harness.window.shows, 3);
 }
@@ -102,14 +103,14 @@ TEST_F(AppModelNotesTest, deletingANoteTakesItsLinkedStickiesAndSettlesTheirPads
     });
     model.undoManager()->removeAllActions();
 
-    model.deleteNote(*plan);
+    model.noteOps().deleteNote(*plan);
     EXPECT_EQ(model.undoManager()->undoActionName(), "Delete Note");
     for (PersistentObject* gone : std::initializer_list<PersistentObject*>{plan, loose, onlySheet, linkedSheet, lonely})
         EXPECT_TRUE(gone->isDeleted());
     EXPECT_FALSE(shared->isDeleted());
     EXPECT_EQ(top->padOrder(), 0);
     EXPECT_EQ(bottom->padOrder(), 1);
-    EXPECT_TRUE(model.pendingVersionCleanup().contains(plan->uuid()));
+    EXPECT_TRUE(model.noteOps().pendingVersionCleanup().contains(plan->uuid()));
     EXPECT_EQ(model.toast()->text, "Note “Plan” deleted");
 
     pressToastButton();
@@ -124,10 +125,10 @@ TEST_F(AppModelNotesTest, theDeletionToastUndoesOnlyWhileItsStepIsTheNewest)
 {
     Note* gone = note(QString());
     Note* edited = note(QStringLiteral("Edited"));
-    model.deleteNote(*gone);
+    model.noteOps().deleteNote(*gone);
     EXPECT_EQ(model.toast()->text, "Note “Untitled” deleted");
     const auto undoDeletion = model.toast()->action;
-    model.setBlocks(*edited, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*edited, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
 
     undoDeletion();
     EXPECT_TRUE(gone->isDeleted());
@@ -142,9 +143,9 @@ TEST_F(AppModelNotesTest, deletingTheSelectedNoteSelectsTheFirstOtherOne)
     ASSERT_EQ(model.notes(), (QList<Note*>{newer, older}));
 
     model.setSelectedNote(older->uuid());
-    model.deleteNote(*older);
+    model.noteOps().deleteNote(*older);
     EXPECT_EQ(model.selectedNote(), newer->uuid());
-    model.deleteNote(*newer);
+    model.noteOps().deleteNote(*newer);
     EXPECT_EQ(model.selectedNote(), std::nullopt);
 }
 
@@ -154,11 +155,11 @@ TEST_F(AppModelNotesTest, renamingRebuildsTheSearchTextWithoutAnUndoStep)
     model.undoManager()->removeAllActions();
     const qint64 revision = model.deskRevision();
 
-    model.renameNote(*renamed, QStringLiteral("Old"));
+    model.noteOps().renameNote(*renamed, QStringLiteral("Old"));
     EXPECT_EQ(model.deskRevision(), revision);
 
     clock.set(Clock::now().addSecs(5));
-    model.renameNote(*renamed, QStringLiteral("New Name"));
+    model.noteOps().renameNote(*renamed, QStringLiteral("New Name"));
     EXPECT_EQ(renamed->title(), "New Name");
     EXPECT_EQ(renamed->searchText(), "new name\nbody");
     EXPECT_EQ(renamed->updated(), Clock::now());
@@ -186,7 +187,7 @@ TEST_P(ConvertToNote, buildsBlocksFromTheSticky)
         s.setItems(c.items);
         s.setListTitle(QStringLiteral("Groceries"));
     });
-    model.convertToNote(*source);
+    model.noteOps().convertToNote(*source);
     ASSERT_EQ(model.notes().size(), 1);
     Note* made = model.notes().first();
     EXPECT_EQ(made->title(), c.title);
@@ -214,12 +215,12 @@ TEST_F(AppModelNotesTest, convertingShowsALinkedNoteAndItsUndoDeletesTheNewNote)
 {
     Note* shown = note(QStringLiteral("Linked"));
     Sticky* linked = sticky(StickyKind::linked, [&](Sticky& s) { s.setNoteUUID(shown->uuid()); });
-    model.convertToNote(*linked);
+    model.noteOps().convertToNote(*linked);
     EXPECT_EQ(model.notes().size(), 1);
     EXPECT_EQ(model.selectedNote(), shown->uuid());
 
     Sticky* text = sticky(StickyKind::text, [](Sticky& s) { s.setPlainText(QStringLiteral("Note me")); });
-    model.convertToNote(*text);
+    model.noteOps().convertToNote(*text);
     ASSERT_EQ(model.notes().size(), 2);
     pressToastButton();
     EXPECT_EQ(model.notes(), QList<Note*>{shown});
@@ -235,25 +236,25 @@ TEST_F(AppModelNotesTest, searchNeedsEveryWordAndReadsOnlyTheTitleOfALockedNote)
     model.withoutUndo([&] { locked->setLocked(true); });
     model.deskChanged();
 
-    EXPECT_EQ(model.searchNotes(QStringLiteral("  milk  eggs\t")), QList<Note*>{both});
-    EXPECT_EQ(model.searchNotes(QStringLiteral("milk")).size(), 3);
-    EXPECT_EQ(model.searchNotes(QStringLiteral("eggs")), QList<Note*>{both});
-    EXPECT_EQ(model.searchNotes(QStringLiteral("milk\teggs")), QList<Note*>{});
-    EXPECT_EQ(model.searchNotes(QStringLiteral(" \t ")), model.notes());
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("  milk  eggs\t")), QList<Note*>{both});
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("milk")).size(), 3);
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("eggs")), QList<Note*>{both});
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("milk\teggs")), QList<Note*>{});
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral(" \t ")), model.notes());
 
     harness.lock.unlocked.insert(locked->uuid());
-    EXPECT_EQ(model.searchNotes(QStringLiteral("eggs")).size(), 2);
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("eggs")).size(), 2);
     Q_UNUSED(one);
 }
 
 TEST_F(AppModelNotesTest, aDeletedNoteTakesNoMoreCommits)
 {
     Note* gone = note(QStringLiteral("Gone"));
-    model.deleteNote(*gone);
+    model.noteOps().deleteNote(*gone);
     model.undoManager()->removeAllActions();
-    model.setBlocks(*gone, {paragraph(QStringLiteral("late typing"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*gone, {paragraph(QStringLiteral("late typing"))}, QStringLiteral("Typing"));
     EXPECT_FALSE(model.undoManager()->canUndo());
-    EXPECT_TRUE(model.versions(gone->uuid()).isEmpty());
+    EXPECT_TRUE(model.noteOps().versions(gone->uuid()).isEmpty());
 }
 
 } // namespace

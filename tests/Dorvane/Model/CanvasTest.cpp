@@ -1,4 +1,5 @@
 #include "FakeIndexServices.h"
+#include "Model/NoteOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -131,7 +132,7 @@ TEST_F(CanvasTest, linkingFillsATrailingEmptyParagraphOnceIgnoringCase)
     EXPECT_EQ(harness.texts(*a), (QStringList{"Intro", "[[Trip Plan]]"}));
     EXPECT_EQ(model.undoManager()->undoActionName(), "Link Notes");
     EXPECT_GT(model.deskRevision(), revision);
-    EXPECT_EQ(model.backlinks(*b), QList<Note*>{a});
+    EXPECT_EQ(model.noteOps().backlinks(*b), QList<Note*>{a});
 
     b->setTitle(QStringLiteral("TRIP plan"));
     harness.settle();

@@ -1,4 +1,5 @@
 #include "Model/LinkedTodoOperations.h"
+#include "Model/NoteOps.h"
 #include "Model/PadOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -17,7 +18,7 @@ protected:
 
     Note* note(const QString& title, const QList<BlockData>& blocks = {})
     {
-        return model.newNote(title, std::nullopt, blocks, false);
+        return model.noteOps().newNote(title, std::nullopt, blocks, false);
     }
 
     QStringList rows(const Sticky& sticky)

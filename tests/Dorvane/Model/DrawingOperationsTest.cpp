@@ -1,6 +1,7 @@
 // A note's drawings: one undo step per change, and stored drawings are never lost to a write.
 
 #include "LogCapture.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 
@@ -23,7 +24,7 @@ protected:
     Clock::Fixed clock{drawnAt};
     NotesHarness harness{folder.path()};
     AppModel& model = harness.model;
-    Note* note = model.newNote(QStringLiteral("Sketches"), std::nullopt, {}, false);
+    Note* note = model.noteOps().newNote(QStringLiteral("Sketches"), std::nullopt, {}, false);
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
 };

@@ -1,3 +1,4 @@
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -55,7 +56,7 @@ protected:
 
     Note* note(const QString& title, const QString& space)
     {
-        Note* made = model->newNote(title, space, {}, false);
+        Note* made = model->noteOps().newNote(title, space, {}, false);
         model->undoManager()->removeAllActions();
         return made;
     }

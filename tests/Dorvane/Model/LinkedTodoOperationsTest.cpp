@@ -2,6 +2,7 @@
 // found, one that is gone or is no longer a to-do is never touched, whatever sits at its old place.
 
 #include "Model/LinkedTodoOperations.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
 TEST_F(LinkedTodoOperationsTest, actionsFindTheirBlockByIdWhenTheyRun)
 {
     using namespace LinkedTodoOperations;
-    Note* plan = model.newNote(QStringLiteral("Plan"), std::nullopt,
+    Note* plan = model.noteOps().newNote(QStringLiteral("Plan"), std::nullopt,
         {todo(QStringLiteral("Pack")), todo(QStringLiteral("Socks"), false, 1), todo(QStringLiteral("Shoes"), false, 1),
             paragraph(QStringLiteral("between")), todo(QStringLiteral("Leave"))},
         false);
@@ -47,7 +48,7 @@ TEST_F(LinkedTodoOperationsTest, actionsFindTheirBlockByIdWhenTheyRun)
     moved.move(5, 0);
     moved.removeAt(3);                      // "Socks"
     moved[3].kind = BlockKind::paragraph;   // "Shoes"
-    model.setBlocks(*plan, moved, QStringLiteral("Edit"));
+    model.noteOps().setBlocks(*plan, moved, QStringLiteral("Edit"));
     tick(model, *sticky, id(4));
     EXPECT_TRUE(plan->blocks()[0].done) << "Leave at 8, ticked where it is now";
 

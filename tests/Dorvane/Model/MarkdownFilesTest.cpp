@@ -1,3 +1,4 @@
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -48,7 +49,7 @@ protected:
 
     Note* note(const QString& title, const QList<BlockData>& blocks = {})
     {
-        return model.newNote(title, std::nullopt, blocks, false);
+        return model.noteOps().newNote(title, std::nullopt, blocks, false);
     }
 
     QString backup()
@@ -92,7 +93,7 @@ TEST_F(MarkdownFilesTest, fileNamesAreSafeShortAndUniqueIgnoringCase)
     };
     for (const NameCase& c : table) {
         QSet<QString> used;
-        const QString name = AppModel::markdownFileName(c.title, used, files.path());
+        const QString name = NoteOps::markdownFileName(c.title, used, files.path());
         EXPECT_EQ(name, c.name) << c.title.toStdString();
         EXPECT_LE(name.toUtf8().size(), 243);
         EXPECT_EQ(used, QSet<QString>{name.toLower()});
@@ -103,7 +104,7 @@ TEST_F(MarkdownFilesTest, fileNamesAreSafeShortAndUniqueIgnoringCase)
     ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(files.filePath(QStringLiteral("Report 2.md"))).constData()), 0);
     QStringList names;
     for (const char* title : {"Plan", "PLAN", "plan", "Report", "Sale %1", "sale %1"})
-        names << AppModel::markdownFileName(QString::fromUtf8(title), used, files.path());
+        names << NoteOps::markdownFileName(QString::fromUtf8(title), used, files.path());
     EXPECT_EQ(names, (QStringList{"Plan.md", "PLAN 2.md", "plan 3.md", "Report 3.md", "Sale %1.md", "sale %1 2.md"}));
 }
 
@@ -116,7 +117,7 @@ TEST_F(MarkdownFilesTest, exportWritesUnlockedNotesAndNeverReplacesAFile)
     writeFile(backup() + QStringLiteral("/Plan.md"), "already here");
     harness.chooser.folder = backup();
 
-    model.exportNotesAsMarkdown(QList<Note*>{plan, locked, other});
+    model.noteOps().exportNotesAsMarkdown(QList<Note*>{plan, locked, other});
     EXPECT_EQ(model.toast()->text, "Exported 2 notes to Backup · 1 locked skipped");
     EXPECT_FALSE(model.toast()->hasButton());
     EXPECT_EQ(harness.chooser.prompts,
@@ -129,7 +130,7 @@ TEST_F(MarkdownFilesTest, exportWritesUnlockedNotesAndNeverReplacesAFile)
 
     // Unlocked for this run, it is written; one note says "notes" too.
     harness.lock.unlocked.insert(locked->uuid());
-    model.exportNotesAsMarkdown(QList<Note*>{locked});
+    model.noteOps().exportNotesAsMarkdown(QList<Note*>{locked});
     EXPECT_EQ(model.toast()->text, "Exported 1 notes to Backup");
     EXPECT_TRUE(QFile::exists(backup() + QStringLiteral("/Diary.md")));
 }
@@ -137,7 +138,7 @@ TEST_F(MarkdownFilesTest, exportWritesUnlockedNotesAndNeverReplacesAFile)
 TEST_F(MarkdownFilesTest, exportWithoutAFolderDoesNothing)
 {
     note(QStringLiteral("Plan"));
-    model.exportNotesAsMarkdown();
+    model.noteOps().exportNotesAsMarkdown();
     EXPECT_FALSE(model.toast().has_value());
     EXPECT_EQ(harness.chooser.prompts.size(), 2);
 }
@@ -156,7 +157,7 @@ TEST_F(MarkdownFilesTest, aFailedWriteIsCountedAndLeavesNothingBehind)
     rlimit limited = saved;
     limited.rlim_cur = 100'000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    model.exportNotesAsMarkdown();
+    model.noteOps().exportNotesAsMarkdown();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -186,7 +187,7 @@ TEST_F(MarkdownFilesTest, aFixtureFolderImportsAsOneUndoableStep)
     model.undoManager()->removeAllActions();
     harness.chooser.picked = QStringList{QStringLiteral(DORVANE_FIXTURES "/import")};
 
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_EQ(model.toast()->text, "Imported 9 notes");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Import");
     const QMap<QString, QStringList> expected{
@@ -228,7 +229,7 @@ TEST_F(MarkdownFilesTest, importReadsOnlyRegularFilesInsideTheChosenFolder)
     ASSERT_EQ(::mkfifo(QFile::encodeName(chosen + QStringLiteral("/pipe.md")).constData(), 0600), 0);
 
     harness.chooser.picked = QStringList{chosen, files.filePath(QStringLiteral("outside.md"))};
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_EQ(model.toast()->text, "Imported 4 notes · skipped 5");
     QStringList titles;
     for (Note* n : model.notes())
@@ -247,7 +248,7 @@ TEST_F(MarkdownFilesTest, importListsTheNotesInTheFilesOrder)
         writeFile(chosen + u'/' + QLatin1String(name), QByteArray());
     writeFile(files.filePath(QStringLiteral("single.md")), QByteArray());
     harness.chooser.picked = QStringList{files.filePath(QStringLiteral("single.md")), chosen};
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_EQ(harness.chooser.prompts.last(), "Choose Markdown, text or HTML files, or a folder");
     QStringList titles;
     for (Note* n : model.notes())
@@ -282,7 +283,7 @@ TEST_F(MarkdownFilesTest, importTakesTheFirstFiveThousandFiles)
     for (int i = 0; i < 6000; ++i)
         writeFile(many + QStringLiteral("/%1.md").arg(i), QByteArray());
     harness.chooser.picked = QStringList{many};
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_EQ(model.toast()->text, "Imported 5000 notes");
     EXPECT_EQ(model.notes().size(), 5000);
 }
@@ -290,13 +291,13 @@ TEST_F(MarkdownFilesTest, importTakesTheFirstFiveThousandFiles)
 TEST_F(MarkdownFilesTest, anImportThatReadsNothingStillReportsAndRecordsAStep)
 {
     harness.chooser.picked = QStringList{files.filePath(QStringLiteral("gone.md")), QStringLiteral("/dev/null")};
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_EQ(model.toast()->text, "Imported 0 notes · skipped 2");
     EXPECT_EQ(model.undoManager()->undoActionName(), "Import");
 
     harness.chooser.picked.reset();
     model.undoManager()->removeAllActions();
-    model.importNotes();
+    model.noteOps().importNotes();
     EXPECT_FALSE(model.undoManager()->canUndo());
     EXPECT_EQ(harness.chooser.prompts.last(), "Choose Markdown, text or HTML files, or a folder");
 }

@@ -1,4 +1,5 @@
 #include "FakeIndexServices.h"
+#include "Model/NoteOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -45,7 +46,7 @@ TEST_F(NoteIndexTest, collectsLinksFromEveryNoteAndTagsOnlyFromNotesWithoutTheLo
     harness.lock.unlocked.insert(locked->uuid()); // read by the user, still locked for counting
     model.deskChanged();
 
-    const NoteIndex& index = model.noteIndex();
+    const NoteIndex& index = model.noteOps().noteIndex();
     EXPECT_EQ(index.revision, model.deskRevision());
     EXPECT_EQ(index.linkers.value(QStringLiteral("trip plan")), (UuidSet{a->uuid(), b->uuid(), locked->uuid()}));
     EXPECT_EQ(index.tagCounts.value(QStringLiteral("trip")), 3);
@@ -72,7 +73,7 @@ TEST_F(NoteIndexTest, namesEachDatabaseOnceAfterTheFirstNoteInListOrder)
     model.deskChanged();
     ASSERT_EQ(model.notes().first(), newer);
 
-    EXPECT_EQ(model.noteIndex().databaseBlocks,
+    EXPECT_EQ(model.noteOps().noteIndex().databaseBlocks,
         (QList<NoteIndex::DatabaseBlock>{{newer->uuid(), own}, {newer->uuid(), shared}}));
 }
 
@@ -80,14 +81,14 @@ TEST_F(NoteIndexTest, isBuiltOncePerDeskRevision)
 {
     Note* a = add(QStringLiteral("A"), {QStringLiteral("[[B]]")});
     model.deskChanged();
-    const NoteIndex first = model.noteIndex();
+    const NoteIndex first = model.noteOps().noteIndex();
 
     // A change the model did not announce is not seen: the cached index is reused.
     a->setBlocks({harness.paragraph(QStringLiteral("[[C]]"))});
-    EXPECT_EQ(model.noteIndex(), first);
+    EXPECT_EQ(model.noteOps().noteIndex(), first);
 
-    model.setBlocks(*a, {harness.paragraph(QStringLiteral("[[D]]"))}, QStringLiteral("Typing"));
-    const NoteIndex& rebuilt = model.noteIndex();
+    model.noteOps().setBlocks(*a, {harness.paragraph(QStringLiteral("[[D]]"))}, QStringLiteral("Typing"));
+    const NoteIndex& rebuilt = model.noteOps().noteIndex();
     EXPECT_EQ(rebuilt.revision, first.revision + 1);
     EXPECT_EQ(rebuilt.linkers.keys(), QList<QString>{QStringLiteral("d")});
 }
@@ -101,15 +102,15 @@ TEST_F(NoteIndexTest, backlinksAreTheOtherLinkingNotesInListOrder)
     Note* blank = add(QStringLiteral("  "), {QStringLiteral("[[  ]]")});
     model.deskChanged();
 
-    EXPECT_EQ(model.backlinks(*target), (QList<Note*>{newer, older}));
-    EXPECT_TRUE(model.backlinks(*blank).isEmpty());
+    EXPECT_EQ(model.noteOps().backlinks(*target), (QList<Note*>{newer, older}));
+    EXPECT_TRUE(model.noteOps().backlinks(*blank).isEmpty());
 }
 
 TEST_F(NoteIndexTest, outgoingLinksAreDistinctTrimmedAndKeepTheFirstLetterCase)
 {
     Note* note = add(QStringLiteral("N"),
         {QStringLiteral("[[ Trip Plan ]] then [[Groceries]]"), QStringLiteral("[[trip plan]] [[\tGroceries\t]] [[Zed]]")});
-    EXPECT_EQ(model.outgoingLinks(*note), (QStringList{"Trip Plan", "Groceries", "Zed"}));
+    EXPECT_EQ(model.noteOps().outgoingLinks(*note), (QStringList{"Trip Plan", "Groceries", "Zed"}));
 }
 
 TEST_F(NoteIndexTest, followingALinkOpensTheNoteOrCreatesIt)
@@ -117,15 +118,15 @@ TEST_F(NoteIndexTest, followingALinkOpensTheNoteOrCreatesIt)
     Note* groceries = add(QStringLiteral("groceries"));
     model.deskChanged();
 
-    model.openWikiLink(QStringLiteral("  Groceries "));
+    model.noteOps().openWikiLink(QStringLiteral("  Groceries "));
     EXPECT_EQ(model.selectedNote(), groceries->uuid());
     EXPECT_EQ(model.notes().size(), 1);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
-    model.openWikiLink(QStringLiteral("\t "));
+    model.noteOps().openWikiLink(QStringLiteral("\t "));
     EXPECT_EQ(model.notes().size(), 1);
 
-    model.openWikiLink(QStringLiteral(" Trip Plan "));
+    model.noteOps().openWikiLink(QStringLiteral(" Trip Plan "));
     ASSERT_EQ(model.notes().size(), 2);
     Note* created = model.note(model.selectedNote());
     ASSERT_NE(created, nullptr);

@@ -1,3 +1,4 @@
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -20,10 +21,10 @@ protected:
 
     Note* makeNote(const QString& text = QStringLiteral("hello"))
     {
-        Note* note = model.newNote(QStringLiteral("Plan"), std::nullopt, {paragraph(text)}, false);
+        Note* note = model.noteOps().newNote(QStringLiteral("Plan"), std::nullopt, {paragraph(text)}, false);
         return note;
     }
-    qsizetype versionCount(const Note* note) { return model.versions(note->uuid()).size(); }
+    qsizetype versionCount(const Note* note) { return model.noteOps().versions(note->uuid()).size(); }
     void later(int seconds) { clock.set(Clock::now().addSecs(seconds)); }
 };
 
@@ -31,8 +32,8 @@ TEST_F(NoteVersionsTest, theFirstCommitKeepsThePreviousContent)
 {
     Note* note = makeNote(QStringLiteral("before"));
     EXPECT_EQ(versionCount(note), 0); // creating a note takes none
-    model.setBlocks(*note, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing"));
-    const QList<NoteVersion*> versions = model.versions(note->uuid());
+    model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing"));
+    const QList<NoteVersion*> versions = model.noteOps().versions(note->uuid());
     ASSERT_EQ(versions.size(), 1);
     EXPECT_EQ(versions[0]->title(), "Plan");
     Note restored(QStringLiteral("x"), {}, {});
@@ -61,10 +62,10 @@ TEST_P(FoldRule, decidesByAgeAndThisCommitsChangeInLength)
 {
     const FoldCase& c = GetParam();
     Note* note = makeNote();
-    model.setBlocks(*note, {paragraph(QStringLiteral("hello"))}, QStringLiteral("Typing")); // version 1
+    model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("hello"))}, QStringLiteral("Typing")); // version 1
     ASSERT_EQ(versionCount(note), 1);
     later(c.ageSeconds);
-    model.setBlocks(*note, {paragraph(c.newText)}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, {paragraph(c.newText)}, QStringLiteral("Typing"));
     EXPECT_EQ(versionCount(note), c.keepsVersion ? 2 : 1);
 }
 
@@ -86,19 +87,19 @@ INSTANTIATE_TEST_SUITE_P(Table, FoldRule,
 TEST_F(NoteVersionsTest, smallCommitsFoldEvenWhenTheyAddUpAndEveryBlockKindCounts)
 {
     Note* note = makeNote(QString());
-    model.setBlocks(*note, {paragraph(QString())}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, {paragraph(QString())}, QStringLiteral("Typing"));
     QList<BlockData> blocks;
     for (int i = 0; i < 10; ++i) {
         later(20);
         blocks << BlockData{QUuid::createUuid(), BlockKind::todo, repeated(QStringLiteral("x"), 150)};
-        model.setBlocks(*note, blocks, QStringLiteral("Typing"));
+        model.noteOps().setBlocks(*note, blocks, QStringLiteral("Typing"));
     }
     EXPECT_EQ(versionCount(note), 1);
 
     // Block kinds without visible text still count their text.
     later(20);
     blocks << BlockData{QUuid::createUuid(), BlockKind::divider, repeated(QStringLiteral("-"), 200)};
-    model.setBlocks(*note, blocks, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, blocks, QStringLiteral("Typing"));
     EXPECT_EQ(versionCount(note), 2);
 }
 
@@ -109,9 +110,9 @@ TEST_F(NoteVersionsTest, keepsTheFiftyNewestNewestFirst)
     for (int i = 0; i < 51; ++i) {
         later(301);
         taken << Clock::now();
-        model.setBlocks(*note, {paragraph(QString::number(i))}, QStringLiteral("Typing"));
+        model.noteOps().setBlocks(*note, {paragraph(QString::number(i))}, QStringLiteral("Typing"));
     }
-    const QList<NoteVersion*> versions = model.versions(note->uuid());
+    const QList<NoteVersion*> versions = model.noteOps().versions(note->uuid());
     ASSERT_EQ(versions.size(), 50);
     EXPECT_EQ(versions.first()->created(), taken.last());
     EXPECT_EQ(versions.last()->created(), taken[1]); // the oldest is gone
@@ -123,7 +124,7 @@ TEST_F(NoteVersionsTest, undoingAnEditKeepsItsVersion)
 {
     Note* note = makeNote(QStringLiteral("first"));
     model.undoManager()->removeAllActions();
-    model.setBlocks(*note, {paragraph(QStringLiteral("second"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("second"))}, QStringLiteral("Typing"));
     ASSERT_EQ(model.undoManager()->undoActionName(), "Typing");
     model.undo();
     EXPECT_EQ(describe(note->blocks()), QStringList{"p:first"});
@@ -136,21 +137,21 @@ TEST_F(NoteVersionsTest, quitPurgesTheHistoryOfDeletedNotesUnlessTheDeletionWasU
 {
     Note* kept = makeNote();
     Note* gone = makeNote();
-    model.setBlocks(*kept, {paragraph(QStringLiteral("a"))}, QStringLiteral("Typing"));
-    model.setBlocks(*gone, {paragraph(QStringLiteral("b"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*kept, {paragraph(QStringLiteral("a"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*gone, {paragraph(QStringLiteral("b"))}, QStringLiteral("Typing"));
     const QUuid keptID = kept->uuid();
     const QUuid goneID = gone->uuid();
 
-    model.deleteNote(*kept);
+    model.noteOps().deleteNote(*kept);
     model.undo();
     model.deskChanged();
-    model.deleteNote(*gone);
-    EXPECT_EQ(model.versions(goneID).size(), 1); // still there for an undo
+    model.noteOps().deleteNote(*gone);
+    EXPECT_EQ(model.noteOps().versions(goneID).size(), 1); // still there for an undo
 
-    model.purgeDeletedNoteVersions();
-    EXPECT_EQ(model.versions(keptID).size(), 1);
-    EXPECT_TRUE(model.versions(goneID).isEmpty());
-    EXPECT_TRUE(model.pendingVersionCleanup().isEmpty());
+    model.noteOps().purgeDeletedNoteVersions();
+    EXPECT_EQ(model.noteOps().versions(keptID).size(), 1);
+    EXPECT_TRUE(model.noteOps().versions(goneID).isEmpty());
+    EXPECT_TRUE(model.noteOps().pendingVersionCleanup().isEmpty());
 }
 
 TEST(NoteVersionsLaunch, aLaunchPurgesVersionsWhoseNoteIsGoneFromTheStore)
@@ -162,26 +163,26 @@ TEST(NoteVersionsLaunch, aLaunchPurgesVersionsWhoseNoteIsGoneFromTheStore)
     QUuid deletedID, archivedID;
     {
         AppModel model(config);
-        Note* deleted = model.newNote(QStringLiteral("Deleted"), std::nullopt, {}, false);
-        Note* archived = model.newNote(QStringLiteral("Archived"), std::nullopt, {}, false);
-        model.setBlocks(*deleted, {paragraph(QStringLiteral("x"))}, QStringLiteral("Typing"));
-        model.setBlocks(*archived, {paragraph(QStringLiteral("y"))}, QStringLiteral("Typing"));
+        Note* deleted = model.noteOps().newNote(QStringLiteral("Deleted"), std::nullopt, {}, false);
+        Note* archived = model.noteOps().newNote(QStringLiteral("Archived"), std::nullopt, {}, false);
+        model.noteOps().setBlocks(*deleted, {paragraph(QStringLiteral("x"))}, QStringLiteral("Typing"));
+        model.noteOps().setBlocks(*archived, {paragraph(QStringLiteral("y"))}, QStringLiteral("Typing"));
         deletedID = deleted->uuid();
         archivedID = archived->uuid();
-        model.deleteNote(*deleted);
+        model.noteOps().deleteNote(*deleted);
         model.withoutUndo([&] { archived->setArchived(true); });
         // The process ends here without the quit sequence's purge.
         model.saveNow();
     }
     {
         AppModel relaunched(config);
-        EXPECT_TRUE(relaunched.versions(deletedID).isEmpty());
-        EXPECT_EQ(relaunched.versions(archivedID).size(), 1);
+        EXPECT_TRUE(relaunched.noteOps().versions(deletedID).isEmpty());
+        EXPECT_EQ(relaunched.noteOps().versions(archivedID).size(), 1);
         relaunched.saveNow();
     }
     AppModel again(config);
-    EXPECT_TRUE(again.versions(deletedID).isEmpty()); // the purge was saved
-    EXPECT_EQ(again.versions(archivedID).size(), 1);
+    EXPECT_TRUE(again.noteOps().versions(deletedID).isEmpty()); // the purge was saved
+    EXPECT_EQ(again.noteOps().versions(archivedID).size(), 1);
     EXPECT_FALSE(storeFailed());
 }
 

@@ -1,3 +1,4 @@
+#include "Model/NoteOps.h"
 #include "Model/TodayOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -22,7 +23,7 @@ protected:
 
     Note* note(const QString& title, int openedDaysAgo, const QList<BlockData>& blocks = {paragraph(QStringLiteral("Text"))})
     {
-        Note* made = model.newNote(title, std::nullopt, blocks, false);
+        Note* made = model.noteOps().newNote(title, std::nullopt, blocks, false);
         model.withoutUndo([&] { made->setOpened(daysAgo(openedDaysAgo)); });
         return made;
     }
@@ -163,7 +164,7 @@ TEST_F(TodayResurfaceTest, laterComesBackAfterTwoWeeksAndOpeningAnswersIt)
     clock.set(cal.addDays(now, 15));
     EXPECT_EQ(model.todayOps().resurfaceCandidate(), old);
 
-    model.showNote(old->uuid());
+    model.noteOps().showNote(old->uuid());
     EXPECT_EQ(old->resurfaceAt(), std::nullopt);
     EXPECT_EQ(old->opened(), cal.addDays(now, 15));
     EXPECT_EQ(model.todayOps().resurfaceCandidate(), nullptr);
@@ -174,7 +175,7 @@ TEST_F(TodayResurfaceTest, openingKeepsALaterDateStillAhead)
 {
     Note* old = note(QStringLiteral("Old"), 30);
     model.todayOps().resurfaceLater(*old);
-    model.showNote(old->uuid());
+    model.noteOps().showNote(old->uuid());
     EXPECT_EQ(old->resurfaceAt(), cal.addDays(now, 14));
 }
 

@@ -1,5 +1,6 @@
 // Restoring an earlier version: one undo step, the replaced state kept, never from unreadable data.
 
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 
@@ -15,7 +16,7 @@ const QDateTime editedAt(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC);
 
 class VersionHistoryTest : public ::testing::Test {
 protected:
-    NoteVersion& oldest() { return *model.versions(note->uuid()).last(); }
+    NoteVersion& oldest() { return *model.noteOps().versions(note->uuid()).last(); }
     QString toastText() const { return model.toast() ? model.toast()->text : QString(); }
 
     QTemporaryDir folder;
@@ -23,10 +24,10 @@ protected:
     NotesHarness harness{folder.path()};
     AppModel& model = harness.model;
     Note* note = [this] {
-        Note* made = model.newNote(QStringLiteral("Plan"), std::nullopt, {paragraph(QStringLiteral("before"))}, false);
+        Note* made = model.noteOps().newNote(QStringLiteral("Plan"), std::nullopt, {paragraph(QStringLiteral("before"))}, false);
         clock.set(editedAt.addSecs(3600));
-        model.setBlocks(*made, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing")); // keeps "before"
-        model.renameNote(*made, QStringLiteral("Plan B"));
+        model.noteOps().setBlocks(*made, {paragraph(QStringLiteral("after"))}, QStringLiteral("Typing")); // keeps "before"
+        model.noteOps().renameNote(*made, QStringLiteral("Plan B"));
         clock.set(editedAt.addSecs(7200));
         model.undoManager()->removeAllActions();
         return made;
@@ -35,7 +36,7 @@ protected:
 
 TEST_F(VersionHistoryTest, restoreThenUndoRoundTrips)
 {
-    ASSERT_EQ(model.versions(note->uuid()).size(), 1);
+    ASSERT_EQ(model.noteOps().versions(note->uuid()).size(), 1);
     EXPECT_TRUE(VersionHistory::whyNotRestorable(model, *note, oldest()).isEmpty());
     ASSERT_TRUE(VersionHistory::restore(model, *note, oldest()));
     EXPECT_EQ(note->title(), "Plan");
@@ -48,7 +49,7 @@ TEST_F(VersionHistoryTest, restoreThenUndoRoundTrips)
     EXPECT_EQ(note->title(), "Plan B");
     EXPECT_EQ(describe(note->blocks()), QStringList{"p:after"});
     // The state the restore replaced stays in the history.
-    const QList<NoteVersion*> versions = model.versions(note->uuid());
+    const QList<NoteVersion*> versions = model.noteOps().versions(note->uuid());
     ASSERT_EQ(versions.size(), 2);
     EXPECT_EQ(versions.first()->title(), "Plan B");
 }
@@ -71,7 +72,7 @@ TEST_F(VersionHistoryTest, aVersionThatCannotBeReadIsNeverRestored)
         EXPECT_EQ(note->title(), "Plan B");
         EXPECT_FALSE(model.undoManager()->canUndo());
         EXPECT_EQ(toastText(), "");
-        EXPECT_EQ(model.versions(note->uuid()).size(), 1);
+        EXPECT_EQ(model.noteOps().versions(note->uuid()).size(), 1);
     }
 }
 
@@ -88,7 +89,7 @@ TEST_F(VersionHistoryTest, aLockedNoteIsNotRestoredUntilUnlocked)
 TEST_F(VersionHistoryTest, rowsAreNewestFirstWithTheirTimesAndWhetherTheyCanBeRestored)
 {
     clock.set(editedAt.addSecs(9000));
-    model.setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
+    model.noteOps().setBlocks(*note, {paragraph(QStringLiteral("later"))}, QStringLiteral("Typing"));
     model.withoutUndo([&] { oldest().setBlocksData(QByteArray("not json")); });
     const QList<VersionHistory::Row> rows = VersionHistory::rows(model, *note, editedAt.addSecs(86400 + 3600));
     ASSERT_EQ(rows.size(), 2);
@@ -129,7 +130,7 @@ struct TypingEditor : EditorDocument {
     void flush() override
     {
         calls << "flush";
-        model->setBlocks(*open, {paragraph(QStringLiteral("typed just now"))}, QStringLiteral("Typing"));
+        model->noteOps().setBlocks(*open, {paragraph(QStringLiteral("typed just now"))}, QStringLiteral("Typing"));
     }
     void reload() override { calls << "reload"; }
 };

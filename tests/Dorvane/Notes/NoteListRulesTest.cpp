@@ -1,4 +1,5 @@
 #include "DateText.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -94,7 +95,7 @@ protected:
 
     Note* note(const QString& title, const QString& space, QList<BlockData> blocks = {}, int hoursAgo = 1)
     {
-        Note* made = model.newNote(title, space, blocks, false);
+        Note* made = model.noteOps().newNote(title, space, blocks, false);
         made->setUpdated(Clock::now().addSecs(-3600 * hoursAgo));
         model.deskChanged();
         return made;
@@ -158,7 +159,7 @@ TEST_F(NoteListRulesTest, searchWantsEveryWordInAnyCaseAndALockedNoteOnlyByTitle
     EXPECT_EQ(titles(NotesFilter::all(), "diary"), QStringList({"Diary"}));
     // Only spaces: every note, and the text changed since the last keystroke is folded anew.
     EXPECT_EQ(titles(NotesFilter::all(), "   ").size(), 3);
-    model.renameNote(*model.notes().first(), "Sourdough starter");
+    model.noteOps().renameNote(*model.notes().first(), "Sourdough starter");
     EXPECT_TRUE(titles(NotesFilter::all(), "starter").contains("Sourdough starter"));
 }
 

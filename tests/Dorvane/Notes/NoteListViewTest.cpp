@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "Model/NoteOps.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -128,7 +129,7 @@ TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
     };
     const Step steps[] = {
         {"r", {}, true, 2},
-        {"ro", [&] { model.setBlocks(*plain, {paragraph("roadmap budget later")}, "Typing"); }, false},
+        {"ro", [&] { model.noteOps().setBlocks(*plain, {paragraph("roadmap budget later")}, "Typing"); }, false},
         {"roa", [&] {
              harness.lock.unlocked.insert(locked->uuid());
              Q_EMIT NoteLockNotices::shared().unlockedChanged();
@@ -140,7 +141,7 @@ TEST_F(NoteListViewTest, typingOnGivesWhatAFreshSearchGives)
         {"roadmap b", {}, true},
         {"roadmap bu", [&] { harness.ui.setFilter(NotesFilter::space("Work")); }, true},
         {"roadmap b", {}, true},
-        {"roadmap budget", [&] { model.renameNote(*plain, "Roadmap budget"); }, false, 100},
+        {"roadmap budget", [&] { model.noteOps().renameNote(*plain, "Roadmap budget"); }, false, 100},
         {"roadmap budget 2026", {}, true, 100},
         {"budget 2026 roadmap", {}, true},
     };
@@ -354,7 +355,7 @@ TEST_F(NoteListViewTest, deletingTheSelectedNoteSelectsTheFirstOtherNote)
     Note* second = harness.note("second", "Inbox", TestTime::at(cal, 2026, 3, 11, 11));
     harness.note("third", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
     harness.controller.show();
-    model.showNote(second->uuid());
+    model.noteOps().showNote(second->uuid());
     NotesWindow& window = *harness.controller.window();
     EXPECT_EQ(window.pageNote(), second->uuid());
     std::unique_ptr<QMenu> menu(window.noteList()->noteMenu(*second, nullptr));

@@ -1,4 +1,5 @@
 #include "FakeOwnerAuth.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -27,8 +28,8 @@ protected:
 
     void SetUp() override
     {
-        model.setNoteLock(&lock);
-        note = model.newNote(QStringLiteral("Plans"), QStringLiteral("Inbox"), {paragraph("secret")}, false);
+        model.noteOps().setNoteLock(&lock);
+        note = model.noteOps().newNote(QStringLiteral("Plans"), QStringLiteral("Inbox"), {paragraph("secret")}, false);
         model.undoManager()->removeAllActions();
     }
 
@@ -37,7 +38,7 @@ protected:
     {
         if (!note->locked())
             return State::open;
-        return model.isNoteLocked(*note) ? State::hidden : State::opened;
+        return model.noteOps().isNoteLocked(*note) ? State::hidden : State::opened;
     }
 
     QString lastToast() const { return harness.toasts.shown.isEmpty() ? QString() : harness.toasts.shown.last().text; }
@@ -115,7 +116,7 @@ TEST_F(NoteLockTest, aRefusedCancelledOrImpossibleCheckChangesNothing)
         EXPECT_EQ(lastToast(), toast);
     }
     // An empty title still names the note in the prompt.
-    model.renameNote(*note, QString());
+    model.noteOps().renameNote(*note, QString());
     lock.unlock(note->uuid(), note->title());
     EXPECT_EQ(auth.reasons.last(), "open \u201C\u201D");
 }
@@ -136,7 +137,7 @@ TEST_F(NoteLockTest, aLockIsRefusedWhereNoPasswordCanBeChecked)
 
 TEST_F(NoteLockTest, relockDropsTheStepsThatWouldShowALockedNote)
 {
-    Note* other = model.newNote(QStringLiteral("Other"), QStringLiteral("Inbox"), {}, false);
+    Note* other = model.noteOps().newNote(QStringLiteral("Other"), QStringLiteral("Inbox"), {}, false);
     lock.toggle(*note); // undoing it would show the note
     lock.toggle(*other);
     lock.toggle(*other);
@@ -156,7 +157,7 @@ TEST_F(NoteLockTest, relockDropsTheStepsThatWouldShowALockedNote)
     EXPECT_TRUE(note->locked());
 
     // Before a relock, undoing a lock still shows the note without a prompt.
-    Note* third = model.newNote(QStringLiteral("Third"), QStringLiteral("Inbox"), {}, false);
+    Note* third = model.noteOps().newNote(QStringLiteral("Third"), QStringLiteral("Inbox"), {}, false);
     lock.toggle(*third);
     undo();
     EXPECT_FALSE(third->locked());
@@ -170,19 +171,19 @@ TEST_F(NoteLockTest, relockDropsTheStepsThatWouldShowALockedNote)
 
 TEST_F(NoteLockTest, hiddenTextStaysOutOfBacklinksTagsAndToday)
 {
-    Note* target = model.newNote(QStringLiteral("Target"), QStringLiteral("Inbox"), {}, false);
-    model.setBlocks(*note, {paragraph("see [[Target]] #ideas"), todo("call")}, QStringLiteral("Typing"));
-    EXPECT_EQ(model.backlinks(*target), QList<Note*>{note});
+    Note* target = model.noteOps().newNote(QStringLiteral("Target"), QStringLiteral("Inbox"), {}, false);
+    model.noteOps().setBlocks(*note, {paragraph("see [[Target]] #ideas"), todo("call")}, QStringLiteral("Typing"));
+    EXPECT_EQ(model.noteOps().backlinks(*target), QList<Note*>{note});
     lock.toggle(*note);
-    EXPECT_TRUE(model.backlinks(*target).isEmpty());
-    EXPECT_FALSE(NotesFilter::tag("ideas").selects(*note, model.isNoteLocked(*note), false));
-    EXPECT_FALSE(NotesFilter::today().selects(*note, model.isNoteLocked(*note), false));
-    EXPECT_EQ(model.searchNotes(QStringLiteral("ideas")), QList<Note*>{});
+    EXPECT_TRUE(model.noteOps().backlinks(*target).isEmpty());
+    EXPECT_FALSE(NotesFilter::tag("ideas").selects(*note, model.noteOps().isNoteLocked(*note), false));
+    EXPECT_FALSE(NotesFilter::today().selects(*note, model.noteOps().isNoteLocked(*note), false));
+    EXPECT_EQ(model.noteOps().searchNotes(QStringLiteral("ideas")), QList<Note*>{});
 
     lock.unlock(note->uuid(), note->title());
     auth.answer(Outcome::confirmed);
-    EXPECT_EQ(model.backlinks(*target), QList<Note*>{note});
-    EXPECT_TRUE(NotesFilter::tag("ideas").selects(*note, model.isNoteLocked(*note), false));
+    EXPECT_EQ(model.noteOps().backlinks(*target), QList<Note*>{note});
+    EXPECT_TRUE(NotesFilter::tag("ideas").selects(*note, model.noteOps().isNoteLocked(*note), false));
 }
 
 class FakeSessionWatch : public SessionWatch {
@@ -194,7 +195,7 @@ TEST_F(NoteLockTest, sleepOrScreenLockRelocksEveryOpenedNote)
 {
     FakeSessionWatch session;
     lock.watch(session);
-    Note* plain = model.newNote(QStringLiteral("Plain"), QStringLiteral("Inbox"), {}, false);
+    Note* plain = model.noteOps().newNote(QStringLiteral("Plain"), QStringLiteral("Inbox"), {}, false);
     lock.toggle(*note);
     lock.unlock(note->uuid(), note->title());
     auth.answer(Outcome::confirmed);
@@ -202,7 +203,7 @@ TEST_F(NoteLockTest, sleepOrScreenLockRelocksEveryOpenedNote)
     QSignalSpy changed(&lock, &NoteLock::unlockedChanged);
     Q_EMIT session.sessionLocking();
     EXPECT_EQ(state(), State::hidden);
-    EXPECT_FALSE(model.isNoteLocked(*plain));
+    EXPECT_FALSE(model.noteOps().isNoteLocked(*plain));
     // Announced even when nothing was open.
     Q_EMIT session.sessionLocking();
     EXPECT_EQ(changed.size(), 2);

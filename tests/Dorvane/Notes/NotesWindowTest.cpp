@@ -1,4 +1,5 @@
 #include "Identifier.h"
+#include "Model/NoteOps.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -115,9 +116,9 @@ TEST_F(NotesWindowTest, everyNoteShownGetsAFreshPage)
     Note* a = harness->note("a", "Inbox", TestTime::at(cal, 2026, 3, 11, 10));
     Note* b = harness->note("b", "Inbox", TestTime::at(cal, 2026, 3, 11, 9));
     harness->controller.show();
-    model.showNote(b->uuid());
-    model.showNote(a->uuid());
-    model.showNote(a->uuid());
+    model.noteOps().showNote(b->uuid());
+    model.noteOps().showNote(a->uuid());
+    model.noteOps().showNote(a->uuid());
     EXPECT_EQ(harness->pages, QList<QUuid>({a->uuid(), b->uuid(), a->uuid()}));
 }
 

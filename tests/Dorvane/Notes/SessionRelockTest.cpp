@@ -1,4 +1,5 @@
 #include "FakeOwnerAuth.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "PrivateSessionBus.h"
 #include "QtTestApp.h"
@@ -39,8 +40,8 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
     NotesHarness harness(folder.path());
     FakeOwnerAuth auth;
     NoteLock lock(harness.model, auth);
-    harness.model.setNoteLock(&lock);
-    Note* note = harness.model.newNote(QStringLiteral("Plans"), QStringLiteral("Inbox"), {}, false);
+    harness.model.noteOps().setNoteLock(&lock);
+    Note* note = harness.model.noteOps().newNote(QStringLiteral("Plans"), QStringLiteral("Inbox"), {}, false);
 
     QDBusConnection logind = bus.connect(QStringLiteral("logind"));
     QDBusConnection saver = bus.connect(QStringLiteral("saver"));
@@ -58,7 +59,7 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
     const auto open = [&] {
         lock.unlock(note->uuid(), note->title());
         auth.answer(OwnerAuth::Outcome::confirmed);
-        return !harness.model.isNoteLocked(*note);
+        return !harness.model.noteOps().isNoteLocked(*note);
     };
     lock.toggle(*note);
     struct Signal {
@@ -83,14 +84,14 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
         ASSERT_TRUE(s.from->send(message));
         if (s.relocks) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return locking.size() > before; }, 10000)) << qPrintable(s.name);
-            EXPECT_TRUE(harness.model.isNoteLocked(*note));
+            EXPECT_TRUE(harness.model.noteOps().isNoteLocked(*note));
         } else {
             // A round trip on the same path makes sure the signal had its chance to arrive.
             app.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
             QTest::qWait(0);
             EXPECT_EQ(locking.size(), before) << qPrintable(s.name) << " " << s.value;
-            EXPECT_FALSE(harness.model.isNoteLocked(*note));
+            EXPECT_FALSE(harness.model.noteOps().isNoteLocked(*note));
             lock.relock();
         }
     }
@@ -105,7 +106,7 @@ TEST(SessionRelock, sleepAndTheScreenSaverRelockAnOpenedNote)
         return QTest::qWaitFor([&] { return locking.size() > before; }, 100);
     }, 10000);
     EXPECT_TRUE(relocked);
-    EXPECT_TRUE(harness.model.isNoteLocked(*note));
+    EXPECT_TRUE(harness.model.noteOps().isNoteLocked(*note));
 }
 
 TEST(SessionRelock, saysWhenNothingCanBeHeard)

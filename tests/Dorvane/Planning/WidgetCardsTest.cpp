@@ -1,5 +1,6 @@
 // The Today and Resurfaced cards offscreen: what they show, what their controls do, and grabs of
 // both in light and dark for a look.
+#include "Model/NoteOps.h"
 #include "Model/TodayOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -55,7 +56,7 @@ protected:
 
     Note* note(const QString& title, int openedDaysAgo, const QList<BlockData>& blocks)
     {
-        Note* made = model.newNote(title, std::nullopt, blocks, false);
+        Note* made = model.noteOps().newNote(title, std::nullopt, blocks, false);
         model.withoutUndo([&] { made->setOpened(cal.addDays(TestTime::worked(cal), -openedDaysAgo)); });
         return made;
     }

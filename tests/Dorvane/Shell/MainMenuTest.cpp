@@ -1,6 +1,7 @@
 #include "FakeNotesServices.h"
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
+#include "Model/NoteOps.h"
 #include "QtPrint.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -207,7 +208,7 @@ struct FlushCountingEditor : EditorDocument {
 TEST_F(MainMenuTest, versionHistoryWritesTheTypingFirstAndStaysClosedForALockedNote)
 {
     FakeNoteLock lock;
-    model.setNoteLock(&lock);
+    model.noteOps().setNoteLock(&lock);
     FlushCountingEditor editor;
     model.setActiveEditor(&editor);
     choose("Version History…");
@@ -231,7 +232,7 @@ TEST_F(MainMenuTest, versionHistoryWritesTheTypingFirstAndStaysClosedForALockedN
     Q_EMIT noteMenu->aboutToShow();
     EXPECT_TRUE(history->isEnabled());
     model.setActiveEditor(nullptr);
-    model.setNoteLock(nullptr);
+    model.noteOps().setNoteLock(nullptr);
 }
 
 class KeyEquivalentsTest : public MainMenuTest {

@@ -4,6 +4,7 @@
 // X server of its own (never the user's desktop) and reads the windows back from it.
 
 #include "Desk/StickyPanel.h"
+#include "Model/NoteOps.h"
 #include "RealDeskTest.h"
 #include "Shell/WorkingWindow.h"
 #include "Store/Note.h"
@@ -68,8 +69,8 @@ TEST_F(NewStickyPlacesTest, pinsAndRemindersStayOffTheWorkingWindowsBarsAndOffEa
     const QRect bars(notes.frameGeometry().topLeft(),
                      QPoint(notes.frameGeometry().right(), menus->mapToGlobal(QPoint(0, menus->height())).y()));
 
-    Note* pricing = model->newNote(QStringLiteral("Pricing experiments"), std::nullopt, {}, false);
-    Note* trip = model->newNote(QStringLiteral("Lisbon trip"), std::nullopt, {}, false);
+    Note* pricing = model->noteOps().newNote(QStringLiteral("Pricing experiments"), std::nullopt, {}, false);
+    Note* trip = model->noteOps().newNote(QStringLiteral("Lisbon trip"), std::nullopt, {}, false);
     ASSERT_TRUE(pricing && trip);
     model->pinNoteToDesktop(*pricing);
     model->pinNoteToDesktop(*trip);

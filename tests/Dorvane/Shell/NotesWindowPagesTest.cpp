@@ -2,6 +2,7 @@
 // area beside the list, a database block keeps to the page's column, switching notes hands the
 // open editor over, and grabs of a note of every block kind, light and dark.
 #include "Model/DatabaseOps.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -80,7 +81,7 @@ protected:
     }
     Note* open(const QString& title, const QList<BlockData>& blocks)
     {
-        Note* note = model.newNote(title, QStringLiteral("Work"), blocks, false);
+        Note* note = model.noteOps().newNote(title, QStringLiteral("Work"), blocks, false);
         model.setSelectedNote(note->uuid());
         wiring.show();
         settle();

@@ -1,4 +1,5 @@
 #include "FakeOwnerAuth.h"
+#include "Model/NoteOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -31,10 +32,10 @@ protected:
 
 TEST_F(NotesWindowWiringTest, openersShowTheWindowOnTheirNote)
 {
-    Note* note = model.newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {}, false);
+    Note* note = model.noteOps().newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {}, false);
     EXPECT_FALSE(shown());
     // A link, a wiki link, a linked sticky's "Open" and the palette all select a note this way.
-    model.showNote(note->uuid());
+    model.noteOps().showNote(note->uuid());
     ASSERT_TRUE(shown());
     EXPECT_EQ(wiring.controller().window()->pageNote(), note->uuid());
     EXPECT_EQ(harness.onboarding.ticked, QList<int>({Onboarding::openApp}));
@@ -49,7 +50,7 @@ TEST_F(NotesWindowWiringTest, typingASlashInANoteShowsTheMenuPanel)
 {
     auto* panel = dynamic_cast<SlashMenuPanel*>(SlashMenuPresenter::shared());
     ASSERT_NE(panel, nullptr);
-    Note* note = model.newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {paragraph("")}, false);
+    Note* note = model.noteOps().newNote(QStringLiteral("Plans"), QStringLiteral("Work"), {paragraph("")}, false);
     EditorDoc doc(model, *note);
     doc.detectSlash(doc.blocks().first().id, QStringLiteral("/"), false, QRect(40, 40, 1, 16));
     EXPECT_TRUE(panel->isVisible());
@@ -65,7 +66,7 @@ TEST_F(NotesWindowWiringTest, newFolderAndNewNotesFollowTheWindow)
     EXPECT_EQ(wiring.folders().renaming(), QString("New Folder"));
     ui.setFilter(NotesFilter::space(QStringLiteral("New Folder")));
     EXPECT_EQ(wiring.folderFilter(), QString("New Folder"));
-    Note* made = model.newNote(QString(), std::nullopt, {}, true);
+    Note* made = model.noteOps().newNote(QString(), std::nullopt, {}, true);
     EXPECT_EQ(made->space(), "New Folder");
     EXPECT_EQ(ui.focusTitleFor(), made->uuid());
     EXPECT_EQ(model.selectedNote(), made->uuid());
@@ -73,7 +74,7 @@ TEST_F(NotesWindowWiringTest, newFolderAndNewNotesFollowTheWindow)
 
 TEST_F(NotesWindowWiringTest, historyShowsTheWindowAndLockGoesThroughTheLock)
 {
-    Note* note = model.newNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), {paragraph("secret")}, false);
+    Note* note = model.noteOps().newNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), {paragraph("secret")}, false);
     wiring.setShowHistory(true);
     EXPECT_TRUE(ui.showHistory());
     EXPECT_TRUE(shown());
