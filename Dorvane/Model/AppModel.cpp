@@ -5,6 +5,7 @@
 #include "Model/CaptureOps.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
+#include "Model/DeskOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
 #include "Model/PadOps.h"
@@ -95,9 +96,10 @@ AppModel::AppModel(const Config& config, QObject* parent)
     connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
     m_reminderOps = std::make_unique<ReminderOps>(*this);
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
+    m_deskOps = std::make_unique<DeskOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_sampleOps = std::make_unique<SampleOps>(*this);
-    m_padOps = std::make_unique<PadOps>(*this);
+    m_padOps = std::make_unique<PadOps>(*this, *m_deskOps);
     m_canvasOps = std::make_unique<CanvasOps>(*this);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);
@@ -114,6 +116,41 @@ AppModel::AppModel(const Config& config, QObject* parent)
     purgeOrphanedVersions();
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
+}
+
+void AppModel::setDeskChrome(DeskChromeService* chrome) { m_deskOps->setDeskChrome(chrome); }
+DeskChromeService* AppModel::deskChrome() const { return m_deskOps->deskChrome(); }
+void AppModel::toggleHidden() { m_deskOps->toggleHidden(); }
+void AppModel::setPresentation(bool on, bool automatic) { m_deskOps->setPresentation(on, automatic); }
+bool AppModel::isShownOnDesk(const QUuid& id) const { return m_deskOps->isShownOnDesk(id); }
+DesktopSet* AppModel::activeSet() const { return m_deskOps->activeSet(); }
+void AppModel::addToActiveSet(const QUuid& id) { m_deskOps->addToActiveSet(id); }
+void AppModel::bringToFront(const QUuid& id) { m_deskOps->bringToFront(id); }
+void AppModel::recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect)
+{
+    m_deskOps->recordFrame(id, display, rect);
+}
+void AppModel::foldSpreadPads() { m_deskOps->foldSpreadPads(); }
+void AppModel::raiseOnDesk(const QUuid& id) { m_deskOps->raiseOnDesk(id); }
+void AppModel::tidy() { m_deskOps->tidy(); }
+std::optional<Screens::Screen> AppModel::bestScreen(const QRectF& rect) const { return m_deskOps->bestScreen(rect); }
+void AppModel::applySet(const std::optional<QUuid>& id, bool fromFocus) { m_deskOps->applySet(id, fromFocus); }
+void AppModel::applySetNumber(int position) { m_deskOps->applySetNumber(position); }
+void AppModel::saveCurrentSet() { m_deskOps->saveCurrentSet(); }
+void AppModel::deleteSet(DesktopSet& set) { m_deskOps->deleteSet(set); }
+void AppModel::setHotKeyText(std::function<QString(const QString&)> text)
+{
+    m_deskOps->setHotKeyText(std::move(text));
+}
+void AppModel::setKeepClearAreas(std::function<QList<QRectF>()> areas) { m_deskOps->setKeepClearAreas(std::move(areas)); }
+QRectF AppModel::clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const
+{
+    return m_deskOps->clearPlaceOnDesk(wanted, visible);
+}
+QRectF AppModel::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible,
+    const DeviceState& device) const
+{
+    return m_deskOps->clearPlaceFor(id, wanted, visible, device);
 }
 
 EditorOps& AppModel::editorOps()

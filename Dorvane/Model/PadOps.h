@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppModel;
+class DeskOps;
 class Pad;
 class Sticky;
 
@@ -18,7 +19,7 @@ class Sticky;
 // Reached through `AppModel::padOps`.
 class PadOps {
 public:
-    explicit PadOps(AppModel& model);
+    PadOps(AppModel& model, DeskOps& desk);
     PadOps(const PadOps&) = delete;
     PadOps& operator=(const PadOps&) = delete;
 
@@ -41,4 +42,5 @@ public:
 
 private:
     AppModel& m_model;
+    DeskOps& m_desk;
 };
