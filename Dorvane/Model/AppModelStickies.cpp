@@ -2,6 +2,7 @@
 
 #include "Checklist.h"
 #include "Identifier.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
@@ -107,7 +108,7 @@ Sticky* AppModel::createSticky(const NewSticky& request, bool undoable, const st
         withoutUndo(insert);
 
     placeNewSticky(*sticky, request);
-    addToActiveSet(pad ? pad->uuid() : sticky->uuid());
+    deskOps().addToActiveSet(pad ? pad->uuid() : sticky->uuid());
     deskChanged();
     const QUuid id = sticky->uuid();
     if (m_desk)
@@ -141,7 +142,7 @@ void AppModel::placeNewSticky(Sticky& sticky, const NewSticky& request)
                                     : keepOnScreen(wanted, QList<QRectF>{visible}, visible);
             // A pad's new sheet goes where its pad is.
             if (!request.pad && !request.keepPlace)
-                kept = clearPlaceFor(sticky.uuid(), kept, visible, device);
+                kept = deskOps().clearPlaceFor(sticky.uuid(), kept, visible, device);
             device.frames.insert(sticky.uuid(), StoredFrame::from(kept, screen->displayUUID));
         }
         device.zCounter += 1;
