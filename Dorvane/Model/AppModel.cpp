@@ -118,41 +118,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-void AppModel::setDeskChrome(DeskChromeService* chrome) { m_deskOps->setDeskChrome(chrome); }
-DeskChromeService* AppModel::deskChrome() const { return m_deskOps->deskChrome(); }
-void AppModel::toggleHidden() { m_deskOps->toggleHidden(); }
-void AppModel::setPresentation(bool on, bool automatic) { m_deskOps->setPresentation(on, automatic); }
-bool AppModel::isShownOnDesk(const QUuid& id) const { return m_deskOps->isShownOnDesk(id); }
-DesktopSet* AppModel::activeSet() const { return m_deskOps->activeSet(); }
-void AppModel::addToActiveSet(const QUuid& id) { m_deskOps->addToActiveSet(id); }
-void AppModel::bringToFront(const QUuid& id) { m_deskOps->bringToFront(id); }
-void AppModel::recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect)
-{
-    m_deskOps->recordFrame(id, display, rect);
-}
-void AppModel::foldSpreadPads() { m_deskOps->foldSpreadPads(); }
-void AppModel::raiseOnDesk(const QUuid& id) { m_deskOps->raiseOnDesk(id); }
-void AppModel::tidy() { m_deskOps->tidy(); }
-std::optional<Screens::Screen> AppModel::bestScreen(const QRectF& rect) const { return m_deskOps->bestScreen(rect); }
-void AppModel::applySet(const std::optional<QUuid>& id, bool fromFocus) { m_deskOps->applySet(id, fromFocus); }
-void AppModel::applySetNumber(int position) { m_deskOps->applySetNumber(position); }
-void AppModel::saveCurrentSet() { m_deskOps->saveCurrentSet(); }
-void AppModel::deleteSet(DesktopSet& set) { m_deskOps->deleteSet(set); }
-void AppModel::setHotKeyText(std::function<QString(const QString&)> text)
-{
-    m_deskOps->setHotKeyText(std::move(text));
-}
-void AppModel::setKeepClearAreas(std::function<QList<QRectF>()> areas) { m_deskOps->setKeepClearAreas(std::move(areas)); }
-QRectF AppModel::clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const
-{
-    return m_deskOps->clearPlaceOnDesk(wanted, visible);
-}
-QRectF AppModel::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible,
-    const DeviceState& device) const
-{
-    return m_deskOps->clearPlaceFor(id, wanted, visible, device);
-}
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)

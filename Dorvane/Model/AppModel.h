@@ -39,7 +39,6 @@ class CaptureOps;
 class CanvasOps;
 class ZoneSource;
 class NotificationPanelService;
-class DeskChromeService;
 class FileChooserService;
 class NoteLockService;
 class NotesWindowService;
@@ -264,8 +263,6 @@ public:
     // and the desk gives it its first spot.
     void setScreens(Screens* screens) { m_screens = screens; }
     Screens* screens() const { return m_screens; }
-    void setDeskChrome(DeskChromeService* chrome);
-    DeskChromeService* deskChrome() const;
 
     Sticky* addSticky(const NewSticky& request);
     // The same with undo registration off throughout, so the sticky cannot be undone.
@@ -281,15 +278,6 @@ public:
     void toggleCollapsed(Sticky& sticky);
     void resizeSticky(Sticky& sticky, double width, double height);
     void storeRichText(Sticky& sticky, const RichText& text);
-
-    void toggleHidden();
-    void setPresentation(bool on, bool automatic);
-    bool isShownOnDesk(const QUuid& id) const;
-    DesktopSet* activeSet() const;
-    void addToActiveSet(const QUuid& id);
-    void bringToFront(const QUuid& id);
-    void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
-    void foldSpreadPads();
 
     // Menu, palette and hot-key commands.
     void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
@@ -344,10 +332,6 @@ public:
 
     // Also what a toast's "Undo" of a new note calls.
     void deleteNoteByID(const QUuid& id);
-    void raiseOnDesk(const QUuid& id);
-
-    void tidy();
-    std::optional<Screens::Screen> bestScreen(const QRectF& rect) const;
 
     // Locked and not unlocked since launch.
     bool isNoteLocked(const Note& note) const;
@@ -377,16 +361,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-    // (end of section)
-
-    // ---- Desktop sets ----
-    void applySet(const std::optional<QUuid>& id, bool fromFocus);
-    void applySetNumber(int position);
-    void saveCurrentSet();
-    void deleteSet(DesktopSet& set);
-    void setHotKeyText(std::function<QString(const QString& name)> text);
-    void setKeepClearAreas(std::function<QList<QRectF>()> areas);
-    QRectF clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const;
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray, read back by feature folders ----
@@ -423,7 +397,6 @@ private:
     // `fill` writes more into the new sticky inside its "New Sticky" step.
     Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
     void placeNewSticky(Sticky& sticky, const NewSticky& request);
-    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
     void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
     // Stored placement, or none without any screen.
     std::optional<Screens::Screen> screenFor(const std::optional<Screens::Screen>& requested) const;
