@@ -5,6 +5,7 @@
 #include "DayPlan.h"
 #include "Log.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/NotificationPanelService.h"
 #include "Model/PadOps.h"
 #include "Model/PlanOps.h"
@@ -561,22 +562,22 @@ void AlertCenter::revealSticky(const QUuid& stickyID)
     if (!sticky || sticky->isDeleted())
         return;
     if (model.device().hidden)
-        model.toggleHidden();
+        model.deskOps().toggleHidden();
     if (model.device().presentation)
-        model.setPresentation(false, false);
+        model.deskOps().setPresentation(false, false);
     if (Pad* pad = model.pad(sticky->padUUID())) {
         if (pad->hidden())
             model.padOps().setPadHidden(*pad, false);
         if (pad->collapsed())
             model.padOps().setPadCollapsed(*pad, false);
         // A pad outside the active desktop set would stay out of sight: it joins the set.
-        if (!model.isShownOnDesk(pad->uuid())) {
-            model.addToActiveSet(pad->uuid());
+        if (!model.deskOps().isShownOnDesk(pad->uuid())) {
+            model.deskOps().addToActiveSet(pad->uuid());
             if (DeskService* desk = model.desk())
                 desk->syncPanels(false);
         }
-    } else if (!model.isShownOnDesk(stickyID)) {
-        model.addToActiveSet(stickyID);
+    } else if (!model.deskOps().isShownOnDesk(stickyID)) {
+        model.deskOps().addToActiveSet(stickyID);
         if (DeskService* desk = model.desk())
             desk->syncPanels(false);
     }

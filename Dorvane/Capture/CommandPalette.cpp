@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
@@ -187,9 +188,9 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
                  model->showToast(QStringLiteral("Open a note first"));
          }});
     add({QStringLiteral("tidy"), QStringLiteral("square.grid.2x2"), QStringLiteral("Tidy Up Stickies"), QString(),
-         false, [model] { model->tidy(); }});
+         false, [model] { model->deskOps().tidy(); }});
     add({QStringLiteral("hide"), QStringLiteral("eye.slash"), QStringLiteral("Hide / Show All Stickies"),
-         QStringLiteral("Ctrl+Alt+H"), false, [model] { model->toggleHidden(); }});
+         QStringLiteral("Ctrl+Alt+H"), false, [model] { model->deskOps().toggleHidden(); }});
     add({QStringLiteral("widget"), QStringLiteral("widget.small.badge.plus"), QStringLiteral("Add Desktop Widget…"),
          QString(), false, services.addDesktopWidget});
     add({QStringLiteral("canvas"), QStringLiteral("rectangle.3.group"), QStringLiteral("Open Canvas"), QString(),
@@ -203,7 +204,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
     const bool presenting = m_model.device().presentation;
     add({QStringLiteral("present"), QStringLiteral("rectangle.on.rectangle.slash"),
          presenting ? QStringLiteral("Turn Off Presentation Mode") : QStringLiteral("Presentation Mode"),
-         hotKeyText(HotKeyName::presentation), false, [model, presenting] { model->setPresentation(!presenting, false); }});
+         hotKeyText(HotKeyName::presentation), false, [model, presenting] { model->deskOps().setPresentation(!presenting, false); }});
     add({QStringLiteral("help"), QStringLiteral("questionmark.circle"), QStringLiteral("Shortcuts & Shorthand"),
          QString(), false, services.showHelp});
     // Without a menu bar on this desktop, the palette is the way to the About panel.

@@ -1,6 +1,7 @@
 #include "Desk/DeskController.h"
 
 #include "Desk/DeskHooks.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
@@ -99,7 +100,7 @@ DeskController::DeskFilter DeskController::deskFilter() const
             filter.hiddenPads.insert(pad->uuid());
     }
     // Members that cannot be read hide nothing.
-    if (const DesktopSet* set = m_model.activeSet()) {
+    if (const DesktopSet* set = m_model.deskOps().activeSet()) {
         if (const std::optional<QList<QUuid>> members = set->members())
             filter.members = UuidSet(members->begin(), members->end());
     }
@@ -421,7 +422,7 @@ void DeskController::stickyObjectChanged(const QUuid& id)
 void DeskController::beginStickyDrag(const QUuid& id)
 {
     m_dragging = id;
-    m_model.bringToFront(id);
+    m_model.deskOps().bringToFront(id);
     if (StickyPanel* panel = m_stickyPanels.value(id)) {
         panel->stopFrameAnimation();
         panel->ui().setLifted(true);
@@ -607,7 +608,7 @@ void DeskController::endStickyDrag(const QUuid& id, bool moved)
         }
         if (below) {
             const QRectF place = toStored(onSticky->contentFrame());
-            m_model.recordFrame(below->uuid(), displayOf(*onSticky), place);
+            m_model.deskOps().recordFrame(below->uuid(), displayOf(*onSticky), place);
             m_model.padOps().makePad({sticky, below}, QStringLiteral("Untitled pad"), place);
         } else if (pad) {
             m_model.padOps().addToPad(*sticky, *pad);
@@ -620,7 +621,7 @@ void DeskController::endStickyDrag(const QUuid& id, bool moved)
                     rect = QRectF(rect.x(), top - stored->h, stored->w, stored->h);
                 }
             }
-            m_model.recordFrame(id, displayOf(*panel), rect);
+            m_model.deskOps().recordFrame(id, displayOf(*panel), rect);
         }
     }
     endDrag(id);
@@ -637,7 +638,7 @@ void DeskController::stickyResizeEnded(const QUuid& id)
 {
     m_dragging.reset();
     if (StickyPanel* panel = m_stickyPanels.value(id))
-        m_model.recordFrame(id, displayOf(*panel), toStored(panel->contentFrame()));
+        m_model.deskOps().recordFrame(id, displayOf(*panel), toStored(panel->contentFrame()));
 }
 
 void DeskController::padMoved(const QUuid& id)
@@ -647,6 +648,6 @@ void DeskController::padMoved(const QUuid& id)
         return;
     const StoredFrame frame = StoredFrame::from(toStored(panel->contentFrame()), displayOf(*panel));
     m_model.updateDevice([&](DeviceState& device) { device.frames.insert(id, frame); });
-    m_model.bringToFront(id);
+    m_model.deskOps().bringToFront(id);
     m_model.scheduleSave();
 }

@@ -6,6 +6,7 @@
 #include "Desk/DeskHooks.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Store/KeepOnScreen.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
@@ -244,7 +245,7 @@ void DeskController::saveFrames()
         // A collapsed window would store its short height over the expanded one.
         if (sticky && sticky->collapsed())
             continue;
-        m_model.recordFrame(it.key(), displayOf(*it.value()), toStored(it.value()->contentFrame()));
+        m_model.deskOps().recordFrame(it.key(), displayOf(*it.value()), toStored(it.value()->contentFrame()));
     }
     for (auto it = m_padPanels.cbegin(); it != m_padPanels.cend(); ++it) {
         const StoredFrame frame = StoredFrame::from(toStored(it.value()->contentFrame()), displayOf(*it.value()));

@@ -5,6 +5,7 @@
 #include "Model/CaptureOps.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/DatabaseOps.h"
+#include "Model/DeskOps.h"
 #include "Model/EditorOps.h"
 #include "Model/HintBox.h"
 #include "Model/NoteOps.h"
@@ -96,10 +97,11 @@ AppModel::AppModel(const Config& config, QObject* parent)
     connect(&m_saveTimer, &QTimer::timeout, this, &AppModel::saveNow);
     m_reminderOps = std::make_unique<ReminderOps>(*this);
     m_databaseOps = std::make_unique<DatabaseOps>(*this);
+    m_deskOps = std::make_unique<DeskOps>(*this);
     m_routineOps = std::make_unique<RoutineOps>(*this);
     m_sampleOps = std::make_unique<SampleOps>(*this);
     m_noteOps = std::make_unique<NoteOps>(*this);
-    m_padOps = std::make_unique<PadOps>(*this, *m_noteOps);
+    m_padOps = std::make_unique<PadOps>(*this, *m_deskOps, *m_noteOps);
     m_canvasOps = std::make_unique<CanvasOps>(*this, *m_noteOps);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
     m_todayOps = std::make_unique<TodayOps>(*this);

@@ -25,6 +25,7 @@
 
 class Database;
 class DatabaseOps;
+class DeskOps;
 class ConfirmDeleteOps;
 class EditorOps;
 class URLRouter;
@@ -39,7 +40,6 @@ class CanvasOps;
 class NoteOps;
 class ZoneSource;
 class NotificationPanelService;
-class DeskChromeService;
 class FileChooserService;
 class NoteLockService;
 class NotesWindowService;
@@ -142,6 +142,8 @@ public:
     const ReminderOps& reminderOps() const { return *m_reminderOps; }
     DatabaseOps& databaseOps() { return *m_databaseOps; }
     const DatabaseOps& databaseOps() const { return *m_databaseOps; }
+    DeskOps& deskOps() { return *m_deskOps; }
+    const DeskOps& deskOps() const { return *m_deskOps; }
     RoutineOps& routineOps() { return *m_routineOps; }
     const RoutineOps& routineOps() const { return *m_routineOps; }
     PadOps& padOps() { return *m_padOps; }
@@ -265,8 +267,6 @@ public:
     // and the desk gives it its first spot.
     void setScreens(Screens* screens) { m_screens = screens; }
     Screens* screens() const { return m_screens; }
-    void setDeskChrome(DeskChromeService* chrome) { m_deskChrome = chrome; }
-    DeskChromeService* deskChrome() const { return m_deskChrome; }
 
     Sticky* addSticky(const NewSticky& request);
     // The same with undo registration off throughout, so the sticky cannot be undone.
@@ -282,17 +282,6 @@ public:
     void toggleCollapsed(Sticky& sticky);
     void resizeSticky(Sticky& sticky, double width, double height);
     void storeRichText(Sticky& sticky, const RichText& text);
-
-    void toggleHidden();
-    // `automatic` only when the presentation watcher switches.
-    void setPresentation(bool on, bool automatic);
-    bool isShownOnDesk(const QUuid& id) const;
-    DesktopSet* activeSet() const;
-    void addToActiveSet(const QUuid& id);
-    void bringToFront(const QUuid& id);
-    // A desk window's content rectangle in stored coordinates and its screen's display identifier.
-    void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
-    void foldSpreadPads();
 
     // Menu, palette and hot-key commands.
     void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
@@ -318,14 +307,6 @@ public:
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
     void remindTomorrow(Note& note);
 
-    // Tops the desk's z order; written to disk with the next save.
-    void raiseOnDesk(const QUuid& id);
-
-    // Loose stickies and pads shown on the desk, in columns along each screen's right edge.
-    // Not undoable.
-    void tidy();
-    // The screen holding the largest part of the rectangle; ties and misses go to the earlier screen.
-    std::optional<Screens::Screen> bestScreen(const QRectF& rect) const;
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
@@ -337,28 +318,6 @@ public:
     QString sketchFileName(const Sticky& sticky) const;
     SavePanelService* savePanel() const { return m_savePanel; }
     void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
-    // (end of section)
-
-    // ---- Desktop sets ----
-    // Switches the desk to the set; by hand it also brings a hidden desk back. None: nothing.
-    void applySet(const std::optional<QUuid>& id, bool fromFocus);
-    // The set at that place in `sets()`; nothing past the end.
-    void applySetNumber(int position);
-    // What is on the desk now becomes a new set, the active one.
-    void saveCurrentSet();
-    // The set standing for the whole desk stays.
-    void deleteSet(DesktopSet& set);
-    // The shown shortcut of a named hot key, empty when it has none.
-    void setHotKeyText(std::function<QString(const QString& name)> text) { m_hotKeyText = std::move(text); }
-    // What a new sticky must not cover besides the desk's windows: the title bar, menu bar and
-    // header of the window the user works in, in stored coordinates.
-    void setKeepClearAreas(std::function<QList<QRectF>()> areas) { m_keepClear = std::move(areas); }
-    // The free place nearest `wanted` inside `visible` (stored coordinates) that covers no desk
-    // window and nothing the user works in; `wanted` itself on a full screen.
-    QRectF clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const
-    {
-        return clearPlaceFor({}, wanted, visible, device());
-    }
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray, read back by feature folders ----
@@ -395,22 +354,11 @@ private:
     // `fill` writes more into the new sticky inside its "New Sticky" step.
     Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
     void placeNewSticky(Sticky& sticky, const NewSticky& request);
-    // The free place nearest `wanted` for a new sticky, covering no desk window and nothing the
-    // user works in; on a full screen `wanted`, moved off any sticky that lies exactly there.
-    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
     void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
-    // The decoded members of the active set, kept while its stored list is the same bytes:
-    // the desk asks once per window on every sync.
-    struct MembersCache {
-        QByteArray data;
-        UuidSet members;
-    };
-    mutable std::optional<MembersCache> m_membersCache;
     // Stored placement, or none without any screen.
     std::optional<Screens::Screen> screenFor(const std::optional<Screens::Screen>& requested) const;
 
     Screens* m_screens = nullptr;
-    DeskChromeService* m_deskChrome = nullptr;
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
@@ -419,13 +367,6 @@ private:
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
     SavePanelService* m_savePanel = nullptr;
-    // (end of section)
-
-    // ---- Desktop sets (private) ----
-    // Loose stickies, then pads, that are on the desk now.
-    QList<QUuid> shownOnDesk() const;
-    std::function<QString(const QString&)> m_hotKeyText;
-    std::function<QList<QRectF>()> m_keepClear;
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray (private) ----
@@ -438,6 +379,7 @@ private:
     std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<ReminderOps> m_reminderOps;
     std::unique_ptr<DatabaseOps> m_databaseOps;
+    std::unique_ptr<DeskOps> m_deskOps;
     std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<PadOps> m_padOps;
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;

@@ -1,6 +1,7 @@
 #include "Model/PadOps.h"
 
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteBody.h"
 #include "Model/NoteOps.h"
 #include "Model/OnboardingService.h"
@@ -20,7 +21,7 @@ constexpr double unstackStep = 28;
 
 } // namespace
 
-PadOps::PadOps(AppModel& model, NoteOps& notes) : m_model(model), m_notes(notes) {}
+PadOps::PadOps(AppModel& model, DeskOps& desk, NoteOps& notes) : m_model(model), m_desk(desk), m_notes(notes) {}
 
 Pad* PadOps::makePad(const QList<Sticky*>& stickies, const QString& name, const std::optional<QRectF>& at)
 {
@@ -63,8 +64,8 @@ Pad* PadOps::makePad(const QList<Sticky*>& stickies, const QString& name, const 
             device.frames[id] = StoredFrame{place->x(), place->y(), place->width(), place->height() + tabHeight, display};
         });
     }
-    m_model.raiseOnDesk(id);
-    m_model.addToActiveSet(id);
+    m_desk.raiseOnDesk(id);
+    m_desk.addToActiveSet(id);
     m_model.deskChanged();
     if (DeskService* desk = m_model.desk())
         desk->startRenamingPad(id);
@@ -89,7 +90,7 @@ void PadOps::addToPad(Sticky& sticky, Pad& target)
         if (old)
             m_model.settlePad(*old);
     });
-    m_model.raiseOnDesk(target.uuid());
+    m_desk.raiseOnDesk(target.uuid());
     m_model.deskChanged();
     const QString count = QString::number(m_model.sheets(target).size());
     m_model.showToast(QStringLiteral("Added to “%1” · %2 sheets").arg(target.name(), count), QStringLiteral("Undo"),
@@ -112,8 +113,8 @@ void PadOps::peelOffSheet(Sticky& sticky, const std::optional<Screens::Screen>& 
         sticky.setPadOrder(0);
         m_model.settlePad(*owner);
     });
-    m_model.raiseOnDesk(stickyID);
-    m_model.addToActiveSet(stickyID);
+    m_desk.raiseOnDesk(stickyID);
+    m_desk.addToActiveSet(stickyID);
     const qsizetype left = owner->isDeleted() ? 0 : m_model.sheets(*owner).size();
     m_model.deskChanged();
 
@@ -195,7 +196,7 @@ void PadOps::unstackPad(Pad& pad)
         m_model.context().remove(&pad);
     });
     for (Sticky* sheet : list)
-        m_model.addToActiveSet(sheet->uuid());
+        m_desk.addToActiveSet(sheet->uuid());
     m_model.deskChanged();
     m_model.showToast(QStringLiteral("Unstacked into %1 stickies").arg(list.size()), QStringLiteral("Undo"),
         m_model.undoStepAction(step));

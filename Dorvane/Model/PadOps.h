@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppModel;
+class DeskOps;
 class NoteOps;
 class Pad;
 class Sticky;
@@ -19,7 +20,7 @@ class Sticky;
 // Reached through `AppModel::padOps`.
 class PadOps {
 public:
-    PadOps(AppModel& model, NoteOps& notes);
+    PadOps(AppModel& model, DeskOps& desk, NoteOps& notes);
     PadOps(const PadOps&) = delete;
     PadOps& operator=(const PadOps&) = delete;
 
@@ -42,5 +43,6 @@ public:
 
 private:
     AppModel& m_model;
+    DeskOps& m_desk;
     NoteOps& m_notes;
 };

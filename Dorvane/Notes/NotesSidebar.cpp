@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskOps.h"
 #include "Model/FolderOps.h"
 #include "Model/Folders.h"
 #include "Model/ModelServices.h"
@@ -693,8 +694,8 @@ void NotesSidebar::activate(const QModelIndex& index, const QPoint& at)
             if (pad->hidden())
                 m_app.padOps().setPadHidden(*pad, false);
             if (m_app.device().hidden)
-                m_app.toggleHidden();
-            m_app.bringToFront(id);
+                m_app.deskOps().toggleHidden();
+            m_app.deskOps().bringToFront(id);
             if (DeskService* desk = m_app.desk())
                 desk->bringToFront(id);
         }

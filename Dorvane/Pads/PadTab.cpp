@@ -1,6 +1,7 @@
 #include "Pads/PadTab.h"
 
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "Pads/PadEffects.h"
 #include "Pads/PadMenus.h"
@@ -390,7 +391,7 @@ void PadTab::beginTabDrag()
     if (!desk)
         return;
     desk->setDragging(m_padID);
-    AppModel::shared().bringToFront(m_padID);
+    AppModel::shared().deskOps().bringToFront(m_padID);
 }
 
 void PadTab::endTabDrag()

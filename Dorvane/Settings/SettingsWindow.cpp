@@ -2,6 +2,7 @@
 
 #include "HotKeys.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Settings/PresentationSettingsPane.h"
 #include "Settings/SetSettingsPane.h"
 #include "Settings/ShortcutSettings.h"
@@ -192,7 +193,7 @@ QWidget* SettingsWindow::makeAlertsPane()
 QWidget* SettingsWindow::makeSetsPane()
 {
     AppModel* model = m_services.model;
-    return new SetSettingsPane(*model, {[model] { model->saveCurrentSet(); }, [model](DesktopSet& set) { model->deleteSet(set); }});
+    return new SetSettingsPane(*model, {[model] { model->deskOps().saveCurrentSet(); }, [model](DesktopSet& set) { model->deskOps().deleteSet(set); }});
 }
 
 QWidget* SettingsWindow::makePresentationPane()

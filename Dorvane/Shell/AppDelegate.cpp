@@ -2,6 +2,7 @@
 
 #include "HotKeys.h"
 #include "Log.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "Model/URLRouter.h"
 #include "ProcessStart.h"
@@ -358,9 +359,9 @@ void AppDelegate::installHotKeys()
         else if (m_services.palette)
             m_services.palette->pasteStickyFromClipboard();
     });
-    hotKeys->onKeyUp(HotKeyName::toggleHidden, [this] { m_model.toggleHidden(); });
+    hotKeys->onKeyUp(HotKeyName::toggleHidden, [this] { m_model.deskOps().toggleHidden(); });
     hotKeys->onKeyUp(HotKeyName::presentation,
-                     [this] { m_model.setPresentation(!m_model.device().presentation, false); });
+                     [this] { m_model.deskOps().setPresentation(!m_model.device().presentation, false); });
     hotKeys->onKeyUp(HotKeyName::palette, [this] {
         if (!m_services.palette)
             return;

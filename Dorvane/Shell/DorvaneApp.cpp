@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "LogindSleepWatcher.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "Model/PlanOps.h"
 #include "Model/ReminderOps.h"
@@ -220,8 +221,8 @@ public:
     void settlePlanItems() override { m_model.planOps().settlePlanItems(); }
     void openDayPlan(const QDate& day) override { m_model.planOps().openDayPlan(m_model.calendar().startOfDay(day), {}, false); }
     void runMaintenance(const QDateTime& now) override { m_model.routineOps().runMaintenance(now); }
-    void applySet(DesktopSet& set, bool automatic) override { m_model.applySet(set.uuid(), automatic); }
-    void saveCurrentSet() override { m_model.saveCurrentSet(); }
+    void applySet(DesktopSet& set, bool automatic) override { m_model.deskOps().applySet(set.uuid(), automatic); }
+    void saveCurrentSet() override { m_model.deskOps().saveCurrentSet(); }
     void eveningSweep(bool automatic) override { m_model.routineOps().eveningSweep(automatic); }
     void makeMeetingSticky() override { m_model.planOps().startMeetingSticky(); }
 
@@ -546,7 +547,7 @@ int run(int argc, char** argv)
     };
     trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().todayOps().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
-    AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
+    AppModel::shared().deskOps().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
     // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it.
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!isTesting()) {
@@ -698,8 +699,8 @@ int run(int argc, char** argv)
     model.setSavePanel(&savePanel);
     model.noteOps().setFileChooser(&openPanels);
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
-    model.setDeskChrome(&widgetsLauncher);
-    model.setKeepClearAreas(&WorkingWindow::keepClearAreas);
+    model.deskOps().setDeskChrome(&widgetsLauncher);
+    model.deskOps().setKeepClearAreas(&WorkingWindow::keepClearAreas);
     // The note lock asks for the account's own password through PAM, in every run alike; opened
     // notes hide again when the computer sleeps or the screen locks.
     PamOwnerAuth ownerAuth(passwordDialogPrompt());
@@ -757,7 +758,7 @@ int run(int argc, char** argv)
     // The quit sequence has saved; the store is closed only now, as nothing can change it any more.
     StoreLifetime::closeStore(model);
 
-    model.setKeepClearAreas({});
+    model.deskOps().setKeepClearAreas({});
     model.setAppearance(nullptr);
     model.setSettingsOpener(nullptr);
     model.setCapturePanel(nullptr);
@@ -768,7 +769,7 @@ int run(int argc, char** argv)
     model.setSavePanel(nullptr);
     model.noteOps().setFileChooser(nullptr);
     model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
-    model.setDeskChrome(nullptr);
+    model.deskOps().setDeskChrome(nullptr);
     model.setOnboarding(nullptr);
     model.noteOps().setNoteLock(nullptr);
     notesWindow.setNoteLock(nullptr);

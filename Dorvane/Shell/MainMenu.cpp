@@ -1,5 +1,6 @@
 #include "MainMenu.h"
 
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/URLRouter.h"
@@ -299,9 +300,9 @@ void MainMenu::populate()
             [model] { model->toggleAppearance(); });
     separator();
     addItem(items, QStringLiteral("Hide All Stickies"), QStringLiteral("Ctrl+Alt+H"), QStringLiteral("eye.slash"),
-            [model] { model->toggleHidden(); });
+            [model] { model->deskOps().toggleHidden(); });
     addItem(items, QStringLiteral("Tidy Up Stickies"), {}, QStringLiteral("square.grid.2x2"),
-            [model] { model->tidy(); });
+            [model] { model->deskOps().tidy(); });
     separator();
     addItem(items, QStringLiteral("Evening Sweep"), {}, QStringLiteral("sunset"), [services] {
         if (services.routines)
@@ -443,7 +444,7 @@ void MainMenu::showCanvas()
 
 void MainMenu::togglePresentation()
 {
-    m_model.setPresentation(!m_model.device().presentation, false);
+    m_model.deskOps().setPresentation(!m_model.device().presentation, false);
 }
 
 void MainMenu::withSelectedNote(const std::function<void(Note&)>& body)

@@ -1,6 +1,7 @@
 #include "Shell/OnboardingController.h"
 
 #include "HotKeys.h"
+#include "Model/DeskOps.h"
 #include "QtScreens.h"
 
 #include "Model/AppModel.h"
@@ -129,7 +130,7 @@ void OnboardingController::showShortcutsCard()
         if (frame != m_model.device().frames.cend())
             stored.moveTopLeft(QPointF(frame->x, frame->y - cardGap - cardHeight));
     }
-    stored = m_model.clearPlaceOnDesk(stored, visible);
+    stored = m_model.deskOps().clearPlaceOnDesk(stored, visible);
     // Opaque and cut to the card where no compositor draws its clear margin without a shadow.
     auto* panel = new FloatingPanel(toQtCoordinates(stored, primaryGeometry()).toRect(), true);
     panel->setLevel(FloatingPanel::desktopLevel);
@@ -188,7 +189,7 @@ bool OnboardingController::moveCardBesideChecklist()
     const QRectF visible = screen->visibleFrame;
     // Stored coordinates grow upward: the visible frame's top edge is its bottom().
     const QRectF wanted(frame->x - cardGap - cardWidth, visible.bottom() - cardTopBeside - height, cardWidth, height);
-    const QRect moved = toQtCoordinates(m_model.clearPlaceOnDesk(wanted, visible), primaryGeometry()).toRect();
+    const QRect moved = toQtCoordinates(m_model.deskOps().clearPlaceOnDesk(wanted, visible), primaryGeometry()).toRect();
     if (moved == m_card->contentFrame())
         return false;
     m_card->setContentFrame(moved, false);

@@ -6,6 +6,7 @@
 #include "Model/AppModel.h"
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskOps.h"
 #include "Store/DesktopSet.h"
 #include "Store/Pad.h"
 
@@ -44,12 +45,12 @@ void quickCapture(CapturePanelService& capture)
 
 void toggleHideAll(AppModel& model)
 {
-    model.toggleHidden();
+    model.deskOps().toggleHidden();
 }
 
 void switchSet(AppModel& model, const QUuid& set)
 {
-    model.applySet(set, false);
+    model.deskOps().applySet(set, false);
 }
 
 std::optional<QUuid> wholeDeskSet(const AppModel& model)
@@ -65,7 +66,7 @@ void applyFocusFilter(AppModel& model, const std::optional<QUuid>& set)
 {
     const std::optional<QUuid> target = set ? set : wholeDeskSet(model);
     if (target)
-        model.applySet(target, true);
+        model.deskOps().applySet(target, true);
 }
 
 std::pair<QString, QString> focusFilterDisplay(const AppModel& model, const std::optional<QUuid>& set)

@@ -4,6 +4,7 @@
 #include "Model/AppModel.h"
 #include "Model/CaptureOps.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
@@ -433,12 +434,12 @@ void MenuBarPopover::rebuildCommands()
         }));
     row(device.presentation ? QStringLiteral("checkmark") : QStringLiteral("rectangle.on.rectangle.slash"),
         QStringLiteral("Presentation Mode"), hotKey(HotKeyName::presentation),
-        closing([model] { model->setPresentation(!model->device().presentation, false); }));
+        closing([model] { model->deskOps().setPresentation(!model->device().presentation, false); }));
     row(device.hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
         device.hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"),
-        QStringLiteral("Ctrl+Alt+H"), closing([model] { model->toggleHidden(); }));
+        QStringLiteral("Ctrl+Alt+H"), closing([model] { model->deskOps().toggleHidden(); }));
     row(QStringLiteral("square.grid.2x2"), QStringLiteral("Tidy Up Stickies"), std::nullopt,
-        closing([model] { model->tidy(); }));
+        closing([model] { model->deskOps().tidy(); }));
     row(QStringLiteral("sparkles"), QStringLiteral("Quick Capture…"), hotKey(HotKeyName::capture), closing([model] {
             if (CapturePanelService* capture = model->capturePanel())
                 capture->show(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "AppCatalogue.h"
 #include "Log.h"
+#include "Model/DeskOps.h"
 #include "WindowSystem.h"
 
 #include "Model/AppModel.h"
@@ -68,7 +69,7 @@ void PresentationWatcher::appActivated(const std::optional<QString>& appId)
 void PresentationWatcher::switchMode(bool on)
 {
     m_switching = true;
-    m_model->setPresentation(on, true);
+    m_model->deskOps().setPresentation(on, true);
     m_switching = false;
 }
 

@@ -1,6 +1,7 @@
 #include "StatusItemController.h"
 
 #include "Log.h"
+#include "Model/DeskOps.h"
 #include "WindowSystem.h"
 
 #include "Model/AppModel.h"
@@ -236,7 +237,7 @@ void StatusItemController::updatePresenting()
 void StatusItemController::stopPresenting()
 {
     if (m_model)
-        m_model->setPresentation(false, false);
+        m_model->deskOps().setPresentation(false, false);
     updatePresenting();
 }
 
@@ -420,7 +421,7 @@ QMenu* StatusItemController::makeMenu()
              QStringLiteral("eye.slash"),
              [model] {
                  if (model)
-                     model->toggleHidden();
+                     model->deskOps().toggleHidden();
              }),
         item(QStringLiteral("Add Desktop Widget…"), QStringLiteral("widget.small.badge.plus"),
              [commands] {

@@ -2,6 +2,7 @@
 
 #include "AlertEngine.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "Model/PadOps.h"
 #include "UI/DeskWindows.h"
@@ -293,9 +294,9 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
         item(sticky.kind() == StickyKind::linked ? QStringLiteral("Open Note") : QStringLiteral("Convert to Note"),
             QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); })),
         nullptr,
-        item(QStringLiteral("Tidy Up Stickies"), QStringLiteral("square.grid.2x2"), [] { AppModel::shared().tidy(); }),
+        item(QStringLiteral("Tidy Up Stickies"), QStringLiteral("square.grid.2x2"), [] { AppModel::shared().deskOps().tidy(); }),
         item(hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"), QStringLiteral("eye.slash"),
-            [] { AppModel::shared().toggleHidden(); }),
+            [] { AppModel::shared().deskOps().toggleHidden(); }),
         nullptr,
         item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); })),
         item(QStringLiteral("Delete"), QStringLiteral("trash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteOps().confirmDeleteSticky(s); })),

@@ -4,6 +4,7 @@
 #include "FakeScreens.h"
 
 #include "Model/DeskChromeService.h"
+#include "Model/DeskOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
@@ -24,12 +25,12 @@ struct StickyHarness : ModelHarness {
         : ModelHarness(dataFolder, std::move(calendar))
     {
         model.setScreens(&screens);
-        model.setDeskChrome(&chrome);
+        model.deskOps().setDeskChrome(&chrome);
     }
     ~StickyHarness()
     {
         model.setScreens(nullptr);
-        model.setDeskChrome(nullptr);
+        model.deskOps().setDeskChrome(nullptr);
     }
 
     static Screens::Screen mainScreen()

@@ -6,6 +6,7 @@
 #include "TestTime.h"
 
 #include "Alerts/AlertCenter.h"
+#include "Model/DeskOps.h"
 #include "Model/ReminderOps.h"
 #include "Model/StatusItemService.h"
 #include "Store/Clock.h"
@@ -552,7 +553,7 @@ TEST_F(AlertCenterTest, revealShowsExpandsAndAddsToTheActiveSet)
     EXPECT_FALSE(pad->collapsed());
     // The pad was outside the set and would have stayed out of sight.
     EXPECT_TRUE(set->members()->contains(pad->uuid()));
-    EXPECT_TRUE(model.isShownOnDesk(pad->uuid()));
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(pad->uuid()));
 
     harness.desk.calls.clear();
     centre.revealSticky(loose->uuid());

@@ -4,6 +4,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "Model/DeskOps.h"
 #include "Pads/PadPanel.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
@@ -327,7 +328,7 @@ TEST_F(DeskControllerTest, restackOrdersByRankStickiesBeforePadsAtEqualRanks)
 
     // Raising one leaves every other window where it is.
     fronted.clear();
-    model.bringToFront(low->uuid());
+    model.deskOps().bringToFront(low->uuid());
     EXPECT_EQ(fronted, (QList<QUuid>{low->uuid()}));
     EXPECT_EQ(stack, (QList<QUuid>{unranked->uuid(), pad->uuid(), high->uuid(), low->uuid()}));
     EXPECT_EQ(model.device().z.value(low->uuid()), 13);

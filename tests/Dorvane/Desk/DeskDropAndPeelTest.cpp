@@ -3,6 +3,7 @@
 
 #include "DeskFixture.h"
 #include "Desk/DeskController.h"
+#include "Model/DeskOps.h"
 #include "UI/FloatingPanel.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
@@ -165,7 +166,7 @@ TEST_F(DeskDropAndPeelTest, aPeelCompletesAtOnceUnderReduceMotionOrWithoutAWindo
     EXPECT_EQ(window(sticky)->geometry(), frame);
 
     AccessibilityOptions::shared().setReduceMotion(false);
-    model.toggleHidden();
+    model.deskOps().toggleHidden();
     done = false;
     desk.peelOff(sticky->uuid(), [&] { done = true; });
     EXPECT_TRUE(done) << "no window to animate";

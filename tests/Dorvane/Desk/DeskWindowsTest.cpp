@@ -5,6 +5,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/SampleOps.h"
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
@@ -208,14 +209,14 @@ TEST_F(DeskWindowsTest, hidingTheDeskTakesItsWindowsAwayAndBringsThemBack)
         return std::all_of(shown.cbegin(), shown.cend(), [&](WId id) { return listed.contains(id); });
     }, waitMs));
 
-    model->toggleHidden();
+    model->deskOps().toggleHidden();
     EXPECT_TRUE(desk->stickyPanels().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QHash<WId, Listed> listed = listedWindows();
         return std::none_of(shown.cbegin(), shown.cend(), [&](WId id) { return listed.contains(id); });
     }, waitMs));
 
-    model->toggleHidden();
+    model->deskOps().toggleHidden();
     EXPECT_EQ(desk->stickyPanels().size(), 3);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QHash<WId, Listed> listed = listedWindows();

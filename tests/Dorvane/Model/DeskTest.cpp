@@ -2,6 +2,7 @@
 #include "QtTestApp.h"
 #include "TestTime.h"
 
+#include "Model/DeskOps.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
 #include "Store/ModelContext.h"
@@ -43,18 +44,18 @@ protected:
 
 TEST_F(DeskTest, hidingAndPresentingWriteTheDeskFileAtOnceAndToast)
 {
-    model.toggleHidden();
+    model.deskOps().toggleHidden();
     EXPECT_TRUE(onDisk().hidden);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Stickies hidden — desk clear"));
     EXPECT_FALSE(model.toast()->hasButton());
-    model.toggleHidden();
+    model.deskOps().toggleHidden();
     EXPECT_FALSE(onDisk().hidden);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Stickies back"));
     EXPECT_EQ(harness.chrome.calls, (QStringList{"widgets", "widgets"}));
     EXPECT_EQ(harness.desk.calls, (QStringList{"sync:0", "sync:0"}));
 
     harness.chrome.calls.clear();
-    model.setPresentation(true, false);
+    model.deskOps().setPresentation(true, false);
     EXPECT_TRUE(onDisk().presentation);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Presentation Mode — stickies hidden"));
     EXPECT_EQ(harness.chrome.calls, (QStringList{"widgets", "presenting", "clearAuto"}));
@@ -62,18 +63,18 @@ TEST_F(DeskTest, hidingAndPresentingWriteTheDeskFileAtOnceAndToast)
     // Already on: nothing at all.
     harness.chrome.calls.clear();
     harness.toasts.shown.clear();
-    model.setPresentation(true, false);
+    model.deskOps().setPresentation(true, false);
     EXPECT_TRUE(harness.chrome.calls.isEmpty());
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
     // The watcher's own switch: no toast and its flag left alone.
-    model.setPresentation(false, true);
+    model.deskOps().setPresentation(false, true);
     EXPECT_FALSE(onDisk().presentation);
     EXPECT_EQ(harness.chrome.calls, (QStringList{"widgets", "presenting"}));
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
-    model.setPresentation(true, true);
-    model.setPresentation(false, false);
+    model.deskOps().setPresentation(true, true);
+    model.deskOps().setPresentation(false, false);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Presentation Mode off — stickies back"));
     EXPECT_FALSE(undo.canUndo());
 }
@@ -87,43 +88,43 @@ TEST_F(DeskTest, whatTheDeskShowsFollowsTheFlagsPadsAndActiveSet)
     hiddenPad->setHidden(true);
     model.reload();
 
-    EXPECT_TRUE(model.isShownOnDesk(c->uuid())); // no active set
-    EXPECT_FALSE(model.activeSet());
-    EXPECT_FALSE(model.isShownOnDesk(hiddenPad->uuid()));
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(c->uuid())); // no active set
+    EXPECT_FALSE(model.deskOps().activeSet());
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(hiddenPad->uuid()));
 
     DesktopSet* set = activate(QList<QUuid>{a->uuid(), b->uuid(), hiddenPad->uuid()});
-    EXPECT_EQ(model.activeSet(), set);
-    EXPECT_TRUE(model.isShownOnDesk(a->uuid()));
-    EXPECT_FALSE(model.isShownOnDesk(c->uuid()));
-    EXPECT_FALSE(model.isShownOnDesk(hiddenPad->uuid()));
+    EXPECT_EQ(model.deskOps().activeSet(), set);
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(a->uuid()));
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(c->uuid()));
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(hiddenPad->uuid()));
 
-    model.addToActiveSet(c->uuid());
-    EXPECT_TRUE(model.isShownOnDesk(c->uuid()));
+    model.deskOps().addToActiveSet(c->uuid());
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(c->uuid()));
     EXPECT_EQ(set->members(), (QList<QUuid>{a->uuid(), b->uuid(), hiddenPad->uuid(), c->uuid()}));
 
     // A rewritten list is read afresh, not from what was read before.
     model.withoutUndo([&] { set->setMembers(QList<QUuid>{a->uuid()}); });
-    EXPECT_FALSE(model.isShownOnDesk(b->uuid()));
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(b->uuid()));
 
     model.updateDevice([](DeviceState& d) { d.hidden = true; });
-    EXPECT_FALSE(model.isShownOnDesk(a->uuid()));
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(a->uuid()));
     model.updateDevice([](DeviceState& d) {
         d.hidden = false;
         d.presentation = true;
     });
-    EXPECT_FALSE(model.isShownOnDesk(a->uuid()));
+    EXPECT_FALSE(model.deskOps().isShownOnDesk(a->uuid()));
     model.updateDevice([](DeviceState& d) { d.presentation = false; });
 
     // A set whose list cannot be read shows everything, and keeps its bytes.
     model.withoutUndo([&] { set->setMembersData(QByteArray("not json")); });
-    EXPECT_TRUE(model.isShownOnDesk(c->uuid()));
-    model.addToActiveSet(c->uuid());
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(c->uuid()));
+    model.deskOps().addToActiveSet(c->uuid());
     EXPECT_EQ(set->membersData(), QByteArray("not json"));
 
     // An active set that no longer exists counts as none.
     model.updateDevice([](DeviceState& d) { d.activeSet = QUuid::createUuid(); });
-    EXPECT_FALSE(model.activeSet());
-    EXPECT_TRUE(model.isShownOnDesk(c->uuid()));
+    EXPECT_FALSE(model.deskOps().activeSet());
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(c->uuid()));
 }
 
 TEST_F(DeskTest, joiningTheActiveSetIsNeverUndoneAndAddsNoDuplicate)
@@ -134,12 +135,12 @@ TEST_F(DeskTest, joiningTheActiveSetIsNeverUndoneAndAddsNoDuplicate)
     undo.removeAllActions();
     const auto bytes = set->membersData();
 
-    model.addToActiveSet(a->uuid());
+    model.deskOps().addToActiveSet(a->uuid());
     EXPECT_EQ(set->membersData(), bytes);
     EXPECT_FALSE(model.context().hasChanges());
 
     const QUuid other = QUuid::createUuid();
-    model.addToActiveSet(other);
+    model.deskOps().addToActiveSet(other);
     QCoreApplication::processEvents();
     EXPECT_EQ(set->members(), (QList<QUuid>{a->uuid(), other}));
     EXPECT_FALSE(undo.canUndo());
@@ -151,8 +152,8 @@ TEST_F(DeskTest, joiningTheActiveSetIsNeverUndoneAndAddsNoDuplicate)
 TEST_F(DeskTest, bringingToFrontRaisesTheCounterRestacksAndWritesAtOnce)
 {
     const QUuid id = QUuid::createUuid();
-    model.bringToFront(id);
-    model.bringToFront(id);
+    model.deskOps().bringToFront(id);
+    model.deskOps().bringToFront(id);
     EXPECT_EQ(model.device().zCounter, 12);
     EXPECT_EQ(model.device().z.value(id), 12);
     EXPECT_EQ(onDisk().z.value(id), 12);
@@ -183,12 +184,12 @@ TEST_F(DeskTest, recordingAFrameRewritesTheSizeOnlyForRealResizesOfLooseExpanded
     };
     for (const Case& c : cases) {
         const QRectF rect(QPointF(40, 50), c.window);
-        model.recordFrame(c.sticky->uuid(), QStringLiteral("DISPLAY-1"), rect);
+        model.deskOps().recordFrame(c.sticky->uuid(), QStringLiteral("DISPLAY-1"), rect);
         EXPECT_EQ(c.sticky->size(), c.stored) << c.window.width() << "x" << c.window.height();
         EXPECT_EQ(model.device().frames.value(c.sticky->uuid()), StoredFrame::from(rect, QStringLiteral("DISPLAY-1")));
     }
     const QUuid padID = QUuid::createUuid();
-    model.recordFrame(padID, std::nullopt, QRectF(1, 2, 3, 4));
+    model.deskOps().recordFrame(padID, std::nullopt, QRectF(1, 2, 3, 4));
     EXPECT_EQ(model.device().frames.value(padID), (StoredFrame{1, 2, 3, 4, std::nullopt}));
     EXPECT_TRUE(model.savePending());
     QCoreApplication::processEvents();
@@ -202,7 +203,7 @@ TEST_F(DeskTest, foldingSpreadPadsClosesEveryOneWithoutAnUndoStep)
     Pad* closed = model.context().insert(std::make_unique<Pad>(QStringLiteral("B")));
     model.reload();
     undo.removeAllActions();
-    model.foldSpreadPads();
+    model.deskOps().foldSpreadPads();
     QCoreApplication::processEvents();
     EXPECT_FALSE(spread->spread());
     EXPECT_FALSE(closed->spread());

@@ -2,6 +2,7 @@
 #include "QtTestApp.h"
 #include "TestTime.h"
 
+#include "Model/DeskOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -94,7 +95,7 @@ TEST_P(ApplySet, switchesTheDeskAndCountsWhatIsNowOnIt)
         device.presentation = c.presentation;
     });
 
-    model.applySet(work->uuid(), c.fromFocus);
+    model.deskOps().applySet(work->uuid(), c.fromFocus);
     EXPECT_EQ(lastToast(), QString::fromUtf8(c.toast));
     EXPECT_FALSE(harness.toasts.shown.last().hasButton());
     EXPECT_EQ(model.device().activeSet, work->uuid());
@@ -113,7 +114,7 @@ TEST_F(DesktopSetsTest, aBlankFocusNameIsNoFocusName)
 {
     for (const QString& blank : {QString(), QStringLiteral("  ")}) {
         DesktopSet* work = set(QStringLiteral("Work"), loose + QList<QUuid>{padID}, 0, blank);
-        model.applySet(work->uuid(), false);
+        model.deskOps().applySet(work->uuid(), false);
         EXPECT_EQ(lastToast(), QStringLiteral("Work set · 5 on desk"));
     }
 }
@@ -124,13 +125,13 @@ TEST_F(DesktopSetsTest, hotKeysReachSetsByPositionAndUnknownSetsDoNothing)
     DesktopSet* b = set(QStringLiteral("B"), QList<QUuid>{loose.first()}, 1);
     set(QStringLiteral("C"), QList<QUuid>{}, 2);
 
-    model.applySetNumber(3); // the fourth hot key with three sets
-    model.applySet(QUuid::createUuid(), false);
-    model.applySet(std::nullopt, false);
+    model.deskOps().applySetNumber(3); // the fourth hot key with three sets
+    model.deskOps().applySet(QUuid::createUuid(), false);
+    model.deskOps().applySet(std::nullopt, false);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
     EXPECT_EQ(model.device().activeSet, std::nullopt);
 
-    model.applySetNumber(1);
+    model.deskOps().applySetNumber(1);
     EXPECT_EQ(model.device().activeSet, b->uuid());
     EXPECT_EQ(lastToast(), QStringLiteral("B set · 1 on desk"));
 }
@@ -141,12 +142,12 @@ TEST_F(DesktopSetsTest, savingRecordsWhatIsShownAndMakesItActive)
     set(QStringLiteral("B"), QList<QUuid>{loose.at(1), loose.at(3), padID, sheetID}, 1);
     model.updateDevice([&](DeviceState& device) { device.activeSet = model.sets().at(1)->uuid(); });
     QStringList asked;
-    model.setHotKeyText([&](const QString& name) {
+    model.deskOps().setHotKeyText([&](const QString& name) {
         asked << name;
         return name == QStringLiteral("set3") ? QStringLiteral("Ctrl+Alt+3") : QString();
     });
 
-    model.saveCurrentSet();
+    model.deskOps().saveCurrentSet();
     ASSERT_EQ(model.sets().size(), 3);
     DesktopSet* saved = model.sets().last();
     EXPECT_EQ(saved->name(), QStringLiteral("Set 3"));
@@ -168,18 +169,18 @@ TEST_F(DesktopSetsTest, savingRecordsWhatIsShownAndMakesItActive)
     model.undo();
     model.reload();
     EXPECT_EQ(model.sets().size(), 2);
-    EXPECT_EQ(model.activeSet(), nullptr);
-    EXPECT_TRUE(model.isShownOnDesk(loose.first()));
+    EXPECT_EQ(model.deskOps().activeSet(), nullptr);
+    EXPECT_TRUE(model.deskOps().isShownOnDesk(loose.first()));
 }
 
 TEST_F(DesktopSetsTest, aSetSavedWhileTheDeskIsHiddenIsEmptyAndATenthHasNoHotKeyText)
 {
     for (int i = 0; i < 9; ++i)
         set(QStringLiteral("S%1").arg(i), std::nullopt, i);
-    model.setHotKeyText([](const QString&) { return QStringLiteral("Ctrl+Alt+0"); });
+    model.deskOps().setHotKeyText([](const QString&) { return QStringLiteral("Ctrl+Alt+0"); });
     model.updateDevice([](DeviceState& device) { device.hidden = true; });
 
-    model.saveCurrentSet();
+    model.deskOps().saveCurrentSet();
     EXPECT_EQ(model.sets().last()->members(), QList<QUuid>{});
     EXPECT_EQ(lastToast(), QStringLiteral("Saved “Set 10”"));
 }
@@ -211,7 +212,7 @@ TEST_P(DeleteSet, deletesAndKeepsAnActiveSetThatExists)
     if (c.active)
         model.updateDevice([&](DeviceState& device) { device.activeSet = ids.at(*c.active); });
 
-    model.deleteSet(*sets.at(c.deleted));
+    model.deskOps().deleteSet(*sets.at(c.deleted));
     EXPECT_EQ(sets.at(c.deleted)->isDeleted(), c.goes);
     EXPECT_EQ(model.device().activeSet, c.activeAfter ? std::optional<QUuid>(ids.at(*c.activeAfter)) : std::nullopt);
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
@@ -228,12 +229,12 @@ TEST_F(DesktopSetsTest, deletingTheActiveSetFirstInTheListActivatesTheFirstRemai
     DesktopSet* first = set(QStringLiteral("First"), QList<QUuid>{loose.first()}, 0);
     DesktopSet* second = set(QStringLiteral("Second"), QList<QUuid>{loose.last()}, 1);
     model.updateDevice([&](DeviceState& device) { device.activeSet = first->uuid(); });
-    model.deleteSet(*first);
+    model.deskOps().deleteSet(*first);
     EXPECT_EQ(model.device().activeSet, second->uuid());
-    EXPECT_EQ(model.activeSet(), second);
+    EXPECT_EQ(model.deskOps().activeSet(), second);
 
     // The last one leaves no active set behind.
-    model.deleteSet(*second);
+    model.deskOps().deleteSet(*second);
     EXPECT_EQ(model.device().activeSet, std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 #include "QtTestApp.h"
 #include "TestTime.h"
 
+#include "Model/DeskOps.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -117,10 +118,10 @@ TEST_F(StickiesTest, twoNewStickiesWantedAtOneSpotLandApartUnlessTheScreenIsFull
     EXPECT_FALSE(QRectF(placeOf(*second), second->size()).intersects(QRectF(placeOf(*first), first->size())));
 
     // What the user works in stays clear too.
-    model.setKeepClearAreas([] { return QList<QRectF>{QRectF(0, 875 - 120, 1440, 120)}; });
+    model.deskOps().setKeepClearAreas([] { return QList<QRectF>{QRectF(0, 875 - 120, 1440, 120)}; });
     Sticky* under = add({.at = QPointF(100, 20)});
     EXPECT_EQ(placeOf(*under), QPointF(100, 128));
-    model.setKeepClearAreas({});
+    model.deskOps().setKeepClearAreas({});
 
     // A screen full of stickies: the wanted spot, but never exactly on another one.
     for (int row = 0; row * 160 < 875; ++row) {
@@ -303,7 +304,7 @@ TEST_F(StickiesTest, aCopyLandsBelowRightWithItsBodyAndIsOneStep)
         .size = QSizeF(250, 180),
         .due = Clock::now().addSecs(600),
         .tag = QStringLiteral("trip")});
-    model.recordFrame(source->uuid(), QStringLiteral("DISPLAY-1"), QRectF(100, 875 - 50 - 180, 250, 180));
+    model.deskOps().recordFrame(source->uuid(), QStringLiteral("DISPLAY-1"), QRectF(100, 875 - 50 - 180, 250, 180));
     undo.removeAllActions();
 
     model.duplicate(*source);

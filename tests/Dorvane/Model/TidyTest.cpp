@@ -1,3 +1,4 @@
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
@@ -54,7 +55,7 @@ TEST_F(TidyTest, stacksStickiesAlongTheRightEdgeInTheirVerticalOrder)
     Sticky* middle = stickyAt(10, 500);
     model.undoManager()->removeAllActions();
 
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_EQ(placed(high->uuid(), 875), QPointF(1178, 14));
     EXPECT_EQ(placed(middle->uuid(), 875), QPointF(1178, 186));
     EXPECT_EQ(placed(low->uuid(), 875), QPointF(1178, 358));
@@ -88,7 +89,7 @@ TEST_F(TidyTest, startsANewColumnWhenTheNextStickyWouldReachTheBottomMargin)
         QList<Sticky*> list;
         for (int i = 0; i < c.stickies; ++i)
             list << stickyAt(0, c.visibleHeight - 10 * i);
-        model.tidy();
+        model.deskOps().tidy();
         for (int i = 0; i < c.stickies; ++i)
             EXPECT_EQ(placed(list[i]->uuid(), c.visibleHeight), c.spots[i]) << c.visibleHeight << " #" << i;
     }
@@ -100,7 +101,7 @@ TEST_F(TidyTest, aCollapsedStickyReservesItsStripAndKeepsItsSize)
     Sticky* collapsed = stickyAt(0, 875);
     Sticky* next = stickyAt(0, 700);
     model.withoutUndo([&] { collapsed->setCollapsed(true); });
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_EQ(placed(collapsed->uuid(), 875), QPointF(1178, 14));
     EXPECT_EQ(model.device().frames.value(collapsed->uuid()).h, 160);
     EXPECT_EQ(placed(next->uuid(), 875), QPointF(1178, 14 + 26 + 12));
@@ -127,7 +128,7 @@ TEST_F(TidyTest, placesPadsAsStacksAndLeavesSheetsHiddenPadsAndOtherSetsAlone)
     const StoredFrame outsideFrame = model.device().frames.value(outside->uuid());
     model.undoManager()->removeAllActions();
 
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_FALSE(spread->spread());
     EXPECT_EQ(placed(loose->uuid(), 875), QPointF(1178, 14));
     EXPECT_EQ(placed(spread->uuid(), 875), QPointF(1178, 186));
@@ -147,12 +148,12 @@ TEST_F(TidyTest, aStraddlingStickyGoesToTheScreenWithTheLargerPart)
     Sticky* even = stickyAt(1322, 600);
     Sticky* mostlyRight = stickyAt(1400, 400);
     Sticky* nowhere = stickyAt(-5000, 400);
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_EQ(model.device().frames.value(mostlyLeft->uuid()).display, QStringLiteral("LEFT"));
     EXPECT_EQ(model.device().frames.value(even->uuid()).display, QStringLiteral("LEFT"));
     EXPECT_EQ(model.device().frames.value(nowhere->uuid()).display, QStringLiteral("LEFT"));
     EXPECT_EQ(placed(mostlyRight->uuid(), 875), QPointF(1440 + 1178, 14));
-    EXPECT_EQ(model.bestScreen(QRectF())->displayUUID, QStringLiteral("LEFT"));
+    EXPECT_EQ(model.deskOps().bestScreen(QRectF())->displayUUID, QStringLiteral("LEFT"));
 }
 
 TEST_F(TidyTest, withTheDeskTheWindowsAreMeasuredFirstAndMovedAfter)
@@ -162,7 +163,7 @@ TEST_F(TidyTest, withTheDeskTheWindowsAreMeasuredFirstAndMovedAfter)
     model.setDesk(&harness.desk);
     harness.desk.frame = QRectF(500, 500, 236, 160);
     harness.desk.calls.clear();
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_EQ(harness.desk.calls, (QStringList{"saveFrames", "sync:1"}));
     EXPECT_EQ(placed(sticky->uuid(), 875), QPointF(1178, 14));
 }
@@ -176,7 +177,7 @@ TEST_F(TidyTest, aHiddenDeskOrNoScreenPlacesNothingButStillFoldsAndSaves)
     const auto before = model.device().frames;
     model.updateDevice([](DeviceState& d) { d.hidden = true; });
 
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_FALSE(pad->spread());
     EXPECT_EQ(model.device().frames, before);
     EXPECT_TRUE(DeviceState::load(folder.path()).hidden);
@@ -184,7 +185,7 @@ TEST_F(TidyTest, aHiddenDeskOrNoScreenPlacesNothingButStillFoldsAndSaves)
 
     model.updateDevice([](DeviceState& d) { d.hidden = false; });
     harness.screens.set({});
-    model.tidy();
+    model.deskOps().tidy();
     EXPECT_EQ(model.device().frames.value(sticky->uuid()), before.value(sticky->uuid()));
 }
 

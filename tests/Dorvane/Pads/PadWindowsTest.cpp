@@ -5,6 +5,7 @@
 #include "Desk/DeskController.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "Pads/PadCurl.h"
 #include "Pads/PadPanel.h"
@@ -89,7 +90,7 @@ protected:
         sticky->setSize(at.size());
         sticky->setPlainText(QStringLiteral("Loose"));
         model->reload();
-        model->recordFrame(sticky->uuid(), std::nullopt, desk->toStored(at));
+        model->deskOps().recordFrame(sticky->uuid(), std::nullopt, desk->toStored(at));
         return sticky;
     }
     Pad* addPad(const QString& name, QPoint at, PaperColor color)
@@ -105,7 +106,7 @@ protected:
         }
         model->reload();
         const QSizeF size = desk->padLayout(*pad).bounds.size();
-        model->recordFrame(pad->uuid(), std::nullopt, desk->toStored(QRect(at, size.toSize())));
+        model->deskOps().recordFrame(pad->uuid(), std::nullopt, desk->toStored(QRect(at, size.toSize())));
         return pad;
     }
     PadPanel* window(const Pad* pad) const { return qobject_cast<PadPanel*>(desk->padPanels().value(pad->uuid())); }

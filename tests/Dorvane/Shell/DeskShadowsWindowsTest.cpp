@@ -5,6 +5,7 @@
 // desktop) and reads the screen back.
 
 #include "Desk/StickyPanel.h"
+#include "Model/DeskOps.h"
 // Before the controller's header, which names buttons without including them.
 #include <QAbstractButton>
 #include "RealDeskTest.h"
@@ -120,7 +121,7 @@ TEST_P(DeskShadowsTest, clearMarginsShowTheDesktopNotACompositorShadow)
         sheet->setPadOrder(i);
     }
     model->reload();
-    model->recordFrame(pad->uuid(), std::nullopt,
+    model->deskOps().recordFrame(pad->uuid(), std::nullopt,
                        desk->toStored(QRect(QPoint(screen.left() + 200, screen.top() + 480),
                                             desk->padLayout(*pad).bounds.size().toSize())));
     desk->syncPanels(false);

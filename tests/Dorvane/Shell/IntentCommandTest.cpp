@@ -5,6 +5,7 @@
 #include "Graphemes.h"
 #include "Model/AppModel.h"
 #include "Model/CapturePanelService.h"
+#include "Model/DeskOps.h"
 #include "Shell/IntentCommand.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -214,7 +215,7 @@ TEST_F(IntentCommandTest, malformedIdsOnTheBusAreInvalidArgs)
 TEST_F(IntentCommandTest, aStaleSetSucceedsWithoutChangingTheDesk)
 {
     addSet(QStringLiteral("Work"), QList<QUuid>{}, 0);
-    model().toggleHidden();
+    model().deskOps().toggleHidden();
     const DeviceState before = model().device();
 
     EXPECT_EQ(cli({QStringLiteral("switch-set"), QStringLiteral("--set"), setIdText(QUuid::createUuid())}).code, IntentCommand::ok);
@@ -228,7 +229,7 @@ TEST_F(IntentCommandTest, theFocusFilterWithoutASetTakesTheFirstWholeDeskSetAndK
     addSet(QStringLiteral("Work"), QList<QUuid>{QUuid::createUuid()}, 0);
     DesktopSet* everything = addSet(QStringLiteral("Everything"), std::nullopt, 1);
     DesktopSet* work = model().sets().constFirst();
-    model().toggleHidden();
+    model().deskOps().toggleHidden();
     ASSERT_TRUE(model().device().hidden);
 
     EXPECT_EQ(cli({QStringLiteral("focus-filter")}).code, IntentCommand::ok);

@@ -4,6 +4,7 @@
 // X server of its own (never the user's desktop) and reads the windows back from it.
 
 #include "Desk/StickyPanel.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
 #include "RealDeskTest.h"
 #include "Shell/WorkingWindow.h"
@@ -33,7 +34,7 @@ protected:
     void TearDown() override
     {
         if (model)
-            model->setKeepClearAreas({});
+            model->deskOps().setKeepClearAreas({});
         RealDeskTest::TearDown();
     }
     // The paper of the sticky's window as the window manager has it, once shown.
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(NewStickyPlacesTest, pinsAndRemindersStayOffTheWorkingWindowsBarsAndOffEachOther)
 {
-    model->setKeepClearAreas(&WorkingWindow::keepClearAreas);
+    model->deskOps().setKeepClearAreas(&WorkingWindow::keepClearAreas);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // The notes window the user works in: menu bar over the page, across the top of the screen.
     QWidget notes;

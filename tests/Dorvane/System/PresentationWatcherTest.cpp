@@ -3,6 +3,7 @@
 #include "FakeWindowSystem.h"
 #include "TestApp.h"
 
+#include "Model/DeskOps.h"
 #include "Model/PresentationApps.h"
 #include "Store/Prefs.h"
 #include "System/PresentationWatcher.h"
@@ -72,7 +73,7 @@ TEST_F(PresentationWatcherTest, onlyAChangeOfApplicationCountsAndTheUsersSwitchW
     front(QStringLiteral("zoom"));
     ASSERT_TRUE(watcher.autoOn());
     // The user ends it during the call; moving between the call app's windows does not bring it back.
-    model().setPresentation(false, false);
+    model().deskOps().setPresentation(false, false);
     EXPECT_FALSE(watcher.autoOn());
     front(QStringLiteral("zoom-meeting"));
     front(QStringLiteral("zoom"));
@@ -84,8 +85,8 @@ TEST_F(PresentationWatcherTest, onlyAChangeOfApplicationCountsAndTheUsersSwitchW
     EXPECT_EQ(toasts(callToast), 2);
 
     // Switched off and on again by the user: now the user's, so leaving the call app keeps it.
-    model().setPresentation(false, false);
-    model().setPresentation(true, false);
+    model().deskOps().setPresentation(false, false);
+    model().deskOps().setPresentation(true, false);
     front(QStringLiteral("firefox"));
     EXPECT_TRUE(presenting());
 

@@ -1,5 +1,6 @@
 #include "FakeStatusItem.h"
 #include "FakeStickyServices.h"
+#include "Model/DeskOps.h"
 #include "Model/URLRouter.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -168,7 +169,7 @@ TEST_F(StatusItemControllerTest, thePresentingBadgeFollowsPresentationModeAndIts
         QFontMetricsF(Theme::systemFont(11.5, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Presenting"))));
     EXPECT_EQ(StatusItemController::badgeWidth(), measured + 33);
 
-    model.setPresentation(true, false);
+    model.deskOps().setPresentation(true, false);
     ASSERT_TRUE(presenting().visible);
     EXPECT_FALSE(presenting().iconIsTemplate);
     EXPECT_EQ(presenting().icon.deviceIndependentSize(), QSizeF(measured + 33, 18));
