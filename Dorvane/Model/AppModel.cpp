@@ -120,7 +120,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)
