@@ -118,32 +118,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-void AppModel::setNotesWindow(NotesWindowService* window) { m_noteOps->setNotesWindow(window); }
-void AppModel::setNoteLock(NoteLockService* lock) { m_noteOps->setNoteLock(lock); }
-void AppModel::setFileChooser(FileChooserService* chooser) { m_noteOps->setFileChooser(chooser); }
-void AppModel::showNote(const std::optional<QUuid>& id) { m_noteOps->showNote(id); }
-void AppModel::setBlocks(Note& note, const QList<BlockData>& blocks, const QString& actionName) { m_noteOps->setBlocks(note, blocks, actionName); }
-Note* AppModel::newNote(const QString& title, const std::optional<QString>& folder, const QList<BlockData>& blocks, bool open) { return m_noteOps->newNote(title, folder, blocks, open); }
-void AppModel::deleteNote(Note& note) { m_noteOps->deleteNote(note); }
-void AppModel::deleteNoteByID(const QUuid& id) { m_noteOps->deleteNoteByID(id); }
-void AppModel::renameNote(Note& note, const QString& title) { m_noteOps->renameNote(note, title); }
-void AppModel::convertToNote(Sticky& sticky) { m_noteOps->convertToNote(sticky); }
-QList<Note*> AppModel::searchNotes(const QString& query) const { return m_noteOps->searchNotes(query); }
-QString AppModel::defaultFolder() const { return m_noteOps->defaultFolder(); }
-void AppModel::snapshotVersion(Note& note, const QList<BlockData>& newBlocks) { m_noteOps->snapshotVersion(note, newBlocks); }
-QList<NoteVersion*> AppModel::versions(const QUuid& noteUUID) const { return m_noteOps->versions(noteUUID); }
-void AppModel::purgeDeletedNoteVersions() { m_noteOps->purgeDeletedNoteVersions(); }
-void AppModel::purgeOrphanedVersions() { m_noteOps->purgeOrphanedVersions(); }
-UuidSet& AppModel::pendingVersionCleanup() { return m_noteOps->pendingVersionCleanup(); }
-bool AppModel::isNoteLocked(const Note& note) const { return m_noteOps->isNoteLocked(note); }
-void AppModel::exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes) { m_noteOps->exportNotesAsMarkdown(notes); }
-QString AppModel::markdownFileName(const QString& title, QSet<QString>& used, const QString& folder) { return NoteOps::markdownFileName(title, used, folder); }
-void AppModel::importNotes() { m_noteOps->importNotes(); }
-const NoteIndex& AppModel::noteIndex() { return m_noteOps->noteIndex(); }
-QStringList AppModel::outgoingLinks(const Note& note) const { return m_noteOps->outgoingLinks(note); }
-QList<Note*> AppModel::backlinks(const Note& note) { return m_noteOps->backlinks(note); }
-void AppModel::openWikiLink(const QString& title) { m_noteOps->openWikiLink(title); }
-
 EditorOps& AppModel::editorOps()
 {
     if (!m_editorOps)

@@ -129,7 +129,6 @@ public:
     void setSelectedNote(const std::optional<QUuid>& id);
     const QDateTime& now() const { return m_now; }
     void setNow(const QDateTime& now);
-    UuidSet& pendingVersionCleanup();
 
     // Services of the layers above; each may be null.
     DeskService* desk() const { return m_desk; }
@@ -306,26 +305,8 @@ public:
     // (end of section)
 
     // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
-    void setNotesWindow(NotesWindowService* window);
-    void setNoteLock(NoteLockService* lock);
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
     OnboardingService* onboarding() const { return m_onboarding; }
-    void setFileChooser(FileChooserService* chooser);
-
-    void showNote(const std::optional<QUuid>& id);
-    void setBlocks(Note& note, const QList<BlockData>& blocks, const QString& actionName);
-    Note* newNote(const QString& title, const std::optional<QString>& folder, const QList<BlockData>& blocks,
-        bool open);
-    void deleteNote(Note& note);
-    void renameNote(Note& note, const QString& title);
-    void convertToNote(Sticky& sticky);
-    QList<Note*> searchNotes(const QString& query) const;
-    QString defaultFolder() const;
-
-    void snapshotVersion(Note& note, const QList<BlockData>& newBlocks);
-    QList<NoteVersion*> versions(const QUuid& noteUUID) const;
-    void purgeDeletedNoteVersions();
-    void purgeOrphanedVersions();
 
     // A linked sticky's row: a to-do block and its place in the note's block list.
     struct LinkedTodo {
@@ -337,7 +318,6 @@ public:
     QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
     void remindTomorrow(Note& note);
 
-    void deleteNoteByID(const QUuid& id);
     // Tops the desk's z order; written to disk with the next save.
     void raiseOnDesk(const QUuid& id);
 
@@ -346,20 +326,9 @@ public:
     void tidy();
     // The screen holding the largest part of the rectangle; ties and misses go to the earlier screen.
     std::optional<Screens::Screen> bestScreen(const QRectF& rect) const;
-
-    bool isNoteLocked(const Note& note) const;
-    void exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes = std::nullopt);
-    static QString markdownFileName(const QString& title, QSet<QString>& used, const QString& folder);
-    void importNotes();
     // (end of section)
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
-    const NoteIndex& noteIndex();
-    QStringList outgoingLinks(const Note& note) const;
-    QList<Note*> backlinks(const Note& note);
-    void openWikiLink(const QString& title);
-
-
     // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
     // The sketch as PNG data at twice its window size on its paper colour; empty when it cannot be made.
