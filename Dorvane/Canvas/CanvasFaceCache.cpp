@@ -45,9 +45,9 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
                           face.image);
         return;
     }
-    // Left on for the rest of the frame: a save and restore for each of a thousand stretched
-    // pictures costs more than the stretching, and a picture copied as it is ignores the hint.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Stretched without smoothing: a stretched picture only shows while the zoom moves or for the
+    // few frames until the face is drawn sharp again, and smoothing thousands of them took most
+    // of such a frame.
     painter.drawImage(QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), face.image);
 }
 
@@ -57,14 +57,38 @@ void CanvasFaceCache::beginFrame()
     m_sharpening = false;
 }
 
-QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance,
-                               double scale, double deviceRatio) const
+QImage CanvasFaceCache::canvasFor(const CanvasCard& card, QSizeF size, Theme::Appearance appearance, double scale,
+                                  double deviceRatio)
 {
-    const QSize pixels(int(std::ceil((size.width() + 2 * margin) * scale)),
-                       int(std::ceil((size.height() + 2 * margin) * scale)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(deviceRatio);
-    image.fill(Qt::transparent);
+    const auto blank = [&] {
+        QImage image(QSize(int(std::ceil((size.width() + 2 * margin) * scale)),
+                           int(std::ceil((size.height() + 2 * margin) * scale))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(deviceRatio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    if (!m_backdrop)
+        return blank();
+    const BackdropKey key{CanvasCardFace::backdropOf(card.face()), size, appearance, scale, deviceRatio};
+    if (const QImage* kept = m_backdrops.object(key))
+        return kept->copy();
+    QImage image = blank();
+    {
+        QPainter painter(&image);
+        const double zoom = scale / deviceRatio;
+        painter.scale(zoom, zoom);
+        m_backdrop(painter, key.backdrop, QPointF(margin, margin), appearance);
+    }
+    // The face is drawn into a copy of its own.
+    m_backdrops.insert(key, new QImage(image.copy()), image.sizeInBytes());
+    return image;
+}
+
+QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance,
+                               double scale, double deviceRatio)
+{
+    QImage image = canvasFor(card, size, appearance, scale, deviceRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -4,6 +4,7 @@
 #include "Canvas/CanvasLayout.h"
 #include "UI/Theme.h"
 
+#include <QCache>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -22,6 +23,8 @@ class CanvasFaceCache {
 public:
     // Draws one face at its natural size, its frame given in the painter's (canvas) coordinates.
     using FacePainter = void (*)(QPainter&, const CanvasCard&, const QRectF& frame, const CardMarks&, Theme::Appearance);
+    // Draws a backdrop (`CanvasCardFace::paintBackdrop`) with its top left corner at a point.
+    using BackdropPainter = void (*)(QPainter&, const CardBackdrop&, QPointF topLeft, Theme::Appearance);
     // Room around the frame for what the face draws outside it (the selection ring, the link
     // handle, a shadow).
     static constexpr double margin = 16;
@@ -31,11 +34,17 @@ public:
     // does not count).
     static constexpr int sharpenBudgetMs = 2;
 
-    explicit CanvasFaceCache(FacePainter paint) : m_paint(paint) {}
+    // With a backdrop painter, `paint` draws only what lies over the backdrop, and each backdrop is
+    // drawn once per size and zoom and copied under the faces that share it: drawing the shadow,
+    // the rounded paper and the caption took more than half of drawing a face.
+    explicit CanvasFaceCache(FacePainter paint, BackdropPainter backdrop = nullptr)
+        : m_paint(paint)
+        , m_backdrop(backdrop)
+    {
+    }
 
     // Draws the face of a card whose frame is `frame` (canvas coordinates) onto a painter without a
-    // transform, the camera being `zoom` and `offset`. A change of its marks draws it again. A
-    // stretched picture turns the painter's smooth pixmap transform on.
+    // transform, the camera being `zoom` and `offset`. A change of its marks draws it again.
     void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
               Theme::Appearance appearance, double zoom, QPointF offset);
 
@@ -50,7 +59,11 @@ public:
 
     // Forgets the pictures of cards that are not in `live`, once there are many more than those.
     void keepOnly(const QList<const CanvasCard*>& live);
-    void clear() { m_faces.clear(); }
+    void clear()
+    {
+        m_faces.clear();
+        m_backdrops.clear();
+    }
 
 private:
     struct Face {
@@ -66,10 +79,30 @@ private:
         double earlierScale = 0;
     };
 
+    // A backdrop's picture, with the room and the size of the faces drawn over it.
+    struct BackdropKey {
+        CardBackdrop backdrop;
+        QSizeF size;
+        Theme::Appearance appearance = Theme::Appearance::light;
+        double scale = 0;
+        double deviceRatio = 0;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    friend size_t qHash(const BackdropKey& key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.backdrop, key.size.width(), key.size.height(), int(key.appearance), key.scale,
+                          key.deviceRatio);
+    }
+
     QImage render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance, double scale,
-                  double deviceRatio) const;
+                  double deviceRatio);
+    // An empty picture for a face of `size`, or its backdrop when there is a backdrop painter.
+    QImage canvasFor(const CanvasCard& card, QSizeF size, Theme::Appearance appearance, double scale, double deviceRatio);
 
     FacePainter m_paint;
+    BackdropPainter m_backdrop;
+    // A few sizes of card and a few papers at the zoom or two in use: a handful of pictures.
+    QCache<BackdropKey, QImage> m_backdrops{32 * 1024 * 1024};
     UuidHash<Face> m_faces;
     QElapsedTimer m_zoomMoved;
     // Time this frame has spent drawing faces.

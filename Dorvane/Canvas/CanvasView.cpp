@@ -190,7 +190,12 @@ void CanvasView::focusCanvas()
 void CanvasView::paintCard(
     QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks, Theme::Appearance appearance)
 {
-    CanvasCardFace::paint(painter, card.face(), marks, frame.topLeft(), 1, appearance);
+    CanvasCardFace::paintOverBackdrop(painter, card.face(), marks, frame.topLeft(), 1, appearance);
+}
+
+void CanvasView::paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, Theme::Appearance appearance)
+{
+    CanvasCardFace::paintBackdrop(painter, backdrop, topLeft, 1, appearance);
 }
 
 void CanvasView::measure(const QList<const CanvasCard*>& live)

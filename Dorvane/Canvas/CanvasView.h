@@ -67,10 +67,11 @@ public:
     using CardPress = std::function<std::unique_ptr<CanvasPress>(const CanvasCard& card, QPointF at, Qt::KeyboardModifiers)>;
     void setCardPress(CardPress press) { m_cardPress = std::move(press); }
 
-    // Draws one card's face at its natural size, its frame in the painter's coordinates (canvas
-    // points); the view keeps what it draws as a picture per card and zoom.
+    // Draws one card's face at its natural size over its backdrop, its frame in the painter's
+    // coordinates (canvas points); the view keeps what it draws as a picture per card and zoom.
     static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                           Theme::Appearance appearance);
+    static void paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, Theme::Appearance appearance);
 
 protected:
     bool event(QEvent* event) override;
@@ -112,7 +113,7 @@ private:
     CanvasDraft* m_draft = nullptr;
     CanvasZoomBar* m_zoomBar = nullptr;
     std::unique_ptr<CanvasPress> m_press;
-    CanvasFaceCache m_faces{&CanvasView::paintCard};
+    CanvasFaceCache m_faces{&CanvasView::paintCard, &CanvasView::paintBackdrop};
     CanvasCardFace::DotPaper m_paper;
     double m_shownZoom = 0;
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
