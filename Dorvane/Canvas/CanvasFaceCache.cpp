@@ -8,11 +8,17 @@
 void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                            Theme::Appearance appearance, double zoom, QPointF offset)
 {
-    const double ratio = painter.device()->devicePixelRatioF();
+    // Asked once a frame: a widget answers through its screen, and a frame draws thousands of faces.
+    if (m_device != painter.device()) {
+        m_device = painter.device();
+        m_deviceRatio = m_device->devicePixelRatioF();
+    }
+    const double ratio = m_deviceRatio;
     const double scale = zoom * ratio;
     Face& face = m_faces[card.id];
     // The place is where the picture goes, not what is in it.
-    const bool current = !face.image.isNull() && face.card.id == card.id && face.card.face() == card.face()
+    const bool current = !face.image.isNull() && face.card.id == card.id && face.card.isNote == card.isNote
+        && face.card.title == card.title && face.card.snippet == card.snippet && face.card.color == card.color
         && face.size == frame.size() && face.marks == marks && face.appearance == appearance;
     // Back at the zoom before: its picture is still sharp.
     if (current && face.scale != scale && face.earlierScale == scale && !face.earlier.isNull()) {
@@ -20,7 +26,7 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
         std::swap(face.scale, face.earlierScale);
     }
     bool stretch = current && face.scale != scale;
-    if (stretch && !zoomSettling()) {
+    if (stretch && !m_settling) {
         stretch = m_frameRenderNs >= qint64(sharpenBudgetMs) * 1'000'000;
         m_sharpening = m_sharpening || stretch;
     }
@@ -55,6 +61,8 @@ void CanvasFaceCache::beginFrame()
 {
     m_frameRenderNs = 0;
     m_sharpening = false;
+    m_settling = zoomSettling();
+    m_device = nullptr;
 }
 
 QImage CanvasFaceCache::canvasFor(const CanvasCard& card, QSizeF size, Theme::Appearance appearance, double scale,

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QUuid>
 
+class QPaintDevice;
 class QPainter;
 
 // Keeps each card's face as a picture at the zoom it was drawn at, so a pan only copies pictures:
@@ -48,7 +49,7 @@ public:
     void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
               Theme::Appearance appearance, double zoom, QPointF offset);
 
-    // Starts a frame's budget for drawing faces sharp again.
+    // Starts a frame: its budget for drawing faces sharp again, and whether the zoom still moves.
     void beginFrame();
     // Some faces of the last frame are still stretched: another frame should follow.
     bool sharpening() const { return m_sharpening; }
@@ -108,4 +109,9 @@ private:
     // Time this frame has spent drawing faces.
     qint64 m_frameRenderNs = 0;
     bool m_sharpening = false;
+    // Whether the zoom was moving when the frame began.
+    bool m_settling = false;
+    // The frame's device and its pixels per point.
+    const QPaintDevice* m_device = nullptr;
+    double m_deviceRatio = 1;
 };

@@ -202,10 +202,12 @@ void CanvasView::measure(const QList<const CanvasCard*>& live)
 {
     std::optional<UuidHash<double>> heights;
     for (const CanvasCard* card : live) {
-        const CardFace face = card->face();
         const auto measured = m_measured.constFind(card->id);
-        if (measured != m_measured.cend() && *measured == face)
+        // Compared field by field: making each card's face to compare costs a frame dearly.
+        if (measured != m_measured.cend() && measured->isNote == card->isNote && measured->title == card->title
+            && measured->snippet == card->snippet && measured->color == card->color)
             continue;
+        const CardFace face = card->face();
         m_measured.insert(card->id, face);
         const qreal height = CanvasCardFace::height(face);
         const auto stored = m_state->heights().constFind(card->id);
