@@ -13,7 +13,12 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
         m_device = painter.device();
         m_deviceRatio = m_device->devicePixelRatioF();
     }
-    const double ratio = m_deviceRatio;
+    paint(painter, place(card, frame, marks, appearance, zoom, offset, m_deviceRatio));
+}
+
+CanvasFaceCache::Placed CanvasFaceCache::place(const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
+                                               Theme::Appearance appearance, double zoom, QPointF offset, double ratio)
+{
     const double scale = zoom * ratio;
     Face& face = m_faces[card.id];
     // The place is where the picture goes, not what is in it.
@@ -47,14 +52,22 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
     const QPointF topLeft = (frame.topLeft() - QPointF(margin, margin)) * zoom + offset;
     if (face.scale == scale) {
         // On a whole device pixel, so the picture is copied as it is, sharp.
-        painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
-                          face.image);
+        const QPointF at(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio);
+        return {face.image, QRectF(at, QSizeF(face.image.size()) / ratio), false};
+    }
+    return {face.image, QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), true};
+}
+
+void CanvasFaceCache::paint(QPainter& painter, const Placed& placed)
+{
+    if (!placed.stretched) {
+        painter.drawImage(placed.target.topLeft(), placed.image);
         return;
     }
     // Stretched without smoothing: a stretched picture only shows while the zoom moves or for the
     // few frames until the face is drawn sharp again, and smoothing thousands of them took most
     // of such a frame.
-    painter.drawImage(QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), face.image);
+    painter.drawImage(placed.target, placed.image);
 }
 
 void CanvasFaceCache::beginFrame()

@@ -49,6 +49,24 @@ public:
     void draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
               Theme::Appearance appearance, double zoom, QPointF offset);
 
+    // Where one face's picture goes in a frame, and how.
+    struct Placed {
+        QImage image;
+        // In the painter's coordinates: where it is copied as it is, on whole device pixels, or
+        // the rectangle it is stretched over.
+        QRectF target;
+        bool stretched = false;
+        bool operator==(const Placed& other) const
+        {
+            return image.cacheKey() == other.image.cacheKey() && target == other.target && stretched == other.stretched;
+        }
+    };
+    // What `draw` does, in two steps: the picture, drawn again or sharpened as needed, for a
+    // device of `deviceRatio` pixels per point, and then its drawing.
+    Placed place(const CanvasCard& card, const QRectF& frame, const CardMarks& marks, Theme::Appearance appearance,
+                 double zoom, QPointF offset, double deviceRatio);
+    static void paint(QPainter& painter, const Placed& placed);
+
     // Starts a frame: its budget for drawing faces sharp again, and whether the zoom still moves.
     void beginFrame();
     // Some faces of the last frame are still stretched: another frame should follow.

@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <cmath>
+
 CanvasView::CanvasView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -69,6 +71,10 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
         m_faces.zoomChanged();
         m_zoomSettled.start(CanvasFaceCache::settleMs + 10);
     });
+
+    // What the scene draws beside the faces: the links follow heights, moves and link drags.
+    for (auto changed : {&CanvasState::heightsChanged, &CanvasState::movingChanged, &CanvasState::linkingChanged})
+        connect(m_state.get(), changed, this, [this] { m_scene.stale = true; });
 
     for (auto changed : {&CanvasState::cameraChanged, &CanvasState::selectionChanged, &CanvasState::movingChanged,
                          &CanvasState::boxChanged, &CanvasState::linkingChanged, &CanvasState::hoverChanged, &CanvasState::heightsChanged})
@@ -121,6 +127,7 @@ const QList<CardLink>& CanvasView::links() const
 void CanvasView::cardsChanged()
 {
     m_cardsStale = true;
+    m_scene.stale = true;
     update();
 }
 
@@ -250,29 +257,80 @@ void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) con
     CanvasLinks::paint(painter, all, centres, live, appearance);
 }
 
-void CanvasView::paintEvent(QPaintEvent* event)
+void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
 {
-    QPainter painter(this);
-    const Theme::Appearance appearance = Theme::appearanceOf(this);
-
     const CanvasCamera& camera = m_state->camera();
+    const double ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QRectF area(QPointF(0, 0), size());
     // Cards kept alive beyond the edge cost nothing to paint.
     const double room = CanvasFaceCache::margin;
-    const QRectF exposed = camera.toCanvas(QRectF(event->rect())).adjusted(-room, -room, room, room);
-    const QList<const CanvasCard*> live = liveCards();
-    measure(live);
-    m_paper.paint(painter, event->rect(), size(), camera, appearance);
-    paintLinks(painter, appearance);
+    const QRectF shown = camera.toCanvas(area).adjusted(-room, -room, room, room);
+    QList<QUuid> ids;
+    QList<CanvasFaceCache::Placed> faces;
+    ids.reserve(live.size());
+    faces.reserve(live.size());
     m_faces.beginFrame();
     for (const CanvasCard* card : live) {
         const QRectF frame = m_state->cardFrame(*card);
-        if (frame.intersects(exposed))
-            m_faces.draw(painter, *card, frame, marksOf(*card), appearance, camera.zoom, camera.offset);
+        if (!frame.intersects(shown))
+            continue;
+        ids.append(card->id);
+        faces.append(m_faces.place(*card, frame, marksOf(*card), appearance, camera.zoom, camera.offset, ratio));
     }
+
+    Scene& scene = m_scene;
+    const bool whole = scene.stale || scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio
+        || scene.camera != camera || scene.appearance != appearance || scene.ids != ids;
+    // Where faces changed, a pixel more all round, for a stretched picture's edge.
+    QRegion changed;
+    if (!whole) {
+        for (qsizetype i = 0; i < faces.size(); ++i) {
+            if (faces[i] == scene.faces[i])
+                continue;
+            changed += faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
+            changed += scene.faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
+        }
+        if (changed.isEmpty()) {
+            scene.faces = std::move(faces);
+            return;
+        }
+    }
+    if (whole && scene.image.size() != pixels) {
+        scene.image = QImage(pixels, QImage::Format_RGB32);
+        scene.image.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&scene.image);
+    if (!whole)
+        painter.setClipRegion(changed);
+    // The surface is opaque: whatever was there before is covered.
+    m_paper.paint(painter, area, size(), camera, appearance);
+    paintLinks(painter, appearance);
+    for (const CanvasFaceCache::Placed& face : faces) {
+        if (whole || changed.intersects(face.target.toAlignedRect()))
+            CanvasFaceCache::paint(painter, face);
+    }
+    scene.camera = camera;
+    scene.appearance = appearance;
+    scene.ids = std::move(ids);
+    scene.faces = std::move(faces);
+    scene.stale = false;
+}
+
+void CanvasView::paintEvent(QPaintEvent* event)
+{
+    const Theme::Appearance appearance = Theme::appearanceOf(this);
+    const QList<const CanvasCard*> live = liveCards();
+    // A height that changes makes the scene stale before it is drawn.
+    measure(live);
+    paintScene(live, appearance);
     m_faces.keepOnly(live);
     if (m_faces.sharpening())
         m_zoomSettled.start(0);
 
+    QPainter painter(this);
+    painter.setClipRect(event->rect(), Qt::IntersectClip);
+    painter.drawImage(QPointF(0, 0), m_scene.image);
     CanvasBackground::paintBox(painter, *m_state, appearance);
 }
 
@@ -298,6 +356,8 @@ void CanvasView::showEvent(QShowEvent* event)
 void CanvasView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // Drawn whole when shown again.
+    m_scene = Scene{};
     leave();
 }
 

@@ -96,6 +96,8 @@ private:
     // The card under a pointer that is not pressed, its cursor and the handle's tooltip.
     void hoverAt(QPointF viewPoint);
     void paintLinks(QPainter& painter, Theme::Appearance appearance) const;
+    // Brings the scene up to date with the live cards: whole, or only where faces changed.
+    void paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance);
     // The draft field follows the state's draft; the draft's end closes it in the state.
     void draftChanged();
     void zoom(ZoomCommand command);
@@ -115,6 +117,20 @@ private:
     std::unique_ptr<CanvasPress> m_press;
     CanvasFaceCache m_faces{&CanvasView::paintCard, &CanvasView::paintBackdrop};
     CanvasCardFace::DotPaper m_paper;
+    // The surface, the links and the faces as last drawn, under the selection box. A frame in
+    // which only some faces changed (drawn sharp after a zoom, selected, hovered) draws their
+    // places again and copies the rest: copying thousands of pictures one by one took most of
+    // such a frame.
+    struct Scene {
+        QImage image;
+        CanvasCamera camera;
+        Theme::Appearance appearance = Theme::Appearance::light;
+        QList<QUuid> ids;
+        QList<CanvasFaceCache::Placed> faces;
+        // Something beside the faces changed: links, heights, a move, the cards themselves.
+        bool stale = true;
+    };
+    Scene m_scene;
     double m_shownZoom = 0;
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
     QTimer m_zoomSettled;

@@ -260,4 +260,42 @@ TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
     saveGrab(canvas.grab(), QStringLiteral("canvas-zoom-2"));
 }
 
+// A frame in which only some faces changed draws just their places again: what shows is what a
+// canvas drawn whole shows, overlapping cards keeping their order.
+TEST_F(CanvasHarness, aFrameRedrawingOnlyChangedFacesShowsWhatAWholeFrameShows)
+{
+    const CanvasCamera camera(0.8, QPointF(13.5, -7.25));
+    storeCamera(camera.zoom, camera.offset);
+    Note* a = addNote(QStringLiteral("Under"), QPointF(100, 100));
+    Note* b = addNote(QStringLiteral("Between"), QPointF(180, 130));
+    Note* c = addNote(QStringLiteral("Over"), QPointF(260, 160));
+    addSticky(StickyKind::text, QPointF(120, 150));
+    CanvasView& canvas = show();
+    canvas.grab();
+    struct Step {
+        UuidSet selection;
+        std::optional<QUuid> hover;
+    };
+    const QList<Step> steps = {
+        {{b->uuid()}, std::nullopt},
+        {{b->uuid()}, a->uuid()},
+        {{a->uuid(), c->uuid()}, b->uuid()},
+        {{}, c->uuid()},
+        {{}, std::nullopt},
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        canvas.state().setSelection(steps[i].selection);
+        canvas.state().setHover(steps[i].hover);
+        const QImage partly = canvas.grab().toImage();
+
+        CanvasView whole(model);
+        whole.resize(canvas.size());
+        whole.grab();
+        whole.state().setCamera(camera);
+        whole.state().setSelection(steps[i].selection);
+        whole.state().setHover(steps[i].hover);
+        EXPECT_EQ(partly, whole.grab().toImage()) << "step " << i;
+    }
+}
+
 } // namespace
