@@ -72,10 +72,6 @@ CanvasView::CanvasView(AppModel& model, QWidget* parent)
         m_zoomSettled.start(CanvasFaceCache::settleMs + 10);
     });
 
-    // What the scene draws beside the faces: the links follow heights, moves and link drags.
-    for (auto changed : {&CanvasState::heightsChanged, &CanvasState::movingChanged, &CanvasState::linkingChanged})
-        connect(m_state.get(), changed, this, [this] { m_scene.stale = true; });
-
     for (auto changed : {&CanvasState::cameraChanged, &CanvasState::selectionChanged, &CanvasState::movingChanged,
                          &CanvasState::boxChanged, &CanvasState::linkingChanged, &CanvasState::hoverChanged, &CanvasState::heightsChanged})
         connect(m_state.get(), changed, this, qOverload<>(&QWidget::update));
@@ -127,7 +123,6 @@ const QList<CardLink>& CanvasView::links() const
 void CanvasView::cardsChanged()
 {
     m_cardsStale = true;
-    m_scene.stale = true;
     update();
 }
 
@@ -228,15 +223,15 @@ void CanvasView::measure(const QList<const CanvasCard*>& live)
         m_state->setHeights(*heights);
 }
 
-void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) const
+CanvasView::LinkLayer CanvasView::linkLayer() const
 {
-    const QList<CardLink>& all = links();
+    LinkLayer layer{links(), {}, std::nullopt};
     const auto& linking = m_state->linking();
-    if (all.isEmpty() && !linking)
-        return;
+    if (layer.links.isEmpty() && !linking)
+        return layer;
     // Centres only of the cards a link ends at.
     UuidSet ends;
-    for (const auto& [source, target] : all) {
+    for (const auto& [source, target] : layer.links) {
         ends.insert(source);
         ends.insert(target);
     }
@@ -248,13 +243,12 @@ void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) con
             frames.append({card.id, m_state->cardFrame(card)});
     }
     const CanvasCamera& camera = m_state->camera();
-    const UuidHash<QPointF> centres = CanvasLinks::centres(frames, camera);
-    std::optional<LiveLink> live;
+    layer.centres = CanvasLinks::centres(frames, camera);
     if (linking) {
-        if (const auto from = centres.constFind(linking->from); from != centres.cend())
-            live = LiveLink{*from, camera.toScreen(linking->to)};
+        if (const auto from = layer.centres.constFind(linking->from); from != layer.centres.cend())
+            layer.live = LiveLink{*from, camera.toScreen(linking->to)};
     }
-    CanvasLinks::paint(painter, all, centres, live, appearance);
+    return layer;
 }
 
 void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
@@ -279,9 +273,10 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
         faces.append(m_faces.place(*card, frame, marksOf(*card), appearance, camera.zoom, camera.offset, ratio));
     }
 
+    LinkLayer links = linkLayer();
     Scene& scene = m_scene;
-    const bool whole = scene.stale || scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio
-        || scene.camera != camera || scene.appearance != appearance || scene.ids != ids;
+    const bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
+        || scene.appearance != appearance || scene.ids != ids || scene.links != links;
     // Where faces changed, a pixel more all round, for a stretched picture's edge.
     QRegion changed;
     if (!whole) {
@@ -305,7 +300,8 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
         painter.setClipRegion(changed);
     // The surface is opaque: whatever was there before is covered.
     m_paper.paint(painter, area, size(), camera, appearance);
-    paintLinks(painter, appearance);
+    if (!links.links.isEmpty() || links.live)
+        CanvasLinks::paint(painter, links.links, links.centres, links.live, appearance);
     for (const CanvasFaceCache::Placed& face : faces) {
         if (whole || changed.intersects(face.target.toAlignedRect()))
             CanvasFaceCache::paint(painter, face);
@@ -314,7 +310,7 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
     scene.appearance = appearance;
     scene.ids = std::move(ids);
     scene.faces = std::move(faces);
-    scene.stale = false;
+    scene.links = std::move(links);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)

@@ -95,7 +95,14 @@ private:
     void measure(const QList<const CanvasCard*>& live);
     // The card under a pointer that is not pressed, its cursor and the handle's tooltip.
     void hoverAt(QPointF viewPoint);
-    void paintLinks(QPainter& painter, Theme::Appearance appearance) const;
+    // What the links show: every link, the centres of the cards they join, the live link.
+    struct LinkLayer {
+        QList<CardLink> links;
+        UuidHash<QPointF> centres;
+        std::optional<LiveLink> live;
+        bool operator==(const LinkLayer&) const = default;
+    };
+    LinkLayer linkLayer() const;
     // Brings the scene up to date with the live cards: whole, or only where faces changed.
     void paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance);
     // The draft field follows the state's draft; the draft's end closes it in the state.
@@ -118,17 +125,16 @@ private:
     CanvasFaceCache m_faces{&CanvasView::paintCard, &CanvasView::paintBackdrop};
     CanvasCardFace::DotPaper m_paper;
     // The surface, the links and the faces as last drawn, under the selection box. A frame in
-    // which only some faces changed (drawn sharp after a zoom, selected, hovered) draws their
-    // places again and copies the rest: copying thousands of pictures one by one took most of
-    // such a frame.
+    // which only some faces changed (drawn sharp after a zoom, selected, hovered, edited) draws
+    // their places again and copies the rest: copying thousands of pictures one by one took
+    // most of such a frame.
     struct Scene {
         QImage image;
         CanvasCamera camera;
         Theme::Appearance appearance = Theme::Appearance::light;
         QList<QUuid> ids;
         QList<CanvasFaceCache::Placed> faces;
-        // Something beside the faces changed: links, heights, a move, the cards themselves.
-        bool stale = true;
+        LinkLayer links;
     };
     Scene m_scene;
     double m_shownZoom = 0;
