@@ -317,7 +317,7 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     const Theme::Appearance appearance = Theme::appearanceOf(this);
     const QList<const CanvasCard*> live = liveCards();
-    // A height that changes makes the scene stale before it is drawn.
+    // Before the scene: a new height moves its card's face and links in this very frame.
     measure(live);
     paintScene(live, appearance);
     m_faces.keepOnly(live);
