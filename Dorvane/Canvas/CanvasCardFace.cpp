@@ -126,13 +126,54 @@ Layout layOut(const CardFace& face)
     return layout;
 }
 
+// One line of a face in one of its fonts.
+struct LineKey {
+    QString text;
+    bool title = true;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.title, int(key.direction));
+}
+
+// A line shaped once: shaping took more than half of drawing a face, and each zoom draws every
+// face again. Laid out as QPainter::drawText lays out one line, for the faces' pictures.
+const QTextLayout& shaped(const QString& text, const QFont& font, bool title, Qt::LayoutDirection direction)
+{
+    static QCache<LineKey, QTextLayout> kept(16384);
+    const LineKey key{text, title, direction};
+    if (const QTextLayout* layout = kept.object(key))
+        return *layout;
+    // The faces' pictures are images; their resolution sets the fonts' pixel sizes.
+    static QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    auto* layout = new QTextLayout(text, font, &device);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    kept.insert(key, layout);
+    return *kept.object(key);
+}
+
 // Draws lines from `top` down and answers where the next row starts.
 qreal drawLines(QPainter& painter, const QStringList& lines, const QFont& font, qreal top)
 {
     const QFontMetricsF metrics(font);
+    const bool title = &font == &titleFont();
     painter.setFont(font);
     for (const QString& line : lines) {
-        painter.drawText(QPointF(padX, top + metrics.ascent()), line);
+        shaped(line, font, title, painter.layoutDirection()).draw(&painter, QPointF(padX, top));
         top += metrics.lineSpacing();
     }
     return top;

@@ -32,8 +32,8 @@ public:
     // The zoom counts as moving this long after it last changed.
     static constexpr int settleMs = 150;
     // How long one frame may spend drawing faces sharp again after a zoom (copying the sharp ones
-    // does not count): some 2,000 faces in 20 frames or so, each well within 8 ms.
-    static constexpr int sharpenBudgetMs = 3;
+    // does not count): some 2,000 faces in 15 frames or so, each well within 8 ms.
+    static constexpr int sharpenBudgetMs = 2;
 
     // With a backdrop painter, `paint` draws only what lies over the backdrop, and each backdrop is
     // drawn once per size and zoom and copied under the faces that share it: drawing the shadow,
