@@ -275,16 +275,21 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
 
     LinkLayer links = linkLayer();
     Scene& scene = m_scene;
-    const bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
+    bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
         || scene.appearance != appearance || scene.ids != ids || scene.links != links;
-    // Where faces changed, a pixel more all round, for a stretched picture's edge.
+    // Where faces changed, a pixel more all round, for a stretched picture's edge. Past a few
+    // hundred places (every face selected, or sharp again at the zoom before) the region costs
+    // more than drawing the scene whole.
+    constexpr int mostPlaces = 256;
     QRegion changed;
     if (!whole) {
-        for (qsizetype i = 0; i < faces.size(); ++i) {
+        int places = 0;
+        for (qsizetype i = 0; i < faces.size() && !whole; ++i) {
             if (faces[i] == scene.faces[i])
                 continue;
             changed += faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
             changed += scene.faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
+            whole = ++places > mostPlaces;
         }
         if (changed.isEmpty()) {
             scene.faces = std::move(faces);
