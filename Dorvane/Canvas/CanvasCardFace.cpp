@@ -129,22 +129,22 @@ Layout layOut(const CardFace& face)
 // One line of a face in one of its fonts.
 struct LineKey {
     QString text;
-    bool title = true;
+    QFont font;
     Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
     bool operator==(const LineKey&) const = default;
 };
 
 size_t qHash(const LineKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.text, key.title, int(key.direction));
+    return qHashMulti(seed, key.text, key.font, int(key.direction));
 }
 
 // A line shaped once: shaping took more than half of drawing a face, and each zoom draws every
 // face again. Laid out as QPainter::drawText lays out one line, for the faces' pictures.
-const QTextLayout& shaped(const QString& text, const QFont& font, bool title, Qt::LayoutDirection direction)
+const QTextLayout& shaped(const QString& text, const QFont& font, Qt::LayoutDirection direction)
 {
     static QCache<LineKey, QTextLayout> kept(16384);
-    const LineKey key{text, title, direction};
+    const LineKey key{text, font, direction};
     if (const QTextLayout* layout = kept.object(key))
         return *layout;
     // The faces' pictures are images; their resolution sets the fonts' pixel sizes.
@@ -170,10 +170,9 @@ const QTextLayout& shaped(const QString& text, const QFont& font, bool title, Qt
 qreal drawLines(QPainter& painter, const QStringList& lines, const QFont& font, qreal top)
 {
     const QFontMetricsF metrics(font);
-    const bool title = &font == &titleFont();
     painter.setFont(font);
     for (const QString& line : lines) {
-        shaped(line, font, title, painter.layoutDirection()).draw(&painter, QPointF(padX, top));
+        shaped(line, font, painter.layoutDirection()).draw(&painter, QPointF(padX, top));
         top += metrics.lineSpacing();
     }
     return top;
