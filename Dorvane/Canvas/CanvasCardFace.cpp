@@ -126,13 +126,53 @@ Layout layOut(const CardFace& face)
     return layout;
 }
 
+// One line of a face in one of its fonts.
+struct LineKey {
+    QString text;
+    QFont font;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, int(key.direction));
+}
+
+// A line shaped once: shaping took more than half of drawing a face, and each zoom draws every
+// face again. Laid out as QPainter::drawText lays out one line, for the faces' pictures.
+const QTextLayout& shaped(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+{
+    static QCache<LineKey, QTextLayout> kept(16384);
+    const LineKey key{text, font, direction};
+    if (const QTextLayout* layout = kept.object(key))
+        return *layout;
+    // The faces' pictures are images; their resolution sets the fonts' pixel sizes.
+    static QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    auto* layout = new QTextLayout(text, font, &device);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    kept.insert(key, layout);
+    return *kept.object(key);
+}
+
 // Draws lines from `top` down and answers where the next row starts.
 qreal drawLines(QPainter& painter, const QStringList& lines, const QFont& font, qreal top)
 {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     for (const QString& line : lines) {
-        painter.drawText(QPointF(padX, top + metrics.ascent()), line);
+        shaped(line, font, painter.layoutDirection()).draw(&painter, QPointF(padX, top));
         top += metrics.lineSpacing();
     }
     return top;
@@ -145,6 +185,17 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.setPen(QPen(color, lineWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Theme::continuousRoundedRect(rect.adjusted(half, half, -half, -half), radius - half));
+}
+
+constexpr qreal captionIconWidth = 13;
+
+// Antialiased, with the face's top left corner at `topLeft` and its points scaled by `zoom`.
+void placeFace(QPainter& painter, QPointF topLeft, qreal zoom)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(topLeft);
+    painter.scale(zoom, zoom);
 }
 
 void paintHandle(QPainter& painter, const QRectF& frame, Theme::Appearance appearance)
@@ -178,37 +229,56 @@ bool showsHandle(bool isNote, bool moving, bool hovered, bool linkSource)
 void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
     Theme::Appearance appearance)
 {
-    const Layout layout = layOut(face);
-    const QRectF card(0, 0, width, layout.height);
+    paintBackdrop(painter, backdropOf(face), topLeft, zoom, appearance);
+    paintOverBackdrop(painter, face, marks, topLeft, zoom, appearance);
+}
+
+CardBackdrop backdropOf(const CardFace& face)
+{
+    return {face.isNote, face.color, layOut(face).height};
+}
+
+void paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, qreal zoom,
+    Theme::Appearance appearance)
+{
+    const QRectF card(0, 0, width, backdrop.height);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.translate(topLeft);
-    painter.scale(zoom, zoom);
+    placeFace(painter, topLeft, zoom);
 
     paintShadow(painter, card, cornerRadius, Shadow{QColor(0, 0, 0, 31), 9, QPointF(0, 6)});
     // Sticky paper keeps its light tone in the dark appearance.
-    const QColor fill = face.color ? swatchColor(*face.color) : Theme::surface().resolve(appearance);
+    const QColor fill = backdrop.color ? swatchColor(*backdrop.color) : Theme::surface().resolve(appearance);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawPath(Theme::continuousRoundedRect(card, cornerRadius));
     // A note card in the dark shares the canvas's surface, where a black edge and the shadow
     // vanish: its edge is light there.
-    const bool darkNote = !face.color && appearance == Theme::Appearance::dark;
+    const bool darkNote = !backdrop.color && appearance == Theme::Appearance::dark;
     strokeInside(painter, card, cornerRadius, darkNote ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26), 0.5);
+
+    if (backdrop.isNote) {
+        const QColor secondary = Theme::textSecondary().resolve(appearance);
+        const QFontMetricsF metrics(captionFont());
+        Icons::paint(painter, QRectF(padX, padY, captionIconWidth, metrics.height()), u"doc.text", 10.5, secondary);
+        painter.setFont(captionFont());
+        painter.setPen(secondary);
+        painter.drawText(QPointF(padX + captionIconWidth + 4, padY + metrics.ascent()), QStringLiteral("Note").toUpper());
+    }
+    painter.restore();
+}
+
+void paintOverBackdrop(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
+    Theme::Appearance appearance)
+{
+    const Layout layout = layOut(face);
+    const QRectF card(0, 0, width, layout.height);
+    painter.save();
+    placeFace(painter, topLeft, zoom);
 
     const QColor ink = face.color ? inkColor(*face.color).resolve(appearance) : Theme::text().resolve(appearance);
     qreal top = padY;
-    if (face.isNote) {
-        const QColor secondary = Theme::textSecondary().resolve(appearance);
-        const QFontMetricsF metrics(captionFont());
-        const qreal iconWidth = 13;
-        Icons::paint(painter, QRectF(padX, top, iconWidth, metrics.height()), u"doc.text", 10.5, secondary);
-        painter.setFont(captionFont());
-        painter.setPen(secondary);
-        painter.drawText(QPointF(padX + iconWidth + 4, top + metrics.ascent()), QStringLiteral("Note").toUpper());
-        top += metrics.lineSpacing() + captionGap + spacing;
-    }
+    if (face.isNote)
+        top += QFontMetricsF(captionFont()).lineSpacing() + captionGap + spacing;
     painter.setPen(ink);
     if (!layout.title.isEmpty())
         top = drawLines(painter, layout.title, titleFont(), top) + spacing;
@@ -328,3 +398,8 @@ void DotPaper::paint(QPainter& painter, const QRectF& exposed, QSizeF size, cons
 }
 
 } // namespace CanvasCardFace
+
+size_t qHash(const CardBackdrop& backdrop, size_t seed)
+{
+    return qHashMulti(seed, backdrop.isNote, backdrop.color ? int(*backdrop.color) + 1 : 0, backdrop.height);
+}

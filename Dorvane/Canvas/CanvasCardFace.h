@@ -35,6 +35,18 @@ struct CardMarks {
     bool operator==(const CardMarks&) const = default;
 };
 
+// What a face's backdrop (shadow, paper, edge and a note's caption, everything under its own
+// texts) depends on: faces alike in it share one backdrop.
+struct CardBackdrop {
+    bool isNote = true;
+    std::optional<PaperColor> color;
+    // The face's height at zoom 1.
+    qreal height = 0;
+    bool operator==(const CardBackdrop&) const = default;
+};
+
+size_t qHash(const CardBackdrop& backdrop, size_t seed = 0);
+
 // The look of a canvas card, its link handle and the dot grid behind the cards. Everything is
 // laid out in canvas points at zoom 1 and scaled as a whole by the camera's zoom.
 namespace CanvasCardFace {
@@ -62,6 +74,12 @@ bool showsHandle(bool isNote, bool moving, bool hovered, bool linkSource);
 // shadow, paper, border, texts, the selection ring (one ring for selected, link target or
 // both) and the link handle when marked.
 void paint(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
+    Theme::Appearance appearance);
+// The same in two parts: the backdrop, which many faces share, and the texts and marks over it.
+CardBackdrop backdropOf(const CardFace& face);
+void paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, qreal zoom,
+    Theme::Appearance appearance);
+void paintOverBackdrop(QPainter& painter, const CardFace& face, const CardMarks& marks, QPointF topLeft, qreal zoom,
     Theme::Appearance appearance);
 
 // The handle's frame for a card's frame (in any coordinates, drawn at `zoom`): vertically

@@ -8,11 +8,22 @@
 void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                            Theme::Appearance appearance, double zoom, QPointF offset)
 {
-    const double ratio = painter.device()->devicePixelRatioF();
+    // Asked once a frame: a widget answers through its screen, and a frame draws thousands of faces.
+    if (m_device != painter.device()) {
+        m_device = painter.device();
+        m_deviceRatio = m_device->devicePixelRatioF();
+    }
+    paint(painter, place(card, frame, marks, appearance, zoom, offset, m_deviceRatio));
+}
+
+CanvasFaceCache::Placed CanvasFaceCache::place(const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
+                                               Theme::Appearance appearance, double zoom, QPointF offset, double ratio)
+{
     const double scale = zoom * ratio;
     Face& face = m_faces[card.id];
     // The place is where the picture goes, not what is in it.
-    const bool current = !face.image.isNull() && face.card.id == card.id && face.card.face() == card.face()
+    const bool current = !face.image.isNull() && face.card.id == card.id && face.card.isNote == card.isNote
+        && face.card.title == card.title && face.card.snippet == card.snippet && face.card.color == card.color
         && face.size == frame.size() && face.marks == marks && face.appearance == appearance;
     // Back at the zoom before: its picture is still sharp.
     if (current && face.scale != scale && face.earlierScale == scale && !face.earlier.isNull()) {
@@ -20,7 +31,7 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
         std::swap(face.scale, face.earlierScale);
     }
     bool stretch = current && face.scale != scale;
-    if (stretch && !zoomSettling()) {
+    if (stretch && !m_settling) {
         stretch = m_frameRenderNs >= qint64(sharpenBudgetMs) * 1'000'000;
         m_sharpening = m_sharpening || stretch;
     }
@@ -41,30 +52,64 @@ void CanvasFaceCache::draw(QPainter& painter, const CanvasCard& card, const QRec
     const QPointF topLeft = (frame.topLeft() - QPointF(margin, margin)) * zoom + offset;
     if (face.scale == scale) {
         // On a whole device pixel, so the picture is copied as it is, sharp.
-        painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
-                          face.image);
+        const QPointF at(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio);
+        return {face.image, QRectF(at, QSizeF(face.image.size()) / ratio), false};
+    }
+    return {face.image, QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), true};
+}
+
+void CanvasFaceCache::paint(QPainter& painter, const Placed& placed)
+{
+    if (!placed.stretched) {
+        painter.drawImage(placed.target.topLeft(), placed.image);
         return;
     }
-    // Left on for the rest of the frame: a save and restore for each of a thousand stretched
-    // pictures costs more than the stretching, and a picture copied as it is ignores the hint.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(topLeft, QSizeF(face.image.size()) * (zoom / face.scale)), face.image);
+    // Stretched without smoothing: a stretched picture only shows while the zoom moves or for the
+    // few frames until the face is drawn sharp again, and smoothing thousands of them took most
+    // of such a frame.
+    painter.drawImage(placed.target, placed.image);
 }
 
 void CanvasFaceCache::beginFrame()
 {
     m_frameRenderNs = 0;
     m_sharpening = false;
+    m_settling = zoomSettling();
+    m_device = nullptr;
+}
+
+QImage CanvasFaceCache::canvasFor(const CanvasCard& card, QSizeF size, Theme::Appearance appearance, double scale,
+                                  double deviceRatio)
+{
+    const auto blank = [&] {
+        QImage image(QSize(int(std::ceil((size.width() + 2 * margin) * scale)),
+                           int(std::ceil((size.height() + 2 * margin) * scale))),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(deviceRatio);
+        image.fill(Qt::transparent);
+        return image;
+    };
+    if (!m_backdrop)
+        return blank();
+    const BackdropKey key{CanvasCardFace::backdropOf(card.face()), size, appearance, scale, deviceRatio};
+    if (const QImage* kept = m_backdrops.object(key))
+        return kept->copy();
+    QImage image = blank();
+    {
+        QPainter painter(&image);
+        const double zoom = scale / deviceRatio;
+        painter.scale(zoom, zoom);
+        m_backdrop(painter, key.backdrop, QPointF(margin, margin), appearance);
+    }
+    // The face is drawn into a copy of its own.
+    m_backdrops.insert(key, new QImage(image.copy()), image.sizeInBytes());
+    return image;
 }
 
 QImage CanvasFaceCache::render(const CanvasCard& card, QSizeF size, const CardMarks& marks, Theme::Appearance appearance,
-                               double scale, double deviceRatio) const
+                               double scale, double deviceRatio)
 {
-    const QSize pixels(int(std::ceil((size.width() + 2 * margin) * scale)),
-                       int(std::ceil((size.height() + 2 * margin) * scale)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(deviceRatio);
-    image.fill(Qt::transparent);
+    QImage image = canvasFor(card, size, appearance, scale, deviceRatio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -32,6 +32,7 @@ struct LinkDropCard {
 struct LiveLink {
     QPointF from;
     QPointF to;
+    bool operator==(const LiveLink&) const = default;
 };
 
 namespace CanvasLinks {

@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <cmath>
+
 CanvasView::CanvasView(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
@@ -190,17 +192,24 @@ void CanvasView::focusCanvas()
 void CanvasView::paintCard(
     QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks, Theme::Appearance appearance)
 {
-    CanvasCardFace::paint(painter, card.face(), marks, frame.topLeft(), 1, appearance);
+    CanvasCardFace::paintOverBackdrop(painter, card.face(), marks, frame.topLeft(), 1, appearance);
+}
+
+void CanvasView::paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, Theme::Appearance appearance)
+{
+    CanvasCardFace::paintBackdrop(painter, backdrop, topLeft, 1, appearance);
 }
 
 void CanvasView::measure(const QList<const CanvasCard*>& live)
 {
     std::optional<UuidHash<double>> heights;
     for (const CanvasCard* card : live) {
-        const CardFace face = card->face();
         const auto measured = m_measured.constFind(card->id);
-        if (measured != m_measured.cend() && *measured == face)
+        // Compared field by field: making each card's face to compare costs a frame dearly.
+        if (measured != m_measured.cend() && measured->isNote == card->isNote && measured->title == card->title
+            && measured->snippet == card->snippet && measured->color == card->color)
             continue;
+        const CardFace face = card->face();
         m_measured.insert(card->id, face);
         const qreal height = CanvasCardFace::height(face);
         const auto stored = m_state->heights().constFind(card->id);
@@ -214,15 +223,15 @@ void CanvasView::measure(const QList<const CanvasCard*>& live)
         m_state->setHeights(*heights);
 }
 
-void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) const
+CanvasView::LinkLayer CanvasView::linkLayer() const
 {
-    const QList<CardLink>& all = links();
+    LinkLayer layer{links(), {}, std::nullopt};
     const auto& linking = m_state->linking();
-    if (all.isEmpty() && !linking)
-        return;
+    if (layer.links.isEmpty() && !linking)
+        return layer;
     // Centres only of the cards a link ends at.
     UuidSet ends;
-    for (const auto& [source, target] : all) {
+    for (const auto& [source, target] : layer.links) {
         ends.insert(source);
         ends.insert(target);
     }
@@ -234,38 +243,95 @@ void CanvasView::paintLinks(QPainter& painter, Theme::Appearance appearance) con
             frames.append({card.id, m_state->cardFrame(card)});
     }
     const CanvasCamera& camera = m_state->camera();
-    const UuidHash<QPointF> centres = CanvasLinks::centres(frames, camera);
-    std::optional<LiveLink> live;
+    layer.centres = CanvasLinks::centres(frames, camera);
     if (linking) {
-        if (const auto from = centres.constFind(linking->from); from != centres.cend())
-            live = LiveLink{*from, camera.toScreen(linking->to)};
+        if (const auto from = layer.centres.constFind(linking->from); from != layer.centres.cend())
+            layer.live = LiveLink{*from, camera.toScreen(linking->to)};
     }
-    CanvasLinks::paint(painter, all, centres, live, appearance);
+    return layer;
+}
+
+void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
+{
+    const CanvasCamera& camera = m_state->camera();
+    const double ratio = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    const QRectF area(QPointF(0, 0), size());
+    // Cards kept alive beyond the edge cost nothing to paint.
+    const double room = CanvasFaceCache::margin;
+    const QRectF shown = camera.toCanvas(area).adjusted(-room, -room, room, room);
+    QList<QUuid> ids;
+    QList<CanvasFaceCache::Placed> faces;
+    ids.reserve(live.size());
+    faces.reserve(live.size());
+    m_faces.beginFrame();
+    for (const CanvasCard* card : live) {
+        const QRectF frame = m_state->cardFrame(*card);
+        if (!frame.intersects(shown))
+            continue;
+        ids.append(card->id);
+        faces.append(m_faces.place(*card, frame, marksOf(*card), appearance, camera.zoom, camera.offset, ratio));
+    }
+
+    LinkLayer links = linkLayer();
+    Scene& scene = m_scene;
+    bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
+        || scene.appearance != appearance || scene.ids != ids || scene.links != links;
+    // Where faces changed, a pixel more all round, for a stretched picture's edge. Past a few
+    // hundred places (every face selected, or sharp again at the zoom before) the region costs
+    // more than drawing the scene whole.
+    constexpr int mostPlaces = 256;
+    QRegion changed;
+    if (!whole) {
+        int places = 0;
+        for (qsizetype i = 0; i < faces.size() && !whole; ++i) {
+            if (faces[i] == scene.faces[i])
+                continue;
+            changed += faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
+            changed += scene.faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
+            whole = ++places > mostPlaces;
+        }
+        if (changed.isEmpty()) {
+            scene.faces = std::move(faces);
+            return;
+        }
+    }
+    if (whole && scene.image.size() != pixels) {
+        scene.image = QImage(pixels, QImage::Format_RGB32);
+        scene.image.setDevicePixelRatio(ratio);
+    }
+    QPainter painter(&scene.image);
+    if (!whole)
+        painter.setClipRegion(changed);
+    // The surface is opaque: whatever was there before is covered.
+    m_paper.paint(painter, area, size(), camera, appearance);
+    if (!links.links.isEmpty() || links.live)
+        CanvasLinks::paint(painter, links.links, links.centres, links.live, appearance);
+    for (const CanvasFaceCache::Placed& face : faces) {
+        if (whole || changed.intersects(face.target.toAlignedRect()))
+            CanvasFaceCache::paint(painter, face);
+    }
+    scene.camera = camera;
+    scene.appearance = appearance;
+    scene.ids = std::move(ids);
+    scene.faces = std::move(faces);
+    scene.links = std::move(links);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const Theme::Appearance appearance = Theme::appearanceOf(this);
-
-    const CanvasCamera& camera = m_state->camera();
-    // Cards kept alive beyond the edge cost nothing to paint.
-    const double room = CanvasFaceCache::margin;
-    const QRectF exposed = camera.toCanvas(QRectF(event->rect())).adjusted(-room, -room, room, room);
     const QList<const CanvasCard*> live = liveCards();
+    // Before the scene: a new height moves its card's face and links in this very frame.
     measure(live);
-    m_paper.paint(painter, event->rect(), size(), camera, appearance);
-    paintLinks(painter, appearance);
-    m_faces.beginFrame();
-    for (const CanvasCard* card : live) {
-        const QRectF frame = m_state->cardFrame(*card);
-        if (frame.intersects(exposed))
-            m_faces.draw(painter, *card, frame, marksOf(*card), appearance, camera.zoom, camera.offset);
-    }
+    paintScene(live, appearance);
     m_faces.keepOnly(live);
     if (m_faces.sharpening())
         m_zoomSettled.start(0);
 
+    QPainter painter(this);
+    painter.setClipRect(event->rect(), Qt::IntersectClip);
+    painter.drawImage(QPointF(0, 0), m_scene.image);
     CanvasBackground::paintBox(painter, *m_state, appearance);
 }
 
@@ -291,6 +357,8 @@ void CanvasView::showEvent(QShowEvent* event)
 void CanvasView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // Drawn whole when shown again.
+    m_scene = Scene{};
     leave();
 }
 

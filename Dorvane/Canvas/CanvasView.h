@@ -67,10 +67,11 @@ public:
     using CardPress = std::function<std::unique_ptr<CanvasPress>(const CanvasCard& card, QPointF at, Qt::KeyboardModifiers)>;
     void setCardPress(CardPress press) { m_cardPress = std::move(press); }
 
-    // Draws one card's face at its natural size, its frame in the painter's coordinates (canvas
-    // points); the view keeps what it draws as a picture per card and zoom.
+    // Draws one card's face at its natural size over its backdrop, its frame in the painter's
+    // coordinates (canvas points); the view keeps what it draws as a picture per card and zoom.
     static void paintCard(QPainter& painter, const CanvasCard& card, const QRectF& frame, const CardMarks& marks,
                           Theme::Appearance appearance);
+    static void paintBackdrop(QPainter& painter, const CardBackdrop& backdrop, QPointF topLeft, Theme::Appearance appearance);
 
 protected:
     bool event(QEvent* event) override;
@@ -94,7 +95,16 @@ private:
     void measure(const QList<const CanvasCard*>& live);
     // The card under a pointer that is not pressed, its cursor and the handle's tooltip.
     void hoverAt(QPointF viewPoint);
-    void paintLinks(QPainter& painter, Theme::Appearance appearance) const;
+    // What the links show: every link, the centres of the cards they join, the live link.
+    struct LinkLayer {
+        QList<CardLink> links;
+        UuidHash<QPointF> centres;
+        std::optional<LiveLink> live;
+        bool operator==(const LinkLayer&) const = default;
+    };
+    LinkLayer linkLayer() const;
+    // Brings the scene up to date with the live cards: whole, or only where faces changed.
+    void paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance);
     // The draft field follows the state's draft; the draft's end closes it in the state.
     void draftChanged();
     void zoom(ZoomCommand command);
@@ -112,8 +122,21 @@ private:
     CanvasDraft* m_draft = nullptr;
     CanvasZoomBar* m_zoomBar = nullptr;
     std::unique_ptr<CanvasPress> m_press;
-    CanvasFaceCache m_faces{&CanvasView::paintCard};
+    CanvasFaceCache m_faces{&CanvasView::paintCard, &CanvasView::paintBackdrop};
     CanvasCardFace::DotPaper m_paper;
+    // The surface, the links and the faces as last drawn, under the selection box. A frame in
+    // which only some faces changed (drawn sharp after a zoom, selected, hovered, edited) draws
+    // their places again and copies the rest: copying thousands of pictures one by one took
+    // most of such a frame.
+    struct Scene {
+        QImage image;
+        CanvasCamera camera;
+        Theme::Appearance appearance = Theme::Appearance::light;
+        QList<QUuid> ids;
+        QList<CanvasFaceCache::Placed> faces;
+        LinkLayer links;
+    };
+    Scene m_scene;
     double m_shownZoom = 0;
     // Draws the faces sharp again once the zoom rests, and goes on while some are left.
     QTimer m_zoomSettled;

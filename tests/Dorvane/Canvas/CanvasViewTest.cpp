@@ -7,6 +7,8 @@
 
 #include <QKeyEvent>
 
+#include <functional>
+
 namespace {
 
 // Three cards in a row at zoom 1, offset (0, 0): a (100...290), b (400...590), c (700...890), all from
@@ -258,6 +260,52 @@ TEST_F(CanvasHarness, facesFollowTheSelectionTheTextAndTheZoomAtOnce)
     QTest::qWait(CanvasFaceCache::settleMs + 50);
     EXPECT_EQ(pixel({572, 250}), swatchColor(PaperColor::lemon));
     saveGrab(canvas.grab(), QStringLiteral("canvas-zoom-2"));
+}
+
+// A frame in which only some faces changed draws just their places again: what shows is what a
+// canvas drawn whole shows, overlapping cards keeping their order, links following their cards.
+TEST_F(CanvasHarness, aFrameRedrawingOnlyChangedFacesShowsWhatAWholeFrameShows)
+{
+    const CanvasCamera camera(0.8, QPointF(13.5, -7.25));
+    storeCamera(camera.zoom, camera.offset);
+    Note* a = harness.addNote(QStringLiteral("Under"), {QStringLiteral("[[Far]]")});
+    a->setCanvasX(100);
+    a->setCanvasY(100);
+    Note* b = addNote(QStringLiteral("Between"), QPointF(180, 130));
+    Note* c = addNote(QStringLiteral("Over"), QPointF(260, 160));
+    addNote(QStringLiteral("Far"), QPointF(600, 400));
+    addSticky(StickyKind::text, QPointF(120, 150));
+    harness.settle();
+    CanvasView& canvas = show();
+    ASSERT_EQ(canvas.links().size(), 1);
+    canvas.grab();
+    const QList<std::pair<const char*, std::function<void()>>> steps = {
+        {"select", [&] { canvas.state().setSelection({b->uuid()}); }},
+        {"hover", [&] { canvas.state().setHover(a->uuid()); }},
+        {"both", [&] {
+             canvas.state().setSelection({a->uuid(), c->uuid()});
+             canvas.state().setHover(b->uuid());
+         }},
+        {"retitle", [&] { b->setTitle(QStringLiteral("Between the two others, with a title of two lines")); }},
+        {"move a card", [&] { c->setCanvasX(240); }},
+        {"move a linked card", [&] { a->setCanvasY(60); }},
+        {"clear", [&] {
+             canvas.state().setSelection({});
+             canvas.state().setHover(std::nullopt);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        const QImage partly = canvas.grab().toImage();
+
+        CanvasView whole(model);
+        whole.resize(canvas.size());
+        whole.grab();
+        whole.state().setCamera(camera);
+        whole.state().setSelection(canvas.state().selection());
+        whole.state().setHover(canvas.state().hover());
+        EXPECT_EQ(partly, whole.grab().toImage()) << name;
+    }
 }
 
 } // namespace
