@@ -36,6 +36,7 @@ class ReminderOps;
 class SampleOps;
 class CaptureOps;
 class CanvasOps;
+class StickyOps;
 class ZoneSource;
 class NotificationPanelService;
 class DeskChromeService;
@@ -160,6 +161,8 @@ public:
     const CaptureOps& captureOps() const { return *m_captureOps; }
     CanvasOps& canvasOps() { return *m_canvasOps; }
     const CanvasOps& canvasOps() const { return *m_canvasOps; }
+    StickyOps& stickyOps() { return *m_stickyOps; }
+    const StickyOps& stickyOps() const { return *m_stickyOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -265,7 +268,6 @@ public:
     DeskChromeService* deskChrome() const { return m_deskChrome; }
 
     Sticky* addSticky(const NewSticky& request);
-    // The same with undo registration off throughout, so the sticky cannot be undone.
     Sticky* addStickyWithoutUndo(const NewSticky& request);
     void duplicate(Sticky& source);
 
@@ -290,13 +292,11 @@ public:
     void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
     void foldSpreadPads();
 
-    // Menu, palette and hot-key commands.
     void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
         const std::optional<Screens::Screen>& screen = std::nullopt);
     void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
     void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
     void createNewPad(const std::optional<QPointF>& at = std::nullopt);
-    // A new top sheet on the pad, in its colour and size.
     void addSheet(Pad& pad);
     // (end of section)
 
@@ -372,14 +372,11 @@ public:
     void openWikiLink(const QString& title);
 
 
-    // Renders the sketch at twice its window size and saves it where the user chooses.
     void exportSketchPNG(Sticky& sticky);
-    // The sketch as PNG data at twice its window size on its paper colour; empty when it cannot be made.
     QByteArray sketchPNG(Sticky& sticky);
-    // The suggested file name: the display title made safe for a file system, then ".png".
     QString sketchFileName(const Sticky& sticky) const;
-    SavePanelService* savePanel() const { return m_savePanel; }
-    void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
+    SavePanelService* savePanel() const;
+    void setSavePanel(SavePanelService* panel);
     // (end of section)
 
     // ---- Desktop sets ----
@@ -402,6 +399,9 @@ public:
     {
         return clearPlaceFor({}, wanted, visible, device());
     }
+    // The free place nearest `wanted` for a new sticky, covering no desk window and nothing the
+    // user works in; on a full screen `wanted`, moved off any sticky that lies exactly there.
+    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray, read back by feature folders ----
@@ -435,13 +435,6 @@ private:
     void registerUndoMarker();
 
     // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands (private) ----
-    // `fill` writes more into the new sticky inside its "New Sticky" step.
-    Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
-    void placeNewSticky(Sticky& sticky, const NewSticky& request);
-    // The free place nearest `wanted` for a new sticky, covering no desk window and nothing the
-    // user works in; on a full screen `wanted`, moved off any sticky that lies exactly there.
-    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
-    void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
     // The decoded members of the active set, kept while its stored list is the same bytes:
     // the desk asks once per window on every sync.
     struct MembersCache {
@@ -449,9 +442,6 @@ private:
         UuidSet members;
     };
     mutable std::optional<MembersCache> m_membersCache;
-    // Stored placement, or none without any screen.
-    std::optional<Screens::Screen> screenFor(const std::optional<Screens::Screen>& requested) const;
-
     Screens* m_screens = nullptr;
     DeskChromeService* m_deskChrome = nullptr;
     // (end of section)
@@ -466,7 +456,6 @@ private:
 
     // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
     std::optional<NoteIndex> m_noteIndexCache;
-    SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
     // ---- Desktop sets (private) ----
@@ -488,6 +477,7 @@ private:
     std::unique_ptr<DatabaseOps> m_databaseOps;
     std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<PadOps> m_padOps;
+    std::unique_ptr<StickyOps> m_stickyOps;
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
     std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<PlanOps> m_planOps;

@@ -1,12 +1,15 @@
 #include "Model/AppModel.h"
 
 #include "Model/DeskChromeService.h"
+#include "Model/FreePlace.h"
 #include "Store/DesktopSet.h"
+#include "Store/KeepOnScreen.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
 #include "Store/Sticky.h"
 #include "UuidKey.h"
 
+#include <algorithm>
 #include <cmath>
 
 void AppModel::toggleHidden()
@@ -130,4 +133,58 @@ void AppModel::foldSpreadPads()
 void AppModel::raiseOnDesk(const QUuid& id)
 {
     updateDevice([&](DeviceState& device) { device.z[id] = ++device.zCounter; });
+}
+
+QRectF AppModel::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible,
+                              const DeviceState& device) const
+{
+    QList<QRectF> desk;
+    const auto addFrame = [&](const QUuid& other, std::optional<QSizeF> size) {
+        const auto stored = device.frames.constFind(other);
+        if (other == id || stored == device.frames.cend())
+            return;
+        QRectF frame(stored->x, stored->y, stored->w, stored->h);
+        // A sticky is shown at its own size, anchored at its stored top edge.
+        if (size)
+            frame = QRectF(frame.left(), frame.bottom() - size->height(), size->width(), size->height());
+        desk << frame;
+    };
+    for (const Sticky* other : looseStickies())
+        addFrame(other->uuid(), other->collapsed() ? QSizeF(other->width(), 26) : other->size());
+    const qsizetype stickies = desk.size();
+    for (const Pad* pad : m_pads) {
+        if (!pad->hidden())
+            addFrame(pad->uuid(), std::nullopt);
+    }
+    // Where the desk shows them: a frame off the screen comes back onto it; a pad is kept 8 inside
+    // the visible frame.
+    for (qsizetype i = 0; i < desk.size(); ++i) {
+        QRectF& frame = desk[i];
+        if (i < stickies) {
+            if (m_screens)
+                frame = keepOnScreen(frame, std::nullopt, *m_screens);
+        } else if (frame.width() + 16 <= visible.width() && frame.height() + 16 <= visible.height()) {
+            frame.moveLeft(std::clamp(frame.left(), visible.left() + 8, visible.right() - frame.width() - 8));
+            frame.moveTop(std::clamp(frame.top(), visible.top() + 8, visible.bottom() - frame.height() - 8));
+        }
+    }
+    QList<QRectF> taken = desk;
+    if (m_keepClear)
+        taken += m_keepClear();
+    constexpr double gap = 8;
+    if (const std::optional<QRectF> free = nearestFreePlace(wanted, visible, taken, gap))
+        return *free;
+    // A full screen: never two new stickies on one spot all the same.
+    QRectF place = wanted;
+    for (int step = 0; step < 64; ++step) {
+        const bool onAnother = std::any_of(desk.cbegin(), desk.cend(), [&](const QRectF& frame) {
+            return std::abs(frame.left() - place.left()) < 1 && std::abs(frame.bottom() - place.bottom()) < 1;
+        });
+        if (!onAnother)
+            break;
+        place.translate(34, -30);
+        if (!visible.contains(place))
+            place.moveTopLeft(QPointF(visible.left() + 8 + step % 7 * 5, place.top()));
+    }
+    return place;
 }

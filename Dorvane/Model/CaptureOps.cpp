@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "Identifier.h"
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -33,7 +34,7 @@ QSizeF checklistSize(qsizetype items)
 
 } // namespace
 
-CaptureOps::CaptureOps(AppModel& model) : m_model(model) {}
+CaptureOps::CaptureOps(AppModel& model, StickyOps& stickies) : m_model(model), m_stickies(stickies) {}
 
 Pad* CaptureOps::padAtIndex(std::optional<int> index) const
 {
@@ -48,7 +49,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
     Pad* pad = padAtIndex(result.padIndex);
     const When& when = result.when;
 
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     if (Screens* screens = m_model.screens()) {
         if (const auto main = screens->mainScreen()) {
             QRandomGenerator* random = QRandomGenerator::global();
@@ -79,7 +80,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
         request.tag = result.tags.first();
     request.quiet = true;
 
-    Sticky* sticky = m_model.addSticky(request);
+    Sticky* sticky = m_stickies.addSticky(request);
     if (!sticky)
         return nullptr;
 
@@ -104,7 +105,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
         if (!model)
             return;
         if (Sticky* created = model->liveSticky(id))
-            model->deleteSticky(*created, false);
+            model->stickyOps().deleteSticky(*created, false);
     });
     // The first captured reminder asks for notification permission.
     if (when.due && m_model.alerts())
@@ -154,7 +155,7 @@ void CaptureOps::openCaptureAsNote(const CaptureResult& result)
 void CaptureOps::addPastedSticky(const QString& text)
 {
     if (const std::optional<Capture::PastedChecklist> checklist = Capture::pastedChecklist(text)) {
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.kind = StickyKind::list;
         request.color = PaperColor::mint;
         request.title = checklist->title;
@@ -165,7 +166,7 @@ void CaptureOps::addPastedSticky(const QString& text)
                 request.at = QPointF(main->visibleFrame.width() * 0.5 - 118, 120);
         }
         request.quiet = true;
-        Sticky* sticky = m_model.addSticky(request);
+        Sticky* sticky = m_stickies.addSticky(request);
         if (!sticky)
             return;
         // The action holds the sticky's id: undo may already have taken the sticky away.
@@ -176,7 +177,7 @@ void CaptureOps::addPastedSticky(const QString& text)
                 if (!model)
                     return;
                 if (Sticky* created = model->liveSticky(id))
-                    model->deleteSticky(*created, false);
+                    model->stickyOps().deleteSticky(*created, false);
             });
         return;
     }

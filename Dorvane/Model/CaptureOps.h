@@ -7,13 +7,14 @@
 class AppModel;
 class Pad;
 class Sticky;
+class StickyOps;
 struct CaptureResult;
 
 // What a parsed capture line or a paste becomes: a sticky, a note in the Drawer or an open
 // note. Reached through `AppModel::captureOps`.
 class CaptureOps {
 public:
-    explicit CaptureOps(AppModel& model);
+    CaptureOps(AppModel& model, StickyOps& stickies);
     CaptureOps(const CaptureOps&) = delete;
     CaptureOps& operator=(const CaptureOps&) = delete;
 
@@ -30,4 +31,5 @@ public:
 
 private:
     AppModel& m_model;
+    StickyOps& m_stickies;
 };

@@ -9,6 +9,7 @@
 #include "Model/CapturedStickyService.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
@@ -34,8 +35,9 @@ QString withoutControls(QString text)
 
 } // namespace
 
-URLRouter::URLRouter(AppModel& model, CaptureOps& capture)
+URLRouter::URLRouter(AppModel& model, StickyOps& stickies, CaptureOps& capture)
     : m_model(model)
+    , m_stickies(stickies)
     , m_capture(capture)
     , m_lastURLSticky(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
 {
@@ -158,7 +160,7 @@ void URLRouter::routeURL(const QUrl& url)
         if (!passURLRepeatGuard())
             return;
         if (text.isEmpty()) {
-            m_model.createNewSticky();
+            m_stickies.createNewSticky();
             return;
         }
         QStringList padNames;

@@ -12,13 +12,14 @@ class AppModel;
 class CaptureOps;
 class CapturedStickyService;
 class Note;
+class StickyOps;
 
 // The "dorvane:" links: reading and checking them, and performing what they ask for (show a note,
 // open capture, reveal a sticky, the tray, the settings, a new sticky). Reached through
 // `AppModel::urlRouter`.
 class URLRouter {
 public:
-    URLRouter(AppModel& model, CaptureOps& capture);
+    URLRouter(AppModel& model, StickyOps& stickies, CaptureOps& capture);
     URLRouter(const URLRouter&) = delete;
     URLRouter& operator=(const URLRouter&) = delete;
 
@@ -57,6 +58,7 @@ private:
     bool passURLRepeatGuard();
 
     AppModel& m_model;
+    StickyOps& m_stickies;
     CaptureOps& m_capture;
     CapturedStickyService* m_capturedStickies = nullptr;
     QDateTime m_lastURLSticky;
