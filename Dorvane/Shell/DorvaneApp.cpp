@@ -46,6 +46,7 @@
 #include "Model/CapturePanelService.h"
 #include "Model/DeskChromeService.h"
 #include "Model/StickyOperations.h"
+#include "Model/StickyOps.h"
 #include "Model/StoreLifetime.h"
 #include "Notes/NoteLock.h"
 #include "Pads/PadPanel.h"
@@ -694,7 +695,7 @@ int run(int argc, char** argv)
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.sampleOps().setWarningAlerts(&warnings);
-    model.setSavePanel(&savePanel);
+    model.stickyOps().setSavePanel(&savePanel);
     model.setFileChooser(&openPanels);
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
     model.setDeskChrome(&widgetsLauncher);
@@ -764,7 +765,7 @@ int run(int argc, char** argv)
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.sampleOps().setWarningAlerts(nullptr);
-    model.setSavePanel(nullptr);
+    model.stickyOps().setSavePanel(nullptr);
     model.setFileChooser(nullptr);
     model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
     model.setDeskChrome(nullptr);

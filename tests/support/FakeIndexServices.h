@@ -7,6 +7,7 @@
 #include "Model/ConfirmDeletePresenter.h"
 #include "Model/ConfirmDeletePrompt.h"
 #include "Model/SavePanelService.h"
+#include "Model/StickyOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -75,7 +76,7 @@ struct IndexHarness : ModelHarness {
     {
         ConfirmDeletePrompt::current().reset();
         model.confirmDeleteOps().setConfirmDeletePresenter(&prompts);
-        model.setSavePanel(&savePanel);
+        model.stickyOps().setSavePanel(&savePanel);
         model.setNoteLock(&lock);
         model.setNotesWindow(&window);
     }
@@ -83,7 +84,7 @@ struct IndexHarness : ModelHarness {
     {
         ConfirmDeletePrompt::current().reset();
         model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
-        model.setSavePanel(nullptr);
+        model.stickyOps().setSavePanel(nullptr);
         model.setActiveEditor(nullptr);
         model.setNoteLock(nullptr);
         model.setNotesWindow(nullptr);

@@ -4,6 +4,7 @@
 // X server of its own (never the user's desktop) and reads the windows back from it.
 
 #include "Desk/StickyPanel.h"
+#include "Model/StickyOps.h"
 #include "RealDeskTest.h"
 #include "Shell/WorkingWindow.h"
 #include "Store/Note.h"
@@ -71,9 +72,9 @@ TEST_F(NewStickyPlacesTest, pinsAndRemindersStayOffTheWorkingWindowsBarsAndOffEa
     Note* pricing = model->newNote(QStringLiteral("Pricing experiments"), std::nullopt, {}, false);
     Note* trip = model->newNote(QStringLiteral("Lisbon trip"), std::nullopt, {}, false);
     ASSERT_TRUE(pricing && trip);
-    model->pinNoteToDesktop(*pricing);
-    model->pinNoteToDesktop(*trip);
-    model->remindTomorrow(*pricing);
+    model->stickyOps().pinNoteToDesktop(*pricing);
+    model->stickyOps().pinNoteToDesktop(*trip);
+    model->stickyOps().remindTomorrow(*pricing);
     QList<QRect> papers;
     for (const Sticky* sticky : model->looseStickies()) {
         papers << shownPaper(*sticky);
