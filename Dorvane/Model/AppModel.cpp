@@ -118,43 +118,6 @@ AppModel::AppModel(const Config& config, QObject* parent)
     StoreLifetime::pruneDeviceState(*this);
 }
 
-Sticky* AppModel::addSticky(const NewSticky& request) { return m_stickyOps->addSticky(request); }
-Sticky* AppModel::addStickyWithoutUndo(const NewSticky& request) { return m_stickyOps->addStickyWithoutUndo(request); }
-void AppModel::duplicate(Sticky& source) { m_stickyOps->duplicate(source); }
-void AppModel::deleteSticky(Sticky& sticky, bool toast) { m_stickyOps->deleteSticky(sticky, toast); }
-void AppModel::peelOff(Sticky& sticky) { m_stickyOps->peelOff(sticky); }
-void AppModel::setItems(Sticky& sticky, const QList<CheckItem>& items, const QString& actionName)
-{
-    m_stickyOps->setItems(sticky, items, actionName);
-}
-void AppModel::toggleItem(Sticky& sticky, qsizetype index) { m_stickyOps->toggleItem(sticky, index); }
-void AppModel::setColor(Sticky& sticky, PaperColor color) { m_stickyOps->setColor(sticky, color); }
-void AppModel::toggleFloat(Sticky& sticky) { m_stickyOps->toggleFloat(sticky); }
-void AppModel::toggleCollapsed(Sticky& sticky) { m_stickyOps->toggleCollapsed(sticky); }
-void AppModel::resizeSticky(Sticky& sticky, double width, double height)
-{
-    m_stickyOps->resizeSticky(sticky, width, height);
-}
-void AppModel::storeRichText(Sticky& sticky, const RichText& text) { m_stickyOps->storeRichText(sticky, text); }
-void AppModel::createNewSticky(const std::optional<QPointF>& at, const std::optional<Screens::Screen>& screen)
-{
-    m_stickyOps->createNewSticky(at, screen);
-}
-void AppModel::createNewChecklist(const std::optional<QPointF>& at) { m_stickyOps->createNewChecklist(at); }
-void AppModel::createNewSketch(const std::optional<QPointF>& at) { m_stickyOps->createNewSketch(at); }
-void AppModel::createNewPad(const std::optional<QPointF>& at) { m_stickyOps->createNewPad(at); }
-void AppModel::addSheet(Pad& pad) { m_stickyOps->addSheet(pad); }
-void AppModel::pinNoteToDesktop(Note& note) { m_stickyOps->pinNoteToDesktop(note); }
-QList<AppModel::LinkedTodo> AppModel::linkedTodos(const Sticky& sticky) const
-{
-    return m_stickyOps->linkedTodos(sticky);
-}
-void AppModel::remindTomorrow(Note& note) { m_stickyOps->remindTomorrow(note); }
-void AppModel::exportSketchPNG(Sticky& sticky) { m_stickyOps->exportSketchPNG(sticky); }
-QByteArray AppModel::sketchPNG(Sticky& sticky) { return m_stickyOps->sketchPNG(sticky); }
-QString AppModel::sketchFileName(const Sticky& sticky) const { return m_stickyOps->sketchFileName(sticky); }
-SavePanelService* AppModel::savePanel() const { return m_stickyOps->savePanel(); }
-void AppModel::setSavePanel(SavePanelService* panel) { m_stickyOps->setSavePanel(panel); }
 
 EditorOps& AppModel::editorOps()
 {

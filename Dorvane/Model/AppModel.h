@@ -61,8 +61,6 @@ class UndoManager;
 #include <QPointF>
 #include <QStringList>
 #include <utility>
-struct CheckItem;
-class SavePanelService;
 
 // The one object through which windows, menus, commands and routines read and change
 // stored content. It owns the store, keeps the desk state, caches every stored list in
@@ -227,59 +225,13 @@ public:
     void settlePad(Pad& pad);
     void toggleAppearance();
 
-    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands ----
-    // What a new sticky is made from; callers set only what they need.
-    struct NewSticky {
-        StickyKind kind = StickyKind::text;
-        std::optional<PaperColor> color{};  // the user's default colour when absent
-        QString text{};                     // text stickies only
-        QString title{};                    // stored as the list title
-        QList<CheckItem> items{};           // list stickies only; one empty row when none
-        std::optional<QSizeF> size{};       // 236 x 160 when absent
-        // The window's top-left corner from the top-left of the screen's visible frame, y downward;
-        // the cascade when absent.
-        std::optional<QPointF> at{};
-        std::optional<Screens::Screen> screen{}; // the main screen when absent
-        std::optional<QUuid> noteUUID{};
-        std::optional<bool> isFloat{};      // the user's default when absent
-        Pad* pad = nullptr;                 // joins this pad as its top sheet
-        std::optional<QDateTime> due{};
-        std::optional<AlertLevel> level{};
-        std::optional<Repeat> repeatRule{};
-        std::optional<qint64> early{};      // minutes before `due`
-        std::optional<qint64> timerMinutes{};
-        std::optional<QString> tag{};
-        std::optional<QString> meet{};
-        std::optional<QString> meetURL{};
-        std::optional<QDateTime> planDay{};
-        bool quiet = false;                 // no confirmation toast
-        // `at` stands even over other windows (a copy lands over its source on purpose); otherwise
-        // the sticky goes to the nearest place that covers no other desk window.
-        bool keepPlace = false;
-
-        bool operator==(const NewSticky&) const = default;
-    };
-
+    // ---- Desk: screens, visibility, windows ----
     // The screens new stickies are placed on; without them a new sticky gets no stored frame
     // and the desk gives it its first spot.
     void setScreens(Screens* screens) { m_screens = screens; }
     Screens* screens() const { return m_screens; }
     void setDeskChrome(DeskChromeService* chrome) { m_deskChrome = chrome; }
     DeskChromeService* deskChrome() const { return m_deskChrome; }
-
-    Sticky* addSticky(const NewSticky& request);
-    Sticky* addStickyWithoutUndo(const NewSticky& request);
-    void duplicate(Sticky& source);
-
-    void deleteSticky(Sticky& sticky, bool toast);
-    void peelOff(Sticky& sticky);
-    void setItems(Sticky& sticky, const QList<CheckItem>& items, const QString& actionName);
-    void toggleItem(Sticky& sticky, qsizetype index);
-    void setColor(Sticky& sticky, PaperColor color);
-    void toggleFloat(Sticky& sticky);
-    void toggleCollapsed(Sticky& sticky);
-    void resizeSticky(Sticky& sticky, double width, double height);
-    void storeRichText(Sticky& sticky, const RichText& text);
 
     void toggleHidden();
     // `automatic` only when the presentation watcher switches.
@@ -291,16 +243,9 @@ public:
     // A desk window's content rectangle in stored coordinates and its screen's display identifier.
     void recordFrame(const QUuid& id, const std::optional<QString>& display, const QRectF& rect);
     void foldSpreadPads();
-
-    void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
-        const std::optional<Screens::Screen>& screen = std::nullopt);
-    void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
-    void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
-    void createNewPad(const std::optional<QPointF>& at = std::nullopt);
-    void addSheet(Pad& pad);
     // (end of section)
 
-    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
+    // ---- Notes, versions, Markdown files, pads, tidy ----
     void setNotesWindow(NotesWindowService* window) { m_notesWindow = window; }
     void setNoteLock(NoteLockService* lock) { m_noteLock = lock; }
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
@@ -331,16 +276,6 @@ public:
     // At launch: versions whose note is gone from the store, left by a run that did not quit cleanly.
     void purgeOrphanedVersions();
 
-    // A linked sticky's row: a to-do block and its place in the note's block list.
-    struct LinkedTodo {
-        int index = 0;
-        BlockData block;
-        bool operator==(const LinkedTodo&) const = default;
-    };
-    void pinNoteToDesktop(Note& note);
-    QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
-    void remindTomorrow(Note& note);
-
     // Also what a toast's "Undo" of a new note calls.
     void deleteNoteByID(const QUuid& id);
     // Tops the desk's z order; written to disk with the next save.
@@ -361,7 +296,7 @@ public:
     void importNotes();
     // (end of section)
 
-    // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
+    // ---- Note index ----
     // The index of wiki links, tags and database blocks, rebuilt at most once per desk revision.
     const NoteIndex& noteIndex();
     // The distinct link titles of a note, trimmed, in the letter case of their first occurrence.
@@ -370,13 +305,6 @@ public:
     QList<Note*> backlinks(const Note& note);
     // Opens the note a followed link names, creating it when there is none.
     void openWikiLink(const QString& title);
-
-
-    void exportSketchPNG(Sticky& sticky);
-    QByteArray sketchPNG(Sticky& sticky);
-    QString sketchFileName(const Sticky& sticky) const;
-    SavePanelService* savePanel() const;
-    void setSavePanel(SavePanelService* panel);
     // (end of section)
 
     // ---- Desktop sets ----
@@ -434,7 +362,7 @@ Q_SIGNALS:
 private:
     void registerUndoMarker();
 
-    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands (private) ----
+    // ---- Desk: screens, visibility, windows (private) ----
     // The decoded members of the active set, kept while its stored list is the same bytes:
     // the desk asks once per window on every sync.
     struct MembersCache {
@@ -446,7 +374,7 @@ private:
     DeskChromeService* m_deskChrome = nullptr;
     // (end of section)
 
-    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
+    // ---- Notes, versions, Markdown files, pads, tidy (private) ----
 
     NotesWindowService* m_notesWindow = nullptr;
     NoteLockService* m_noteLock = nullptr;
@@ -454,7 +382,7 @@ private:
     FileChooserService* m_fileChooser = nullptr;
     // (end of section)
 
-    // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
+    // ---- Note index (private) ----
     std::optional<NoteIndex> m_noteIndexCache;
     // (end of section)
 

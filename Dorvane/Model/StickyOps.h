@@ -1,29 +1,68 @@
 #pragma once
 
-#include "Model/AppModel.h"
+#include "BlockData.h"
 #include "Screens.h"
+#include "Store/Sticky.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <optional>
 
+class AppModel;
 class Note;
 class Pad;
 class PadOps;
 class SavePanelService;
-class Sticky;
-struct CheckItem;
 
 // A sticky's life: made (by hand, from a command, for a note or a pad), copied, changed, peeled
 // off or deleted, and a sketch exported as an image. Reached through `AppModel::stickyOps`.
 class StickyOps {
 public:
-    using NewSticky = AppModel::NewSticky;
-    using LinkedTodo = AppModel::LinkedTodo;
+    // What a new sticky is made from; callers set only what they need.
+    struct NewSticky {
+        StickyKind kind = StickyKind::text;
+        std::optional<PaperColor> color{};  // the user's default colour when absent
+        QString text{};                     // text stickies only
+        QString title{};                    // stored as the list title
+        QList<CheckItem> items{};           // list stickies only; one empty row when none
+        std::optional<QSizeF> size{};       // 236 x 160 when absent
+        // The window's top-left corner from the top-left of the screen's visible frame, y downward;
+        // the cascade when absent.
+        std::optional<QPointF> at{};
+        std::optional<Screens::Screen> screen{}; // the main screen when absent
+        std::optional<QUuid> noteUUID{};
+        std::optional<bool> isFloat{};      // the user's default when absent
+        Pad* pad = nullptr;                 // joins this pad as its top sheet
+        std::optional<QDateTime> due{};
+        std::optional<AlertLevel> level{};
+        std::optional<Repeat> repeatRule{};
+        std::optional<qint64> early{};      // minutes before `due`
+        std::optional<qint64> timerMinutes{};
+        std::optional<QString> tag{};
+        std::optional<QString> meet{};
+        std::optional<QString> meetURL{};
+        std::optional<QDateTime> planDay{};
+        bool quiet = false;                 // no confirmation toast
+        // `at` stands even over other windows (a copy lands over its source on purpose); otherwise
+        // the sticky goes to the nearest place that covers no other desk window.
+        bool keepPlace = false;
+
+        bool operator==(const NewSticky&) const = default;
+    };
+
+    // A linked sticky's row: a to-do block and its place in the note's block list.
+    struct LinkedTodo {
+        int index = 0;
+        BlockData block;
+        bool operator==(const LinkedTodo&) const = default;
+    };
 
     StickyOps(AppModel& model, PadOps& pads);
     StickyOps(const StickyOps&) = delete;
