@@ -280,10 +280,14 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
     Sticky* s = &sticky;
     const bool hidden = AppModel::shared().device().hidden;
     const QList<QAction*> items{
-        item(QStringLiteral("New Sticky"), QStringLiteral("note.text"), [] { AppModel::shared().stickyOps().createNewSticky(); }),
-        item(QStringLiteral("New Checklist"), QStringLiteral("checklist"), [] { AppModel::shared().stickyOps().createNewChecklist(); }),
-        item(QStringLiteral("New Sketch"), QStringLiteral("pencil.tip"), [] { AppModel::shared().stickyOps().createNewSketch(); }),
-        item(QStringLiteral("New Pad"), QStringLiteral("square.stack"), [] { AppModel::shared().stickyOps().createNewPad(); }),
+        item(QStringLiteral("New Sticky"), QStringLiteral("note.text"),
+            [] { AppModel::shared().stickyOps().createNewSticky(); }),
+        item(QStringLiteral("New Checklist"), QStringLiteral("checklist"),
+            [] { AppModel::shared().stickyOps().createNewChecklist(); }),
+        item(QStringLiteral("New Sketch"), QStringLiteral("pencil.tip"),
+            [] { AppModel::shared().stickyOps().createNewSketch(); }),
+        item(QStringLiteral("New Pad"), QStringLiteral("square.stack"),
+            [] { AppModel::shared().stickyOps().createNewPad(); }),
         nullptr,
         item(QStringLiteral("Remind Me…"), QStringLiteral("bell"), on(s->uuid(), [](Sticky& s) {
             if (DeskService* desk = AppModel::shared().desk())

@@ -53,7 +53,8 @@ TEST_F(CommandsTest, creationCommandsArePresetsThatShowNoToast)
     const QPointF at(50, 60);
     const Case cases[] = {
         {[&] { model.stickyOps().createNewSticky(at); }, StickyKind::text, PaperColor::peach, "", 0, {236, 160}, true},
-        {[&] { model.stickyOps().createNewChecklist(at); }, StickyKind::list, PaperColor::mint, "Checklist", 1, {236, 170}, true},
+        {[&] { model.stickyOps().createNewChecklist(at); }, StickyKind::list, PaperColor::mint, "Checklist", 1, {236, 170},
+            true},
         {[&] { model.stickyOps().createNewSketch(at); }, StickyKind::draw, PaperColor::lilac, "", 0, {220, 190}, false},
     };
     for (const Case& c : cases) {

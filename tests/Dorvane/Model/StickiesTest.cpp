@@ -382,8 +382,10 @@ TEST_F(StickiesTest, everyStickyOperationIsOneNamedStepThatUndoesAndRedoes)
         {"Change Color", [&](Sticky& s) { model.stickyOps().setColor(s, PaperColor::graphite); }},
         {"Stay on Desktop", [&](Sticky& s) { model.stickyOps().toggleFloat(s); }},
         {"Collapse", [&](Sticky& s) { model.stickyOps().toggleCollapsed(s); }},
-        {"Collapse Pad", [&](Sticky&) { model.stickyOps().toggleCollapsed(*model.sheets(*model.pads().first()).first()); }},
-        {"Delete Sticky", [&](Sticky&) { model.stickyOps().deleteSticky(*model.sheets(*model.pads().first()).first(), false); }},
+        {"Collapse Pad",
+            [&](Sticky&) { model.stickyOps().toggleCollapsed(*model.sheets(*model.pads().first()).first()); }},
+        {"Delete Sticky",
+            [&](Sticky&) { model.stickyOps().deleteSticky(*model.sheets(*model.pads().first()).first(), false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

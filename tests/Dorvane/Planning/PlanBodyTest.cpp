@@ -152,7 +152,8 @@ TEST_F(PlanBodyTest, aFocusedRowHidesItsTimeChipClashAndHighlight)
     EXPECT_EQ(review->state().placeholder, QString());
     model.stickyOps().setItems(*sticky, {row(QString())}, QStringLiteral("Paste"));
     EXPECT_EQ(rowAt(*body, 0)->state().placeholder, "9:30 deep work 2h");
-    model.stickyOps().setItems(*sticky, {row(QString(), std::nullopt, std::nullopt), row(QString())}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {row(QString(), std::nullopt, std::nullopt), row(QString())},
+        QStringLiteral("Paste"));
     EXPECT_EQ(rowAt(*body, 0)->state().placeholder, QString());
 }
 
