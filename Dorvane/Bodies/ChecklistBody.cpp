@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Model/ChecklistOperations.h"
 #include "Model/HintBox.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
 #include "UI/BodyScroll.h"
@@ -143,7 +144,7 @@ TodoRow* ChecklistBody::makeRow(const CheckItem& item)
         if (!sticky)
             return;
         if (const std::optional<qsizetype> index = ChecklistOperations::indexOf(sticky->items(), id))
-            model.toggleItem(*sticky, *index);
+            model.stickyOps().toggleItem(*sticky, *index);
     });
     RowTextField* field = row->field();
     connect(field, &RowTextField::edited, this, [this, id](const QString& text) { rowEdited(id, text); });

@@ -6,6 +6,7 @@
 #include "Model/LinkedTodoOperations.h"
 #include "Model/NoteLockService.h"
 #include "Model/NoteOps.h"
+#include "Model/StickyOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -326,7 +327,7 @@ void LinkedBody::addTodo()
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
-    const QList<AppModel::LinkedTodo> todos = model.linkedTodos(*sticky);
+    const QList<StickyOps::LinkedTodo> todos = model.stickyOps().linkedTodos(*sticky);
     LinkedTodoOperations::add(model, *sticky, todos.isEmpty() ? std::nullopt : std::optional<QUuid>(todos.last().block.id));
 }
 

@@ -4,6 +4,7 @@
 #include "Model/AppModel.h"
 #include "Model/HintBox.h"
 #include "Model/ReminderOps.h"
+#include "Model/StickyOps.h"
 #include "Model/StickyText.h"
 #include "Regex.h"
 #include "Shorthand.h"
@@ -332,7 +333,7 @@ void RichTextEditor::commit()
         if (run.fontSize)
             run.fontSize = std::round(RichTextView::designPointsOf(*this, *run.fontSize) * 2) / 2;
     }
-    m_model->storeRichText(*sticky, text);
+    m_model->stickyOps().storeRichText(*sticky, text);
 }
 
 void RichTextEditor::setHint(const std::optional<QString>& text)

@@ -11,6 +11,7 @@
 #include "Model/NoteOps.h"
 #include "Model/SampleOps.h"
 #include "Model/SettingsOpenerService.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
 #include "Store/HotKeyName.h"
@@ -175,7 +176,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
                  capture->show(std::nullopt);
          }});
     add({QStringLiteral("sticky"), QStringLiteral("note.text"), QStringLiteral("New Sticky"),
-         QStringLiteral("Ctrl+Shift+N"), false, [model] { model->createNewSticky(); }});
+         QStringLiteral("Ctrl+Shift+N"), false, [model] { model->stickyOps().createNewSticky(); }});
     add({QStringLiteral("note"), QStringLiteral("square.and.pencil"), QStringLiteral("New Note"),
          QStringLiteral("Ctrl+N"), false, [model] { model->noteOps().newNote(QString(), std::nullopt, {}, true); }});
     add({QStringLiteral("plan"), QStringLiteral("sun.horizon"), QStringLiteral("Plan My Day"),
@@ -183,7 +184,7 @@ QList<CommandPalette::Item> CommandPalette::items(const QString& query) const
     add({QStringLiteral("pin"), QStringLiteral("pin"), QStringLiteral("Pin Current Note to Desktop"),
          QStringLiteral("Ctrl+P"), false, [model] {
              if (Note* note = model->note(model->selectedNote()))
-                 model->pinNoteToDesktop(*note);
+                 model->stickyOps().pinNoteToDesktop(*note);
              else
                  model->showToast(QStringLiteral("Open a note first"));
          }});

@@ -4,6 +4,7 @@
 #include "Model/AppModel.h"
 #include "Model/DatabaseOps.h"
 #include "Model/EditorOps.h"
+#include "Model/StickyOps.h"
 #include "Regex.h"
 #include "Store/Database.h"
 
@@ -144,9 +145,9 @@ void EditorDoc::slashCommand(const SlashMenu::Item& item, const QUuid& block)
             table ? QStringLiteral("table") : QStringLiteral("board"));
     }
     case SlashMenu::Action::sticky:
-        return thenAct([&] { m_model.pinNoteToDesktop(*m_note); });
+        return thenAct([&] { m_model.stickyOps().pinNoteToDesktop(*m_note); });
     case SlashMenu::Action::reminder:
-        return thenAct([&] { m_model.remindTomorrow(*m_note); });
+        return thenAct([&] { m_model.stickyOps().remindTomorrow(*m_note); });
     }
 }
 

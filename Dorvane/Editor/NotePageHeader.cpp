@@ -5,6 +5,7 @@
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
 #include "Model/NoteOps.h"
+#include "Model/StickyOps.h"
 #include "Model/URLRouter.h"
 #include "Model/VersionHistory.h"
 #include "Store/Note.h"
@@ -193,7 +194,7 @@ NotePageHeader::NotePageHeader(AppModel& model, EditorDoc& doc, QWidget* parent)
     m_pin = pin;
     connect(pin, &QAbstractButton::clicked, this, [this] {
         if (Note* note = m_model.note(m_noteID))
-            m_model.pinNoteToDesktop(*note);
+            m_model.stickyOps().pinNoteToDesktop(*note);
     });
     row->addWidget(pin, 0, Qt::AlignVCenter);
 

@@ -14,6 +14,7 @@
 #include "Model/ReminderOps.h"
 #include "Model/RoutineOps.h"
 #include "Model/SampleOps.h"
+#include "Model/StickyOps.h"
 #include "Model/StoreLifetime.h"
 #include "Model/TodayOps.h"
 #include "Model/URLRouter.h"
@@ -103,11 +104,12 @@ AppModel::AppModel(const Config& config, QObject* parent)
     m_noteOps = std::make_unique<NoteOps>(*this);
     m_padOps = std::make_unique<PadOps>(*this, *m_deskOps, *m_noteOps);
     m_canvasOps = std::make_unique<CanvasOps>(*this, *m_noteOps);
+    m_stickyOps = std::make_unique<StickyOps>(*this, *m_deskOps, *m_padOps);
     m_confirmDeleteOps = std::make_unique<ConfirmDeleteOps>(*this);
-    m_todayOps = std::make_unique<TodayOps>(*this);
-    m_planOps = std::make_unique<PlanOps>(*this, *m_reminderOps);
-    m_captureOps = std::make_unique<CaptureOps>(*this, *m_noteOps);
-    m_urlRouter = std::make_unique<URLRouter>(*this, *m_noteOps, *m_captureOps);
+    m_todayOps = std::make_unique<TodayOps>(*this, *m_stickyOps);
+    m_planOps = std::make_unique<PlanOps>(*this, *m_stickyOps, *m_reminderOps);
+    m_captureOps = std::make_unique<CaptureOps>(*this, *m_stickyOps, *m_noteOps);
+    m_urlRouter = std::make_unique<URLRouter>(*this, *m_stickyOps, *m_noteOps, *m_captureOps);
 
     if (config.inMemory || !config.storeFolder.isEmpty())
         m_container = makeContainer(config.inMemory, config.storeFolder);
@@ -119,6 +121,7 @@ AppModel::AppModel(const Config& config, QObject* parent)
     // Nothing can be undone yet, so a window that is gone now never comes back.
     StoreLifetime::pruneDeviceState(*this);
 }
+
 
 EditorOps& AppModel::editorOps()
 {

@@ -38,6 +38,7 @@ class SampleOps;
 class CaptureOps;
 class CanvasOps;
 class NoteOps;
+class StickyOps;
 class ZoneSource;
 class NotificationPanelService;
 class FileChooserService;
@@ -61,8 +62,6 @@ class UndoManager;
 #include <QPointF>
 #include <QStringList>
 #include <utility>
-struct CheckItem;
-class SavePanelService;
 
 // The one object through which windows, menus, commands and routines read and change
 // stored content. It owns the store, keeps the desk state, caches every stored list in
@@ -164,6 +163,8 @@ public:
     const CanvasOps& canvasOps() const { return *m_canvasOps; }
     NoteOps& noteOps() { return *m_noteOps; }
     const NoteOps& noteOps() const { return *m_noteOps; }
+    StickyOps& stickyOps() { return *m_stickyOps; }
+    const StickyOps& stickyOps() const { return *m_stickyOps; }
 
     void setAlerts(AlertService* alerts) { m_alerts = alerts; }
     AlertService* alerts() const { return m_alerts; }
@@ -230,94 +231,13 @@ public:
     void settlePad(Pad& pad);
     void toggleAppearance();
 
-    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands ----
-    // What a new sticky is made from; callers set only what they need.
-    struct NewSticky {
-        StickyKind kind = StickyKind::text;
-        std::optional<PaperColor> color{};  // the user's default colour when absent
-        QString text{};                     // text stickies only
-        QString title{};                    // stored as the list title
-        QList<CheckItem> items{};           // list stickies only; one empty row when none
-        std::optional<QSizeF> size{};       // 236 x 160 when absent
-        // The window's top-left corner from the top-left of the screen's visible frame, y downward;
-        // the cascade when absent.
-        std::optional<QPointF> at{};
-        std::optional<Screens::Screen> screen{}; // the main screen when absent
-        std::optional<QUuid> noteUUID{};
-        std::optional<bool> isFloat{};      // the user's default when absent
-        Pad* pad = nullptr;                 // joins this pad as its top sheet
-        std::optional<QDateTime> due{};
-        std::optional<AlertLevel> level{};
-        std::optional<Repeat> repeatRule{};
-        std::optional<qint64> early{};      // minutes before `due`
-        std::optional<qint64> timerMinutes{};
-        std::optional<QString> tag{};
-        std::optional<QString> meet{};
-        std::optional<QString> meetURL{};
-        std::optional<QDateTime> planDay{};
-        bool quiet = false;                 // no confirmation toast
-        // `at` stands even over other windows (a copy lands over its source on purpose); otherwise
-        // the sticky goes to the nearest place that covers no other desk window.
-        bool keepPlace = false;
-
-        bool operator==(const NewSticky&) const = default;
-    };
-
+    // ---- Services read by more than one operation ----
     // The screens new stickies are placed on; without them a new sticky gets no stored frame
     // and the desk gives it its first spot.
     void setScreens(Screens* screens) { m_screens = screens; }
     Screens* screens() const { return m_screens; }
-
-    Sticky* addSticky(const NewSticky& request);
-    // The same with undo registration off throughout, so the sticky cannot be undone.
-    Sticky* addStickyWithoutUndo(const NewSticky& request);
-    void duplicate(Sticky& source);
-
-    void deleteSticky(Sticky& sticky, bool toast);
-    void peelOff(Sticky& sticky);
-    void setItems(Sticky& sticky, const QList<CheckItem>& items, const QString& actionName);
-    void toggleItem(Sticky& sticky, qsizetype index);
-    void setColor(Sticky& sticky, PaperColor color);
-    void toggleFloat(Sticky& sticky);
-    void toggleCollapsed(Sticky& sticky);
-    void resizeSticky(Sticky& sticky, double width, double height);
-    void storeRichText(Sticky& sticky, const RichText& text);
-
-    // Menu, palette and hot-key commands.
-    void createNewSticky(const std::optional<QPointF>& at = std::nullopt,
-        const std::optional<Screens::Screen>& screen = std::nullopt);
-    void createNewChecklist(const std::optional<QPointF>& at = std::nullopt);
-    void createNewSketch(const std::optional<QPointF>& at = std::nullopt);
-    void createNewPad(const std::optional<QPointF>& at = std::nullopt);
-    // A new top sheet on the pad, in its colour and size.
-    void addSheet(Pad& pad);
-    // (end of section)
-
-    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy ----
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
     OnboardingService* onboarding() const { return m_onboarding; }
-
-    // A linked sticky's row: a to-do block and its place in the note's block list.
-    struct LinkedTodo {
-        int index = 0;
-        BlockData block;
-        bool operator==(const LinkedTodo&) const = default;
-    };
-    void pinNoteToDesktop(Note& note);
-    QList<LinkedTodo> linkedTodos(const Sticky& sticky) const;
-    void remindTomorrow(Note& note);
-
-    // (end of section)
-
-    // ---- Note index, canvas, database rows, delete confirmation, sketch export ----
-    // Renders the sketch at twice its window size and saves it where the user chooses.
-    void exportSketchPNG(Sticky& sticky);
-    // The sketch as PNG data at twice its window size on its paper colour; empty when it cannot be made.
-    QByteArray sketchPNG(Sticky& sticky);
-    // The suggested file name: the display title made safe for a file system, then ".png".
-    QString sketchFileName(const Sticky& sticky) const;
-    SavePanelService* savePanel() const { return m_savePanel; }
-    void setSavePanel(SavePanelService* panel) { m_savePanel = panel; }
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray, read back by feature folders ----
@@ -350,23 +270,9 @@ Q_SIGNALS:
 private:
     void registerUndoMarker();
 
-    // ---- Stickies: creation, operations, desk visibility, sets, sheets, commands (private) ----
-    // `fill` writes more into the new sticky inside its "New Sticky" step.
-    Sticky* createSticky(const NewSticky& request, bool undoable, const std::function<void(Sticky&)>& fill);
-    void placeNewSticky(Sticky& sticky, const NewSticky& request);
-    void removeSticky(Sticky& sticky, const QString& actionName, const QString& toastText);
-    // Stored placement, or none without any screen.
-    std::optional<Screens::Screen> screenFor(const std::optional<Screens::Screen>& requested) const;
-
+    // ---- Services read by more than one operation (private) ----
     Screens* m_screens = nullptr;
-    // (end of section)
-
-    // ---- Notes, versions, Markdown files, pads, notes on the desktop, tidy (private) ----
     OnboardingService* m_onboarding = nullptr;
-    // (end of section)
-
-    // ---- Note index, canvas, database rows, delete confirmation, sketch export (private) ----
-    SavePanelService* m_savePanel = nullptr;
     // (end of section)
 
     // ---- Services of the capture panel, settings and tray (private) ----
@@ -382,6 +288,7 @@ private:
     std::unique_ptr<DeskOps> m_deskOps;
     std::unique_ptr<RoutineOps> m_routineOps;
     std::unique_ptr<PadOps> m_padOps;
+    std::unique_ptr<StickyOps> m_stickyOps;
     std::unique_ptr<ConfirmDeleteOps> m_confirmDeleteOps;
     std::unique_ptr<TodayOps> m_todayOps;
     std::unique_ptr<PlanOps> m_planOps;

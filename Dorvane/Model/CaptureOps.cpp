@@ -4,6 +4,7 @@
 #include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Model/NoteOps.h"
+#include "Model/StickyOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -34,7 +35,10 @@ QSizeF checklistSize(qsizetype items)
 
 } // namespace
 
-CaptureOps::CaptureOps(AppModel& model, NoteOps& notes) : m_model(model), m_notes(notes) {}
+CaptureOps::CaptureOps(AppModel& model, StickyOps& stickies, NoteOps& notes)
+    : m_model(model), m_stickies(stickies), m_notes(notes)
+{
+}
 
 Pad* CaptureOps::padAtIndex(std::optional<int> index) const
 {
@@ -49,7 +53,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
     Pad* pad = padAtIndex(result.padIndex);
     const When& when = result.when;
 
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     if (Screens* screens = m_model.screens()) {
         if (const auto main = screens->mainScreen()) {
             QRandomGenerator* random = QRandomGenerator::global();
@@ -80,7 +84,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
         request.tag = result.tags.first();
     request.quiet = true;
 
-    Sticky* sticky = m_model.addSticky(request);
+    Sticky* sticky = m_stickies.addSticky(request);
     if (!sticky)
         return nullptr;
 
@@ -105,7 +109,7 @@ Sticky* CaptureOps::addCapturedSticky(const CaptureResult& result)
         if (!model)
             return;
         if (Sticky* created = model->liveSticky(id))
-            model->deleteSticky(*created, false);
+            model->stickyOps().deleteSticky(*created, false);
     });
     // The first captured reminder asks for notification permission.
     if (when.due && m_model.alerts())
@@ -155,7 +159,7 @@ void CaptureOps::openCaptureAsNote(const CaptureResult& result)
 void CaptureOps::addPastedSticky(const QString& text)
 {
     if (const std::optional<Capture::PastedChecklist> checklist = Capture::pastedChecklist(text)) {
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.kind = StickyKind::list;
         request.color = PaperColor::mint;
         request.title = checklist->title;
@@ -166,7 +170,7 @@ void CaptureOps::addPastedSticky(const QString& text)
                 request.at = QPointF(main->visibleFrame.width() * 0.5 - 118, 120);
         }
         request.quiet = true;
-        Sticky* sticky = m_model.addSticky(request);
+        Sticky* sticky = m_stickies.addSticky(request);
         if (!sticky)
             return;
         // The action holds the sticky's id: undo may already have taken the sticky away.
@@ -177,7 +181,7 @@ void CaptureOps::addPastedSticky(const QString& text)
                 if (!model)
                     return;
                 if (Sticky* created = model->liveSticky(id))
-                    model->deleteSticky(*created, false);
+                    model->stickyOps().deleteSticky(*created, false);
             });
         return;
     }

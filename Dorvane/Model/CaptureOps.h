@@ -8,13 +8,14 @@ class AppModel;
 class NoteOps;
 class Pad;
 class Sticky;
+class StickyOps;
 struct CaptureResult;
 
 // What a parsed capture line or a paste becomes: a sticky, a note in the Drawer or an open
 // note. Reached through `AppModel::captureOps`.
 class CaptureOps {
 public:
-    CaptureOps(AppModel& model, NoteOps& notes);
+    CaptureOps(AppModel& model, StickyOps& stickies, NoteOps& notes);
     CaptureOps(const CaptureOps&) = delete;
     CaptureOps& operator=(const CaptureOps&) = delete;
 
@@ -31,5 +32,6 @@ public:
 
 private:
     AppModel& m_model;
+    StickyOps& m_stickies;
     NoteOps& m_notes;
 };

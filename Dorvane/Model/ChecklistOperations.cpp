@@ -4,6 +4,7 @@
 #include "Identifier.h"
 #include "Model/AppModel.h"
 #include "Model/ReminderOps.h"
+#include "Model/StickyOps.h"
 #include "Store/Sticky.h"
 
 namespace ChecklistOperations {
@@ -49,7 +50,7 @@ std::optional<QUuid> addItem(AppModel& model, Sticky& sticky, const QUuid& after
     fresh.id = newIdentifier();
     fresh.indent = rows[*index].indent;
     rows.insert(*index + 1, fresh);
-    model.setItems(sticky, rows, QStringLiteral("Add Item"));
+    model.stickyOps().setItems(sticky, rows, QStringLiteral("Add Item"));
     return fresh.id;
 }
 
@@ -60,7 +61,7 @@ void indent(AppModel& model, Sticky& sticky, const QUuid& row, int delta)
     if (!index)
         return;
     Checklist::indent(rows, int(*index), delta, maxIndent);
-    model.setItems(sticky, rows, delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
+    model.stickyOps().setItems(sticky, rows, delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
 }
 
 std::optional<QUuid> deleteEmptyItem(AppModel& model, Sticky& sticky, const QUuid& row)
@@ -72,7 +73,7 @@ std::optional<QUuid> deleteEmptyItem(AppModel& model, Sticky& sticky, const QUui
     rows.removeAt(*index);
     // The first row is always at the top level, also when it was a sub-item of the one removed.
     rows.first().indent = 0;
-    model.setItems(sticky, rows, QStringLiteral("Delete Item"));
+    model.stickyOps().setItems(sticky, rows, QStringLiteral("Delete Item"));
     return rows[std::max<qsizetype>(0, *index - 1)].id;
 }
 
@@ -84,7 +85,7 @@ bool applyRowShorthand(AppModel& model, Sticky& sticky, const QUuid& row, const 
     if (!index)
         return false;
     rows[*index].text = rest;
-    model.setItems(sticky, rows, QStringLiteral("Shorthand"));
+    model.stickyOps().setItems(sticky, rows, QStringLiteral("Shorthand"));
     model.reminderOps().applyShorthandReminder(sticky, when, tags);
     return true;
 }

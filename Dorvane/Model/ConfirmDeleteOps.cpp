@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/ConfirmDeletePrompt.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
 #include "Store/Prefs.h"
@@ -59,7 +60,7 @@ void ConfirmDeleteOps::confirmDeleteSticky(const Sticky& sticky)
             return;
         Sticky* target = model->sticky(id);
         if (target && !target->isDeleted())
-            model->deleteSticky(*target, true);
+            model->stickyOps().deleteSticky(*target, true);
     };
     const std::optional<QString> warning = deleteWarning(sticky);
     if (!warning || !asksBeforeDelete()) {

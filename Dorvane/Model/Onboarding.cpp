@@ -3,6 +3,7 @@
 #include "Identifier.h"
 
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Store/HotKeyName.h"
 #include "Store/ModelContext.h"
 #include "Store/Prefs.h"
@@ -65,7 +66,7 @@ Sticky* Onboarding::start(const std::optional<Screens::Screen>& screen)
     // A start cut short after its sticky was saved but before the flag was: that sticky it is.
     Sticky* sticky = this->sticky();
     if (!sticky) {
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.kind = StickyKind::list;
         request.color = PaperColor::lemon;
         request.title = title;
@@ -77,7 +78,7 @@ Sticky* Onboarding::start(const std::optional<Screens::Screen>& screen)
             request.screen = screen;
             request.at = QPointF(screen->visibleFrame.width() - gettingStartedRight, gettingStartedTop);
         }
-        sticky = m_model.addStickyWithoutUndo(request);
+        sticky = m_model.stickyOps().addStickyWithoutUndo(request);
         prefs.setValue(stickyKey, sticky->uuid().toString(QUuid::WithoutBraces));
     }
     // The flag is set only once the sticky is in the store: a start killed before its save makes
@@ -137,7 +138,7 @@ void Onboarding::tick(int step)
                 if (!model)
                     return;
                 if (Sticky* done = model->sticky(id))
-                    model->peelOff(*done);
+                    model->stickyOps().peelOff(*done);
             });
         });
     }, Qt::QueuedConnection);

@@ -8,6 +8,7 @@
 #include "Model/AppModel.h"
 #include "Model/CalendarFeed.h"
 #include "Model/ReminderOps.h"
+#include "Model/StickyOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/Prefs.h"
@@ -62,7 +63,12 @@ qsizetype topLevelCount(const QList<CheckItem>& rows)
 
 } // namespace
 
-PlanOps::PlanOps(AppModel& model, ReminderOps& reminders) : m_model(model), m_reminders(reminders) {}
+PlanOps::PlanOps(AppModel& model, StickyOps& stickies, ReminderOps& reminders)
+    : m_model(model)
+    , m_stickies(stickies)
+    , m_reminders(reminders)
+{
+}
 
 Sticky* PlanOps::planSticky(const QDateTime& day) const
 {
@@ -105,7 +111,7 @@ Sticky* PlanOps::openDayPlan(const QDateTime& day, const QList<CheckItem>& items
 
     QList<CheckItem> rows = items;
     DayPlan::settleNew(rows, Clock::now());
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     request.kind = StickyKind::list;
     request.color = PaperColor::lemon;
     request.title = planTitle(day0);
@@ -119,7 +125,7 @@ Sticky* PlanOps::openDayPlan(const QDateTime& day, const QList<CheckItem>& items
             request.at = QPointF(40, 40);
         }
     }
-    Sticky* plan = m_model.addSticky(request);
+    Sticky* plan = m_stickies.addSticky(request);
     const QUuid id = plan->uuid();
     if (DeskService* desk = m_model.desk(); rows.isEmpty() && desk)
         desk->focus(id);
@@ -131,7 +137,7 @@ Sticky* PlanOps::openDayPlan(const QDateTime& day, const QList<CheckItem>& items
             if (!model)
                 return;
             if (Sticky* made = model->liveSticky(id))
-                model->deleteSticky(*made, false);
+                model->stickyOps().deleteSticky(*made, false);
         });
     }
     requestCalendarAccessTask();
@@ -144,7 +150,7 @@ void PlanOps::addToPlan(Sticky& sticky, const QList<CheckItem>& items)
 {
     QList<CheckItem> added = items;
     DayPlan::settleNew(added, Clock::now());
-    m_model.setItems(sticky, DayPlan::sorted(withoutBlanks(sticky.items()) + added), QStringLiteral("Add to Plan"));
+    m_stickies.setItems(sticky, DayPlan::sorted(withoutBlanks(sticky.items()) + added), QStringLiteral("Add to Plan"));
     if (AlertService* alerts = m_model.alerts())
         alerts->scheduleReschedule();
 }
@@ -173,7 +179,7 @@ void PlanOps::capturePlan(const QDateTime& day, const QList<CheckItem>& items)
         if (!model)
             return;
         if (Sticky* made = model->liveSticky(id))
-            model->deleteSticky(*made, false);
+            model->stickyOps().deleteSticky(*made, false);
     });
 }
 
@@ -196,7 +202,7 @@ void PlanOps::editPlanItem(Sticky& sticky, const QUuid& id, const QString& text)
     if (row == old)
         return;
     rows[index] = row;
-    m_model.setItems(sticky, DayPlan::sorted(rows), QStringLiteral("Edit Plan"));
+    m_stickies.setItems(sticky, DayPlan::sorted(rows), QStringLiteral("Edit Plan"));
     if (timeChanged) {
         if (AlertService* alerts = m_model.alerts())
             alerts->scheduleReschedule();
@@ -224,7 +230,7 @@ void PlanOps::movePlanItemLater(Sticky& sticky, const QUuid& id, int minutes)
         row.at = row.at->addSecs(delta);
         row.rang = *row.at <= now;
     }
-    m_model.setItems(sticky, DayPlan::sorted(rows), QStringLiteral("Move Later"));
+    m_stickies.setItems(sticky, DayPlan::sorted(rows), QStringLiteral("Move Later"));
     if (AlertService* alerts = m_model.alerts())
         alerts->scheduleReschedule();
 }
@@ -234,7 +240,7 @@ void PlanOps::markPlanItemDone(Sticky& sticky, const QUuid& id)
     const QList<CheckItem> rows = sticky.items();
     const qsizetype index = indexOf(rows, id);
     if (index >= 0 && !rows.at(index).done)
-        m_model.toggleItem(sticky, index);
+        m_stickies.toggleItem(sticky, index);
 }
 
 void PlanOps::startPlanTimer(Sticky& sticky, const QUuid& id)
@@ -286,7 +292,7 @@ void PlanOps::carryPlanItems(Sticky& sticky, const QList<CheckItem>& kept, const
         target->setItems(DayPlan::sorted(withoutBlanks(target->items()) + moved));
         return;
     }
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     request.kind = StickyKind::list;
     request.color = sticky.color();
     request.title = planTitle(next);
@@ -294,7 +300,7 @@ void PlanOps::carryPlanItems(Sticky& sticky, const QList<CheckItem>& kept, const
     request.size = sticky.size();
     request.planDay = next;
     request.quiet = true;
-    m_model.addSticky(request);
+    m_stickies.addSticky(request);
 }
 
 void PlanOps::settlePlanItems()
@@ -520,7 +526,7 @@ void PlanOps::buildMeetingSticky(CalendarStore& store)
     const std::optional<QUrl> link = findMeetingLink(fields.join(QLatin1Char(' ')));
     const QString label = link ? meetingServiceLabel(*link) : QStringLiteral("Calendar");
 
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     request.kind = StickyKind::list;
     request.color = PaperColor::sky;
     request.title = event.title && !event.title->isEmpty() ? *event.title : QStringLiteral("Meeting");
@@ -543,7 +549,7 @@ void PlanOps::buildMeetingSticky(CalendarStore& store)
     if (link)
         request.meetURL = link->toString(QUrl::FullyEncoded);
     request.quiet = true;
-    m_model.addSticky(request);
+    m_stickies.addSticky(request);
     askForNotificationsLater();
     m_model.showToast(QStringLiteral("Meeting sticky ready · reminds you 5 min before"));
 }

@@ -12,6 +12,7 @@ class AppModel;
 class CalendarStore;
 class ReminderOps;
 class Sticky;
+class StickyOps;
 class UrlOpener;
 struct CheckItem;
 
@@ -19,7 +20,7 @@ struct CheckItem;
 // meeting sticky made from the calendar's next event. Reached through `AppModel::planOps`.
 class PlanOps {
 public:
-    PlanOps(AppModel& model, ReminderOps& reminders);
+    PlanOps(AppModel& model, StickyOps& stickies, ReminderOps& reminders);
     PlanOps(const PlanOps&) = delete;
     PlanOps& operator=(const PlanOps&) = delete;
 
@@ -72,6 +73,7 @@ private:
     void buildMeetingSticky(CalendarStore& store);
 
     AppModel& m_model;
+    StickyOps& m_stickies;
     ReminderOps& m_reminders;
     CalendarStore* m_calendarStore = nullptr;
     UrlOpener* m_urlOpener = nullptr;

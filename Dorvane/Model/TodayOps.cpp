@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/NoteIndex.h"
+#include "Model/StickyOps.h"
 #include "Resurface.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -10,7 +11,7 @@
 
 #include <algorithm>
 
-TodayOps::TodayOps(AppModel& model) : m_model(model) {}
+TodayOps::TodayOps(AppModel& model, StickyOps& stickies) : m_model(model), m_stickies(stickies) {}
 
 void TodayOps::toggleTodayItem(TodayItem& item)
 {
@@ -86,7 +87,7 @@ Note* TodayOps::resurfaceCandidate() const
 
 void TodayOps::stickResurfaced(Note& note)
 {
-    AppModel::NewSticky request;
+    StickyOps::NewSticky request;
     request.kind = StickyKind::text;
     request.color = PaperColor::lilac;
     request.text = note.title() + u'\n' + note.snippet();
@@ -99,7 +100,7 @@ void TodayOps::stickResurfaced(Note& note)
         }
     }
     const QString title = note.title();
-    m_model.addSticky(request);
+    m_stickies.addSticky(request);
     m_model.withoutUndo([&] {
         note.setOpened(Clock::now());
         note.setResurfaceStep(0);

@@ -7,13 +7,14 @@
 
 class AppModel;
 class Note;
+class StickyOps;
 class TodayItem;
 
 // The Today list's lines and the Resurfaced card's note: what the widgets and the Today
 // window change. Reached through `AppModel::todayOps`.
 class TodayOps {
 public:
-    explicit TodayOps(AppModel& model);
+    TodayOps(AppModel& model, StickyOps& stickies);
     TodayOps(const TodayOps&) = delete;
     TodayOps& operator=(const TodayOps&) = delete;
 
@@ -39,4 +40,5 @@ public:
 
 private:
     AppModel& m_model;
+    StickyOps& m_stickies;
 };

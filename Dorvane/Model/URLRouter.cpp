@@ -10,6 +10,7 @@
 #include "Model/NoteOps.h"
 #include "Model/SettingsOpenerService.h"
 #include "Model/StatusItemService.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
 #include "Store/Pad.h"
@@ -35,8 +36,9 @@ QString withoutControls(QString text)
 
 } // namespace
 
-URLRouter::URLRouter(AppModel& model, NoteOps& notes, CaptureOps& capture)
+URLRouter::URLRouter(AppModel& model, StickyOps& stickies, NoteOps& notes, CaptureOps& capture)
     : m_model(model)
+    , m_stickies(stickies)
     , m_notes(notes)
     , m_capture(capture)
     , m_lastURLSticky(QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC))
@@ -160,7 +162,7 @@ void URLRouter::routeURL(const QUrl& url)
         if (!passURLRepeatGuard())
             return;
         if (text.isEmpty()) {
-            m_model.createNewSticky();
+            m_stickies.createNewSticky();
             return;
         }
         QStringList padNames;

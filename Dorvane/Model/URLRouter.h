@@ -13,13 +13,14 @@ class CaptureOps;
 class NoteOps;
 class CapturedStickyService;
 class Note;
+class StickyOps;
 
 // The "dorvane:" links: reading and checking them, and performing what they ask for (show a note,
 // open capture, reveal a sticky, the tray, the settings, a new sticky). Reached through
 // `AppModel::urlRouter`.
 class URLRouter {
 public:
-    URLRouter(AppModel& model, NoteOps& notes, CaptureOps& capture);
+    URLRouter(AppModel& model, StickyOps& stickies, NoteOps& notes, CaptureOps& capture);
     URLRouter(const URLRouter&) = delete;
     URLRouter& operator=(const URLRouter&) = delete;
 
@@ -58,6 +59,7 @@ private:
     bool passURLRepeatGuard();
 
     AppModel& m_model;
+    StickyOps& m_stickies;
     NoteOps& m_notes;
     CaptureOps& m_capture;
     CapturedStickyService* m_capturedStickies = nullptr;

@@ -5,6 +5,7 @@
 #include "Model/Folders.h"
 #include "Model/NoteOps.h"
 #include "Model/NotesUI.h"
+#include "Model/StickyOps.h"
 #include "Model/URLRouter.h"
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
@@ -542,7 +543,7 @@ QMenu* NoteListView::noteMenu(Note& note, QWidget* parent)
         };
     };
     menu->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin to Desktop"), this,
-        withNote([&model](Note& n) { model.pinNoteToDesktop(n); }));
+        withNote([&model](Note& n) { model.stickyOps().pinNoteToDesktop(n); }));
     menu->addAction(symbolIcon(QStringLiteral("link")), QStringLiteral("Copy Link"), this,
         withNote([&model](Note& n) { model.urlRouter().copyNoteLink(n); }));
     QMenu* moveTo = menu->addMenu(QStringLiteral("Move to"));

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "Store/Pad.h"
 #include "UI/ActionItem.h"
 #include "UI/Icons.h"
@@ -110,7 +111,7 @@ void run(Command command, const QUuid& padID)
             desk->startRenamingPad(padID);
         break;
     case Command::newSheet:
-        model.addSheet(*pad);
+        model.stickyOps().addSheet(*pad);
         break;
     case Command::collapse:
         model.padOps().setPadCollapsed(*pad, !pad->collapsed());

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 #include "Model/DeskOps.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "Pads/PadEffects.h"
 #include "Pads/PadMenus.h"
 #include "Store/Pad.h"
@@ -251,7 +252,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     m_newSheet = new TabButton(QStringLiteral("plus"), QStringLiteral("New sheet on top"), false, this);
     connect(m_newSheet, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().addSheet(*found);
+            AppModel::shared().stickyOps().addSheet(*found);
     });
     m_spread = new TabButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Spread out"), false, this);
     connect(m_spread, &QAbstractButton::clicked, this, [this] {

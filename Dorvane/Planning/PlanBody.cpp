@@ -6,6 +6,7 @@
 #include "Model/CalendarFeed.h"
 #include "Model/ChecklistOperations.h"
 #include "Model/PlanOps.h"
+#include "Model/StickyOps.h"
 #include "Planning/PlanItemEditor.h"
 #include "Planning/PlanRows.h"
 #include "Shorthand.h"
@@ -436,7 +437,7 @@ PlanItemRow* PlanBody::makeItemRow(const QUuid& id)
         if (!sticky)
             return;
         if (const std::optional<qsizetype> index = ChecklistOperations::indexOf(sticky->items(), id))
-            model.toggleItem(*sticky, *index);
+            model.stickyOps().toggleItem(*sticky, *index);
     });
     connect(row->timerChip(), &QAbstractButton::clicked, this, [this, id] {
         AppModel& model = AppModel::shared();

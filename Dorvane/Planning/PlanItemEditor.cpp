@@ -7,6 +7,7 @@
 #include "Model/ChecklistOperations.h"
 #include "Model/ConfirmDeleteOps.h"
 #include "Model/PlanOps.h"
+#include "Model/StickyOps.h"
 #include "Store/Sticky.h"
 
 #include <QPointer>
@@ -136,7 +137,7 @@ void PlanItemEditor::submit(const QUuid& id)
             where = below.last() + 1;
     }
     items.insert(where, fresh);
-    m_model.setItems(*at->sticky, items, QStringLiteral("Add Item"));
+    m_model.stickyOps().setItems(*at->sticky, items, QStringLiteral("Add Item"));
     focusLater(fresh.id);
 }
 
@@ -147,7 +148,7 @@ void PlanItemEditor::indent(const QUuid& id, int delta)
     if (!at)
         return;
     Checklist::indent(at->items, at->index, delta, ChecklistOperations::maxIndent);
-    m_model.setItems(*at->sticky, DayPlan::sorted(at->items),
+    m_model.stickyOps().setItems(*at->sticky, DayPlan::sorted(at->items),
                      delta < 0 ? QStringLiteral("Outdent") : QStringLiteral("Indent"));
     focusLater(id);
 }
@@ -200,7 +201,7 @@ void PlanItemEditor::remove(const QUuid& id)
     items.removeAt(i);
     // The first row is always at the top level, also when it was a sub-item of the one removed.
     items.first().indent = 0;
-    m_model.setItems(*at->sticky, items, QStringLiteral("Delete Item"));
+    m_model.stickyOps().setItems(*at->sticky, items, QStringLiteral("Delete Item"));
     const QUuid next = items[std::max(i - 1, 0)].id;
     setFocused(next);
     Q_EMIT focusWanted(next);

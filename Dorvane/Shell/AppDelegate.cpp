@@ -13,6 +13,7 @@
 #include "Desk/DeskHooks.h"
 #include "Model/AppModel.h"
 #include "Model/SampleOps.h"
+#include "Model/StickyOps.h"
 #include "Shell/AboutPanel.h"
 #include "Shell/AppPlatform.h"
 #include "Shell/FirstFrames.h"
@@ -352,7 +353,7 @@ void AppDelegate::installHotKeys()
         if (m_services.capture)
             m_services.capture->toggle();
     });
-    hotKeys->onKeyUp(HotKeyName::newSticky, [this] { m_model.createNewSticky(); });
+    hotKeys->onKeyUp(HotKeyName::newSticky, [this] { m_model.stickyOps().createNewSticky(); });
     hotKeys->onKeyUp(HotKeyName::pasteAsSticky, [this] {
         if (m_services.capture)
             m_services.capture->pasteStickyFromClipboard();

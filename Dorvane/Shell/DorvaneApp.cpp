@@ -48,6 +48,7 @@
 #include "Model/CapturePanelService.h"
 #include "Model/DeskChromeService.h"
 #include "Model/StickyOperations.h"
+#include "Model/StickyOps.h"
 #include "Model/StoreLifetime.h"
 #include "Notes/NoteLock.h"
 #include "Pads/PadPanel.h"
@@ -696,7 +697,7 @@ int run(int argc, char** argv)
     model.setToastPresenter(&toasts);
     model.setScreens(&screens);
     model.sampleOps().setWarningAlerts(&warnings);
-    model.setSavePanel(&savePanel);
+    model.stickyOps().setSavePanel(&savePanel);
     model.noteOps().setFileChooser(&openPanels);
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
     model.deskOps().setDeskChrome(&widgetsLauncher);
@@ -766,7 +767,7 @@ int run(int argc, char** argv)
     model.setToastPresenter(nullptr);
     model.setScreens(nullptr);
     model.sampleOps().setWarningAlerts(nullptr);
-    model.setSavePanel(nullptr);
+    model.stickyOps().setSavePanel(nullptr);
     model.noteOps().setFileChooser(nullptr);
     model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
     model.deskOps().setDeskChrome(nullptr);

@@ -12,6 +12,7 @@
 
 #include "Model/AppModel.h"
 #include "Model/ModelServices.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/DeviceState.h"
 #include "Store/Note.h"
@@ -240,18 +241,18 @@ void MainMenu::populate()
     addItem(items, QStringLiteral("New Note"), QStringLiteral("Ctrl+N"), QStringLiteral("square.and.pencil"),
             [model] { model->noteOps().newNote(QString(), std::nullopt, {}, true); });
     addItem(items, QStringLiteral("New Sticky"), QStringLiteral("Ctrl+Shift+N"), QStringLiteral("note.text"),
-            [model] { model->createNewSticky(); });
+            [model] { model->stickyOps().createNewSticky(); });
     addItem(items, QStringLiteral("New Checklist"), QStringLiteral("Ctrl+Shift+L"), QStringLiteral("checklist"),
-            [model] { model->createNewChecklist(); });
+            [model] { model->stickyOps().createNewChecklist(); });
     addItem(items, QStringLiteral("New Day Plan"), QStringLiteral("Ctrl+Shift+D"), QStringLiteral("sun.horizon"),
             [model, services] {
                 if (services.routines)
                     services.routines->openDayPlan(model->calendar().dateOf(Clock::now()));
             });
     addItem(items, QStringLiteral("New Sketch"), {}, QStringLiteral("pencil.tip"),
-            [model] { model->createNewSketch(); });
+            [model] { model->stickyOps().createNewSketch(); });
     addItem(items, QStringLiteral("New Pad"), {}, QStringLiteral("square.stack"),
-            [model] { model->createNewPad(); });
+            [model] { model->stickyOps().createNewPad(); });
     addItem(items, QStringLiteral("New Folder"), QStringLiteral("Ctrl+Alt+N"), QStringLiteral("folder.badge.plus"),
             [services] {
                 if (services.notesWindow)
@@ -325,7 +326,7 @@ void MainMenu::populate()
     connect(m_menus.last(), &QMenu::aboutToHide, sidebar, [sidebar] { sidebar->setText(QStringLiteral("Show Sidebar")); });
 
     addItem(items, QStringLiteral("Pin to Desktop"), QStringLiteral("Ctrl+P"), QStringLiteral("pin"), [this, model] {
-        withSelectedNote([model](Note& note) { model->pinNoteToDesktop(note); });
+        withSelectedNote([model](Note& note) { model->stickyOps().pinNoteToDesktop(note); });
     });
     addItem(items, QStringLiteral("Add Reminder"), QStringLiteral("Ctrl+R"), QStringLiteral("bell"),
             [model] { model->reminderOps().addReminder(); });

@@ -8,6 +8,7 @@
 #include "Model/CapturePanelService.h"
 #include "Model/ModelServices.h"
 #include "Model/SettingsOpenerService.h"
+#include "Model/StickyOps.h"
 #include "Store/DeviceState.h"
 #include "Store/Prefs.h"
 #include "System/MenuBarPopover.h"
@@ -410,7 +411,7 @@ QMenu* StatusItemController::makeMenu()
         item(QStringLiteral("New Sticky"), QStringLiteral("note.text"),
              [model] {
                  if (model)
-                     model->createNewSticky();
+                     model->stickyOps().createNewSticky();
              }),
         item(QStringLiteral("Quick Capture"), QStringLiteral("sparkles"),
              [model] {

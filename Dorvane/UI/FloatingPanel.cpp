@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/ConfirmDeleteOps.h"
+#include "Model/StickyOps.h"
 #include "Store/Sticky.h"
 #include "UI/AboveDesk.h"
 #include "UI/AccessibilityOptions.h"
@@ -538,7 +539,7 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
         return false;
     switch (key) {
     case StickyKey::duplicate:
-        AppModel::shared().duplicate(*sticky);
+        AppModel::shared().stickyOps().duplicate(*sticky);
         break;
     case StickyKey::remind:
         if (DeskService* desk = AppModel::shared().desk())

@@ -5,6 +5,7 @@
 #include "UI/PanelUI.h"
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "UI/Components.h"
 #include "UI/ControlAccessibility.h"
 #include "UI/Icons.h"
@@ -124,7 +125,7 @@ void StickyBar::makeControls()
         auto* dot = new ColorDot(color, this);
         connect(dot, &QAbstractButton::clicked, this, [this, color] {
             if (Sticky* found = sticky())
-                AppModel::shared().setColor(*found, color);
+                AppModel::shared().stickyOps().setColor(*found, color);
         });
         m_dots << dot;
     }
@@ -132,12 +133,12 @@ void StickyBar::makeControls()
     if (!m_inPad) {
         m_pin = new BarButton(QStringLiteral("pin.slash"), QString(), Theme::text(), [sticky] {
             if (Sticky* found = sticky())
-                AppModel::shared().toggleFloat(*found);
+                AppModel::shared().stickyOps().toggleFloat(*found);
         }, this);
         m_collapse = new BarButton(QStringLiteral("chevron.up"), QStringLiteral("Collapse (double-click the bar)"),
             Theme::text(), [sticky] {
                 if (Sticky* found = sticky())
-                    AppModel::shared().toggleCollapsed(*found);
+                    AppModel::shared().stickyOps().toggleCollapsed(*found);
             }, this);
     }
     m_more = new MenuAnchor(QStringLiteral("More actions"), this);
@@ -231,7 +232,7 @@ void StickyBar::wireDrag()
     bar.onDoubleClick = [id] {
         AppModel& model = AppModel::shared();
         if (Sticky* found = model.sticky(id))
-            model.toggleCollapsed(*found);
+            model.stickyOps().toggleCollapsed(*found);
     };
     bar.apply(*m_drag);
 }

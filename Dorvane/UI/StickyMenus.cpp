@@ -9,6 +9,7 @@
 #include "UI/FloatingPanel.h"
 #include "Model/AppModel.h"
 #include "Model/StickyOperations.h"
+#include "Model/StickyOps.h"
 #include "UI/ActionItem.h"
 #include "UI/Icons.h"
 #include "Shorthand.h"
@@ -121,7 +122,7 @@ void peelOffComplete(Sticky& sticky)
         if (!model)
             return;
         if (Sticky* found = model->sticky(id))
-            model->peelOff(*found);
+            model->stickyOps().peelOff(*found);
     });
 }
 
@@ -237,10 +238,10 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
                 plans->moveUnfinishedToTomorrow(s);
         }));
     }
-    items << item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().duplicate(s); }),
+    items << item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().duplicate(s); }),
         QKeySequence(Qt::CTRL | Qt::Key_D));
     if (sticky.kind() == StickyKind::draw && !sticky.strokes().isEmpty())
-        items << item(QStringLiteral("Export as PNG…"), QStringLiteral("square.and.arrow.up"), on(s->uuid(), [](Sticky& s) { AppModel::shared().exportSketchPNG(s); }));
+        items << item(QStringLiteral("Export as PNG…"), QStringLiteral("square.and.arrow.up"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().exportSketchPNG(s); }));
     items << nullptr;
     if (Pad* pad = model.pad(sticky.padUUID())) {
         items << item(QStringLiteral("Peel Off “%1”").arg(pad->name()), QStringLiteral("arrow.up.right.square"),
@@ -266,9 +267,9 @@ QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
     }
     items << nullptr;
     if (sticky.isFloat())
-        items << item(QStringLiteral("Stay on Desktop Layer"), QStringLiteral("pin.slash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().toggleFloat(s); }));
+        items << item(QStringLiteral("Stay on Desktop Layer"), QStringLiteral("pin.slash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().toggleFloat(s); }));
     else
-        items << item(QStringLiteral("Float Above Windows"), QStringLiteral("pin"), on(s->uuid(), [](Sticky& s) { AppModel::shared().toggleFloat(s); }));
+        items << item(QStringLiteral("Float Above Windows"), QStringLiteral("pin"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().toggleFloat(s); }));
     items << nullptr;
     items << item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); }));
     items << item(model.confirmDeleteOps().deleteWarning(sticky) ? QStringLiteral("Delete…") : QStringLiteral("Delete"), QStringLiteral("trash"),
@@ -281,16 +282,20 @@ QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
     Sticky* s = &sticky;
     const bool hidden = AppModel::shared().device().hidden;
     const QList<QAction*> items{
-        item(QStringLiteral("New Sticky"), QStringLiteral("note.text"), [] { AppModel::shared().createNewSticky(); }),
-        item(QStringLiteral("New Checklist"), QStringLiteral("checklist"), [] { AppModel::shared().createNewChecklist(); }),
-        item(QStringLiteral("New Sketch"), QStringLiteral("pencil.tip"), [] { AppModel::shared().createNewSketch(); }),
-        item(QStringLiteral("New Pad"), QStringLiteral("square.stack"), [] { AppModel::shared().createNewPad(); }),
+        item(QStringLiteral("New Sticky"), QStringLiteral("note.text"),
+            [] { AppModel::shared().stickyOps().createNewSticky(); }),
+        item(QStringLiteral("New Checklist"), QStringLiteral("checklist"),
+            [] { AppModel::shared().stickyOps().createNewChecklist(); }),
+        item(QStringLiteral("New Sketch"), QStringLiteral("pencil.tip"),
+            [] { AppModel::shared().stickyOps().createNewSketch(); }),
+        item(QStringLiteral("New Pad"), QStringLiteral("square.stack"),
+            [] { AppModel::shared().stickyOps().createNewPad(); }),
         nullptr,
         item(QStringLiteral("Remind Me…"), QStringLiteral("bell"), on(s->uuid(), [](Sticky& s) {
             if (DeskService* desk = AppModel::shared().desk())
                 desk->showReminderMenu(s.uuid());
         })),
-        item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().duplicate(s); })),
+        item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().duplicate(s); })),
         item(sticky.kind() == StickyKind::linked ? QStringLiteral("Open Note") : QStringLiteral("Convert to Note"),
             QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); })),
         nullptr,

@@ -8,6 +8,7 @@
 #include "UI/StickyDecor.h"
 #include "UI/StickyMenus.h"
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Store/Pad.h"
 #include "UI/StickyBodyHost.h"
 
@@ -194,7 +195,7 @@ void StickyPaper::wireGrip(Grip grip)
         handlers.onSize = [id](QSizeF size) {
             AppModel& model = AppModel::shared();
             if (Sticky* sticky = model.sticky(id))
-                model.resizeSticky(*sticky, size.width(), size.height());
+                model.stickyOps().resizeSticky(*sticky, size.width(), size.height());
         };
     }
     handlers.apply(*m_grip);

@@ -8,6 +8,7 @@
 #include "Model/ConfirmDeletePrompt.h"
 #include "Model/NoteOps.h"
 #include "Model/SavePanelService.h"
+#include "Model/StickyOps.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "Store/Sticky.h"
@@ -76,7 +77,7 @@ struct IndexHarness : ModelHarness {
     {
         ConfirmDeletePrompt::current().reset();
         model.confirmDeleteOps().setConfirmDeletePresenter(&prompts);
-        model.setSavePanel(&savePanel);
+        model.stickyOps().setSavePanel(&savePanel);
         model.noteOps().setNoteLock(&lock);
         model.noteOps().setNotesWindow(&window);
     }
@@ -84,7 +85,7 @@ struct IndexHarness : ModelHarness {
     {
         ConfirmDeletePrompt::current().reset();
         model.confirmDeleteOps().setConfirmDeletePresenter(nullptr);
-        model.setSavePanel(nullptr);
+        model.stickyOps().setSavePanel(nullptr);
         model.setActiveEditor(nullptr);
         model.noteOps().setNoteLock(nullptr);
         model.noteOps().setNotesWindow(nullptr);

@@ -4,6 +4,7 @@
 #include "FakeNotesServices.h"
 #include "FakeScreens.h"
 #include "Model/NoteOps.h"
+#include "Model/StickyOps.h"
 #include "TestTime.h"
 
 #include "Store/Clock.h"
@@ -32,7 +33,7 @@ struct NotesHarness : ModelHarness {
     // Pins the note to the desktop; the linked sticky that shows it, none when none came.
     Sticky* pin(Note& note)
     {
-        model.pinNoteToDesktop(note);
+        model.stickyOps().pinNoteToDesktop(note);
         for (Sticky* s : model.stickies()) {
             if (s->noteUUID() == note.uuid())
                 return s;

@@ -9,6 +9,7 @@
 #include "CheckItem.h"
 #include "DayPlan.h"
 #include "Model/StickyOperations.h"
+#include "Model/StickyOps.h"
 #include "QtScreens.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -449,7 +450,7 @@ TEST_F(NotificationPanelTest, aCardOfADeletedStickyOnlyGoes)
     Sticky* sticky = add(QStringLiteral("Gone"), AlertLevel::stays);
     panel->post(*sticky, NotificationPanelService::CardKind::due);
     const NotificationPanelCard card = panel->state().cards().first();
-    model.deleteSticky(*sticky, false);
+    model.stickyOps().deleteSticky(*sticky, false);
     panel->perform(card, QStringLiteral("done"));
     EXPECT_TRUE(keys().isEmpty());
 }

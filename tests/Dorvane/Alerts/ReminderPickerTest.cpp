@@ -4,6 +4,7 @@
 #include "WidgetTestApp.h"
 
 #include "Alerts/ReminderPicker.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Sticky.h"
@@ -29,13 +30,13 @@ protected:
     Sticky& sticky(std::optional<QDateTime> due = std::nullopt, std::optional<AlertLevel> level = std::nullopt,
                    std::optional<Repeat> rule = std::nullopt)
     {
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.text = QStringLiteral("Dentist");
         request.due = due;
         request.level = level;
         request.repeatRule = rule;
         request.quiet = true;
-        return *model.addSticky(request);
+        return *model.stickyOps().addSticky(request);
     }
     ReminderPickerView* view() const { return picker.view(); }
 

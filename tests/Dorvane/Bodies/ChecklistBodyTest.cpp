@@ -8,6 +8,7 @@
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
 #include "Model/HintBox.h"
+#include "Model/StickyOps.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -188,14 +189,14 @@ TEST_F(ChecklistBodyTest, backspaceKeepsTheLastRowAndDeletingTheFirstPutsItsChil
     EXPECT_EQ(sticky->items().size(), 1);
     EXPECT_FALSE(model.undoManager()->canUndo());
 
-    model.setItems(*sticky, {item(""), item("Child", 1), item("Grandchild", 2)}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {item(""), item("Child", 1), item("Grandchild", 2)}, QStringLiteral("Paste"));
     focus(*body, 0);
     press(Qt::Key_Backspace);
     EXPECT_EQ(shape(), (QStringList{"Child:0", "Grandchild:2"}));
     EXPECT_EQ(focusedIndex(*body), 0) << "the new first row takes the keyboard";
 
     // A notice for another sticky changes nothing here.
-    model.setItems(*sticky, {item("a"), item("")}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {item("a"), item("")}, QStringLiteral("Paste"));
     focus(*body, 1);
     Q_EMIT PanelNotices::shared().emptyRowBackspace(QUuid::createUuid());
     EXPECT_EQ(sticky->items().size(), 2);
@@ -229,7 +230,7 @@ TEST_F(ChecklistBodyTest, shorthandInARowBecomesTheStickysReminder)
     EXPECT_FALSE(sticky->due());
 
     // Leaving a row for another applies its shorthand too, without a new row.
-    model.setItems(*sticky, {item("Milk"), item("pay rent friday 9a !!")}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {item("Milk"), item("pay rent friday 9a !!")}, QStringLiteral("Paste"));
     focus(*body, 1);
     focus(*body, 0);
     EXPECT_EQ(shape(), (QStringList{"Milk:0", "pay rent:0"}));

@@ -10,6 +10,7 @@
 #include "UI/StickyView.h"
 #include "FakeModelServices.h"
 #include "Model/HintBox.h"
+#include "Model/StickyOps.h"
 #include "Model/StickyText.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -197,7 +198,7 @@ TEST_F(RichTextEditorTest, restingStickiesEachDrawTheirOwnText)
         EXPECT_FALSE(editor->hasTextView());
     }
 
-    model.storeRichText(*groceries, stickyRichText(QStringLiteral("Call Anna")));
+    model.stickyOps().storeRichText(*groceries, stickyRichText(QStringLiteral("Call Anna")));
     EXPECT_EQ(image(*first), callAtRest);
     EXPECT_EQ(image(*second), callAtRest);
 }
@@ -288,7 +289,7 @@ TEST_F(RichTextEditorTest, ctrlBIAndUFormatTheSelectionOrTheNextCharacters)
 TEST_F(RichTextEditorTest, ctrlZUndoesTypingFirstThenEarlierStepsOfTheApp)
 {
     Sticky* sticky = addSticky(QStringLiteral("Plan"));
-    model.setColor(*sticky, PaperColor::mint);
+    model.stickyOps().setColor(*sticky, PaperColor::mint);
     RichTextEditor* editor = open(*sticky);
     ASSERT_TRUE(editor);
     type(*editor, QStringLiteral(" trip"));
@@ -328,7 +329,7 @@ TEST_F(RichTextEditorTest, recolouringRecoloursTheTextAndTheCaret)
     const Theme::Appearance look = Theme::appearanceOf(editor);
     EXPECT_EQ(editor->textView()->palette().color(QPalette::Text), inkColor(PaperColor::lemon).resolve(look));
     for (PaperColor color : {PaperColor::graphite, PaperColor::sky}) {
-        model.setColor(*sticky, color);
+        model.stickyOps().setColor(*sticky, color);
         EXPECT_EQ(editor->textView()->palette().color(QPalette::Text), inkColor(color).resolve(look));
     }
     // Recolouring writes nothing into the text and adds nothing to its history.
@@ -500,7 +501,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(QCoreApplication::instance());
     EXPECT_FALSE(editor->writePending());
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two four"));
-    model.storeRichText(*sticky, stickyRichText(QStringLiteral("Draft one two")));
+    model.stickyOps().storeRichText(*sticky, stickyRichText(QStringLiteral("Draft one two")));
     panel.reset();
 
     // The body alone, destroyed while a write waits.
@@ -531,10 +532,10 @@ TEST_F(RichTextEditorTest, aChangeMadeElsewhereReachesTheViewOnlyWhenItIsNotType
     Sticky* sticky = addSticky(QStringLiteral("Old"));
     RichTextEditor* editor = open(*sticky);
     ASSERT_TRUE(editor);
-    model.storeRichText(*sticky, stickyRichText(QStringLiteral("Changed while typing")));
+    model.stickyOps().storeRichText(*sticky, stickyRichText(QStringLiteral("Changed while typing")));
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Old"));
     escape(*editor);
-    model.storeRichText(*sticky, stickyRichText(QStringLiteral("New")));
+    model.stickyOps().storeRichText(*sticky, stickyRichText(QStringLiteral("New")));
     EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("New"));
 }
 

@@ -7,6 +7,7 @@
 #include "Desk/StickyPanel.h"
 #include "Model/NoteOps.h"
 #include "Model/ReminderOps.h"
+#include "Model/StickyOps.h"
 #include "NotesHarness.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/InkToolbar.h"
@@ -238,7 +239,7 @@ TEST_F(StickyFooterTest, theInkToolsFollowARecolouredSketch)
     ASSERT_TRUE(footer.inkDots());
     const QColor mint = inkColor(PaperColor::mint).resolve(Theme::appearanceOf(&footer));
     ASSERT_NE(footer.inkDots()->toolbar()->palette()->tint, mint);
-    model.setColor(sketch, PaperColor::mint);
+    model.stickyOps().setColor(sketch, PaperColor::mint);
     QApplication::processEvents();
     EXPECT_EQ(footer.inkDots()->toolbar()->palette()->tint, mint);
 }

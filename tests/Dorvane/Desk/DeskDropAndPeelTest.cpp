@@ -11,6 +11,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "FakeWindowSystem.h"
+#include "Model/StickyOps.h"
 #include "Pads/PadPanel.h"
 #include "UI/AccessibilityOptions.h"
 #include "Store/ModelContext.h"
@@ -178,7 +179,7 @@ TEST_F(DeskDropAndPeelTest, aPeelThatEndsAfterItsStickyWasDeletedDoesNothing)
     desk.syncPanels(false);
     bool ran = false;
     desk.peelOff(sticky->uuid(), [&] { ran = true; });
-    model.deleteSticky(*sticky, false);
+    model.stickyOps().deleteSticky(*sticky, false);
     QTest::qWait(DeskController::peelMs + 200);
     EXPECT_FALSE(ran);
 }

@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/DeskOps.h"
 #include "Model/SampleOps.h"
+#include "Model/StickyOps.h"
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "RealDeskTest.h"
@@ -184,7 +185,7 @@ TEST_F(DeskWindowsTest, eachStickyAndPadGetsOneWindowAtItsPlaceAndLevel)
     saveGrab(shot, QStringLiteral("desk-under-xvfb"));
 
     // Floating the pinned sticky switches its live window: same window, now above the ordinary one.
-    model->toggleFloat(*pinned);
+    model->stickyOps().toggleFloat(*pinned);
     EXPECT_EQ(desk->stickyPanels().value(pinned->uuid()), pinnedWindow);
     EXPECT_EQ(pinnedWindow->winId(), pinnedID);
     EXPECT_TRUE(QTest::qWaitFor(

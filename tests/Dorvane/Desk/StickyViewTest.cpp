@@ -13,6 +13,7 @@
 #include "FakeModelServices.h"
 #include "FakeScreens.h"
 #include "Model/HintBox.h"
+#include "Model/StickyOps.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/Components.h"
 #include "UI/Theme.h"
@@ -235,7 +236,7 @@ TEST_F(StickyViewTest, aWindowWhoseStickyIsGoneShowsNothing)
     Sticky* sticky = addSticky();
     auto panel = panelFor(*sticky);
     EXPECT_TRUE(panel->view()->present());
-    model.deleteSticky(*sticky, false);
+    model.stickyOps().deleteSticky(*sticky, false);
     panel->stickyChanged();
     EXPECT_FALSE(panel->view()->present());
     EXPECT_FALSE(panel->view()->paper()->isVisible());

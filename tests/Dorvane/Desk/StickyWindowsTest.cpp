@@ -14,6 +14,7 @@
 #include "UI/StickyMenus.h"
 #include "Desk/StickyPanel.h"
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Pads/PadPanel.h"
 #include "QtScreens.h"
 #include "Store/Clock.h"
@@ -399,7 +400,7 @@ TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
     Sticky* sketch = addSticky(QRect(620, 80, 236, 160), PaperColor::sky, QString(), StickyKind::draw);
     Note* trip = model->noteOps().newNote(QStringLiteral("Trip"), std::nullopt,
         {BlockData::make(BlockKind::todo, QStringLiteral("Pack"), false, 0)}, false);
-    model->pinNoteToDesktop(*trip);
+    model->stickyOps().pinNoteToDesktop(*trip);
     Sticky* linked = nullptr;
     for (Sticky* sticky : model->stickies()) {
         if (sticky->noteUUID() == trip->uuid())

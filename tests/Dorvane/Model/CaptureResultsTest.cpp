@@ -1,6 +1,7 @@
 #include "FakeStickyServices.h"
 #include "Model/CaptureOps.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "QtTestApp.h"
 #include "TestTime.h"
 
@@ -151,7 +152,7 @@ TEST_F(CaptureResultsTest, theToastsUndoDoesNothingOnceTheStickyIsGone)
     Sticky* second = capture(QStringLiteral("call dad"));
     const QUuid secondID = second->uuid();
     const std::function<void()> undoSecond = model.toast()->action;
-    model.deleteSticky(*second, false);
+    model.stickyOps().deleteSticky(*second, false);
     model.reload();
     undoSecond();
     model.reload();

@@ -1,5 +1,6 @@
 #include "FakeStickyServices.h"
 #include "Model/ReminderOps.h"
+#include "Model/StickyOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -51,9 +52,10 @@ TEST_F(CommandsTest, creationCommandsArePresetsThatShowNoToast)
     model.prefs().setValue(QStringLiteral("defaultColor"), QStringLiteral("peach"));
     const QPointF at(50, 60);
     const Case cases[] = {
-        {[&] { model.createNewSticky(at); }, StickyKind::text, PaperColor::peach, "", 0, {236, 160}, true},
-        {[&] { model.createNewChecklist(at); }, StickyKind::list, PaperColor::mint, "Checklist", 1, {236, 170}, true},
-        {[&] { model.createNewSketch(at); }, StickyKind::draw, PaperColor::lilac, "", 0, {220, 190}, false},
+        {[&] { model.stickyOps().createNewSticky(at); }, StickyKind::text, PaperColor::peach, "", 0, {236, 160}, true},
+        {[&] { model.stickyOps().createNewChecklist(at); }, StickyKind::list, PaperColor::mint, "Checklist", 1, {236, 170},
+            true},
+        {[&] { model.stickyOps().createNewSketch(at); }, StickyKind::draw, PaperColor::lilac, "", 0, {220, 190}, false},
     };
     for (const Case& c : cases) {
         harness.desk.calls.clear();
@@ -82,8 +84,8 @@ TEST_F(CommandsTest, creationCommandsArePresetsThatShowNoToast)
 
 TEST_F(CommandsTest, twoNewStickiesLeaveTheSecondFocusedAndCascade)
 {
-    model.createNewSticky();
-    model.createNewSticky();
+    model.stickyOps().createNewSticky();
+    model.stickyOps().createNewSticky();
     ASSERT_EQ(model.stickies().size(), 2);
     EXPECT_EQ(harness.desk.calls.filter("focus:").last(), "focus:" + newest()->uuid().toString());
     // The second cascade step would lie on the first: it goes just below it.
@@ -92,13 +94,13 @@ TEST_F(CommandsTest, twoNewStickiesLeaveTheSecondFocusedAndCascade)
 
     // Without a desk the sticky is still made.
     model.setDesk(nullptr);
-    model.createNewChecklist();
+    model.stickyOps().createNewChecklist();
     EXPECT_EQ(model.stickies().size(), 3);
 }
 
 TEST_F(CommandsTest, aNewPadIsASheetThenAPadEachItsOwnStep)
 {
-    model.createNewPad(QPointF(100, 200));
+    model.stickyOps().createNewPad(QPointF(100, 200));
     ASSERT_EQ(model.pads().size(), 1);
     Pad* pad = model.pads().first();
     ASSERT_EQ(model.sheets(*pad).size(), 1);

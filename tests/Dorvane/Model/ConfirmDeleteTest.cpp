@@ -4,6 +4,7 @@
 #include "TestTime.h"
 
 #include "Model/ConfirmDeletePrompt.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Pad.h"
 #include "Store/Prefs.h"
@@ -234,7 +235,7 @@ TEST_F(ConfirmDeleteTest, confirmingAfterTheStickyWentAwayDoesNothing)
     timed->setTimerLeft(30);
     refresh();
     model.confirmDeleteOps().confirmDeleteSticky(*timed);
-    model.deleteSticky(*timed, false);
+    model.stickyOps().deleteSticky(*timed, false);
     model.undo();
     model.redo(); // gone again, by other means
     const int toasts = harness.toasts.shown.size();

@@ -1,6 +1,7 @@
 #include "Model/LinkedTodoOperations.h"
 #include "Model/NoteOps.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -24,7 +25,7 @@ protected:
     QStringList rows(const Sticky& sticky)
     {
         QStringList out;
-        for (const AppModel::LinkedTodo& row : model.linkedTodos(sticky))
+        for (const StickyOps::LinkedTodo& row : model.stickyOps().linkedTodos(sticky))
             out << QStringLiteral("%1:").arg(row.index) + describe({row.block}).first();
         return out;
     }
@@ -48,7 +49,7 @@ TEST_F(DesktopNotesTest, pinningPutsOneSkyStickyOnTheDesk)
 
     // Pinning again only brings the pad that holds it to the front.
     Pad* pad = model.padOps().makePad({sticky}, QStringLiteral("Desk"), std::nullopt);
-    model.pinNoteToDesktop(*plan);
+    model.stickyOps().pinNoteToDesktop(*plan);
     EXPECT_EQ(model.toast()->text, "Already on your desktop");
     EXPECT_FALSE(model.toast()->hasButton());
     EXPECT_EQ(harness.desk.calls.last(), QStringLiteral("front:") + pad->uuid().toString());
@@ -114,7 +115,7 @@ TEST_F(DesktopNotesTest, aStickyWhoseNoteIsGoneHasNoRows)
     Sticky* sticky = harness.pin(*plan);
     model.withoutUndo([&] { sticky->setNoteUUID(QUuid::createUuid()); });
     model.undoManager()->removeAllActions();
-    EXPECT_TRUE(model.linkedTodos(*sticky).isEmpty());
+    EXPECT_TRUE(model.stickyOps().linkedTodos(*sticky).isEmpty());
     LinkedTodoOperations::tick(model, *sticky, plan->blocks().first().id);
     LinkedTodoOperations::add(model, *sticky, std::nullopt);
     EXPECT_FALSE(model.undoManager()->canUndo());
@@ -127,7 +128,7 @@ TEST_F(DesktopNotesTest, theNextMorningReminderIsDueAtNineOnTheNextCalendarDay)
     // The night before the clocks go forward: one calendar day later is only 23 hours on.
     clock.set(TestTime::at(cal, 2026, 3, 28, 23, 30));
     Note* trip = note(QStringLiteral("Trip"));
-    model.remindTomorrow(*trip);
+    model.stickyOps().remindTomorrow(*trip);
     const int rescheduled = harness.alerts.reschedules;
 
     Sticky* sticky = model.stickies().last();
@@ -139,7 +140,7 @@ TEST_F(DesktopNotesTest, theNextMorningReminderIsDueAtNineOnTheNextCalendarDay)
     EXPECT_GT(rescheduled, 0);
     EXPECT_EQ(model.toast()->text, "Reminder set · Tomorrow 9:00 AM");
 
-    model.remindTomorrow(*note(QString()));
+    model.stickyOps().remindTomorrow(*note(QString()));
     EXPECT_EQ(model.stickies().last()->plainText(), "[[]]");
     EXPECT_EQ(model.stickies().last()->listTitle(), "Untitled");
 

@@ -5,6 +5,7 @@
 #include "QtTestApp.h"
 
 #include "Model/Onboarding.h"
+#include "Model/StickyOps.h"
 #include "Store/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST_F(OnboardingTest, sixRowsTickByPlaceAnyOtherCountByExactText)
         if (c.step >= 0)
             onboarding.tick(c.step);
         EXPECT_EQ(ticks(sticky), c.expected);
-        model.deleteSticky(sticky, false);
+        model.stickyOps().deleteSticky(sticky, false);
     }
 }
 
@@ -199,7 +200,7 @@ TEST_F(OnboardingTest, aPadAsTheLastStepShowsItsOwnToastAndThenThePeelOffer)
 TEST_F(OnboardingTest, aGoneOrUnreadableRememberedStickyEndsTicksQuietly)
 {
     Sticky& sticky = started();
-    model.deleteSticky(sticky, false);
+    model.stickyOps().deleteSticky(sticky, false);
     onboarding.tick(0);
     model.prefs().setValue(QStringLiteral("onboardingSticky"), QStringLiteral("not an id"));
     onboarding.tick(0);

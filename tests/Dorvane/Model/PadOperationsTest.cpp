@@ -1,4 +1,5 @@
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "NotesHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -288,7 +289,7 @@ TEST_F(PadOperationsTest, aNewSheetTakesTheTopSheetsPaperAndFocus)
         top->setColor(PaperColor::peach);
         top->setSize(QSizeF(300, 200));
     });
-    model.addSheet(*pad);
+    model.stickyOps().addSheet(*pad);
     const QList<Sticky*> sheets = model.sheets(*pad);
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets[0]->color(), PaperColor::peach);

@@ -3,6 +3,7 @@
 #include "WidgetTestApp.h"
 
 #include "Model/InkRenderer.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/Sticky.h"
 
@@ -46,7 +47,7 @@ TEST_F(SketchExportTest, rendersAtTwiceTheWindowSizeOnThePaperTint)
 {
     harness.desk.frame = QRectF(40, 50, 300, 200);
     Sticky* lemon = sketch(PaperColor::lemon, QStringLiteral("Floor: plan/east"));
-    const QByteArray png = model.sketchPNG(*lemon);
+    const QByteArray png = model.stickyOps().sketchPNG(*lemon);
     const QImage image = decode(png);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(600, 400));
@@ -64,14 +65,14 @@ TEST_F(SketchExportTest, rendersAtTwiceTheWindowSizeOnThePaperTint)
 
     // Graphite stays dark whatever the appearance.
     Sticky* graphite = sketch(PaperColor::graphite);
-    const QImage dark = decode(model.sketchPNG(*graphite));
+    const QImage dark = decode(model.stickyOps().sketchPNG(*graphite));
     EXPECT_EQ(dark.pixelColor(1, 1).rgb(), QColor(0x3B, 0x3B, 0x40).rgb());
 }
 
 TEST_F(SketchExportTest, withoutDesktopWindowsTheSketchIsTheDefaultSize)
 {
     model.setDesk(nullptr);
-    EXPECT_EQ(decode(model.sketchPNG(*sketch(PaperColor::mint))).size(), QSize(472, 320));
+    EXPECT_EQ(decode(model.stickyOps().sketchPNG(*sketch(PaperColor::mint))).size(), QSize(472, 320));
 }
 
 TEST_F(SketchExportTest, suggestedNamesAreSafeFileNames)
@@ -95,7 +96,7 @@ TEST_F(SketchExportTest, suggestedNamesAreSafeFileNames)
     };
     for (const auto& c : cases) {
         Sticky* s = sketch(PaperColor::lemon, c.title);
-        EXPECT_EQ(model.sketchFileName(*s), c.name) << qPrintable(c.title);
+        EXPECT_EQ(model.stickyOps().sketchFileName(*s), c.name) << qPrintable(c.title);
     }
 }
 
@@ -105,13 +106,13 @@ TEST_F(SketchExportTest, savesWhereTheUserChoseAndSaysSo)
     Sticky* s = sketch(PaperColor::sky, QStringLiteral("Floor: plan/east"));
 
     harness.savePanel.answer = std::nullopt;
-    model.exportSketchPNG(*s);
+    model.stickyOps().exportSketchPNG(*s);
     EXPECT_EQ(harness.savePanel.suggested, QStringList{"Floor- plan-east.png"});
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
     const QString path = folder.filePath(QStringLiteral("plan.png"));
     harness.savePanel.answer = path;
-    model.exportSketchPNG(*s);
+    model.stickyOps().exportSketchPNG(*s);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(decode(file.readAll()).size(), QSize(600, 400));
@@ -120,7 +121,7 @@ TEST_F(SketchExportTest, savesWhereTheUserChoseAndSaysSo)
     EXPECT_FALSE(harness.toasts.shown.last().hasButton());
 
     harness.savePanel.answer = folder.filePath(QStringLiteral("missing/plan.png"));
-    model.exportSketchPNG(*s);
+    model.stickyOps().exportSketchPNG(*s);
     EXPECT_TRUE(harness.toasts.shown.last().text.startsWith(QStringLiteral("Couldn't save: ")));
     EXPECT_GT(harness.toasts.shown.last().text.size(), QStringLiteral("Couldn't save: ").size());
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing"))));
@@ -129,7 +130,7 @@ TEST_F(SketchExportTest, savesWhereTheUserChoseAndSaysSo)
 TEST_F(SketchExportTest, aSketchThatCannotBeRenderedOpensNoDialog)
 {
     harness.desk.frame = QRectF(0, 0, 0, 160);
-    model.exportSketchPNG(*sketch(PaperColor::lemon));
+    model.stickyOps().exportSketchPNG(*sketch(PaperColor::lemon));
     EXPECT_TRUE(harness.savePanel.suggested.isEmpty());
     ASSERT_EQ(harness.toasts.shown.size(), 1);
     EXPECT_EQ(harness.toasts.shown.last().text, "Couldn't render the sketch");

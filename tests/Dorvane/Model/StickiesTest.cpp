@@ -3,6 +3,7 @@
 #include "TestTime.h"
 
 #include "Model/DeskOps.h"
+#include "Model/StickyOps.h"
 #include "Model/StickyText.h"
 #include "Store/Clock.h"
 #include "Store/DesktopSet.h"
@@ -34,10 +35,10 @@ protected:
         return QPointF(frame.x, 875 - (frame.y + frame.h));
     }
 
-    Sticky* add(AppModel::NewSticky request)
+    Sticky* add(StickyOps::NewSticky request)
     {
         request.quiet = true;
-        return model.addSticky(request);
+        return model.stickyOps().addSticky(request);
     }
 
     QStringList toastTexts() const
@@ -180,7 +181,7 @@ TEST_F(StickiesTest, levelCodesFollowTheLevelOrTheDueDate)
         {false, AlertLevel::stays, 2},
     };
     for (const LevelCase& c : cases) {
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         if (c.due)
             request.due = due;
         request.level = c.level;
@@ -256,7 +257,7 @@ TEST_F(StickiesTest, aStickyForAPadBecomesItsTopSheetAndThePadJoinsTheSet)
 
 TEST_F(StickiesTest, theToastUndoDeletesTheNewStickyAsAStepOfItsOwn)
 {
-    Sticky* sticky = model.addSticky({});
+    Sticky* sticky = model.stickyOps().addSticky({});
     ASSERT_TRUE(model.toast());
     EXPECT_EQ(model.toast()->text, QStringLiteral("Stuck to desktop"));
     EXPECT_EQ(model.toast()->actionTitle, QStringLiteral("Undo"));
@@ -269,7 +270,7 @@ TEST_F(StickiesTest, theToastUndoDeletesTheNewStickyAsAStepOfItsOwn)
     EXPECT_EQ(model.stickies(), QList<Sticky*>{sticky});
 
     // Once the sticky is gone by other means, the button does nothing.
-    model.addSticky({});
+    model.stickyOps().addSticky({});
     undoNow();
     const QStringList before = deskSnapshot(model.context());
     const quint64 serial = undo.undoSerial();
@@ -281,8 +282,8 @@ TEST_F(StickiesTest, theToastUndoDeletesTheNewStickyAsAStepOfItsOwn)
 TEST_F(StickiesTest, stickiesMadeWithoutUndoCannotBeUndoneAndKeepTheNewestStepName)
 {
     Sticky* first = add({});
-    model.setColor(*first, PaperColor::mint);
-    Sticky* quiet = model.addStickyWithoutUndo({.quiet = true});
+    model.stickyOps().setColor(*first, PaperColor::mint);
+    Sticky* quiet = model.stickyOps().addStickyWithoutUndo({.quiet = true});
     QCoreApplication::processEvents();
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Change Color"));
     EXPECT_TRUE(undo.isUndoRegistrationEnabled());
@@ -307,7 +308,7 @@ TEST_F(StickiesTest, aCopyLandsBelowRightWithItsBodyAndIsOneStep)
     model.deskOps().recordFrame(source->uuid(), QStringLiteral("DISPLAY-1"), QRectF(100, 875 - 50 - 180, 250, 180));
     undo.removeAllActions();
 
-    model.duplicate(*source);
+    model.stickyOps().duplicate(*source);
     ASSERT_EQ(model.stickies().size(), 2);
     Sticky* copy = model.stickies().last();
     EXPECT_EQ(placeOf(*copy), QPointF(124, 74));
@@ -336,7 +337,7 @@ TEST_F(StickiesTest, aCopyLandsBelowRightWithItsBodyAndIsOneStep)
 TEST_F(StickiesTest, aCopyOfTextOrInkCarriesItsBodyInsideItsOwnStep)
 {
     Sticky* text = add({.text = QStringLiteral("Plan\nthe week")});
-    model.storeRichText(*text, RichText{{RichTextRun{QStringLiteral("Plan"), {}, 20.0, false, true}}});
+    model.stickyOps().storeRichText(*text, RichText{{RichTextRun{QStringLiteral("Plan"), {}, 20.0, false, true}}});
     Sticky* sketch = add({.kind = StickyKind::draw});
     const QList<Stroke> strokes{Stroke{0xFF0000, {QPointF(1, 2), QPointF(3, 4)}, 2.0}};
     model.withoutUndo([&] {
@@ -345,13 +346,13 @@ TEST_F(StickiesTest, aCopyOfTextOrInkCarriesItsBodyInsideItsOwnStep)
     });
     undo.removeAllActions();
 
-    model.duplicate(*text);
+    model.stickyOps().duplicate(*text);
     Sticky* textCopy = model.stickies().last();
     EXPECT_EQ(textCopy->richText(), text->richText());
     EXPECT_EQ(textCopy->plainText(), QStringLiteral("Plan"));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("New Sticky"));
 
-    model.duplicate(*sketch);
+    model.stickyOps().duplicate(*sketch);
     Sticky* sketchCopy = model.stickies().last();
     EXPECT_EQ(sketchCopy->strokes(), strokes);
     EXPECT_EQ(sketchCopy->inkRaw(), 0x123456u);
@@ -374,16 +375,18 @@ TEST_F(StickiesTest, everyStickyOperationIsOneNamedStepThatUndoesAndRedoes)
     };
     const Case cases[] = {
         {"New Sticky", [&](Sticky&) { add({}); }},
-        {"New Sticky", [&](Sticky& s) { model.duplicate(s); }},
-        {"Delete Sticky", [&](Sticky& s) { model.deleteSticky(s, true); }},
-        {"Peel Off", [&](Sticky& s) { model.peelOff(s); }},
-        {"Rows", [&](Sticky& s) { model.setItems(s, {CheckItem{QUuid::createUuid(), "a"}}, "Rows"); }},
-        {"Tick", [&](Sticky& s) { model.toggleItem(s, 0); }},
-        {"Change Color", [&](Sticky& s) { model.setColor(s, PaperColor::graphite); }},
-        {"Stay on Desktop", [&](Sticky& s) { model.toggleFloat(s); }},
-        {"Collapse", [&](Sticky& s) { model.toggleCollapsed(s); }},
-        {"Collapse Pad", [&](Sticky&) { model.toggleCollapsed(*model.sheets(*model.pads().first()).first()); }},
-        {"Delete Sticky", [&](Sticky&) { model.deleteSticky(*model.sheets(*model.pads().first()).first(), false); }},
+        {"New Sticky", [&](Sticky& s) { model.stickyOps().duplicate(s); }},
+        {"Delete Sticky", [&](Sticky& s) { model.stickyOps().deleteSticky(s, true); }},
+        {"Peel Off", [&](Sticky& s) { model.stickyOps().peelOff(s); }},
+        {"Rows", [&](Sticky& s) { model.stickyOps().setItems(s, {CheckItem{QUuid::createUuid(), "a"}}, "Rows"); }},
+        {"Tick", [&](Sticky& s) { model.stickyOps().toggleItem(s, 0); }},
+        {"Change Color", [&](Sticky& s) { model.stickyOps().setColor(s, PaperColor::graphite); }},
+        {"Stay on Desktop", [&](Sticky& s) { model.stickyOps().toggleFloat(s); }},
+        {"Collapse", [&](Sticky& s) { model.stickyOps().toggleCollapsed(s); }},
+        {"Collapse Pad",
+            [&](Sticky&) { model.stickyOps().toggleCollapsed(*model.sheets(*model.pads().first()).first()); }},
+        {"Delete Sticky",
+            [&](Sticky&) { model.stickyOps().deleteSticky(*model.sheets(*model.pads().first()).first(), false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,14 +419,14 @@ TEST_F(StickiesTest, deletingSettlesThePadOrDeletesItWithItsLastSheet)
 {
     Pad* three = makePad(QStringLiteral("Three"), 3);
     const QList<Sticky*> sheets = model.sheets(*three);
-    model.deleteSticky(*sheets[1], false);
+    model.stickyOps().deleteSticky(*sheets[1], false);
     EXPECT_EQ(model.sheets(*three), (QList<Sticky*>{sheets[0], sheets[2]}));
     EXPECT_EQ(sheets[2]->padOrder(), 1);
     EXPECT_FALSE(model.toast());
 
     Pad* single = makePad(QStringLiteral("Single"), 1);
     Sticky* last = model.sheets(*single).first();
-    model.peelOff(*last);
+    model.stickyOps().peelOff(*last);
     EXPECT_TRUE(single->isDeleted());
     EXPECT_EQ(model.pads(), QList<Pad*>{three});
     undoNow();
@@ -436,15 +439,15 @@ TEST_F(StickiesTest, theDeleteToastNamesTheStickyAndUndoesOnlyItsOwnStep)
     Sticky* note = add({.text = QStringLiteral("  Call mum \nabout Sunday")});
     Sticky* other = add({});
 
-    model.deleteSticky(*note, true);
+    model.stickyOps().deleteSticky(*note, true);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Deleted “Call mum”"));
     pressToast();
     EXPECT_FALSE(note->isDeleted());
 
-    model.peelOff(*note);
+    model.stickyOps().peelOff(*note);
     EXPECT_EQ(model.toast()->text, QStringLiteral("Peeled off “Call mum”"));
     const ToastMessage peeled = *model.toast();
-    model.setColor(*other, PaperColor::mint);
+    model.stickyOps().setColor(*other, PaperColor::mint);
     peeled.action(); // a newer step is on top: nothing happens
     EXPECT_TRUE(note->isDeleted());
     EXPECT_EQ(other->color(), PaperColor::mint);
@@ -459,12 +462,12 @@ TEST_F(StickiesTest, tickingToastsTheFinishedParentThenOffersToPeelOff)
             CheckItem{QUuid::createUuid(), QStringLiteral("hotel"), false, 1}}});
     undo.removeAllActions();
 
-    model.toggleItem(*list, 3); // out of range
-    model.toggleItem(*list, -1);
+    model.stickyOps().toggleItem(*list, 3); // out of range
+    model.stickyOps().toggleItem(*list, -1);
     EXPECT_FALSE(undo.canUndo());
     EXPECT_TRUE(toastTexts().isEmpty());
 
-    model.toggleItem(*list, 2);
+    model.stickyOps().toggleItem(*list, 2);
     EXPECT_EQ(toastTexts(), (QStringList{"“Trip” done — all subtasks finished", "All done — peel it off?"}));
     EXPECT_EQ(model.toast()->actionTitle, QStringLiteral("Peel off"));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Tick"));
@@ -479,23 +482,23 @@ TEST_F(StickiesTest, tickingToastsTheFinishedParentThenOffersToPeelOff)
     Sticky* plan = add({.kind = StickyKind::list, .planDay = Clock::now()});
     harness.toasts.shown.clear();
     const int reschedules = harness.alerts.reschedules;
-    model.toggleItem(*plan, 0);
+    model.stickyOps().toggleItem(*plan, 0);
     EXPECT_EQ(harness.alerts.reschedules, reschedules + 1);
     Sticky* text = add({});
-    model.setItems(*text, {CheckItem{QUuid::createUuid(), QStringLiteral("a")}}, QStringLiteral("Edit"));
+    model.stickyOps().setItems(*text, {CheckItem{QUuid::createUuid(), QStringLiteral("a")}}, QStringLiteral("Edit"));
     harness.toasts.shown.clear();
-    model.toggleItem(*text, 0);
+    model.stickyOps().toggleItem(*text, 0);
     EXPECT_TRUE(toastTexts().isEmpty());
 }
 
 TEST_F(StickiesTest, theLayerToggleIsNamedByTheStateBeforeAndToastsTheStateAfter)
 {
     Sticky* sticky = add({.isFloat = true});
-    model.toggleFloat(*sticky);
+    model.stickyOps().toggleFloat(*sticky);
     EXPECT_FALSE(sticky->isFloat());
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Stay on Desktop"));
     EXPECT_EQ(model.toast()->text, QStringLiteral("On the desktop layer — behind your windows"));
-    model.toggleFloat(*sticky);
+    model.stickyOps().toggleFloat(*sticky);
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Float Above Windows"));
     EXPECT_EQ(model.toast()->text, QStringLiteral("Floating above windows"));
     EXPECT_EQ(harness.desk.calls.filter("sync:0").size(), 3); // creation's refresh, then each toggle
@@ -505,7 +508,7 @@ TEST_F(StickiesTest, collapsingASheetCollapsesItsPad)
 {
     Pad* pad = makePad(QStringLiteral("Ideas"), 2);
     Sticky* sheet = model.sheets(*pad).last();
-    model.toggleCollapsed(*sheet);
+    model.stickyOps().toggleCollapsed(*sheet);
     EXPECT_TRUE(pad->collapsed());
     EXPECT_FALSE(sheet->collapsed());
     EXPECT_EQ(model.toast()->text, QStringLiteral("“Ideas” collapsed — click ⌄ to open it again"));
@@ -513,14 +516,14 @@ TEST_F(StickiesTest, collapsingASheetCollapsesItsPad)
     EXPECT_EQ(harness.desk.calls.last(), QStringLiteral("sync:1"));
 
     harness.toasts.shown.clear();
-    model.toggleCollapsed(*sheet);
+    model.stickyOps().toggleCollapsed(*sheet);
     EXPECT_FALSE(pad->collapsed());
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Expand Pad"));
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
 
     Sticky* loose = add({});
-    model.toggleCollapsed(*loose);
-    model.toggleCollapsed(*loose);
+    model.stickyOps().toggleCollapsed(*loose);
+    model.stickyOps().toggleCollapsed(*loose);
     EXPECT_FALSE(loose->collapsed());
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("Collapse"));
     EXPECT_TRUE(harness.toasts.shown.isEmpty());
@@ -532,14 +535,14 @@ TEST_F(StickiesTest, sizeAndTypedTextAreBookkeeping)
     undo.removeAllActions();
     model.saveNow();
 
-    model.resizeSticky(*sticky, 236, 160);
+    model.stickyOps().resizeSticky(*sticky, 236, 160);
     EXPECT_FALSE(model.savePending());
     EXPECT_FALSE(model.context().hasChanges());
 
-    model.resizeSticky(*sticky, 300, 200.5);
+    model.stickyOps().resizeSticky(*sticky, 300, 200.5);
     EXPECT_EQ(sticky->size(), QSizeF(300, 200.5));
     EXPECT_TRUE(model.savePending());
-    model.storeRichText(*sticky, RichText::plain(QStringLiteral("typed")));
+    model.stickyOps().storeRichText(*sticky, RichText::plain(QStringLiteral("typed")));
     EXPECT_EQ(sticky->plainText(), QStringLiteral("typed"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(undo.canUndo());

@@ -3,6 +3,7 @@
 #include "TestTime.h"
 
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Model/StoreLifetime.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -42,10 +43,10 @@ TEST_F(StoreLifetimeTest, theDeskFileKeepsOnlyWindowsThatExist)
     QUuid pad;
     {
         AppModel model(onDisk(folder.path()));
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.text = QStringLiteral("Stays");
         request.quiet = true;
-        kept = model.addSticky(request)->uuid();
+        kept = model.stickyOps().addSticky(request)->uuid();
         pad = model.context().insert(std::make_unique<Pad>(QStringLiteral("Shelf")))->uuid();
         model.updateDevice([&](DeviceState& device) {
             device.frames.insert(kept, StoredFrame{1, 2, 3, 4, std::nullopt});
@@ -67,7 +68,7 @@ TEST_F(StoreLifetimeTest, theDeskFileKeepsOnlyWindowsThatExist)
         // A sticky deleted during the run keeps its frame until the quit.
         Sticky* sticky = model.sticky(kept);
         ASSERT_TRUE(sticky);
-        model.deleteSticky(*sticky, false);
+        model.stickyOps().deleteSticky(*sticky, false);
         model.saveNow();
         EXPECT_TRUE(DeviceState::load(folder.path()).frames.contains(kept));
         StoreLifetime::closeStore(model);
@@ -90,9 +91,9 @@ TEST_F(StoreLifetimeTest, hostileCountsStillPlaceNewStickiesOnTheScreen)
         file.close();
         AppModel model(onDisk(data.path()));
         model.setScreens(&screens);
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.quiet = true;
-        Sticky* sticky = model.addSticky(request);
+        Sticky* sticky = model.stickyOps().addSticky(request);
         const StoredFrame frame = model.device().frames.value(sticky->uuid());
         EXPECT_TRUE(visible.contains(frame.rect())) << frame.x << ' ' << frame.y;
         EXPECT_GT(model.device().newCount, 0);

@@ -6,6 +6,7 @@
 #include "TestTime.h"
 
 #include "Model/NotesUI.h"
+#include "Model/StickyOps.h"
 #include "Notes/NoteListRules.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +117,10 @@ TEST_F(NoteListRulesTest, filtersFollowTheTable)
     note("shop", "Workshop", {todo("done", true)}, 3);
     note("drawer", "Inbox", {}, 4);
     Note* linked = note("linked", "Inbox", {}, 5);
-    AppModel::NewSticky shown;
+    StickyOps::NewSticky shown;
     shown.noteUUID = linked->uuid();
     shown.quiet = true;
-    model.addSticky(shown);
+    model.stickyOps().addSticky(shown);
     ASSERT_FALSE(linked->pinned());
     Note* pinned = note("pinned", "Personal", {}, 6);
     pinned->setPinned(true);

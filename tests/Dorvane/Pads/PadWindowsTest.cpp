@@ -7,6 +7,7 @@
 #include "Model/AppModel.h"
 #include "Model/DeskOps.h"
 #include "Model/PadOps.h"
+#include "Model/StickyOps.h"
 #include "Pads/PadCurl.h"
 #include "Pads/PadPanel.h"
 #include "Pads/PadTab.h"
@@ -269,7 +270,7 @@ bool showsWhole(const QWidget& widget, const QString& text, int besides)
 // tab then shows the whole name, the count of its one sheet, and the window is titled after it.
 TEST_F(PadWindowsTest, aNewPadIsNamedInPlaceAndItsTabShowsTheWholeName)
 {
-    model->createNewPad();
+    model->stickyOps().createNewPad();
     ASSERT_EQ(model->pads().size(), 1);
     const Pad* made = model->pads().first();
     PadPanel* panel = window(made);

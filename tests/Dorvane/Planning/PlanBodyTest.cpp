@@ -4,6 +4,7 @@
 
 #include "PlanHarness.h"
 
+#include "Model/StickyOps.h"
 #include "UI/InkCheck.h"
 #include "UI/SymbolLabel.h"
 #include "UI/Theme.h"
@@ -146,12 +147,13 @@ TEST_F(PlanBodyTest, aFocusedRowHidesItsTimeChipClashAndHighlight)
     EXPECT_TRUE(review->clashLabel()->isHidden());
 
     // Ticked rows never clash; the placeholder shows only on a plan's one empty top-level row.
-    model.toggleItem(*sticky, 4);
+    model.stickyOps().toggleItem(*sticky, 4);
     EXPECT_FALSE(review->state().clash);
     EXPECT_EQ(review->state().placeholder, QString());
-    model.setItems(*sticky, {row(QString())}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {row(QString())}, QStringLiteral("Paste"));
     EXPECT_EQ(rowAt(*body, 0)->state().placeholder, "9:30 deep work 2h");
-    model.setItems(*sticky, {row(QString(), std::nullopt, std::nullopt), row(QString())}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {row(QString(), std::nullopt, std::nullopt), row(QString())},
+        QStringLiteral("Paste"));
     EXPECT_EQ(rowAt(*body, 0)->state().placeholder, QString());
 }
 

@@ -2,6 +2,7 @@
 // Shift+Tab, Backspace in an empty row (asking first for a timed one), and the body leaving the
 // screen.
 
+#include "Model/StickyOps.h"
 #include "PlanHarness.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(PlanItemEditorTest, backspaceInAnEmptyRowDeletesItAskingFirstWhenTimed)
     EXPECT_EQ(focusedIndex(*body), 0);
 
     // The first row deleted: the new first row takes the keyboard; a plan keeps its last row.
-    model.setItems(*sticky, {row(QString()), row(QStringLiteral("call"))}, QStringLiteral("Paste"));
+    model.stickyOps().setItems(*sticky, {row(QString()), row(QStringLiteral("call"))}, QStringLiteral("Paste"));
     focus(*body, 0);
     press(Qt::Key_Backspace);
     EXPECT_EQ(shape(*sticky, calendar), QStringList{"call:0"});

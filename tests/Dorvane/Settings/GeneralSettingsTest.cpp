@@ -1,5 +1,6 @@
 #include "FakeLoginItem.h"
 #include "FakeStickyServices.h"
+#include "Model/StickyOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -164,10 +165,10 @@ TEST_F(GeneralSettingsTest, theTaskBarSettingWaitsWhileTheNotesWindowIsOpen)
 TEST_F(GeneralSettingsTest, aNewStickyTakesTheChosenColourAndLevelAndOldOnesKeepTheirs)
 {
     make();
-    Sticky* before = harness.model.addSticky(AppModel::NewSticky{});
+    Sticky* before = harness.model.stickyOps().addSticky(StickyOps::NewSticky{});
     picker("New sticky colour")->setCurrentIndex(picker("New sticky colour")->findText("Mint"));
     picker("New stickies")->setCurrentIndex(picker("New stickies")->findText("Stay on the desktop"));
-    Sticky* after = harness.model.addSticky(AppModel::NewSticky{});
+    Sticky* after = harness.model.stickyOps().addSticky(StickyOps::NewSticky{});
     ASSERT_TRUE(before && after);
     EXPECT_EQ(after->color(), PaperColor::mint);
     EXPECT_FALSE(after->isFloat());

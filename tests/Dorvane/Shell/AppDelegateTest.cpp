@@ -1,5 +1,6 @@
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
+#include "Model/StickyOps.h"
 #include "Model/URLRouter.h"
 #include "QtPrint.h"
 #include "TestTime.h"
@@ -266,7 +267,7 @@ TEST_F(AppDelegateTest, undoWakeAndScreenChangesReachTheirObservers)
 {
     auto delegate = launch({"--autostart"});
     drainEvents();
-    model.addSticky(AppModel::NewSticky{});
+    model.stickyOps().addSticky(StickyOps::NewSticky{});
     const qint64 revision = model.deskRevision();
     fakes.log.entries.clear();
 

@@ -4,6 +4,7 @@
 #include "WidgetTestApp.h"
 
 #include "Model/AppModel.h"
+#include "Model/StickyOps.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/MainMenu.h"
 #include "Store/Note.h"
@@ -60,9 +61,9 @@ QuitRun runUntilQuit(const std::function<void(AppDelegate&)>& quit)
         delegate.installTerminationHandlers();
         delegate.willFinishLaunching();
         delegate.launch();
-        AppModel::NewSticky request;
+        StickyOps::NewSticky request;
         request.text = QStringLiteral("Keep me");
-        model.addSticky(request);
+        model.stickyOps().addSticky(request);
         EXPECT_TRUE(model.savePending()); // nothing would reach the disk without the quit sequence
 
         fakes.log.entries.clear();

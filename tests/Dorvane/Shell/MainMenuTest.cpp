@@ -7,6 +7,7 @@
 #include "WidgetTestApp.h"
 
 #include "Model/ModelServices.h"
+#include "Model/StickyOps.h"
 #include "Notes/NotesWindow.h"
 #include "Shell/MainMenu.h"
 #include "Shell/NotesWindowWiring.h"
@@ -263,7 +264,7 @@ protected:
 
 TEST_F(KeyEquivalentsTest, ctrlZInATextFieldUndoesTheModelAndTextKeysStayWithTheField)
 {
-    model.addSticky(AppModel::NewSticky{});
+    model.stickyOps().addSticky(StickyOps::NewSticky{});
     const qsizetype made = model.stickies().size();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("abc"));

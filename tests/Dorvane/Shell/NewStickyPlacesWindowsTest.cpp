@@ -6,6 +6,7 @@
 #include "Desk/StickyPanel.h"
 #include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
+#include "Model/StickyOps.h"
 #include "RealDeskTest.h"
 #include "Shell/WorkingWindow.h"
 #include "Store/Note.h"
@@ -73,9 +74,9 @@ TEST_F(NewStickyPlacesTest, pinsAndRemindersStayOffTheWorkingWindowsBarsAndOffEa
     Note* pricing = model->noteOps().newNote(QStringLiteral("Pricing experiments"), std::nullopt, {}, false);
     Note* trip = model->noteOps().newNote(QStringLiteral("Lisbon trip"), std::nullopt, {}, false);
     ASSERT_TRUE(pricing && trip);
-    model->pinNoteToDesktop(*pricing);
-    model->pinNoteToDesktop(*trip);
-    model->remindTomorrow(*pricing);
+    model->stickyOps().pinNoteToDesktop(*pricing);
+    model->stickyOps().pinNoteToDesktop(*trip);
+    model->stickyOps().remindTomorrow(*pricing);
     QList<QRect> papers;
     for (const Sticky* sticky : model->looseStickies()) {
         papers << shownPaper(*sticky);

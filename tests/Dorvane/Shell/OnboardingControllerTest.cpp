@@ -1,5 +1,6 @@
 #include "FakeShellServices.h"
 #include "FakeStickyServices.h"
+#include "Model/StickyOps.h"
 #include "QtPrint.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -78,7 +79,7 @@ TEST_F(OnboardingControllerTest, onlyTheFirstStartMakesTheChecklistEvenWhenItWas
     ASSERT_TRUE(controller.card() && controller.card()->isVisible());
     for (Sticky* sticky : model.stickies()) {
         if (sticky->listTitle() == QStringLiteral("Get started"))
-            model.deleteSticky(*sticky, false);
+            model.stickyOps().deleteSticky(*sticky, false);
     }
     launch();
     launch();

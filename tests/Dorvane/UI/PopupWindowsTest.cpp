@@ -5,6 +5,7 @@
 #include "Alerts/ReminderPicker.h"
 #include "Bodies/StickyBodies.h"
 #include "Desk/StickyPanel.h"
+#include "Model/StickyOps.h"
 #include "RealDeskTest.h"
 #include "UI/InkToolbar.h"
 #include "UI/KeyPanel.h"
@@ -65,7 +66,7 @@ protected:
     // The sticky shown last goes, for the next one.
     void removeSticky()
     {
-        model->deleteSticky(*sticky, false);
+        model->stickyOps().deleteSticky(*sticky, false);
         desk->syncPanels(false);
     }
     // Each paper's left edge: 30 from the screen's left, and 10 short of its right.

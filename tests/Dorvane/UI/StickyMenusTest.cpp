@@ -1,6 +1,7 @@
 #include "UI/StickyMenus.h"
 #include "FakeModelServices.h"
 #include "FakeStickyOperations.h"
+#include "Model/StickyOps.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
 #include "Store/Pad.h"
@@ -223,7 +224,7 @@ TEST_F(StickyMenusTest, aPeelThatEndsAfterItsStickyWentDoesNothing)
     harness.desk.holdPeels = true;
     entry(*menu, "Peel Off (complete)")->trigger();
     ASSERT_EQ(harness.desk.heldPeels.size(), 1);
-    model.deleteSticky(*sticky, false);
+    model.stickyOps().deleteSticky(*sticky, false);
     const quint64 newest = model.undoManager()->undoSerial();
     harness.desk.heldPeels.takeFirst()();
     EXPECT_EQ(model.undoManager()->undoSerial(), newest) << "no second step for a sticky already gone";
