@@ -166,6 +166,7 @@ double medianOf(std::vector<double> values)
 // own style (overlay scroll bars that fade), a key every 0.6 s. A key's cost is all the main thread
 // does from the key until the next, as the app's CPU per key is counted there (what the list lays
 // out in batches, the scroll bar's fade...); its stall is the key with what it paints at once.
+// Both are the main thread's CPU time, which a busy machine's wait for a core does not lengthen.
 // Counters: the costliest key and the longest stall of a round (medians over the rounds), and the
 // mean cost of a key. The time is the whole word at that pace.
 void BM_TypeASearchAtAUsersPace(benchmark::State& state)
@@ -191,11 +192,9 @@ void BM_TypeASearchAtAUsersPace(benchmark::State& state)
         double roundCost = 0, roundStall = 0;
         for (const QChar c : typed) {
             const double cpu = threadCpuMs();
-            QElapsedTimer key;
-            key.start();
             QTest::keyClick(field, char(c.unicode()));
             QCoreApplication::processEvents();
-            roundStall = std::max(roundStall, double(key.nsecsElapsed()) / 1e6);
+            roundStall = std::max(roundStall, threadCpuMs() - cpu);
             runEventsFor(paceMs);
             const double cost = threadCpuMs() - cpu;
             roundCost = std::max(roundCost, cost);
@@ -212,7 +211,7 @@ void BM_TypeASearchAtAUsersPace(benchmark::State& state)
     QApplication::setStyle(platformStyle);
     state.counters["costliestKeyCpuMs"] = medianOf(costliest);
     state.counters["meanKeyCpuMs"] = keys ? total / keys : 0;
-    state.counters["slowestKeyMs"] = medianOf(longest);
+    state.counters["slowestKeyCpuMs"] = medianOf(longest);
 }
 BENCHMARK(BM_TypeASearchAtAUsersPace)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
