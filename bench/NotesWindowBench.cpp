@@ -15,6 +15,7 @@
 #include "Store/Note.h"
 #include "Store/Persistence.h"
 #include "Store/Store.h"
+#include "UI/OverlayScrollStyle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +23,15 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -129,6 +136,84 @@ void BM_TypeASearch(benchmark::State& state)
     state.counters["meanKeyMs"] = keys ? total / keys : 0;
 }
 BENCHMARK(BM_TypeASearch)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The CPU time the calling thread has spent, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Runs the event loop for `ms` milliseconds.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The middle of some values (the upper one of an even count).
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The same search typed into the field as notes-launch.sh types it into the real app: in the app's
+// own style (overlay scroll bars that fade), a key every 0.6 s. A key's cost is all the main thread
+// does from the key until the next, as the app's CPU per key is counted there (what the list lays
+// out in batches, the scroll bar's fade...); its stall is the key with what it paints at once.
+// Both are the main thread's CPU time, which a busy machine's wait for a core does not lengthen.
+// Counters: the costliest key and the longest stall of a round (medians over the rounds), and the
+// mean cost of a key. The time is the whole word at that pace.
+void BM_TypeASearchAtAUsersPace(benchmark::State& state)
+{
+    // As the app sets it; the other benchmarks keep the platform's style.
+    const QString platformStyle = QApplication::style()->name();
+    QApplication::setStyle(new OverlayScrollStyle(QStyleFactory::create(platformStyle)));
+    const QString typed = QStringLiteral("roadmap budget");
+    constexpr int paceMs = 600;
+    std::vector<double> costliest, longest;
+    double total = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<WindowFixture>(int(state.range(0)));
+        NotesWindow* window = fixture->openWindow();
+        QApplication::setActiveWindow(window);
+        QLineEdit* field = window->noteList()->searchField();
+        field->setFocus(Qt::ShortcutFocusReason);
+        // What the field reads ahead once it has the keyboard is done before the first key.
+        runEventsFor(1000);
+        state.ResumeTiming();
+        double roundCost = 0, roundStall = 0;
+        for (const QChar c : typed) {
+            const double cpu = threadCpuMs();
+            QTest::keyClick(field, char(c.unicode()));
+            QCoreApplication::processEvents();
+            roundStall = std::max(roundStall, threadCpuMs() - cpu);
+            runEventsFor(paceMs);
+            const double cost = threadCpuMs() - cpu;
+            roundCost = std::max(roundCost, cost);
+            total += cost;
+            ++keys;
+        }
+        costliest.push_back(roundCost);
+        longest.push_back(roundStall);
+        state.PauseTiming();
+        fixture.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    QApplication::setStyle(platformStyle);
+    state.counters["costliestKeyCpuMs"] = medianOf(costliest);
+    state.counters["meanKeyCpuMs"] = keys ? total / keys : 0;
+    state.counters["slowestKeyCpuMs"] = medianOf(longest);
+}
+BENCHMARK(BM_TypeASearchAtAUsersPace)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One keystroke once typing is under way: the two texts alternate; one keeps many notes, the other few.
 void BM_SearchKeystroke(benchmark::State& state)

@@ -5,6 +5,8 @@
 # once settled; then the search field (Ctrl+F) is typed into a key at a time and the app's CPU per
 # key is taken (its main thread does the work, so this is the stall a key causes, in 10 ms ticks);
 # the resident memory after typing; and after quitting (Ctrl+Q) the size of the search index.
+# The main thread's own CPU per key is also taken, to the nanosecond (/proc/<pid>/schedstat): the
+# work that stalls typing, without the ticks' rounding or the other threads.
 # Each app given with -a gets its own copy of the filled data folder, and the rounds alternate
 # between the apps (before, after, before, after...), each round one launch of each on its own
 # folder, so the index carries over from launch to launch as it does for a user. The first
@@ -35,6 +37,8 @@ ticks=$(getconf CLK_TCK)
 cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+# Nanoseconds the main thread has run.
+main_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 # The notes window: "Dorvane" and large (a panel of the app's shares its title).
 notes_window() { wmctrl -lG 2> /dev/null | awk '$8 == "Dorvane" && NF == 8 && $5 >= 600 && $6 >= 400 { print $1; exit }'; }
 # Waits until the app has spent no CPU over a whole second (at most 30 s).
@@ -47,7 +51,7 @@ settle() {
 }
 
 # One launch of app $1 on data folder $2; prints:
-# mapped-s app-cpu rss-MB max-key-ms mean-key-ms rss-after-keys-MB index-MB
+# mapped-s app-cpu rss-MB max-key-ms mean-key-ms rss-after-keys-MB index-MB max-key-main-ms mean-key-main-ms
 one() {
     local app="$1" work="$2"
     mkdir -p "$work/runtime"
@@ -74,7 +78,7 @@ one() {
         kill -0 "$pid" 2> /dev/null || break
         sleep 0.02
     done
-    local app_cpu memory keys_max="-" keys_mean="-" memory_keys="-"
+    local app_cpu memory keys_max="-" keys_mean="-" memory_keys="-" main_max="-" main_mean="-"
     app_cpu=$(cpu "$pid")
     settle "$pid"
     memory=$(rss "$pid")
@@ -84,18 +88,23 @@ one() {
         xdotool key --window "$window" ctrl+f
         sleep 1
         settle "$pid"
-        local costs=() before after
+        local costs=() mains=() before after main_before main_after
         for ((k = 0; k < ${#text}; ++k)); do
             local c="${text:k:1}"
             [ "$c" = " " ] && c=space
             before=$(cpu_ticks "$pid")
+            main_before=$(main_ns "$pid")
             xdotool key --window "$window" "$c"
             sleep 0.6
             after=$(cpu_ticks "$pid")
+            main_after=$(main_ns "$pid")
             costs+=($(((after - before) * 1000 / ticks)))
+            mains+=($(awk -v a="$main_before" -v b="$main_after" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'))
         done
         keys_max=$(printf "%s\n" "${costs[@]}" | sort -n | tail -n1)
         keys_mean=$(printf "%s\n" "${costs[@]}" | awk '{ s += $1 } END { printf "%.0f", s / NR }')
+        main_max=$(printf "%s\n" "${mains[@]}" | sort -n | tail -n1)
+        main_mean=$(printf "%s\n" "${mains[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')
         settle "$pid"
         memory_keys=$(rss "$pid")
         xdotool key --window "$window" ctrl+q
@@ -107,7 +116,7 @@ one() {
     wait "$wmpid" "$xpid" 2> /dev/null || true
     local index
     index=$(stat -c %s "$work/data/dorvane/search.sqlite" 2> /dev/null | awk '{ printf "%.2f", $1 / 1048576 }')
-    echo "${mapped:-timeout} $app_cpu $memory $keys_max $keys_mean $memory_keys ${index:--}"
+    echo "${mapped:-timeout} $app_cpu $memory $keys_max $keys_mean $memory_keys ${index:--} $main_max $main_mean"
 }
 
 if [ "${NOTES_LAUNCH_INNER:-}" != 1 ]; then
@@ -146,16 +155,19 @@ for notes in "${cases[@]}"; do
             fi
         done
     done
-    printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s\n" notes app mapped-s app-cpu rss-MB key-max key-mean rss-keys index-MB
+    printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s %8s %9s\n" notes app mapped-s app-cpu rss-MB key-max key-mean rss-keys \
+        index-MB main-max main-mean
     for a in "${!apps[@]}"; do
         set -- ${lines["first$a"]}
-        printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s  (first launch)\n" "$notes" "$a" "$1" "$2" "$3" "$4" "$5" "$6" "$7"
+        printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s %8s %9s  (first launch)\n" "$notes" "$a" "$1" "$2" "$3" "$4" "$5" "$6" "$7" \
+            "${8:--}" "${9:--}"
         sizes=$(printf "%s" "${lines[$a]}" | awk '{ printf "%s ", $7 }')
-        printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s  (median of %s; index sizes: %s)\n" "$notes" "$a" \
+        printf "%-8s %-4s %8s %8s %8s %8s %8s %9s %8s %8s %9s  (median of %s; index sizes: %s)\n" "$notes" "$a" \
             "$(printf "%s" "${lines[$a]}" | median 1)" "$(printf "%s" "${lines[$a]}" | median 2)" \
             "$(printf "%s" "${lines[$a]}" | median 3)" "$(printf "%s" "${lines[$a]}" | median 4)" \
             "$(printf "%s" "${lines[$a]}" | median 5)" "$(printf "%s" "${lines[$a]}" | median 6)" \
-            "$(printf "%s" "${lines[$a]}" | median 7)" "$rounds" "$sizes"
+            "$(printf "%s" "${lines[$a]}" | median 7)" "$(printf "%s" "${lines[$a]}" | median 8)" \
+            "$(printf "%s" "${lines[$a]}" | median 9)" "$rounds" "$sizes"
     done
     unset lines
     for work in "${works[@]}"; do rm -rf "$work"; done

@@ -64,7 +64,7 @@ void NoteListModel::rebuild(bool narrowing)
     m_onDesk = NoteListRules::notesOnDesk(m_model);
     if (!narrowing)
         m_shownTexts.clear();
-    m_visible = narrowing ? NoteListRules::narrowedNotes(m_model, m_visible, m_shownTexts, m_ui.search(), m_search)
+    m_visible = narrowing ? NoteListRules::narrowedNotes(m_model, m_visible, m_shownTexts, m_searched, m_ui.search(), m_search)
                           : NoteListRules::visibleNotes(m_model, m_ui.filter(), m_ui.search(), m_search);
     m_searched = m_ui.search();
     m_filtered = m_ui.filter();

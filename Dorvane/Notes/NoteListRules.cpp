@@ -196,7 +196,7 @@ const QString& NoteSearch::searchedText(const Note& note, bool titleOnly)
 }
 
 QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& query,
-    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes, QStringList* texts)
+    const std::function<bool(const Note&)>& hidden, qsizetype liveNotes, QStringList* texts, const QString& textsMatch)
 {
     // Entries of notes that went are dropped once they would outnumber the live ones.
     if (m_folded.size() + m_foldedTitles.size() + m_blocks.size() > 3 * std::max(liveNotes, notes.size()) + 64)
@@ -207,12 +207,23 @@ QList<Note*> NoteSearch::matching(const QList<Note*>& notes, const QString& quer
     // Texts already known are matched as they are: ten thousand notes' fields cost more to read
     // than the texts do to search.
     const qsizetype known = texts ? std::min(texts->size(), notes.size()) : 0;
+    // As the user types on, most words are those of the last key, which the texts kept hold already.
+    QStringList newWords;
+    if (known) {
+        const QStringList held = searchWords(textsMatch);
+        for (const QString& word : words) {
+            if (!held.contains(word))
+                newWords.push_back(word);
+        }
+    }
     QList<Note*> found;
     QStringList kept;
     for (qsizetype i = 0; i < notes.size(); ++i) {
         Note* note = notes[i];
-        const QString& text = i < known ? texts->at(i) : searchedText(*note, hidden(*note));
-        if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return text.contains(word); })) {
+        const bool isKnown = i < known;
+        const QString& text = isKnown ? texts->at(i) : searchedText(*note, hidden(*note));
+        const QStringList& sought = isKnown ? newWords : words;
+        if (std::all_of(sought.begin(), sought.end(), [&](const QString& word) { return text.contains(word); })) {
             found.push_back(note);
             if (texts)
                 kept.push_back(text);
@@ -283,13 +294,13 @@ QList<Note*> NoteListRules::visibleNotes(AppModel& model, const NotesFilter& fil
 }
 
 QList<Note*> NoteListRules::narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts,
-    const QString& search, NoteSearch& searcher)
+    const QString& shownFor, const QString& search, NoteSearch& searcher)
 {
     // The shown notes passed the filter and are in order already; a subset of them stays so.
     if (texts.size() < shown.size())
         model.context().readAhead(Note::entity(), Note::Attr::searchText);
     return searcher.matching(shown, search, [&model](const Note& note) { return model.noteOps().isNoteLocked(note); },
-        model.notes().size(), &texts);
+        model.notes().size(), &texts, shownFor);
 }
 
 bool NoteListRules::readSearchedTexts(AppModel& model, const QList<Note*>& shown, QStringList& texts, qsizetype part,

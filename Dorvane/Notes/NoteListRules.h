@@ -47,9 +47,10 @@ public:
     // The notes the query keeps, in the order given; all of them for an empty query. `liveNotes`,
     // when the notes given are only some of the model's, is how many the model holds. `texts`, when
     // given, holds on return the folded text each kept note matched by; the texts it holds for the
-    // first of the notes given are matched instead of reading those notes again.
+    // first of the notes given are matched instead of reading those notes again. `textsMatch` is a
+    // query those texts are known to match: its words are not looked for in them again.
     QList<Note*> matching(const QList<Note*>& notes, const QString& query, const std::function<bool(const Note&)>& hidden,
-        qsizetype liveNotes = -1, QStringList* texts = nullptr);
+        qsizetype liveNotes = -1, QStringList* texts = nullptr, const QString& textsMatch = {});
     // The folded text a query is matched against: the note's search text, or its title alone while
     // the lock hides the note.
     const QString& searchedText(const Note& note, bool titleOnly);
@@ -95,10 +96,10 @@ QSet<QUuid> notesOnDesk(const AppModel& model);
 QList<Note*> visibleNotes(AppModel& model, const NotesFilter& filter, const QString& search, NoteSearch& searcher);
 // The shown notes the search keeps, in their order: what `visibleNotes` gives when the search
 // narrows the one that chose `shown` and neither the notes, the filter nor the lock changed since.
-// `texts` are the folded texts the shown notes matched by, kept from the last key (empty when not
-// known yet); they are unchanged while the notes and the lock are.
-QList<Note*> narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts, const QString& search,
-    NoteSearch& searcher);
+// `texts` are the folded texts the shown notes matched `shownFor` by, kept from the last key (empty
+// when not known yet); they are unchanged while the notes and the lock are.
+QList<Note*> narrowedNotes(AppModel& model, const QList<Note*>& shown, QStringList& texts, const QString& shownFor,
+    const QString& search, NoteSearch& searcher);
 // Adds the folded texts of up to `part` more of the shown notes to `texts`, ahead of the first key;
 // true once it holds one for each.
 bool readSearchedTexts(AppModel& model, const QList<Note*>& shown, QStringList& texts, qsizetype part,

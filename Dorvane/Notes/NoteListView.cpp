@@ -56,6 +56,15 @@ protected:
         QListView::showEvent(event);
         revealNow();
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        auto* rows = qobject_cast<NoteRowDelegate*>(itemDelegate());
+        if (rows)
+            rows->setExposed(event->rect());
+        QListView::paintEvent(event);
+        if (rows)
+            rows->setExposed({});
+    }
     // A small label of the note beside the pointer, not the whole row under it: the row or folder
     // the note will land in stays in sight.
     void startDrag(Qt::DropActions supportedActions) override
@@ -273,6 +282,11 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         paintFocusMark(*painter, back, 8, look);
 
     const QRectF content = back.adjusted(10, 5, -10, -5);
+    // A glyph's edge may stand a pixel or two outside its line.
+    if (!m_exposed.isNull() && !QRectF(m_exposed).intersects(content.adjusted(-3, -3, 3, 3))) {
+        painter->restore();
+        return;
+    }
     const QColor secondary = Theme::textSecondary().resolve(look);
     qreal x = content.left();
     const QFont titleFont = Theme::systemFont(13, QFont::DemiBold);

@@ -31,6 +31,13 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The part of the list being repainted (none: all of it). A note row's texts and marks are
+    // laid out only when they reach into it: a fading scroll bar repaints the strip under it every
+    // frame, and the rows' texts would cost a long list's key more than the search itself.
+    void setExposed(const QRect& exposed) { m_exposed = exposed; }
+
+private:
+    QRect m_exposed;
 };
 
 // The middle column of the notes window: the filter's title with the new-note button, the search

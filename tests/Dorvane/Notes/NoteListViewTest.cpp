@@ -16,6 +16,7 @@
 #include "Notes/SidebarModel.h"
 #include "UI/ActionItem.h"
 #include "UI/DragPayloads.h"
+#include "UI/OverlayScrollStyle.h"
 #include "UI/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -293,6 +294,47 @@ TEST_F(NoteListViewTest, theListOpensAtItsTopWhenTheSelectedNoteFitsThere)
         EXPECT_TRUE(row.top() >= 0 && row.bottom() < list.viewport()->height()) << c.selected;
         EXPECT_EQ(list.verticalScrollBar()->value() == 0, c.atTop) << c.selected;
         view.reset();
+    }
+}
+
+// A repaint of part of the list (the strip under a fading scroll bar, bands through the texts and
+// marks, across a row) draws there what a repaint of the whole list draws: a heading, a selected
+// row, a pinned and a locked one.
+TEST_F(NoteListViewTest, aRepaintOfPartOfTheListDrawsThereWhatAWholeRepaintDraws)
+{
+    Note* pinned = harness.note("A pinned note whose title runs past the row", "Work", TestTime::at(cal, 2026, 3, 11, 9),
+        {paragraph("a preview long enough to wrap onto its second line and then be cut off there")});
+    pinned->setPinned(true);
+    harness.note("Locked", "Home", TestTime::at(cal, 2026, 3, 11, 8), {paragraph("secret")})->setLocked(true);
+    Note* selected = harness.note("Selected", "Inbox", TestTime::at(cal, 2026, 3, 2), {paragraph("words")});
+    model.deskChanged();
+    model.setSelectedNote(selected->uuid());
+    open();
+    QWidget* viewport = view->list()->viewport();
+    const QRect all = viewport->rect();
+    const auto render = [&](const QRegion& part) {
+        QImage image(all.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        viewport->render(&image, part.boundingRect().topLeft(), part);
+        return image;
+    };
+    const QImage whole = render(all);
+    const int bar = OverlayScrollStyle::thickness;
+    const QRect parts[] = {
+        {all.width() - bar, 0, bar, all.height()},
+        {all.width() - 2 * bar, 0, bar, all.height()},
+        {0, 0, 12, all.height()},
+        {60, 0, 20, all.height()},
+        {0, NoteRowDelegate::headingHeight + 20, all.width(), 10},
+    };
+    for (const QRect& part : parts) {
+        const QImage partly = render(part);
+        int differing = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x)
+                differing += whole.pixel(x, y) != partly.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << "in " << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
     }
 }
 
