@@ -9,6 +9,7 @@
 #include "DesktopEntry.h"
 #include "DesktopSettings.h"
 #include "DesktopStatusItems.h"
+#include "FontConfiguration.h"
 #include "IcsCalendarStore.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
@@ -363,6 +364,8 @@ int run(int argc, char** argv)
         break;
     }
 
+    // Ready by the time the desk's first sticky lays out its text; the application object is made meanwhile.
+    const std::jthread fontConfiguration = FontConfiguration::loadInBackground();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dorvane"));
     QApplication::setApplicationName(QStringLiteral("dorvane"));
