@@ -16,6 +16,7 @@
 #include <QBackingStore>
 #include <QBasicTimer>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,7 +58,8 @@ void releaseIdleAccessibility(QWidget& window)
 // A desk window's drawing buffer is only needed again when part of the window is uncovered or
 // drawn anew; the window's pixels stay on screen meanwhile. Once a window has drawn nothing and
 // been uncovered nowhere for a while, its buffer (and the X server's pixmap behind it) is let go;
-// the next expose or update draws the window whole into a new one.
+// the next expose or update draws the window whole into a new one. Not while windows are still
+// being made (a desk coming up): the server is busy enough taking them in.
 class IdleBuffer : public QObject {
 public:
     explicit IdleBuffer(QWidget& window)
@@ -65,6 +67,7 @@ public:
     {
         window.installEventFilter(this);
         m_watched->installEventFilter(this);
+        lastWindowMade().start();
     }
 
 protected:
@@ -87,6 +90,10 @@ protected:
         if (event->timerId() != m_timer.timerId())
             return QObject::timerEvent(event);
         m_timer.stop();
+        if (const qint64 made = lastWindowMade().elapsed(); made < idleMs) {
+            m_timer.start(int(idleMs - made), Qt::CoarseTimer, this);
+            return;
+        }
         QBackingStore* store = m_window.backingStore();
         QWindow* native = m_window.windowHandle();
         // The window being typed in keeps its buffer: each key draws only a little of it.
@@ -102,6 +109,12 @@ protected:
 
 private:
     static constexpr int idleMs = 2000;
+
+    static QElapsedTimer& lastWindowMade()
+    {
+        static QElapsedTimer clock;
+        return clock;
+    }
 
     bool released() const
     {
