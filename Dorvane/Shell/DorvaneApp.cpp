@@ -102,6 +102,7 @@
 #include <limits>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -549,16 +550,20 @@ int run(int argc, char** argv)
     trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().todayOps().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     AppModel::shared().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
-    // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it.
+    // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it:
+    // as the first tray item is made (the launch makes them once the desk is shown), so a first
+    // start's file write does not hold up the desk.
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!isTesting()) {
-        QString failure;
-        if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
-                                       StatusItemController::symbolicIconName))
-            qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
-    }
-    StatusItemController statusItems(StatusItemController::Services{
-        [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
+    auto makeTrayItem = [&userData, iconInstalled = isTesting()](const QString& name) mutable {
+        if (!std::exchange(iconInstalled, true)) {
+            QString failure;
+            if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
+                                           StatusItemController::symbolicIconName))
+                qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+        }
+        return DesktopStatusItems::make(name);
+    };
+    StatusItemController statusItems(StatusItemController::Services{makeTrayItem, trayCommands,
         [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); },
         isTesting() ? QString() : DesktopEntry::iconThemeFolder(userData)});
     services.statusItems = &statusItems;
