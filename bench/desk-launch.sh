@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Launch of the real app on a desk of N stickies, on a private X server with openbox and a private
 # session bus: the time from start until the window manager lists every sticky's window, the CPU
-# the app, the X server and the window manager spent up to then, and the app's resident memory
-# once it has settled. Stores are made by FillDesk through the app's own store.
+# the app, the X server and the window manager spent up to then, the app's resident memory
+# once it has settled, and the milliseconds until every window shown at launch had its first frame
+# (the app's "launched in"). Stores are made by FillDesk through the app's own store.
 # Usage: bench/desk-launch.sh [-a app] [-f FillDesk] [-p "program [options]"] [-r repeats] [-i idle seconds] [case ...]
 # A case is "stickies" or "stickies+notes"; the default is 10 200 1000 200+10000. With -i the
 # app's CPU while idle is measured for that many seconds after the launch settles. With -p the
@@ -39,7 +40,7 @@ cpu() { awk -v t="$ticks" '{ printf "%.2f", ($14 + $15) / t }' "/proc/$1/stat"; 
 rss() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 clients() { xprop -root -notype _NET_CLIENT_LIST 2>/dev/null | tr ',' '\n' | grep -c 0x || true; }
 
-# One launch; prints: stickies notes seconds-to-mapped app-cpu x-cpu wm-cpu rss-MB [idle-%]
+# One launch; prints: stickies notes seconds-to-mapped app-cpu x-cpu wm-cpu rss-MB first-frame-ms [idle-%]
 one() {
     work="$(mktemp -d)"
     mkdir -p "$work/data" "$work/config" "$work/runtime"
@@ -87,6 +88,8 @@ one() {
         [ "$before" = "$after" ] && break
     done
     memory=$(rss "$pid")
+    local first
+    first=$(sed -n 's/.*launched in \([0-9]*\) ms.*/\1/p' "$work/app.log" | head -n1)
     local idle_share=""
     if [ "$idle" -gt 0 ]; then
         before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
@@ -94,7 +97,7 @@ one() {
         after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
         idle_share=$(awk -v b="$before" -v a="$after" -v t="$ticks" -v s="$idle" 'BEGIN { printf "%.3f", (a - b) / t / s * 100 }')
     fi
-    echo "$stickies $notes ${mapped:-timeout} $app_cpu $x_cpu $wm_cpu $memory $idle_share"
+    echo "$stickies $notes ${mapped:-timeout} $app_cpu $x_cpu $wm_cpu $memory ${first:--} $idle_share"
     kill -TERM "$pid" 2> /dev/null || true
     wait "$pid" 2> /dev/null || true
     kill -TERM "$wmpid" "$xpid" 2> /dev/null || true
@@ -108,7 +111,7 @@ if [ "${DESK_LAUNCH_INNER:-}" != 1 ]; then
 fi
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-12s %8s %8s %8s %8s %8s %s\n" case mapped-s app-cpu x-cpu wm-cpu rss-MB "idle-%"
+printf "%-12s %8s %8s %8s %8s %8s %8s %s\n" case mapped-s app-cpu x-cpu wm-cpu rss-MB first-ms "idle-%"
 for wanted in "${cases[@]}"; do
     stickies="${wanted%%+*}"
     notes=0
@@ -123,10 +126,10 @@ for wanted in "${cases[@]}"; do
     printf "%s\n" "${results[@]}" | awk -v name="$wanted" '
         { for (i = 3; i <= NF; ++i) v[i, NR] = $i; n = NR; if (NF > cols) cols = NF }
         function median(c,   k, m, a, tmp, j) {
-            m = 0; for (k = 1; k <= n; ++k) if ((c, k) in v) a[++m] = v[c, k]
+            m = 0; for (k = 1; k <= n; ++k) if ((c, k) in v && v[c, k] != "-") a[++m] = v[c, k]
             for (k = 1; k <= m; ++k) for (j = k + 1; j <= m; ++j) if (a[j] + 0 < a[k] + 0) { tmp = a[k]; a[k] = a[j]; a[j] = tmp }
             return m ? a[int((m + 1) / 2)] : "-"
         }
-        END { printf "%-12s %8s %8s %8s %8s %8s %s\n", name, median(3), median(4), median(5), median(6), median(7), (cols >= 8 ? median(8) : "") }'
+        END { printf "%-12s %8s %8s %8s %8s %8s %8s %s\n", name, median(3), median(4), median(5), median(6), median(7), median(8), (cols >= 9 ? median(9) : "") }'
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

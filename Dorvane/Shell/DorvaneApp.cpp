@@ -9,6 +9,7 @@
 #include "DesktopEntry.h"
 #include "DesktopSettings.h"
 #include "DesktopStatusItems.h"
+#include "FontConfiguration.h"
 #include "IcsCalendarStore.h"
 #include "LinuxClockWatcher.h"
 #include "Log.h"
@@ -104,6 +105,7 @@
 #include <limits>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -366,6 +368,8 @@ int run(int argc, char** argv)
         break;
     }
 
+    // Ready by the time the desk's first sticky lays out its text; the application object is made meanwhile.
+    const std::jthread fontConfiguration = FontConfiguration::loadInBackground();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("dorvane"));
     QApplication::setApplicationName(QStringLiteral("dorvane"));
@@ -549,16 +553,20 @@ int run(int argc, char** argv)
     trayCommands.toggleTodayItem = [](TodayItem& item) { AppModel::shared().todayOps().toggleTodayItem(item); };
     trayCommands.hotKeyText = [&hotKeys](const QString& name) { return hotKeys.displayText(name); };
     AppModel::shared().deskOps().setHotKeyText([&hotKeys](const QString& name) { return hotKeys.displayText(name); });
-    // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it.
+    // The tray's symbolic icon lives in the user's icon theme, written before the tray asks for it:
+    // as the first tray item is made (the launch makes them once the desk is shown), so a first
+    // start's file write does not hold up the desk.
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!isTesting()) {
-        QString failure;
-        if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
-                                       StatusItemController::symbolicIconName))
-            qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
-    }
-    StatusItemController statusItems(StatusItemController::Services{
-        [](const QString& name) { return DesktopStatusItems::make(name); }, trayCommands,
+    auto makeTrayItem = [&userData, iconInstalled = isTesting()](const QString& name) mutable {
+        if (!std::exchange(iconInstalled, true)) {
+            QString failure;
+            if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
+                                           StatusItemController::symbolicIconName))
+                qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+        }
+        return DesktopStatusItems::make(name);
+    };
+    StatusItemController statusItems(StatusItemController::Services{makeTrayItem, trayCommands,
         [] { return HotKeys::monotonicNow(); }, [] { return Compositing::active(); },
         isTesting() ? QString() : DesktopEntry::iconThemeFolder(userData)});
     services.statusItems = &statusItems;

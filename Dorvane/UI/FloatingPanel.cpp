@@ -14,7 +14,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
+#include <QBasicTimer>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +55,78 @@ void releaseIdleAccessibility(QWidget& window)
     for (QWidget* child : window.findChildren<QWidget*>())
         release(child);
 }
+
+// A desk window's drawing buffer is only needed again when part of the window is uncovered or
+// drawn anew; the window's pixels stay on screen meanwhile. Once a window has drawn nothing and
+// been uncovered nowhere for a while, its buffer (and the X server's pixmap behind it) is let go;
+// the next expose or update draws the window whole into a new one. Not while windows are still
+// being made (a desk coming up): the server is busy enough taking them in.
+class IdleBuffer : public QObject {
+public:
+    explicit IdleBuffer(QWidget& window)
+        : QObject(&window), m_window(window), m_watched(window.windowHandle())
+    {
+        window.installEventFilter(this);
+        m_watched->installEventFilter(this);
+        lastWindowMade().start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose && watched == m_watched) {
+            // Nothing left to copy from: the expose draws the window whole.
+            if (released())
+                m_window.update();
+            m_timer.start(idleMs, Qt::CoarseTimer, this);
+        } else if (type == QEvent::UpdateRequest && watched == &m_window) {
+            m_timer.start(idleMs, Qt::CoarseTimer, this);
+        }
+        return false;
+    }
+
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        if (const qint64 made = lastWindowMade().elapsed(); made < idleMs) {
+            m_timer.start(int(idleMs - made), Qt::CoarseTimer, this);
+            return;
+        }
+        QBackingStore* store = m_window.backingStore();
+        QWindow* native = m_window.windowHandle();
+        // The window being typed in keeps its buffer: each key draws only a little of it.
+        if (!store || !native || !m_window.isVisible() || m_window.isActiveWindow() || released())
+            return;
+        // Qt may have made the native window anew: its exposes must be seen before letting go.
+        if (native != m_watched) {
+            m_watched = native;
+            native->installEventFilter(this);
+        }
+        store->resize(QSize(1, 1));
+    }
+
+private:
+    static constexpr int idleMs = 2000;
+
+    static QElapsedTimer& lastWindowMade()
+    {
+        static QElapsedTimer clock;
+        return clock;
+    }
+
+    bool released() const
+    {
+        const QBackingStore* store = m_window.backingStore();
+        return store && store->size() == QSize(1, 1) && m_window.size() != QSize(1, 1);
+    }
+
+    QWidget& m_window;
+    QPointer<QWindow> m_watched;
+    QBasicTimer m_timer;
+};
 
 // The text a focused text view holds; none when the widget is not a text view.
 std::optional<bool> textViewIsEmpty(const QWidget* widget)
@@ -212,6 +287,7 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, bool mayBeOpaque, QSize m
     winId();
     if (WindowSystem* windows = windowSystem())
         windows->setDeskWindow(windowHandle());
+    new IdleBuffer(*this);
 }
 
 FloatingPanel::~FloatingPanel()

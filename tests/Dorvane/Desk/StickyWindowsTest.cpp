@@ -30,6 +30,7 @@
 #include "WidgetTestApp.h"
 #include "XcbWindowSystem.h"
 
+#include <QBackingStore>
 #include <QDebug>
 #include <QDrag>
 #include <QFile>
@@ -208,6 +209,36 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
     saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), QStringLiteral("sticky-composited-under-xvfb"));
     EXPECT_TRUE(plain->isMasked());
     EXPECT_EQ(plain->geometry(), QRect(300, 300, 236, 160));
+}
+
+// A window at rest gives up its drawing buffer; uncovered afterwards, it draws itself whole again.
+TEST_F(StickyWindowsTest, anIdleStickyLetsItsBufferGoAndDrawsTheSameWhenUncovered)
+{
+    ASSERT_FALSE(windowSystem.compositing());
+    const QRect frame(300, 300, 236, 160);
+    Sticky* below = addSticky(frame, PaperColor::lemon, QStringLiteral("Underneath\nsecond line"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* panel = desk->stickyPanels().value(below->uuid());
+    ASSERT_TRUE(panel);
+    const auto released = [&] { return panel->backingStore()->size() != panel->size(); };
+    const auto shot = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage(); };
+    ASSERT_TRUE(QTest::qWaitFor(released, waitMs)) << "the buffer of a window at rest is let go";
+    const QImage drawn = shot();
+
+    // Another sticky over it, then moved away: the uncovered window draws itself again.
+    Sticky* above = addSticky(frame, PaperColor::sky, QStringLiteral("On top"));
+    desk->syncPanels(false);
+    ASSERT_TRUE(waitForDesk());
+    StickyPanel* cover = desk->stickyPanels().value(above->uuid());
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shot() != drawn; }, waitMs)) << "covered";
+    ASSERT_TRUE(QTest::qWaitFor(released, waitMs));
+    cover->setContentFrame(frame.translated(400, 0), false);
+    QImage uncovered;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (uncovered = shot()) == drawn; }, waitMs));
+    saveGrab(QPixmap::fromImage(uncovered), QStringLiteral("sticky-uncovered-under-xvfb"));
+    EXPECT_FALSE(released()) << "drawn into a new buffer";
 }
 
 TEST_F(StickyWindowsTest, droppingAStickyOnAnotherMakesAPadAndOnAPadAddsToIt)
