@@ -170,6 +170,8 @@ BlockRow* BlockListView::makeRow(const Entry& entry)
 BlockRow* BlockListView::newRow()
 {
     auto* row = new BlockRow(m_doc, m_databases, this);
+    // At the list's width from the start, so its text is laid out once, at the width it shows at.
+    row->resize(std::max(1, width()), row->height());
     connect(row, &BlockRow::heightChanged, this, [this, row] {
         const QUuid id = row->block().id;
         const auto at = m_position.constFind(id);

@@ -421,9 +421,12 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // A measure is no change of size: the row asking must not be asked to lay out again.
     const QSignalBlocker quiet(doc.documentLayout());
     const qreal shown = doc.textWidth();
+    // A view not yet shown at its size hears of that size as it shows: until then nothing of it is
+    // on screen, and it keeps the width it was measured at (the one its row is about to give it).
+    const bool sizedOnShow = !isVisible() && testAttribute(Qt::WA_PendingResizeEvent);
     // Setting a width, even the one the text has, lays the whole text out again; at the width on
     // screen the layout there already holds the answer.
-    const int onScreen = viewport()->width();
+    const int onScreen = sizedOnShow ? 0 : viewport()->width();
     if (shown == measuring && (onScreen <= 0 || onScreen == shown)) {
         const qreal used = doc.documentLayout()->documentSize().height();
         return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
@@ -433,7 +436,7 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // Measuring must not disturb the layout on screen.
     if (onScreen > 0)
         doc.setTextWidth(onScreen);
-    else
+    else if (!sizedOnShow)
         doc.setTextWidth(shown);
     return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
 }
