@@ -116,11 +116,17 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
         batch.beginEditBlock();
         setPlainText(text);
         const bool styled = styleDocument(false);
-        QTextCursor cursor = textCursor();
+        const QTextCursor left = textCursor();
+        QTextCursor cursor = left;
         cursor.setPosition(std::min<int>(location, int(text.size())));
         if (styled)
             cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
-        setTextCursor(cursor);
+        // Placing the caret looks it up in the text (a pass over the whole text while it is not laid
+        // out): not needed where the new text left it already, with that typing format, in a view
+        // without the keyboard (a block scrolled in, a note opened).
+        if (hasFocus() || cursor.position() != left.position() || cursor.anchor() != left.anchor()
+            || cursor.charFormat() != left.charFormat())
+            setTextCursor(cursor);
         batch.endEditBlock();
     }
     m_settingText = false;
