@@ -142,6 +142,9 @@ bool BlockTextView::styleDocument(bool force)
     const bool setting = m_settingText;
     m_settingText = true;
     BlockTextStyle::apply(*document(), m_block.kind, m_block.done, Theme::appearanceOf(this));
+    // The glyphs the layout shapes stay for the paint that follows, which would shape the text again.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     m_settingText = setting;
     return true;
 }
