@@ -31,42 +31,61 @@ BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent),
 
 BlockListView::~BlockListView() = default;
 
-void BlockListView::prepareSpareRows()
+void BlockListView::planSpareRows()
 {
     // Made while the app waits after the first paint, so the first scroll by a screen makes and lays
     // out nothing: the rows of the screen below the rows made, each holding its block at the list's
     // width and shown once out of view (polished, its views sized), then a few more of every text kind.
-    const QList<BlockData>& blocks = m_doc.blocks();
-    if (blocks.size() <= m_rows.size())
+    if (m_doc.blocks().size() <= m_rows.size())
         return;
     // The screen after the last row made.
     qsizetype next = 0;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         next = std::max<qsizetype>(next, m_position.value(it.key(), -1) + 1);
     const int screen = m_area && m_area->viewport() ? m_area->viewport()->height() : overscan;
-    const int width = std::max(1, this->width());
-    for (qsizetype i = next; i < m_tops.size() && m_tops.at(i) < m_tops.at(next) + screen; ++i) {
-        const Entry& entry = m_entries.at(i);
+    for (qsizetype i = next; i < m_tops.size() && m_tops.at(i) < m_tops.at(next) + screen; ++i)
+        m_ahead.append(m_entries.at(i).id);
+    m_aheadKinds = QList<BlockKind>(spareKinds.begin(), spareKinds.end());
+    prepareSpareRow();
+}
+
+void BlockListView::prepareSpareRow()
+{
+    // One row per turn of the event loop: a scroll that comes meanwhile waits for one row at most.
+    const QList<BlockData>& blocks = m_doc.blocks();
+    while (!m_ahead.isEmpty()) {
+        const QUuid id = m_ahead.takeFirst();
+        const auto at = m_position.constFind(id);
+        if (at == m_position.cend() || m_rows.contains(id))
+            continue;
+        const Entry& entry = m_entries.at(*at);
         const BlockKind kind = blocks.at(entry.index).kind;
         if (std::ranges::find(spareKinds, kind) == spareKinds.end() || m_spare[kind].size() >= maxSpareRows)
             continue;
         BlockRow* row = newRow();
-        row->setGeometry(0, m_tops.at(i), width, entry.height);
+        row->setGeometry(0, m_tops.at(*at), std::max(1, width()), entry.height);
         fillRow(*row, entry);
         row->show();
         row->hide();
         row->recycle();
         m_spare[kind].append(row);
+        QTimer::singleShot(0, this, &BlockListView::prepareSpareRow);
+        return;
     }
-    for (const BlockKind kind : spareKinds) {
+    while (!m_aheadKinds.isEmpty()) {
+        const BlockKind kind = m_aheadKinds.first();
         QList<BlockRow*>& spare = m_spare[kind];
-        while (spare.size() < spareRowsAtOpen) {
-            auto* row = newRow();
-            row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
-            row->hide();
-            row->recycle();
-            spare.append(row);
+        if (spare.size() >= spareRowsAtOpen) {
+            m_aheadKinds.removeFirst();
+            continue;
         }
+        auto* row = newRow();
+        row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
+        row->hide();
+        row->recycle();
+        spare.append(row);
+        QTimer::singleShot(0, this, &BlockListView::prepareSpareRow);
+        return;
     }
 }
 
@@ -350,7 +369,7 @@ void BlockListView::paintEvent(QPaintEvent*)
 {
     if (!m_spareScheduled) {
         m_spareScheduled = true;
-        QTimer::singleShot(0, this, &BlockListView::prepareSpareRows);
+        QTimer::singleShot(0, this, &BlockListView::planSpareRows);
     }
 }
 

@@ -83,7 +83,9 @@ private:
     BlockRow* makeRow(const Entry& entry);
     void release(BlockRow* row);
     BlockRow* newRow();
-    void prepareSpareRows();
+    // The rows made ahead once the note has shown: which, then one at a time while the app is idle.
+    void planSpareRows();
+    void prepareSpareRow();
     void fillRow(BlockRow& row, const Entry& entry);
 
     EditorDoc& m_doc;
@@ -106,4 +108,6 @@ private:
     bool m_relayoutPending = false;
     bool m_updating = false;
     bool m_spareScheduled = false;
+    QList<QUuid> m_ahead;
+    QList<BlockKind> m_aheadKinds;
 };
