@@ -119,7 +119,12 @@ void ScrollEndToEnd(benchmark::State& state)
     // a reader who opened the note and then scrolls.
     if (!QTest::qWaitFor([&] { return firstPaint.painted; }))
         state.SkipWithError("the page was never painted");
-    QApplication::sendPostedEvents();
+    // The idle work makes a row per turn of the event loop until it has none left to make.
+    const auto made = [&] { return page.blockList()->findChildren<BlockRow*>().size(); };
+    for (qsizetype before = -1; before != made();) {
+        before = made();
+        QApplication::sendPostedEvents();
+    }
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
     const int step = state.range(0) == 0 ? QApplication::wheelScrollLines() * bar->singleStep()
                                          : page.scrollArea()->viewport()->height();
