@@ -1,6 +1,7 @@
 // The GUI thread's cost of the block text: one keystroke in a 2,000-character block (the text into
 // the document, the styling pass, the relayout and a repaint), and styling every block of a
-// 200-block note as it opens: on bare documents, and through the block views as the note page does.
+// 200-block note as it opens: on bare documents (the text and its styling laid out once, at the
+// width the view shows them at), and through the block views as the note page does.
 
 #include "BenchNoteText.h"
 #include "Editor/BlockTextStyle.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -54,18 +56,26 @@ void StyleNoteOnOpen(benchmark::State& state)
 {
     constexpr int blocks = 200;
     std::vector<std::unique_ptr<QTextDocument>> documents;
-    for (int i = 0; i < blocks; ++i)
+    for (int i = 0; i < blocks; ++i) {
         documents.push_back(std::make_unique<QTextDocument>());
+        // A block's view lays its text out at the width it shows at, set once as it is sized.
+        documents.back()->setTextWidth(560);
+    }
     int round = 0;
     for (auto _ : state) {
         // Texts never seen before, so the marks are found anew as on a first open.
         ++round;
         for (int i = 0; i < blocks; ++i) {
             const BlockKind kind = i % 10 == 0 ? BlockKind::heading : i % 3 == 0 ? BlockKind::todo : BlockKind::paragraph;
-            documents[i]->setPlainText(benchNoteText(80 + i % 5 * 40, i + round) + QString::number(round));
-            BlockTextStyle::apply(*documents[i], kind, i % 6 == 0, Theme::Appearance::light);
-            documents[i]->setTextWidth(560);
-            documents[i]->size();
+            QTextDocument& document = *documents[i];
+            // The new text and its styling are one change of the document, laid out once, as the
+            // block's view makes them.
+            QTextCursor batch(&document);
+            batch.beginEditBlock();
+            document.setPlainText(benchNoteText(80 + i % 5 * 40, i + round) + QString::number(round));
+            BlockTextStyle::apply(document, kind, i % 6 == 0, Theme::Appearance::light);
+            batch.endEditBlock();
+            document.size();
         }
     }
 }

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -68,6 +69,20 @@ qint64 threadNanos()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Tells when a widget is first painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // One frame: the pending layout and the paint of what changed, into the window's backing store
 // (the offscreen platform's), as the event loop does it.
 void paintFrame()
@@ -97,14 +112,27 @@ void ScrollEndToEnd(benchmark::State& state)
 {
     Notes notes;
     NoteEditorView page(notes.model, *notes.note);
+    const PaintWatch firstPaint(page.blockList());
     page.resize(pageSize);
     page.show();
-    paintFrame();
+    // The page's first paint (which the platform asks for a few milliseconds after the window is
+    // shown) and the work it leaves for the idle loop come before the first scroll, as they do for
+    // a reader who opened the note and then scrolls.
+    if (!QTest::qWaitFor([&] { return firstPaint.painted; }))
+        state.SkipWithError("the page was never painted");
+    // The idle work makes a row per turn of the event loop until it has none left to make.
+    const auto made = [&] { return page.blockList()->findChildren<BlockRow*>().size(); };
+    for (qsizetype before = -1; before != made();) {
+        before = made();
+        QApplication::sendPostedEvents();
+    }
     QScrollBar* bar = page.scrollArea()->verticalScrollBar();
     const int step = state.range(0) == 0 ? QApplication::wheelScrollLines() * bar->singleStep()
                                          : page.scrollArea()->viewport()->height();
     qint64 slowest = 0;
     qint64 slowestCpu = 0;
+    // The first scroll after opening, apart: the rows it shows are the ones made ahead.
+    std::optional<std::pair<qint64, qint64>> first;
     qint64 frames = 0;
     qint64 rows = 0;
     for (auto _ : state) {
@@ -116,8 +144,11 @@ void ScrollEndToEnd(benchmark::State& state)
             const qint64 cpu = threadNanos();
             bar->setValue(bar->value() + step);
             paintFrame();
-            slowest = std::max(slowest, timer.nsecsElapsed());
-            slowestCpu = std::max(slowestCpu, threadNanos() - cpu);
+            const std::pair<qint64, qint64> frame(timer.nsecsElapsed(), threadNanos() - cpu);
+            slowest = std::max(slowest, frame.first);
+            slowestCpu = std::max(slowestCpu, frame.second);
+            if (!first)
+                first = frame;
             ++frames;
             rows = std::max<qint64>(rows, page.blockList()->rows().size());
         }
@@ -126,6 +157,8 @@ void ScrollEndToEnd(benchmark::State& state)
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
     state.counters["slowest_frame_ms"] = double(slowest) / 1e6;
     state.counters["slowest_frame_cpu_ms"] = double(slowestCpu) / 1e6;
+    state.counters["first_frame_ms"] = double(first.value_or(std::pair<qint64, qint64>()).first) / 1e6;
+    state.counters["first_frame_cpu_ms"] = double(first.value_or(std::pair<qint64, qint64>()).second) / 1e6;
     state.counters["step_px"] = step;
     state.counters["most_rows"] = double(rows);
 }

@@ -27,37 +27,65 @@ BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent),
     });
     connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this, &BlockListView::takeFocusRequest);
     rebuild();
-    QTimer::singleShot(0, this, &BlockListView::prepareSpareRows);
 }
 
 BlockListView::~BlockListView() = default;
 
-void BlockListView::prepareSpareRows()
+void BlockListView::planSpareRows()
 {
-    // Made while the app waits after the first paint, so the first scroll makes no text views:
-    // a few of every text kind, and of each kind as many as the screen below the rows holds.
-    const QList<BlockData>& blocks = m_doc.blocks();
-    if (blocks.size() <= m_rows.size())
+    // Made while the app waits after the first paint, so the first scroll by a screen makes and lays
+    // out nothing: the rows of the screen below the rows made, each holding its block at the list's
+    // width and shown once out of view (polished, its views sized), then a few more of every text kind.
+    if (m_doc.blocks().size() <= m_rows.size())
         return;
-    // The screen after the last row made (the page may not have placed the list yet).
+    // The screen after the last row made.
     qsizetype next = 0;
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         next = std::max<qsizetype>(next, m_position.value(it.key(), -1) + 1);
     const int screen = m_area && m_area->viewport() ? m_area->viewport()->height() : overscan;
-    QHash<BlockKind, int> below;
     for (qsizetype i = next; i < m_tops.size() && m_tops.at(i) < m_tops.at(next) + screen; ++i)
-        ++below[blocks.at(m_entries.at(i).index).kind];
-    for (const BlockKind kind : {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading, BlockKind::todo,
-             BlockKind::callout, BlockKind::quote}) {
+        m_ahead.append(m_entries.at(i).id);
+    m_aheadKinds = QList<BlockKind>(spareKinds.begin(), spareKinds.end());
+    prepareSpareRow();
+}
+
+void BlockListView::prepareSpareRow()
+{
+    // One row per turn of the event loop: a scroll that comes meanwhile waits for one row at most.
+    const QList<BlockData>& blocks = m_doc.blocks();
+    while (!m_ahead.isEmpty()) {
+        const QUuid id = m_ahead.takeFirst();
+        const auto at = m_position.constFind(id);
+        if (at == m_position.cend() || m_rows.contains(id))
+            continue;
+        const Entry& entry = m_entries.at(*at);
+        const BlockKind kind = blocks.at(entry.index).kind;
+        if (std::ranges::find(spareKinds, kind) == spareKinds.end() || m_spare[kind].size() >= maxSpareRows)
+            continue;
+        BlockRow* row = newRow();
+        row->setGeometry(0, m_tops.at(*at), std::max(1, width()), entry.height);
+        fillRow(*row, entry);
+        row->show();
+        row->hide();
+        row->recycle();
+        m_spare[kind].append(row);
+        QTimer::singleShot(0, this, &BlockListView::prepareSpareRow);
+        return;
+    }
+    while (!m_aheadKinds.isEmpty()) {
+        const BlockKind kind = m_aheadKinds.first();
         QList<BlockRow*>& spare = m_spare[kind];
-        const int wanted = std::min(maxSpareRows, std::max(spareRowsAtOpen, below.value(kind)));
-        while (spare.size() < wanted) {
-            auto* row = newRow();
-            row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
-            row->hide();
-            row->recycle();
-            spare.append(row);
+        if (spare.size() >= spareRowsAtOpen) {
+            m_aheadKinds.removeFirst();
+            continue;
         }
+        auto* row = newRow();
+        row->setBlock(BlockData{QUuid(), kind}, std::nullopt);
+        row->hide();
+        row->recycle();
+        spare.append(row);
+        QTimer::singleShot(0, this, &BlockListView::prepareSpareRow);
+        return;
     }
 }
 
@@ -161,7 +189,11 @@ BlockRow* BlockListView::makeRow(const Entry& entry)
 {
     const BlockKind kind = m_doc.blocks().at(entry.index).kind;
     QList<BlockRow*>& spare = m_spare[kind];
-    BlockRow* row = spare.isEmpty() ? newRow() : spare.takeLast();
+    // A spare row that still holds this block (made ahead, or scrolled away and back) has nothing new to lay out.
+    const auto holding = std::find_if(spare.cbegin(), spare.cend(), [&](const BlockRow* row) { return row->block().id == entry.id; });
+    BlockRow* row = holding != spare.cend() ? spare.takeAt(holding - spare.cbegin())
+        : spare.isEmpty()                   ? newRow()
+                                            : spare.takeLast();
     fillRow(*row, entry);
     m_rows.insert(entry.id, row);
     return row;
@@ -170,6 +202,8 @@ BlockRow* BlockListView::makeRow(const Entry& entry)
 BlockRow* BlockListView::newRow()
 {
     auto* row = new BlockRow(m_doc, m_databases, this);
+    // At the list's width from the start, so its text is laid out once, at the width it shows at.
+    row->resize(std::max(1, width()), row->height());
     connect(row, &BlockRow::heightChanged, this, [this, row] {
         const QUuid id = row->block().id;
         const auto at = m_position.constFind(id);
@@ -329,6 +363,14 @@ void BlockListView::updateVisible()
         measureAndPlace();
     }
     m_updating = false;
+}
+
+void BlockListView::paintEvent(QPaintEvent*)
+{
+    if (!m_spareScheduled) {
+        m_spareScheduled = true;
+        QTimer::singleShot(0, this, &BlockListView::planSpareRows);
+    }
 }
 
 void BlockListView::resizeEvent(QResizeEvent*)

@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
+
 class BlockRow;
 class EditorDoc;
 class QScrollArea;
@@ -26,8 +28,10 @@ public:
     // Rows kept per kind for reuse once their blocks scroll away.
     static constexpr int maxSpareRows = 48;
     // Rows of each text kind made ahead, once the note has shown, for a long note's first scroll
-    // (more of the kinds the screen below holds).
+    // (besides the rows of the screen below, made for their blocks).
     static constexpr int spareRowsAtOpen = 4;
+    static constexpr std::array spareKinds = {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading,
+        BlockKind::todo, BlockKind::callout, BlockKind::quote};
 
     BlockListView(EditorDoc& doc, QWidget* parent = nullptr);
     ~BlockListView() override;
@@ -55,6 +59,8 @@ public Q_SLOTS:
     void updateVisible();
 
 protected:
+    // The first paint sets the spare rows to be made once the app is idle.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -77,7 +83,9 @@ private:
     BlockRow* makeRow(const Entry& entry);
     void release(BlockRow* row);
     BlockRow* newRow();
-    void prepareSpareRows();
+    // The rows made ahead once the note has shown: which, then one at a time while the app is idle.
+    void planSpareRows();
+    void prepareSpareRow();
     void fillRow(BlockRow& row, const Entry& entry);
 
     EditorDoc& m_doc;
@@ -99,4 +107,7 @@ private:
     int m_laidOutWidth = 0;
     bool m_relayoutPending = false;
     bool m_updating = false;
+    bool m_spareScheduled = false;
+    QList<QUuid> m_ahead;
+    QList<BlockKind> m_aheadKinds;
 };

@@ -272,6 +272,9 @@ void BlockRow::rebuild()
     m_drawing = nullptr;
     if (rowHasText(m_block.kind)) {
         m_text = new BlockTextView(this);
+        // Measured once at the row's width before it has a text, so its first text is laid out at
+        // that width rather than at a new view's own.
+        m_text->heightForWidth(textRect(width()).width());
         connect(m_text, &BlockTextView::heightChanged, this, [this] {
             m_textHeight = {};
             place();

@@ -128,7 +128,9 @@ std::optional<QString> wikiTitle(const QString& href)
 QTextCharFormat baseFormat(BlockKind kind, bool done, Theme::Appearance appearance)
 {
     QTextCharFormat format;
-    format.setFont(metrics(kind).font);
+    // Only what the kind's font sets: the rest comes from the view's font, which is that font, and
+    // the document finds and merges a format of a few properties far quicker than one of all.
+    format.setFont(metrics(kind).font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     const bool dim = kind == BlockKind::quote || (kind == BlockKind::todo && done);
     format.setForeground((dim ? Theme::textSecondary() : Theme::text()).resolve(appearance));
     // Qt draws the strike-through in the text's own colour.

@@ -117,11 +117,17 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
         batch.beginEditBlock();
         setPlainText(text);
         const bool styled = styleDocument(false);
-        QTextCursor cursor = textCursor();
+        const QTextCursor left = textCursor();
+        QTextCursor cursor = left;
         cursor.setPosition(std::min<int>(location, int(text.size())));
         if (styled)
             cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
-        setTextCursor(cursor);
+        // Placing the caret looks it up in the text (a pass over the whole text while it is not laid
+        // out): not needed where the new text left it already, with that typing format, in a view
+        // without the keyboard (a block scrolled in, a note opened).
+        if (hasFocus() || cursor.position() != left.position() || cursor.anchor() != left.anchor()
+            || cursor.charFormat() != left.charFormat())
+            setTextCursor(cursor);
         batch.endEditBlock();
     }
     m_settingText = false;
@@ -137,6 +143,9 @@ bool BlockTextView::styleDocument(bool force)
     const bool setting = m_settingText;
     m_settingText = true;
     BlockTextStyle::apply(*document(), m_block.kind, m_block.done, Theme::appearanceOf(this));
+    // The glyphs the layout shapes stay for the paint that follows, which would shape the text again.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     m_settingText = setting;
     return true;
 }
@@ -422,9 +431,12 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // A measure is no change of size: the row asking must not be asked to lay out again.
     const QSignalBlocker quiet(doc.documentLayout());
     const qreal shown = doc.textWidth();
+    // A view not yet shown at its size hears of that size as it shows: until then nothing of it is
+    // on screen, and it keeps the width it was measured at (the one its row is about to give it).
+    const bool sizedOnShow = !isVisible() && testAttribute(Qt::WA_PendingResizeEvent);
     // Setting a width, even the one the text has, lays the whole text out again; at the width on
     // screen the layout there already holds the answer.
-    const int onScreen = viewport()->width();
+    const int onScreen = sizedOnShow ? 0 : viewport()->width();
     if (shown == measuring && (onScreen <= 0 || onScreen == shown)) {
         const qreal used = doc.documentLayout()->documentSize().height();
         return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
@@ -434,7 +446,7 @@ QSizeF BlockTextView::measure(std::optional<qreal> width)
     // Measuring must not disturb the layout on screen.
     if (onScreen > 0)
         doc.setTextWidth(onScreen);
-    else
+    else if (!sizedOnShow)
         doc.setTextWidth(shown);
     return {reported, std::max<qreal>(std::ceil(used), BlockTextStyle::metrics(m_block.kind).minHeight)};
 }

@@ -124,6 +124,34 @@ TEST_F(BlockTextKeys, ANewTextFromTheModelKeepsTheCaret)
     EXPECT_EQ(view(0).textCursor().position(), 3);
 }
 
+TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheCaretAndTypingFormatOfItsBlock)
+{
+    openShown({todo("first task"), paragraph("other")});
+    view(0).clearFocus();
+    struct Step {
+        QString text;
+        bool done;
+        int caretBefore;
+    };
+    // The same look again, a finished to-do, an open one again; the caret left at the start, inside, past the new end.
+    const QList<Step> steps = {{"second task", false, 0}, {"third", true, 0}, {"fourth task", true, 4}, {"fifth", false, 9}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text.toStdString());
+        QTextCursor place = view(0).textCursor();
+        place.setPosition(step.caretBefore);
+        view(0).setTextCursor(place);
+        doc->commit(QStringLiteral("Text"), std::nullopt, std::nullopt, [&](QList<BlockData>& blocks) {
+            blocks[0].text = step.text;
+            blocks[0].done = step.done;
+        });
+        ASSERT_FALSE(view(0).hasFocus());
+        EXPECT_EQ(view(0).text(), step.text);
+        EXPECT_EQ(view(0).textCursor().position(), std::min<int>(step.caretBefore, int(step.text.size())));
+        EXPECT_EQ(view(0).textCursor().charFormat(),
+            BlockTextStyle::baseFormat(BlockKind::todo, step.done, Theme::appearanceOf(&view(0))));
+    }
+}
+
 TEST_F(BlockTextKeys, CompositionIsNeitherStyledNorSplit)
 {
     openShown({paragraph("")});

@@ -485,3 +485,41 @@ TEST_F(NoteEditorViewTest, scrollingUpIntoRowsNotYetMeasuredKeepsTheTopRowInPlac
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NoteEditorViewTest, theRowsMadeAheadShowTheirBlocksAsTheyAreNowAtTheirWidth)
+{
+    QList<BlockData> blocks;
+    for (int i = 0; i < 400; ++i) {
+        const QString text = QStringLiteral("line %1 ").arg(i) + QString(i % 3 == 0 ? 160 : 12, QLatin1Char('w'));
+        blocks << (i % 4 == 1 ? todo(text) : paragraph(text));
+    }
+    openPage(blocks);
+    // The rows of the screen below are made once the page has painted and the app is idle.
+    const auto madeAhead = [&] { return list().findChildren<BlockRow*>().size() > list().rows().size(); };
+    ASSERT_TRUE(QTest::qWaitFor(madeAhead));
+    // A block of that screen changes while its row waits.
+    int last = 0;
+    for (auto it = list().rows().cbegin(); it != list().rows().cend(); ++it)
+        last = std::max(last, pageDoc().blockIndex(it.key()).value_or(0));
+    const QUuid changed = pageDoc().blocks().at(last + 3).id;
+    pageDoc().setText(changed, QStringLiteral("changed while its row waited"));
+    settle();
+
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->value() + page->scrollArea()->viewport()->height());
+    settle();
+    ASSERT_TRUE(list().rows().contains(changed));
+    for (auto it = list().rows().cbegin(); it != list().rows().cend(); ++it) {
+        const BlockRow& shown = *it.value();
+        const BlockTextView& view = *shown.textView();
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_EQ(shown.block(), pageDoc().blocks().at(*pageDoc().blockIndex(it.key())));
+        EXPECT_EQ(view.text(), shown.block().text);
+        EXPECT_EQ(shown.geometry(), list().blockRect(it.key()));
+        EXPECT_EQ(view.document()->textWidth(), view.viewport()->width()) << qPrintable(shown.block().text);
+    }
+}
+
+} // namespace
