@@ -8,11 +8,15 @@
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 
-StickyBodies::StickyBodies(RichTextView::ActionsMenu actionsMenu) : m_actionsMenu(std::move(actionsMenu)) {}
+StickyBodies::StickyBodies(AppModel& model, RichTextView::ActionsMenu actionsMenu)
+    : m_model(model)
+    , m_actionsMenu(std::move(actionsMenu))
+{
+}
 
 QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
 {
-    const Sticky* sticky = AppModel::shared().sticky(stickyID);
+    const Sticky* sticky = m_model.sticky(stickyID);
     if (!sticky)
         return nullptr;
     switch (sticky->kind()) {
@@ -36,7 +40,7 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
 
 QWidget* StickyBodies::createFooter(const QUuid& stickyID, QWidget* parent)
 {
-    if (!AppModel::shared().sticky(stickyID))
+    if (!m_model.sticky(stickyID))
         return nullptr;
     return new StickyFooter(stickyID, parent);
 }

@@ -141,7 +141,7 @@ public:
     CalendarFeed feed{CalendarFeed::Services{&store, [this] { return model.prefs().boolValue(QStringLiteral("planCalendar")); },
                                              [] { return Clock::now(); }, [this] { return calendar; },
                                              [this](const QString& text) { model.showToast(text); }, false}};
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     PlanBodies planBodies;
     std::unique_ptr<StickyPanel> panel;
     Sticky* sticky = nullptr;

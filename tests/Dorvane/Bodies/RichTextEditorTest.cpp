@@ -111,7 +111,7 @@ protected:
     Clock::Fixed clock{TestTime::worked(calendar)};
     ModelHarness harness{folder.path(), calendar};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     std::unique_ptr<StickyPanel> panel;
 };
 
@@ -578,7 +578,7 @@ TEST_F(RichTextEditorTest, pasteTakesPlainTextAndOurOwnRichTextOnly)
 TEST_F(RichTextEditorTest, contextMenuEndsWithTheStickyActionsAndUndoIsTheApps)
 {
     Sticky* sticky = addSticky(QStringLiteral("Menu"));
-    StickyBodies withActions([](Sticky&, QWidget* parent) {
+    StickyBodies withActions(model, [](Sticky&, QWidget* parent) {
         auto* menu = new QMenu(parent);
         menu->addAction(QStringLiteral("Duplicate"));
         return menu;
@@ -613,7 +613,7 @@ TEST_F(RichTextEditorTest, contextMenuEndsWithTheStickyActionsAndUndoIsTheApps)
 // among them, which must let them pass rather than send them to the view again.
 TEST_F(RichTextEditorTest, eventsTheTextLetsPassGoOnToTheStickyAndTheMenuOpens)
 {
-    StickyBodies withActions([](Sticky&, QWidget* parent) {
+    StickyBodies withActions(model, [](Sticky&, QWidget* parent) {
         auto* menu = new QMenu(parent);
         menu->addAction(QStringLiteral("Duplicate"));
         return menu;

@@ -58,7 +58,7 @@ protected:
     Clock::Fixed clock{now};
     NotesHarness harness{folder.path()};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
 };
 
 TEST_F(StickyFooterTest, showsOnlyWhenSomethingApplies)
