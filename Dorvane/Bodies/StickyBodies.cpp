@@ -31,7 +31,7 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
                     return plan;
             }
         }
-        return new ChecklistBody(stickyID, ui, parent);
+        return new ChecklistBody(m_model, stickyID, ui, parent);
     case StickyKind::linked:
         return new LinkedBody(stickyID, parent);
     }
