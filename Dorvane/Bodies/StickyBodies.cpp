@@ -23,7 +23,7 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
     case StickyKind::text:
         return new RichTextEditor(stickyID, ui, m_actionsMenu, parent);
     case StickyKind::draw:
-        return new SketchBody(stickyID, parent);
+        return new SketchBody(m_model, stickyID, parent);
     case StickyKind::list:
         if (sticky->planDay()) {
             if (PlanBodyFactory* plans = PlanBodyFactory::shared()) {
@@ -33,7 +33,7 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
         }
         return new ChecklistBody(m_model, stickyID, ui, parent);
     case StickyKind::linked:
-        return new LinkedBody(stickyID, parent);
+        return new LinkedBody(m_model, stickyID, parent);
     }
     return nullptr;
 }
