@@ -42,5 +42,5 @@ QWidget* StickyBodies::createFooter(const QUuid& stickyID, QWidget* parent)
 {
     if (!m_model.sticky(stickyID))
         return nullptr;
-    return new StickyFooter(stickyID, parent);
+    return new StickyFooter(m_model, stickyID, parent);
 }

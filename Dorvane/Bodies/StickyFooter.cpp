@@ -49,7 +49,8 @@ bool readsAttribute(int attribute)
 
 } // namespace
 
-StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+StickyFooter::StickyFooter(AppModel& model, const QUuid& stickyID, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -58,12 +59,11 @@ StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(par
     m_flow = new FlowRow(spacing, this);
     m_flow->setContentsMargins(sideInset, 0, sideInset, bottomInset);
 
-    AppModel& model = AppModel::shared();
     const Sticky* sticky = model.sticky(stickyID);
     m_kind = sticky ? sticky->kind() : StickyKind::text;
     // The ink tools are the sketch's footer from the start; the chips come when first needed.
     if (m_kind == StickyKind::draw) {
-        m_ink = new SketchInkDots(stickyID, this);
+        m_ink = new SketchInkDots(m_model, stickyID, this);
         m_ink->layout()->setContentsMargins(0, 0, 0, 0);
         m_flow->addWidget(m_ink);
     }
@@ -137,7 +137,7 @@ void StickyFooter::scheduleRebuild()
 void StickyFooter::rebuild()
 {
     m_rebuildPending = false;
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     const bool shows = sticky && hasChips(*sticky);
     if (shows != m_shows) {
         m_shows = shows;
@@ -178,7 +178,7 @@ void StickyFooter::refresh()
 {
     const QDateTime now = Clock::now();
     chips(now);
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (sticky && m_fast)
         armNextChange(*sticky, now);
     else
@@ -199,8 +199,8 @@ void StickyFooter::ensureChips(const Sticky& sticky)
         made = true;
     }
     if (!m_join && sticky.meetURL()) {
-        m_join = new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, [id] {
-            Sticky* sticky = AppModel::shared().sticky(id);
+        m_join = new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, [this, id] {
+            Sticky* sticky = m_model.sticky(id);
             PlanOperations* plans = PlanOperations::shared();
             if (sticky && plans)
                 plans->openMeetingLink(*sticky);
@@ -219,8 +219,8 @@ void StickyFooter::ensureChips(const Sticky& sticky)
         made = true;
     }
     if (!m_open && sticky.kind() == StickyKind::linked) {
-        m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [id] {
-            AppModel& model = AppModel::shared();
+        m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [this, id] {
+            AppModel& model = m_model;
             const Sticky* sticky = model.sticky(id);
             model.showNote(sticky ? sticky->noteUUID() : std::nullopt);
         }, this);
@@ -240,7 +240,7 @@ void StickyFooter::ensureChips(const Sticky& sticky)
 
 void StickyFooter::chips(const QDateTime& now)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky || !m_shows) {
         for (QWidget* chip : shownChips()) {
             if (chip != m_ink)
@@ -302,7 +302,7 @@ QList<QWidget*> StickyFooter::shownChips() const
 
 void StickyFooter::applyInk()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const Theme::DynamicColor ink = inkColor(sticky->color());
