@@ -21,7 +21,7 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
         return nullptr;
     switch (sticky->kind()) {
     case StickyKind::text:
-        return new RichTextEditor(stickyID, ui, m_actionsMenu, parent);
+        return new RichTextEditor(m_model, stickyID, ui, m_actionsMenu, parent);
     case StickyKind::draw:
         return new SketchBody(m_model, stickyID, parent);
     case StickyKind::list:

@@ -506,7 +506,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
 
     // The body alone, destroyed while a write waits.
     PanelUI ui;
-    auto body = std::make_unique<RichTextEditor>(sticky->uuid(), ui, RichTextView::ActionsMenu{});
+    auto body = std::make_unique<RichTextEditor>(model, sticky->uuid(), ui, RichTextView::ActionsMenu{});
     body->show();
     body->focusText();
     QTest::keyClicks(body->textView(), QStringLiteral(" three"));
@@ -515,7 +515,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two three"));
 
     // Escape outside a desk window only takes the keyboard from the text, which ends the editing.
-    body = std::make_unique<RichTextEditor>(sticky->uuid(), ui, RichTextView::ActionsMenu{});
+    body = std::make_unique<RichTextEditor>(model, sticky->uuid(), ui, RichTextView::ActionsMenu{});
     body->show();
     body->activateWindow();
     body->focusText();
