@@ -715,7 +715,7 @@ int run(int argc, char** argv)
     StickyBodies bodies(model, [](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
     StickyBodyFactory::setShared(&bodies);
     // Day plans show as their timeline, not as the checklist they also are.
-    PlanBodies planBodies;
+    PlanBodies planBodies(model);
     PlanBodyFactory::setShared(&planBodies);
 
     delegate.installTerminationHandlers();

@@ -142,7 +142,7 @@ public:
                                              [] { return Clock::now(); }, [this] { return calendar; },
                                              [this](const QString& text) { model.showToast(text); }, false}};
     StickyBodies bodies{model};
-    PlanBodies planBodies;
+    PlanBodies planBodies{model};
     std::unique_ptr<StickyPanel> panel;
     Sticky* sticky = nullptr;
 };
