@@ -191,11 +191,11 @@ void StickyFooter::ensureChips(const Sticky& sticky)
     const QUuid id = m_id;
     bool made = false;
     if (!m_reminder && (sticky.due() || sticky.level())) {
-        m_reminder = new ReminderChip(id, ink, this);
+        m_reminder = new ReminderChip(m_model, id, ink, this);
         made = true;
     }
     if (!m_timer && sticky.timerTotal()) {
-        m_timer = new TimerChip(id, ink, this);
+        m_timer = new TimerChip(m_model, id, ink, this);
         made = true;
     }
     if (!m_join && sticky.meetURL()) {
