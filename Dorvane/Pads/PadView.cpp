@@ -280,7 +280,7 @@ void PadView::refresh()
     }
     for (const QUuid& id : std::as_const(full)) {
         if (!m_papers.contains(id)) {
-            auto* paper = new StickyPaper(id, sheetUI(id), true, this);
+            auto* paper = new StickyPaper(m_model, id, sheetUI(id), true, this);
             m_papers.insert(id, paper);
         }
     }

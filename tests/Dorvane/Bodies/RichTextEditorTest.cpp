@@ -129,10 +129,10 @@ TEST_F(RichTextEditorTest, textStickiesGetTheEditorAndOtherKindsKeepThePlacehold
     unknown->setKindRaw(QStringLiteral("hologram"));
     model.reload();
     PanelUI ui;
-    StickyPaper listPaper(list->uuid(), ui, false);
+    StickyPaper listPaper(model, list->uuid(), ui, false);
     ASSERT_TRUE(listPaper.body());
     EXPECT_FALSE(qobject_cast<RichTextEditor*>(listPaper.body()));
-    StickyPaper unknownPaper(unknown->uuid(), ui, false);
+    StickyPaper unknownPaper(model, unknown->uuid(), ui, false);
     EXPECT_TRUE(qobject_cast<RichTextEditor*>(unknownPaper.body()));
 }
 
