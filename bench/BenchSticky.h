@@ -47,7 +47,7 @@ struct BenchSticky {
 
     QTemporaryDir folder;
     AppModel model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     Sticky* sticky = nullptr;
     std::unique_ptr<StickyPanel> panel;
 };

@@ -118,7 +118,7 @@ struct RestingStickies {
     }
     QTemporaryDir folder;
     AppModel model{AppModel::Config{true, folder.path(), {}, std::nullopt, folder.filePath("prefs.ini")}};
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     QList<Sticky*> stickies;
 };
 

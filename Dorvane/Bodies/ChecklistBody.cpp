@@ -51,8 +51,8 @@ bool firstTime(UuidSet& seen, const QUuid& id)
 
 } // namespace
 
-ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_ui(&ui)
+ChecklistBody::ChecklistBody(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model), m_ui(&ui)
 {
     m_scroll = fillWithScroll(*this);
 
@@ -91,14 +91,13 @@ ChecklistBody::ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent
     // The scroll area fills its content by default; the paper shows through.
     content->setAutoFillBackground(false);
 
-    AppModel& model = AppModel::shared();
     const QUuid id = stickyID;
-    connect(m_title, &QLineEdit::textEdited, this, [id](const QString& text) {
-        AppModel& model = AppModel::shared();
+    connect(m_title, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(id))
             ChecklistOperations::setTitle(model, *sticky, text);
     });
-    StickyWatch::watch(model, id, this, [this](int attribute) {
+    StickyWatch::watch(m_model, id, this, [this](int attribute) {
         switch (attribute) {
         case Sticky::Attr::itemsData:
             if (!m_writing)
@@ -135,11 +134,11 @@ QList<TodoRow*> ChecklistBody::rows() const
 
 TodoRow* ChecklistBody::makeRow(const CheckItem& item)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     auto* row = new TodoRow(sticky ? sticky->color() : PaperColor::lemon);
     const QUuid id = item.id;
     connect(row->check(), &QAbstractButton::clicked, this, [this, id] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         Sticky* sticky = model.sticky(m_id);
         if (!sticky)
             return;
@@ -157,7 +156,7 @@ TodoRow* ChecklistBody::makeRow(const CheckItem& item)
 
 void ChecklistBody::sync()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const QList<CheckItem> items = sticky->items();
@@ -226,7 +225,7 @@ void ChecklistBody::sync()
 
 void ChecklistBody::syncTitle()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     // The title being typed is not interrupted by its own write coming back.
@@ -239,7 +238,7 @@ void ChecklistBody::syncTitle()
 
 void ChecklistBody::applyColours()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const PaperColor color = sticky->color();
@@ -259,13 +258,13 @@ void ChecklistBody::applyColours()
 
 void ChecklistBody::setHint(const std::optional<QString>& text)
 {
-    if (HintBox* hint = AppModel::shared().hintBox(m_id))
+    if (HintBox* hint = m_model.hintBox(m_id))
         hint->setText(text);
 }
 
 void ChecklistBody::rowEdited(const QUuid& id, const QString& text)
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
@@ -286,7 +285,7 @@ void ChecklistBody::rowEdited(const QUuid& id, const QString& text)
 void ChecklistBody::shorthandPass(const QUuid& id)
 {
     setHint(std::nullopt);
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
@@ -304,7 +303,7 @@ void ChecklistBody::shorthandPass(const QUuid& id)
 void ChecklistBody::rowSubmitted(const QUuid& id)
 {
     shorthandPass(id);
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
@@ -317,7 +316,7 @@ void ChecklistBody::rowSubmitted(const QUuid& id)
 
 void ChecklistBody::rowIndent(const QUuid& id, int delta)
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     if (Sticky* sticky = model.sticky(m_id))
         ChecklistOperations::indent(model, *sticky, id, delta);
 }
@@ -336,7 +335,7 @@ void ChecklistBody::emptyRowBackspace(const QUuid& stickyID)
 {
     if (stickyID != m_id || !m_focused)
         return;
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class AppModel;
 class PanelUI;
 class QLineEdit;
 class QScrollArea;
@@ -28,7 +29,7 @@ class ChecklistBody : public QWidget {
 public:
     static constexpr int sideInset = 14;
 
-    ChecklistBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
+    ChecklistBody(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
     ~ChecklistBody() override;
 
     QLineEdit* title() const { return m_title; }
@@ -61,6 +62,7 @@ private:
     void setHint(const std::optional<QString>& text);
 
     QUuid m_id;
+    AppModel& m_model;
     QPointer<PanelUI> m_ui;
     QScrollArea* m_scroll;
     SymbolLabel* m_meet;

@@ -90,7 +90,8 @@ QString progressText(const QList<BlockData>& blocks, int i)
 
 } // namespace
 
-LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+LinkedBody::LinkedBody(AppModel& model, const QUuid& stickyID, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model)
 {
     m_scroll = fillWithScroll(*this);
 
@@ -131,9 +132,8 @@ LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
     // The scroll area fills its content by default; the paper shows through.
     content->setAutoFillBackground(false);
 
-    AppModel& model = AppModel::shared();
     connect(m_unlock, &QAbstractButton::clicked, this, [this] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         const Sticky* sticky = model.sticky(m_id);
         const Note* note = sticky ? model.note(sticky->noteUUID()) : nullptr;
         if (NoteLockService* lock = NoteLockService::shared(); note && lock)
@@ -148,7 +148,7 @@ LinkedBody::LinkedBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
         auto* note = dynamic_cast<Note*>(object);
         if (!note || (attribute != Note::Attr::blocksData && attribute != Note::Attr::title && attribute != Note::Attr::locked))
             return;
-        const Sticky* sticky = AppModel::shared().sticky(m_id);
+        const Sticky* sticky = m_model.sticky(m_id);
         if (sticky && sticky->noteUUID() == note->uuid())
             rebuild();
     });
@@ -172,7 +172,7 @@ QList<TodoRow*> LinkedBody::rows() const
 
 void LinkedBody::rebuild()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Sticky* sticky = model.sticky(m_id);
     const Note* note = sticky ? model.note(sticky->noteUUID()) : nullptr;
     if (!note)
@@ -204,10 +204,10 @@ void LinkedBody::rebuild()
 
 TodoRow* LinkedBody::makeRow(const QUuid& blockID)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     auto* row = new TodoRow(sticky ? sticky->color() : PaperColor::sky);
     connect(row->check(), &QAbstractButton::clicked, this, [this, blockID] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(m_id))
             LinkedTodoOperations::tick(model, *sticky, blockID);
     });
@@ -230,7 +230,7 @@ TodoRow* LinkedBody::makeRow(const QUuid& blockID)
     });
     connect(field, &RowTextField::submitted, this, [this, blockID] {
         commit(blockID);
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(m_id))
             LinkedTodoOperations::add(model, *sticky, blockID);
     });
@@ -301,7 +301,7 @@ void LinkedBody::commit(const QUuid& blockID)
     const QString draft = row->field()->text();
     if (draft == Markdown::plain(block->text))
         return;
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     if (Sticky* sticky = model.sticky(m_id))
         LinkedTodoOperations::setText(model, *sticky, blockID, draft);
 }
@@ -323,7 +323,7 @@ bool LinkedBody::eventFilter(QObject* watched, QEvent* event)
 
 void LinkedBody::addTodo()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
@@ -333,7 +333,7 @@ void LinkedBody::addTodo()
 
 void LinkedBody::applyColours()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     const PaperColor color = sticky ? sticky->color() : PaperColor::sky;
     const Theme::DynamicColor ink = inkColor(color);
     const QColor resolved = ink.resolve(Theme::appearanceOf(this));

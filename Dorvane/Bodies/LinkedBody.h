@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class AppModel;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -26,7 +27,7 @@ public:
     enum class State { deleted, locked, live };
     static constexpr int sideInset = 14;
 
-    explicit LinkedBody(const QUuid& stickyID, QWidget* parent = nullptr);
+    LinkedBody(AppModel& model, const QUuid& stickyID, QWidget* parent = nullptr);
 
     State state() const { return m_state; }
     QLabel* titleLabel() const { return m_title; }
@@ -51,6 +52,7 @@ private:
     void applyColours();
 
     QUuid m_id;
+    AppModel& m_model;
     State m_state = State::deleted;
     QScrollArea* m_scroll;
     SymbolLabel* m_header;

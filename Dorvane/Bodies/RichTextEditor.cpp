@@ -71,8 +71,9 @@ QSizeF pageFor(const Sticky& sticky)
 
 } // namespace
 
-RichTextEditor::RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_model(&AppModel::shared()), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
+RichTextEditor::RichTextEditor(AppModel& model, const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu,
+    QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(&model), m_ui(&ui), m_actionsMenu(std::move(actionsMenu))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Resting, the body stands in the keyboard's path as the view would.
@@ -139,7 +140,7 @@ void RichTextEditor::makeView(bool fresh)
 {
     if (m_view)
         return;
-    m_view = new RichTextView(this);
+    m_view = new RichTextView(*m_model, this);
     // Laid out only once it holds the view.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

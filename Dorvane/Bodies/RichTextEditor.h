@@ -30,7 +30,8 @@ public:
     // The pause after the last change before the text is written back.
     static constexpr int writeDelayMs = 300;
 
-    RichTextEditor(const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu, QWidget* parent = nullptr);
+    RichTextEditor(AppModel& model, const QUuid& stickyID, PanelUI& ui, RichTextView::ActionsMenu actionsMenu,
+        QWidget* parent = nullptr);
     ~RichTextEditor() override;
 
     const QUuid& id() const { return m_id; }

@@ -81,7 +81,7 @@ RichText pasteable(RichText text)
 
 } // namespace
 
-RichTextView::RichTextView(QWidget* parent) : QTextEdit(parent)
+RichTextView::RichTextView(AppModel& model, QWidget* parent) : QTextEdit(parent), m_model(model)
 {
     setAcceptRichText(true);
     setFrameShape(QFrame::NoFrame);
@@ -275,11 +275,11 @@ bool RichTextView::handleKey(QKeyEvent* event)
         break;
     case ViewKey::undo:
         if (m_history)
-            AppModel::shared().undo();
+            m_model.undo();
         break;
     case ViewKey::redo:
         if (m_history)
-            AppModel::shared().redo();
+            m_model.redo();
         break;
     case ViewKey::cut:
         cut();
@@ -375,12 +375,12 @@ void RichTextView::contextMenuEvent(QContextMenuEvent* event)
         const bool undo = name == QLatin1String("edit-undo");
         action->disconnect();
         action->setEnabled(history && (undo ? history->canUndo() : history->canRedo()));
-        connect(action, &QAction::triggered, this, [undo] {
-            undo ? AppModel::shared().undo() : AppModel::shared().redo();
+        connect(action, &QAction::triggered, this, [this, undo] {
+            undo ? m_model.undo() : m_model.redo();
         });
     }
     if (m_sticky && m_actionsMenu) {
-        if (Sticky* sticky = AppModel::shared().sticky(*m_sticky)) {
+        if (Sticky* sticky = m_model.sticky(*m_sticky)) {
             if (QMenu* actions = m_actionsMenu(*sticky, menu)) {
                 const QList<QAction*> items = actions->actions();
                 if (!items.isEmpty()) {

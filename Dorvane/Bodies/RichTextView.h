@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AppModel;
 class QMenu;
 class QPainter;
 class Sticky;
@@ -28,7 +29,7 @@ public:
     // The clipboard format of this view's own rich text (our RTF subset).
     static inline const QString richTextMime = QStringLiteral("application/x-dorvane-rich-text");
 
-    explicit RichTextView(QWidget* parent = nullptr);
+    explicit RichTextView(AppModel& model, QWidget* parent = nullptr);
     ~RichTextView() override;
 
     const QString& placeholder() const { return m_placeholder; }
@@ -92,6 +93,7 @@ private:
     void registerStep(bool undo);
     void dropHistory();
 
+    AppModel& m_model;
     QString m_placeholder;
     std::optional<QFont> m_placeholderFont;
     std::optional<QUuid> m_sticky;

@@ -19,7 +19,8 @@ constexpr int canvasPadding = 6;
 
 } // namespace
 
-SketchBody::SketchBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+SketchBody::SketchBody(AppModel& model, const QUuid& stickyID, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* stack = new QVBoxLayout(this);
@@ -45,20 +46,19 @@ SketchBody::SketchBody(const QUuid& stickyID, QWidget* parent) : QWidget(parent)
     canvasRow->addWidget(m_canvas);
     stack->addLayout(canvasRow, 1);
 
-    AppModel& model = AppModel::shared();
     const QUuid id = m_id;
-    connect(m_title, &QLineEdit::textEdited, this, [id](const QString& text) {
-        AppModel& model = AppModel::shared();
+    connect(m_title, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(id))
             SketchOperations::setTitle(model, *sticky, text);
     });
-    m_canvas->onAdd = [id](const Stroke& stroke) {
-        AppModel& model = AppModel::shared();
+    m_canvas->onAdd = [this, id](const Stroke& stroke) {
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(id))
             SketchOperations::addStroke(model, *sticky, stroke);
     };
-    m_canvas->onReplace = [id](const QList<Stroke>& strokes) {
-        AppModel& model = AppModel::shared();
+    m_canvas->onReplace = [this, id](const QList<Stroke>& strokes) {
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(id))
             SketchOperations::replaceStrokes(model, *sticky, strokes);
     };
@@ -94,7 +94,7 @@ QString SketchBody::accessibleLabel(qsizetype strokes)
 
 void SketchBody::refresh()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const QList<Stroke> strokes = sticky->strokes();
@@ -114,7 +114,7 @@ void SketchBody::refreshTool()
 
 void SketchBody::applyColours()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const QColor ink = inkColor(sticky->color()).resolve(Theme::appearanceOf(this));

@@ -3,6 +3,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class AppModel;
 class InkCanvas;
 class QLineEdit;
 
@@ -11,7 +12,7 @@ class QLineEdit;
 class SketchBody : public QWidget {
     Q_OBJECT
 public:
-    explicit SketchBody(const QUuid& stickyID, QWidget* parent = nullptr);
+    SketchBody(AppModel& model, const QUuid& stickyID, QWidget* parent = nullptr);
 
     InkCanvas* canvas() const { return m_canvas; }
     QLineEdit* title() const { return m_title; }
@@ -29,6 +30,7 @@ private:
     void applyColours();
 
     QUuid m_id;
+    AppModel& m_model;
     QLineEdit* m_title = nullptr;
     InkCanvas* m_canvas = nullptr;
 };

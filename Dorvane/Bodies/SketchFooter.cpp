@@ -9,10 +9,10 @@
 
 #include <QHBoxLayout>
 
-SketchInkDots::SketchInkDots(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+SketchInkDots::SketchInkDots(AppModel& model, const QUuid& stickyID, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    AppModel& model = AppModel::shared();
     const Sticky* sticky = model.sticky(stickyID);
     InkToolbar::Host host;
     host.tool = [id = stickyID] { return InkToolStore::shared().tool(id); };
@@ -41,7 +41,7 @@ SketchInkDots::SketchInkDots(const QUuid& stickyID, QWidget* parent) : QWidget(p
 
 void SketchInkDots::refresh()
 {
-    if (const Sticky* sticky = AppModel::shared().sticky(m_id))
+    if (const Sticky* sticky = m_model.sticky(m_id))
         m_toolbar->setInk(sticky->inkRaw());
 }
 
@@ -52,14 +52,14 @@ void SketchInkDots::setTint(const Theme::DynamicColor& tint)
 
 void SketchInkDots::setInk(quint32 ink)
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     if (Sticky* sticky = model.sticky(m_id))
         SketchOperations::setInk(model, *sticky, ink);
 }
 
 void SketchInkDots::clearSketch()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     if (Sticky* sticky = model.sticky(m_id))
         SketchOperations::clearSketch(model, *sticky);
 }

@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class AppModel;
 class InkToolbar;
 
 // The ink chip of a sketch sticky's footer: the ink tool row bound to the sticky's tool and ink,
@@ -12,7 +13,7 @@ class InkToolbar;
 class SketchInkDots : public QWidget {
     Q_OBJECT
 public:
-    explicit SketchInkDots(const QUuid& stickyID, QWidget* parent = nullptr);
+    SketchInkDots(AppModel& model, const QUuid& stickyID, QWidget* parent = nullptr);
 
     InkToolbar* toolbar() const { return m_toolbar; }
 
@@ -28,5 +29,6 @@ private:
     void refresh();
 
     QUuid m_id;
+    AppModel& m_model;
     InkToolbar* m_toolbar = nullptr;
 };

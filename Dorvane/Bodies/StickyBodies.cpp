@@ -8,18 +8,22 @@
 #include "Model/AppModel.h"
 #include "Store/Sticky.h"
 
-StickyBodies::StickyBodies(RichTextView::ActionsMenu actionsMenu) : m_actionsMenu(std::move(actionsMenu)) {}
+StickyBodies::StickyBodies(AppModel& model, RichTextView::ActionsMenu actionsMenu)
+    : m_model(model)
+    , m_actionsMenu(std::move(actionsMenu))
+{
+}
 
 QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
 {
-    const Sticky* sticky = AppModel::shared().sticky(stickyID);
+    const Sticky* sticky = m_model.sticky(stickyID);
     if (!sticky)
         return nullptr;
     switch (sticky->kind()) {
     case StickyKind::text:
-        return new RichTextEditor(stickyID, ui, m_actionsMenu, parent);
+        return new RichTextEditor(m_model, stickyID, ui, m_actionsMenu, parent);
     case StickyKind::draw:
-        return new SketchBody(stickyID, parent);
+        return new SketchBody(m_model, stickyID, parent);
     case StickyKind::list:
         if (sticky->planDay()) {
             if (PlanBodyFactory* plans = PlanBodyFactory::shared()) {
@@ -27,16 +31,16 @@ QWidget* StickyBodies::createBody(const QUuid& stickyID, PanelUI& ui, QWidget* p
                     return plan;
             }
         }
-        return new ChecklistBody(stickyID, ui, parent);
+        return new ChecklistBody(m_model, stickyID, ui, parent);
     case StickyKind::linked:
-        return new LinkedBody(stickyID, parent);
+        return new LinkedBody(m_model, stickyID, parent);
     }
     return nullptr;
 }
 
 QWidget* StickyBodies::createFooter(const QUuid& stickyID, QWidget* parent)
 {
-    if (!AppModel::shared().sticky(stickyID))
+    if (!m_model.sticky(stickyID))
         return nullptr;
-    return new StickyFooter(stickyID, parent);
+    return new StickyFooter(m_model, stickyID, parent);
 }

@@ -50,7 +50,8 @@ bool readsAttribute(int attribute)
 
 } // namespace
 
-StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(parent), m_id(stickyID)
+StickyFooter::StickyFooter(AppModel& model, const QUuid& stickyID, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -59,12 +60,11 @@ StickyFooter::StickyFooter(const QUuid& stickyID, QWidget* parent) : QWidget(par
     m_flow = new FlowRow(spacing, this);
     m_flow->setContentsMargins(sideInset, 0, sideInset, bottomInset);
 
-    AppModel& model = AppModel::shared();
     const Sticky* sticky = model.sticky(stickyID);
     m_kind = sticky ? sticky->kind() : StickyKind::text;
     // The ink tools are the sketch's footer from the start; the chips come when first needed.
     if (m_kind == StickyKind::draw) {
-        m_ink = new SketchInkDots(stickyID, this);
+        m_ink = new SketchInkDots(m_model, stickyID, this);
         m_ink->layout()->setContentsMargins(0, 0, 0, 0);
         m_flow->addWidget(m_ink);
     }
@@ -138,7 +138,7 @@ void StickyFooter::scheduleRebuild()
 void StickyFooter::rebuild()
 {
     m_rebuildPending = false;
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     const bool shows = sticky && hasChips(*sticky);
     if (shows != m_shows) {
         m_shows = shows;
@@ -179,7 +179,7 @@ void StickyFooter::refresh()
 {
     const QDateTime now = Clock::now();
     chips(now);
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (sticky && m_fast)
         armNextChange(*sticky, now);
     else
@@ -192,16 +192,16 @@ void StickyFooter::ensureChips(const Sticky& sticky)
     const QUuid id = m_id;
     bool made = false;
     if (!m_reminder && (sticky.due() || sticky.level())) {
-        m_reminder = new ReminderChip(id, ink, this);
+        m_reminder = new ReminderChip(m_model, id, ink, this);
         made = true;
     }
     if (!m_timer && sticky.timerTotal()) {
-        m_timer = new TimerChip(id, ink, this);
+        m_timer = new TimerChip(m_model, id, ink, this);
         made = true;
     }
     if (!m_join && sticky.meetURL()) {
-        m_join = new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, [id] {
-            Sticky* sticky = AppModel::shared().sticky(id);
+        m_join = new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, [this, id] {
+            Sticky* sticky = m_model.sticky(id);
             PlanOperations* plans = PlanOperations::shared();
             if (sticky && plans)
                 plans->openMeetingLink(*sticky);
@@ -220,8 +220,8 @@ void StickyFooter::ensureChips(const Sticky& sticky)
         made = true;
     }
     if (!m_open && sticky.kind() == StickyKind::linked) {
-        m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [id] {
-            AppModel& model = AppModel::shared();
+        m_open = new ChipButton(QStringLiteral("arrow.up.right"), QStringLiteral("Open"), ink, [this, id] {
+            AppModel& model = m_model;
             const Sticky* sticky = model.sticky(id);
             model.noteOps().showNote(sticky ? sticky->noteUUID() : std::nullopt);
         }, this);
@@ -241,7 +241,7 @@ void StickyFooter::ensureChips(const Sticky& sticky)
 
 void StickyFooter::chips(const QDateTime& now)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky || !m_shows) {
         for (QWidget* chip : shownChips()) {
             if (chip != m_ink)
@@ -303,7 +303,7 @@ QList<QWidget*> StickyFooter::shownChips() const
 
 void StickyFooter::applyInk()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const Theme::DynamicColor ink = inkColor(sticky->color());

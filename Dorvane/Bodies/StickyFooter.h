@@ -9,6 +9,7 @@
 
 #include "Store/Sticky.h"
 
+class AppModel;
 class ChipButton;
 class FlowRow;
 class ReminderChip;
@@ -32,7 +33,7 @@ public:
     static constexpr int sideInset = 10;
     static constexpr int bottomInset = 9;
 
-    explicit StickyFooter(const QUuid& stickyID, QWidget* parent = nullptr);
+    StickyFooter(AppModel& model, const QUuid& stickyID, QWidget* parent = nullptr);
 
     static bool hasChips(const Sticky& sticky);
     static bool fastRefresh(const Sticky& sticky, const QDateTime& now);
@@ -79,6 +80,7 @@ private:
     void ensureChips(const Sticky& sticky);
 
     QUuid m_id;
+    AppModel& m_model;
     StickyKind m_kind;
     FlowRow* m_flow;
     // A bare timer for the next change while the footer follows the time closely: most footers

@@ -64,7 +64,7 @@ QAccessibleInterface* curlAccessible(const QString& className, QObject* object)
 
 } // namespace
 
-PadCurl::PadCurl(const QUuid& padID, QWidget* parent) : QWidget(parent), m_padID(padID)
+PadCurl::PadCurl(AppModel& model, const QUuid& padID, QWidget* parent) : QWidget(parent), m_padID(padID), m_model(model)
 {
     static const bool accessible = [] {
         QAccessible::installFactory(curlAccessible);
@@ -171,7 +171,7 @@ void PadCurl::flip()
 
 void PadCurl::paintEvent(QPaintEvent*)
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Sticky* top = model.sticky(m_top);
     if (!top || m_invisible)
         return;

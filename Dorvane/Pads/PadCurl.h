@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class AppModel;
 class DragBarView;
 class QVariantAnimation;
 
@@ -14,7 +15,7 @@ class QVariantAnimation;
 class PadCurl : public QWidget {
     Q_OBJECT
 public:
-    PadCurl(const QUuid& padID, QWidget* parent = nullptr);
+    PadCurl(AppModel& model, const QUuid& padID, QWidget* parent = nullptr);
 
     // The top sheet and the one under it (none for a one-sheet pad).
     void setSheets(const QUuid& top, const std::optional<QUuid>& next);
@@ -41,6 +42,7 @@ private:
     void resizeTo();
 
     QUuid m_padID;
+    AppModel& m_model;
     QUuid m_top;
     std::optional<QUuid> m_next;
     bool m_hovered = false;

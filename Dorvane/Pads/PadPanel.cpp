@@ -16,14 +16,15 @@
 #include <QPointer>
 #include <QTimer>
 
-PadPanel::PadPanel(const Pad& pad, const QRect& contentRect) : PadWindow(contentRect), m_padID(pad.uuid())
+PadPanel::PadPanel(const Pad& pad, const QRect& contentRect)
+    : PadWindow(contentRect), m_padID(pad.uuid()), m_model(AppModel::shared())
 {
-    m_view = new PadView(m_padID, ui());
+    m_view = new PadView(m_model, m_padID, ui());
     setContent(m_view);
     setLevel(pad.isFloat() ? Level::floating : desktopLevel);
     setAccessibilityLabel(QStringLiteral("Pad: ") + pad.name());
     // The title follows a rename at once, not only at the next desk sync.
-    connect(&AppModel::shared().context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int) {
+    connect(&m_model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int) {
         if (auto* changed = dynamic_cast<Pad*>(object); changed && changed->uuid() == m_padID
             && accessibleName() != QStringLiteral("Pad: ") + changed->name())
             setAccessibilityLabel(QStringLiteral("Pad: ") + changed->name());
@@ -37,7 +38,7 @@ PadPanel::PadPanel(const Pad& pad, const QRect& contentRect) : PadWindow(content
 
 std::optional<QUuid> PadPanel::topSheetID() const
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Pad* pad = model.pad(m_padID);
     if (!pad)
         return std::nullopt;
@@ -49,7 +50,7 @@ std::optional<QUuid> PadPanel::topSheetID() const
 
 std::optional<QUuid> PadPanel::objectID() const
 {
-    const Pad* pad = AppModel::shared().pad(m_padID);
+    const Pad* pad = m_model.pad(m_padID);
     if (!pad || pad->spread() || pad->collapsed())
         return std::nullopt;
     return topSheetID();
@@ -57,7 +58,7 @@ std::optional<QUuid> PadPanel::objectID() const
 
 std::optional<QRect> PadPanel::sheetFrame(const QUuid& sheetID) const
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Pad* pad = model.pad(m_padID);
     if (!pad)
         return std::nullopt;
@@ -87,7 +88,7 @@ QRectF PadPanel::sheetOnScreen(const QRectF& content, const QRectF& sheet)
 
 void PadPanel::flip()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     Pad* pad = model.pad(m_padID);
     if (!pad)
         return;

@@ -2,6 +2,7 @@
 
 #include "UI/DeskWindows.h"
 
+class AppModel;
 class Pad;
 class PadView;
 
@@ -46,6 +47,7 @@ private:
     void shapeChanged();
 
     QUuid m_padID;
+    AppModel& m_model;
     PadView* m_view = nullptr;
 };
 

@@ -191,7 +191,8 @@ protected:
     }
 };
 
-PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(parent), m_padID(padID), m_ui(ui)
+PadTab::PadTab(AppModel& model, const QUuid& padID, PanelUI& ui, QWidget* parent)
+    : QWidget(parent), m_padID(padID), m_model(model), m_ui(ui)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(tabFont());
@@ -203,7 +204,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     background.onBegin = [this] { beginTabDrag(); };
     background.onEnd = [this](QPointF, bool) { endTabDrag(); };
     background.onDoubleClick = [this] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         if (Pad* found = pad())
             model.padOps().setPadCollapsed(*found, !found->collapsed());
     };
@@ -240,7 +241,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     m_pill = new CountPill(this);
     connect(m_pill, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().padOps().setPadCollapsed(*found, !found->collapsed());
+            m_model.padOps().setPadCollapsed(*found, !found->collapsed());
     });
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
     // Only what the name leaves: a stretch factor here would take room from a long name or the field.
@@ -252,17 +253,17 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
     m_newSheet = new TabButton(QStringLiteral("plus"), QStringLiteral("New sheet on top"), false, this);
     connect(m_newSheet, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().stickyOps().addSheet(*found);
+            m_model.stickyOps().addSheet(*found);
     });
     m_spread = new TabButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Spread out"), false, this);
     connect(m_spread, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().padOps().setPadSpread(*found, !found->spread());
+            m_model.padOps().setPadSpread(*found, !found->spread());
     });
     m_collapse = new TabButton(QStringLiteral("chevron.up"), QStringLiteral("Collapse to the name tab"), true, this);
     connect(m_collapse, &QAbstractButton::clicked, this, [this] {
         if (Pad* found = pad())
-            AppModel::shared().padOps().setPadCollapsed(*found, !found->collapsed());
+            m_model.padOps().setPadCollapsed(*found, !found->collapsed());
     });
     m_more = new MenuAnchor(QStringLiteral("Pad menu"), this);
     m_more->setFixedSize(22, 22);
@@ -292,7 +293,7 @@ PadTab::PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(paren
 
 Pad* PadTab::pad() const
 {
-    return AppModel::shared().pad(m_padID);
+    return m_model.pad(m_padID);
 }
 
 DragBarView* PadTab::nameBar() const
@@ -312,7 +313,7 @@ QString PadTab::shownName() const
 
 void PadTab::refresh()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Pad* found = pad();
     if (!found)
         return;
@@ -380,7 +381,7 @@ void PadTab::commitName()
     if (!m_ui.renaming())
         return;
     m_ui.setRenaming(false);
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     if (Pad* found = pad())
         model.padOps().renamePad(*found, m_name);
     refresh();
@@ -392,7 +393,7 @@ void PadTab::beginTabDrag()
     if (!desk)
         return;
     desk->setDragging(m_padID);
-    AppModel::shared().deskOps().bringToFront(m_padID);
+    m_model.deskOps().bringToFront(m_padID);
 }
 
 void PadTab::endTabDrag()

@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class AppModel;
 class DragBarView;
 class MenuAnchor;
 class Pad;
@@ -44,7 +45,7 @@ class PadTab : public QWidget {
 public:
     static constexpr int height = 28;
 
-    PadTab(const QUuid& padID, PanelUI& ui, QWidget* parent = nullptr);
+    PadTab(AppModel& model, const QUuid& padID, PanelUI& ui, QWidget* parent = nullptr);
 
     // Reads the pad and its sheets again.
     void refresh();
@@ -83,6 +84,7 @@ private:
     void updateButtons();
 
     QUuid m_padID;
+    AppModel& m_model;
     PanelUI& m_ui;
     DragBarView* m_background = nullptr;
     Swatch* m_swatch = nullptr;

@@ -127,19 +127,19 @@ void PadView::updateHover(const std::optional<QPointF>& point, const QList<QUuid
     }
 }
 
-PadView::PadView(const QUuid& padID, PanelUI& ui, QWidget* parent) : QWidget(parent), m_padID(padID), m_ui(ui)
+PadView::PadView(AppModel& model, const QUuid& padID, PanelUI& ui, QWidget* parent)
+    : QWidget(parent), m_padID(padID), m_model(model), m_ui(ui)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_curl = new PadCurl(padID, this);
+    m_curl = new PadCurl(model, padID, this);
     m_curl->hide();
-    m_tab = new PadTab(padID, ui, this);
+    m_tab = new PadTab(model, padID, ui, this);
     connect(m_curl, &PadCurl::sizeChanged, this, &PadView::placeChildren);
 
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(0);
     connect(m_refreshTimer, &QTimer::timeout, this, &PadView::refresh);
-    AppModel& model = AppModel::shared();
     connect(&model, &AppModel::deskRevisionChanged, this, &PadView::scheduleRefresh);
     connect(&model, &AppModel::padsChanged, this, &PadView::scheduleRefresh);
     connect(&model, &AppModel::stickiesChanged, this, &PadView::scheduleRefresh);
@@ -216,7 +216,7 @@ QSize PadView::sizeHint() const
 void PadView::refresh()
 {
     m_refreshTimer->stop();
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Pad* pad = model.pad(m_padID);
     m_exists = pad != nullptr;
     if (!pad) {
@@ -280,7 +280,7 @@ void PadView::refresh()
     }
     for (const QUuid& id : std::as_const(full)) {
         if (!m_papers.contains(id)) {
-            auto* paper = new StickyPaper(id, sheetUI(id), true, this);
+            auto* paper = new StickyPaper(m_model, id, sheetUI(id), true, this);
             m_papers.insert(id, paper);
         }
     }

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class AppModel;
 class PadCurl;
 class PadTab;
 class PanelUI;
@@ -29,7 +30,7 @@ class StickyPaper;
 class PadView : public QWidget {
     Q_OBJECT
 public:
-    PadView(const QUuid& padID, PanelUI& ui, QWidget* parent = nullptr);
+    PadView(AppModel& model, const QUuid& padID, PanelUI& ui, QWidget* parent = nullptr);
     ~PadView() override;
 
     // Each sheet's own window state, kept for the life of the process (also after it leaves the pad).
@@ -97,6 +98,7 @@ private:
     bool masked() const;
 
     QUuid m_padID;
+    AppModel& m_model;
     PanelUI& m_ui;
     bool m_exists = false;
     bool m_spread = false;

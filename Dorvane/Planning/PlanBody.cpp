@@ -123,9 +123,9 @@ private:
     Theme::DynamicColor m_ink = Theme::text();
 };
 
-bool calendarsOn()
+bool calendarsOn(const AppModel& model)
 {
-    return AppModel::shared().prefs().boolValue(QStringLiteral("planCalendar"));
+    return model.prefs().boolValue(QStringLiteral("planCalendar"));
 }
 
 } // namespace
@@ -210,8 +210,8 @@ const QString& PlanBody::overTip()
 
 // ---- The body ----
 
-PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_ui(&ui), m_editor(new PlanItemEditor(AppModel::shared(), stickyID, this))
+PlanBody::PlanBody(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model), m_ui(&ui), m_editor(new PlanItemEditor(model, stickyID, this))
 {
     m_scroll = fillWithScroll(*this);
 
@@ -269,7 +269,7 @@ PlanBody::PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
     connect(m_editor, &PlanItemEditor::focusWanted, this, &PlanBody::focusRow);
     connect(m_editor, &PlanItemEditor::draftChanged, this, &PlanBody::showDraft);
 
-    StickyWatch::watch(AppModel::shared(), stickyID, this, [this](int attribute) {
+    StickyWatch::watch(m_model, stickyID, this, [this](int attribute) {
         switch (attribute) {
         case Sticky::Attr::itemsData:
         case Sticky::Attr::planDay:
@@ -343,7 +343,7 @@ void PlanBody::refresh()
 
 void PlanBody::build()
 {
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     const Sticky* sticky = model.sticky(m_id);
     if (!sticky)
         return;
@@ -375,7 +375,7 @@ void PlanBody::syncHeader()
 {
     auto* calendarSwitch = static_cast<SwitchButton*>(m_switch);
     CalendarFeed* feed = CalendarFeed::shared();
-    if (!feed || !calendarsOn() || feed->access() == CalendarFeed::Access::granted) {
+    if (!feed || !calendarsOn(m_model) || feed->access() == CalendarFeed::Access::granted) {
         m_switch->hide();
         return;
     }
@@ -415,7 +415,7 @@ void PlanBody::syncAllDay(const QList<DayPlan::Event>& events)
         delete item;
     }
     const QFont font = Theme::systemFont(11);
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     const Theme::DynamicColor ink = inkColor(sticky ? sticky->color() : PaperColor::lemon);
     for (const auto& [id, title] : shown) {
         auto* label = new SymbolLabel(QStringLiteral("calendar"), title, font, allDayOpacity);
@@ -429,10 +429,10 @@ void PlanBody::syncAllDay(const QList<DayPlan::Event>& events)
 
 PlanItemRow* PlanBody::makeItemRow(const QUuid& id)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     auto* row = new PlanItemRow(sticky ? sticky->color() : PaperColor::lemon);
     connect(row->check(), &QAbstractButton::clicked, this, [this, id] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         Sticky* sticky = model.sticky(m_id);
         if (!sticky)
             return;
@@ -440,7 +440,7 @@ PlanItemRow* PlanBody::makeItemRow(const QUuid& id)
             model.stickyOps().toggleItem(*sticky, *index);
     });
     connect(row->timerChip(), &QAbstractButton::clicked, this, [this, id] {
-        AppModel& model = AppModel::shared();
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(m_id))
             model.planOps().startPlanTimer(*sticky, id);
     });
@@ -479,7 +479,7 @@ void PlanBody::syncRows(const QList<CheckItem>& items, const QList<DayPlan::Even
 {
     const QList<DayPlan::Row> timeline = DayPlan::timeline(items, events, day, now, calendar);
     const DayPlan::Summary summary = DayPlan::summary(items, now);
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     const PaperColor color = sticky ? sticky->color() : PaperColor::lemon;
     const QColor ink = inkColor(color).resolve(Theme::appearanceOf(this));
 
@@ -623,7 +623,7 @@ void PlanBody::emptyRowBackspace(const QUuid& stickyID)
 
 void PlanBody::applyColours()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     const PaperColor color = sticky->color();
@@ -678,5 +678,5 @@ void PlanBody::changeEvent(QEvent* event)
 
 QWidget* PlanBodies::createPlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
 {
-    return new PlanBody(stickyID, ui, parent);
+    return new PlanBody(m_model, stickyID, ui, parent);
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class AppModel;
 class Calendar;
 class PanelUI;
 class PlanItemEditor;
@@ -35,7 +36,7 @@ public:
     static constexpr int maxEventRows = 40;
     static constexpr int maxAllDayRows = 6;
 
-    PlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
+    PlanBody(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
     ~PlanBody() override;
 
     PlanItemEditor* editor() const { return m_editor; }
@@ -93,6 +94,7 @@ private:
     void emptyRowBackspace(const QUuid& stickyID);
 
     QUuid m_id;
+    AppModel& m_model;
     QPointer<PanelUI> m_ui;
     PlanItemEditor* m_editor;
     QScrollArea* m_scroll;
@@ -116,5 +118,10 @@ private:
 // Gives day-plan stickies their plan body.
 class PlanBodies : public PlanBodyFactory {
 public:
+    explicit PlanBodies(AppModel& model) : m_model(model) {}
+
     QWidget* createPlanBody(const QUuid& stickyID, PanelUI& ui, QWidget* parent) override;
+
+private:
+    AppModel& m_model;
 };

@@ -722,10 +722,10 @@ int run(int argc, char** argv)
 
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
-    StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodies bodies(model, [](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
     StickyBodyFactory::setShared(&bodies);
     // Day plans show as their timeline, not as the checklist they also are.
-    PlanBodies planBodies;
+    PlanBodies planBodies(model);
     PlanBodyFactory::setShared(&planBodies);
 
     delegate.installTerminationHandlers();

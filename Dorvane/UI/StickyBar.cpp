@@ -97,8 +97,8 @@ private:
 
 } // namespace
 
-StickyBar::StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_ui(ui), m_inPad(inPad)
+StickyBar::StickyBar(AppModel& model, const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model), m_ui(ui), m_inPad(inPad)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_drag = new DragBarView(this);
@@ -125,20 +125,20 @@ void StickyBar::makeControls()
         auto* dot = new ColorDot(color, this);
         connect(dot, &QAbstractButton::clicked, this, [this, color] {
             if (Sticky* found = sticky())
-                AppModel::shared().stickyOps().setColor(*found, color);
+                m_model.stickyOps().setColor(*found, color);
         });
         m_dots << dot;
     }
-    const auto sticky = [id = m_id]() { return AppModel::shared().sticky(id); };
+    const auto sticky = [this, id = m_id]() { return m_model.sticky(id); };
     if (!m_inPad) {
-        m_pin = new BarButton(QStringLiteral("pin.slash"), QString(), Theme::text(), [sticky] {
+        m_pin = new BarButton(QStringLiteral("pin.slash"), QString(), Theme::text(), [this, sticky] {
             if (Sticky* found = sticky())
-                AppModel::shared().stickyOps().toggleFloat(*found);
+                m_model.stickyOps().toggleFloat(*found);
         }, this);
         m_collapse = new BarButton(QStringLiteral("chevron.up"), QStringLiteral("Collapse (double-click the bar)"),
-            Theme::text(), [sticky] {
+            Theme::text(), [this, sticky] {
                 if (Sticky* found = sticky())
-                    AppModel::shared().stickyOps().toggleCollapsed(*found);
+                    m_model.stickyOps().toggleCollapsed(*found);
             }, this);
     }
     m_more = new MenuAnchor(QStringLiteral("More actions"), this);
@@ -165,7 +165,7 @@ void StickyBar::makeControls()
 
 Sticky* StickyBar::sticky() const
 {
-    return AppModel::shared().sticky(m_id);
+    return m_model.sticky(m_id);
 }
 
 QList<QAbstractButton*> StickyBar::dots() const
@@ -229,8 +229,8 @@ void StickyBar::wireDrag()
                 desk->endStickyDrag(id, moved);
         };
     }
-    bar.onDoubleClick = [id] {
-        AppModel& model = AppModel::shared();
+    bar.onDoubleClick = [this, id] {
+        AppModel& model = m_model;
         if (Sticky* found = model.sticky(id))
             model.stickyOps().toggleCollapsed(*found);
     };
@@ -245,7 +245,7 @@ void StickyBar::refresh()
     const bool wasActive = isActive();
     m_color = found->color();
     m_collapsed = found->collapsed();
-    m_title = (m_collapsed && !m_inPad) ? AppModel::shared().displayTitle(*found) : QString();
+    m_title = (m_collapsed && !m_inPad) ? m_model.displayTitle(*found) : QString();
     updateControls();
     layoutControls();
     if (wasActive != isActive())

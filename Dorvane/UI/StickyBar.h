@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class AppModel;
 class BarButton;
 class DragBarView;
 class MenuAnchor;
@@ -22,7 +23,7 @@ class StickyBar : public QWidget {
 public:
     static constexpr int height = 26;
 
-    StickyBar(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent = nullptr);
+    StickyBar(AppModel& model, const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent = nullptr);
 
     // Reads the sticky again (colour, collapsed, float, title).
     void refresh();
@@ -52,6 +53,7 @@ private:
     void applyOpacity();
 
     QUuid m_id;
+    AppModel& m_model;
     PanelUI& m_ui;
     bool m_inPad;
     DragBarView* m_drag = nullptr;

@@ -331,9 +331,9 @@ ReminderChip::Look ReminderChip::look(const Sticky& sticky, const QDateTime& now
     return look;
 }
 
-ReminderChip::ReminderChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_ink(ink), m_anchor(new MenuAnchor(QStringLiteral("Reminder options"), this)),
-      m_flag(new StickyChip({}, ink, this))
+ReminderChip::ReminderChip(AppModel& model, const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model), m_ink(ink),
+      m_anchor(new MenuAnchor(QStringLiteral("Reminder options"), this)), m_flag(new StickyChip({}, ink, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_anchor->paint = [this](QPainter& painter, const QRect& box, bool) {
@@ -349,8 +349,8 @@ ReminderChip::ReminderChip(const QUuid& stickyID, const Theme::DynamicColor& ink
         }
     };
     const QUuid id = stickyID;
-    m_anchor->action = [id](MenuAnchor& anchor) {
-        Sticky* sticky = AppModel::shared().sticky(id);
+    m_anchor->action = [this, id](MenuAnchor& anchor) {
+        Sticky* sticky = m_model.sticky(id);
         if (!sticky)
             return;
         QMenu* menu = reminderMenu(*sticky, &anchor);
@@ -363,8 +363,8 @@ ReminderChip::ReminderChip(const QUuid& stickyID, const Theme::DynamicColor& ink
 
 bool ReminderChip::refresh(const QDateTime& now)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
-    Look next = sticky ? look(*sticky, now, AppModel::shared().calendar()) : Look{};
+    const Sticky* sticky = m_model.sticky(m_id);
+    Look next = sticky ? look(*sticky, now, m_model.calendar()) : Look{};
     if (next == m_look)
         return m_look.shown;
     const bool resized = next.chip != m_look.chip || next.repeats != m_look.repeats || next.levelOnly != m_look.levelOnly;
@@ -434,14 +434,14 @@ TimerChip::Look TimerChip::look(const Sticky& sticky, const QDateTime& now)
     return look;
 }
 
-TimerChip::TimerChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent)
-    : QAbstractButton(parent), m_id(stickyID), m_ink(ink)
+TimerChip::TimerChip(AppModel& model, const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent)
+    : QAbstractButton(parent), m_id(stickyID), m_model(model), m_ink(ink)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    connect(this, &QAbstractButton::clicked, this, [id = stickyID] {
-        AppModel& model = AppModel::shared();
+    connect(this, &QAbstractButton::clicked, this, [this, id = stickyID] {
+        AppModel& model = m_model;
         if (Sticky* sticky = model.sticky(id))
             model.reminderOps().toggleTimer(*sticky);
     });
@@ -449,7 +449,7 @@ TimerChip::TimerChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWid
 
 void TimerChip::refresh(const QDateTime& now)
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     Look next = look(*sticky, now);

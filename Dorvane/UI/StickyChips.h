@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AppModel;
 class Calendar;
 class MenuAnchor;
 class Sticky;
@@ -118,7 +119,7 @@ public:
 
     static Look look(const Sticky& sticky, const QDateTime& now, const Calendar& calendar);
 
-    ReminderChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent = nullptr);
+    ReminderChip(AppModel& model, const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent = nullptr);
 
     const Look& current() const { return m_look; }
     // Reads the sticky for that time; false when nothing shows.
@@ -134,6 +135,7 @@ protected:
 
 private:
     QUuid m_id;
+    AppModel& m_model;
     Theme::DynamicColor m_ink;
     Look m_look;
     MenuAnchor* m_anchor;
@@ -156,7 +158,7 @@ public:
     };
     static Look look(const Sticky& sticky, const QDateTime& now);
 
-    TimerChip(const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent = nullptr);
+    TimerChip(AppModel& model, const QUuid& stickyID, const Theme::DynamicColor& ink, QWidget* parent = nullptr);
 
     const Look& current() const { return m_look; }
     void refresh(const QDateTime& now);
@@ -170,6 +172,7 @@ protected:
 
 private:
     QUuid m_id;
+    AppModel& m_model;
     Theme::DynamicColor m_ink;
     Look m_look;
 };

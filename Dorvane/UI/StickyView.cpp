@@ -96,15 +96,15 @@ private:
     std::optional<QColor> m_ring;
 };
 
-StickyPaper::StickyPaper(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent)
-    : QWidget(parent), m_id(stickyID), m_ui(ui), m_inPad(inPad)
+StickyPaper::StickyPaper(AppModel& model, const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent)
+    : QWidget(parent), m_id(stickyID), m_model(model), m_ui(ui), m_inPad(inPad)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_bar = new StickyBar(stickyID, ui, inPad, this);
+    m_bar = new StickyBar(model, stickyID, ui, inPad, this);
     m_overlay = new Overlay(*this);
     m_grip = new ResizeGripView(this);
     m_grip->hide();
-    connect(&AppModel::shared(), &AppModel::deskRevisionChanged, this, &StickyPaper::refresh);
+    connect(&m_model, &AppModel::deskRevisionChanged, this, &StickyPaper::refresh);
     refresh();
 }
 
@@ -118,10 +118,10 @@ StickyPaper::Grip StickyPaper::gripFor(const Sticky& sticky, bool inPad)
 
 void StickyPaper::refresh()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
-    AppModel& model = AppModel::shared();
+    AppModel& model = m_model;
     m_color = sticky->color();
     m_collapsed = sticky->collapsed();
     const bool ringing = StickyDecor::isRinging(*sticky);
@@ -192,8 +192,8 @@ void StickyPaper::wireGrip(Grip grip)
                 desk->stickyResizeEnded(id);
         };
     } else if (grip == Grip::sheet) {
-        handlers.onSize = [id](QSizeF size) {
-            AppModel& model = AppModel::shared();
+        handlers.onSize = [this, id](QSizeF size) {
+            AppModel& model = m_model;
             if (Sticky* sticky = model.sticky(id))
                 model.stickyOps().resizeSticky(*sticky, size.width(), size.height());
         };
@@ -258,7 +258,7 @@ void StickyPaper::paintEvent(QPaintEvent*)
 
 void StickyPaper::contextMenuEvent(QContextMenuEvent* event)
 {
-    Sticky* sticky = AppModel::shared().sticky(m_id);
+    Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
     QMenu* menu = stickyContextMenu(*sticky, this);
@@ -272,7 +272,7 @@ StickyView::StickyView(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // The paper has just read its sticky.
-    m_paper = new StickyPaper(stickyID, ui, false, this);
+    m_paper = new StickyPaper(AppModel::shared(), stickyID, ui, false, this);
     showPresence();
 }
 

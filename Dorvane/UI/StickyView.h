@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class AppModel;
 class PanelUI;
 class ResizeGripView;
 class StickyBar;
@@ -20,7 +21,7 @@ class StickyBar;
 class StickyPaper : public QWidget {
     Q_OBJECT
 public:
-    StickyPaper(const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent = nullptr);
+    StickyPaper(AppModel& model, const QUuid& stickyID, PanelUI& ui, bool inPad, QWidget* parent = nullptr);
 
     const QUuid& id() const { return m_id; }
     bool inPad() const { return m_inPad; }
@@ -55,6 +56,7 @@ private:
     void wireGrip(Grip grip);
 
     QUuid m_id;
+    AppModel& m_model;
     PanelUI& m_ui;
     bool m_inPad;
     StickyBar* m_bar = nullptr;

@@ -141,8 +141,8 @@ public:
     CalendarFeed feed{CalendarFeed::Services{&store, [this] { return model.prefs().boolValue(QStringLiteral("planCalendar")); },
                                              [] { return Clock::now(); }, [this] { return calendar; },
                                              [this](const QString& text) { model.showToast(text); }, false}};
-    StickyBodies bodies;
-    PlanBodies planBodies;
+    StickyBodies bodies{model};
+    PlanBodies planBodies{model};
     std::unique_ptr<StickyPanel> panel;
     Sticky* sticky = nullptr;
 };

@@ -122,7 +122,7 @@ protected:
     Clock::Fixed clock{TestTime::worked(calendar)};
     ModelHarness harness{folder.path(), calendar};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     std::unique_ptr<StickyPanel> panel;
     Sticky* sticky = nullptr;
 };

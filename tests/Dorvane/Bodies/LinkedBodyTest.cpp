@@ -65,7 +65,7 @@ protected:
     Clock::Fixed clock{QDateTime(QDate(2026, 3, 11), QTime(14, 0), Qt::UTC)};
     NotesHarness harness{folder.path()};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     std::unique_ptr<StickyPanel> panel;
     Sticky* sticky = nullptr;
 };

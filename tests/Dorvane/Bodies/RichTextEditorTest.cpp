@@ -111,7 +111,7 @@ protected:
     Clock::Fixed clock{TestTime::worked(calendar)};
     ModelHarness harness{folder.path(), calendar};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     std::unique_ptr<StickyPanel> panel;
 };
 
@@ -129,10 +129,10 @@ TEST_F(RichTextEditorTest, textStickiesGetTheEditorAndOtherKindsKeepThePlacehold
     unknown->setKindRaw(QStringLiteral("hologram"));
     model.reload();
     PanelUI ui;
-    StickyPaper listPaper(list->uuid(), ui, false);
+    StickyPaper listPaper(model, list->uuid(), ui, false);
     ASSERT_TRUE(listPaper.body());
     EXPECT_FALSE(qobject_cast<RichTextEditor*>(listPaper.body()));
-    StickyPaper unknownPaper(unknown->uuid(), ui, false);
+    StickyPaper unknownPaper(model, unknown->uuid(), ui, false);
     EXPECT_TRUE(qobject_cast<RichTextEditor*>(unknownPaper.body()));
 }
 
@@ -506,7 +506,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
 
     // The body alone, destroyed while a write waits.
     PanelUI ui;
-    auto body = std::make_unique<RichTextEditor>(sticky->uuid(), ui, RichTextView::ActionsMenu{});
+    auto body = std::make_unique<RichTextEditor>(model, sticky->uuid(), ui, RichTextView::ActionsMenu{});
     body->show();
     body->focusText();
     QTest::keyClicks(body->textView(), QStringLiteral(" three"));
@@ -515,7 +515,7 @@ TEST_F(RichTextEditorTest, textTypedRightBeforeTheWindowGoesIsWritten)
     EXPECT_EQ(sticky->plainText(), QStringLiteral("Draft one two three"));
 
     // Escape outside a desk window only takes the keyboard from the text, which ends the editing.
-    body = std::make_unique<RichTextEditor>(sticky->uuid(), ui, RichTextView::ActionsMenu{});
+    body = std::make_unique<RichTextEditor>(model, sticky->uuid(), ui, RichTextView::ActionsMenu{});
     body->show();
     body->activateWindow();
     body->focusText();
@@ -578,7 +578,7 @@ TEST_F(RichTextEditorTest, pasteTakesPlainTextAndOurOwnRichTextOnly)
 TEST_F(RichTextEditorTest, contextMenuEndsWithTheStickyActionsAndUndoIsTheApps)
 {
     Sticky* sticky = addSticky(QStringLiteral("Menu"));
-    StickyBodies withActions([](Sticky&, QWidget* parent) {
+    StickyBodies withActions(model, [](Sticky&, QWidget* parent) {
         auto* menu = new QMenu(parent);
         menu->addAction(QStringLiteral("Duplicate"));
         return menu;
@@ -613,7 +613,7 @@ TEST_F(RichTextEditorTest, contextMenuEndsWithTheStickyActionsAndUndoIsTheApps)
 // among them, which must let them pass rather than send them to the view again.
 TEST_F(RichTextEditorTest, eventsTheTextLetsPassGoOnToTheStickyAndTheMenuOpens)
 {
-    StickyBodies withActions([](Sticky&, QWidget* parent) {
+    StickyBodies withActions(model, [](Sticky&, QWidget* parent) {
         auto* menu = new QMenu(parent);
         menu->addAction(QStringLiteral("Duplicate"));
         return menu;

@@ -71,7 +71,7 @@ protected:
     QTemporaryDir folder;
     ModelHarness harness{folder.path(), TestTime::calendar()};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
     QWidget* pointerWindow = nullptr;
 };
 

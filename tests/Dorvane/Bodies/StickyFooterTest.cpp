@@ -59,7 +59,7 @@ protected:
     Clock::Fixed clock{now};
     NotesHarness harness{folder.path()};
     AppModel& model = harness.model;
-    StickyBodies bodies;
+    StickyBodies bodies{model};
 };
 
 TEST_F(StickyFooterTest, showsOnlyWhenSomethingApplies)
@@ -86,17 +86,17 @@ TEST_F(StickyFooterTest, showsOnlyWhenSomethingApplies)
         SCOPED_TRACE(c.name);
         Sticky& s = add(c.kind, c.fill);
         EXPECT_EQ(StickyFooter::hasChips(s), c.shows);
-        StickyFooter footer(s.uuid());
+        StickyFooter footer(model, s.uuid());
         EXPECT_EQ(footer.shows(), c.shows);
         EXPECT_EQ(footer.heightForWidth(236) > 0, c.shows) << "no empty strip";
     }
     Sticky& flagged = add(StickyKind::text, [](Sticky& s) { s.setLevelRaw(rawValue(AlertLevel::stays)); });
-    StickyFooter footer(flagged.uuid());
+    StickyFooter footer(model, flagged.uuid());
     EXPECT_EQ(names(footer), QStringList{"reminder"});
     EXPECT_TRUE(footer.reminderChip()->current().levelOnly);
     EXPECT_EQ(footer.reminderChip()->current().chip.text, ReminderChip::flaggedText);
     Sticky& empty = add(StickyKind::list, [](Sticky& s) { s.setItems({}); });
-    StickyFooter list(empty.uuid());
+    StickyFooter list(model, empty.uuid());
     EXPECT_EQ(list.progressChip()->look().text, QStringLiteral("0/0"));
 }
 
@@ -123,13 +123,13 @@ TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sticky& s = add(StickyKind::text, c.fill);
-        StickyFooter footer(s.uuid());
+        StickyFooter footer(model, s.uuid());
         EXPECT_EQ(footer.refreshInterval(), c.interval);
     }
 
     // The schedule follows a change of the sticky, not the passing of time.
     Sticky& s = add(StickyKind::text, [&](Sticky& s) { s.setDue(now.addSecs(61 * 60)); });
-    StickyFooter footer(s.uuid());
+    StickyFooter footer(model, s.uuid());
     clock.set(now.addSecs(5 * 60));
     footer.chips(Clock::now());
     EXPECT_EQ(footer.refreshInterval(), StickyFooter::slowMs);
@@ -142,7 +142,7 @@ TEST_F(StickyFooterTest, refreshesEverySecondOnlyNearTheDueTimeOrWhileATimerRuns
 TEST_F(StickyFooterTest, aRunningTimerMovesWithTheClockOnTheFootersOwnTick)
 {
     Sticky& s = add(StickyKind::text, [&](Sticky& s) { s.setTimerTotal(600); s.setTimerEnd(now.addSecs(600)); });
-    StickyFooter footer(s.uuid());
+    StickyFooter footer(model, s.uuid());
     const auto* chip = qobject_cast<const TimerChip*>(footer.shownChips().value(0));
     ASSERT_NE(chip, nullptr);
     const TimerChip::Look before = chip->current();
@@ -205,13 +205,13 @@ TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
         s.setTimerTotal(1500);
         s.setDue(now.addDays(1));
     });
-    StickyFooter footer(sketch.uuid());
+    StickyFooter footer(model, sketch.uuid());
     EXPECT_EQ(names(footer), (QStringList{"reminder", "timer", "Join", "#ideas", "ink"}));
     EXPECT_EQ(footer.joinChip()->toolTip(), QStringLiteral("Join the meeting"));
 
     Note* note = model.noteOps().newNote(QStringLiteral("Plan"), std::nullopt, {todo(QStringLiteral("a"))}, false);
     Sticky& linked = add(StickyKind::linked, [&](Sticky& s) { s.setNoteUUID(note->uuid()); });
-    StickyFooter open(linked.uuid());
+    StickyFooter open(model, linked.uuid());
     EXPECT_EQ(names(open), QStringList{"Open"});
     open.openChip()->click();
     EXPECT_EQ(model.selectedNote(), note->uuid());
@@ -226,7 +226,7 @@ TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
         s.setItems({timed});
         s.setPlanDay(now);
     });
-    StickyFooter planned(plan.uuid());
+    StickyFooter planned(model, plan.uuid());
     EXPECT_EQ(names(planned), (QStringList{"0/1", "1 hour 30 minutes planned still to do"}));
     EXPECT_EQ(planned.hourglassChip()->look().text, QStringLiteral("1h 30m left"));
     EXPECT_EQ(planned.refreshInterval(), StickyFooter::slowMs);
@@ -235,7 +235,7 @@ TEST_F(StickyFooterTest, chipsComeInTheirOrderWithTheInkToolsLast)
 TEST_F(StickyFooterTest, theInkToolsFollowARecolouredSketch)
 {
     Sticky& sketch = add(StickyKind::draw);
-    StickyFooter footer(sketch.uuid());
+    StickyFooter footer(model, sketch.uuid());
     ASSERT_TRUE(footer.inkDots());
     const QColor mint = inkColor(PaperColor::mint).resolve(Theme::appearanceOf(&footer));
     ASSERT_NE(footer.inkDots()->toolbar()->palette()->tint, mint);

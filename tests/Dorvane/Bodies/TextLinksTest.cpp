@@ -3,9 +3,12 @@
 
 #include "Bodies/RichTextView.h"
 #include "Bodies/TextLinks.h"
+#include "FakeModelServices.h"
 #include "FakeUrlOpener.h"
+#include "TestTime.h"
 #include "WidgetTestApp.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -51,7 +54,9 @@ TEST(TextLinks, aViewDrawsLinksWithoutStoringThemAndAClickOpensOne)
 {
     FakeUrlOpener opener;
     TextLinks::setOpener(&opener);
-    RichTextView view;
+    QTemporaryDir folder;
+    ModelHarness harness{folder.path(), TestTime::calendar()};
+    RichTextView view(harness.model);
     view.resize(300, 120);
     view.show();
     view.setPlainText(QStringLiteral("Notes https://example.com/doc tomorrow"));

@@ -486,7 +486,7 @@ TEST_F(StickyViewTest, theGripResizesLooseStickiesAndSheetsOfSpreadPadsOnly)
 
     // A sheet's grip reports sizes to the model instead of resizing a window.
     PanelUI ui;
-    StickyPaper paper(sheet->uuid(), ui, true);
+    StickyPaper paper(model, sheet->uuid(), ui, true);
     paper.resize(236, 160);
     paper.show();
     EXPECT_TRUE(paper.body()->isVisible()) << "a collapsed sheet keeps its body";

@@ -423,7 +423,7 @@ TEST_F(StickyWindowsTest, theContextMenuOffersTheStickysCommands)
 // stays up, and Escape closes the menu.
 TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
 {
-    StickyBodies bodies([](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodies bodies(*model, [](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
     StickyBodyFactory::setShared(&bodies);
     Sticky* text = addSticky(QRect(60, 80, 236, 160), PaperColor::lemon, QStringLiteral("Tea"));
     Sticky* list = addSticky(QRect(340, 80, 236, 160), PaperColor::mint, QString(), StickyKind::list);

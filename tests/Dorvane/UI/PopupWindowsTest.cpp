@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,13 +78,14 @@ protected:
         return {QRect(QPoint(screen.left() + 30, 200), size), QRect(QPoint(screen.right() - 10 - size.width(), 200), size)};
     }
 
-    StickyBodies bodies;
+    std::optional<StickyBodies> bodies;
     Sticky* sticky = nullptr;
 };
 
 TEST_F(PopupWindowsTest, theSketchColourGridStaysOnTheScreen)
 {
-    StickyBodyFactory::setShared(&bodies);
+    bodies.emplace(*model);
+    StickyBodyFactory::setShared(&*bodies);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     for (const QRect& at : nearTheEdges(QSize(220, 190))) {
         StickyPanel* panel = shownSticky(at, StickyKind::draw);

@@ -109,7 +109,7 @@ TEST_F(StickyChipsTest, theReminderChipOpensTheMenuOnlyWithATime)
 {
     Sticky& s = sticky();
     s.setDue(now.addDays(1));
-    ReminderChip chip(s.uuid(), inkColor(PaperColor::lemon));
+    ReminderChip chip(model, s.uuid(), inkColor(PaperColor::lemon));
     EXPECT_TRUE(chip.refresh(now));
     EXPECT_TRUE(chip.anchor()->isVisibleTo(&chip));
     EXPECT_EQ(chip.anchor()->accessibleName(), QStringLiteral("Reminder options"));
@@ -173,7 +173,7 @@ TEST_F(StickyChipsTest, theTimerChipPausesResumesAndRestarts)
     Sticky& s = sticky();
     model.reminderOps().startTimer(s, 25);
     model.undoManager()->removeAllActions();
-    TimerChip chip(s.uuid(), inkColor(PaperColor::lemon));
+    TimerChip chip(model, s.uuid(), inkColor(PaperColor::lemon));
     chip.resize(chip.sizeHint());
 
     clock.set(now.addSecs(60));
@@ -263,7 +263,7 @@ TEST_F(StickyChipsTest, grabsOfEveryLookInLightAndDark)
         Sticky& s = sticky();
         s.setTimerTotal(1500);
         s.setTimerEnd(now.addSecs(725));
-        auto* timer = new TimerChip(s.uuid(), ink);
+        auto* timer = new TimerChip(model, s.uuid(), ink);
         timer->refresh(now);
         row->addWidget(timer);
         row->addWidget(new ChipButton(QStringLiteral("video"), QStringLiteral("Join"), ink, {}));
