@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AlertEngine.h"
-#include "BlockData.h"
 #include "Calendar.h"
 #include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
@@ -11,12 +9,9 @@
 #include "UuidKey.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QTimer>
-#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -41,10 +36,6 @@ class NoteOps;
 class StickyOps;
 class ZoneSource;
 class NotificationPanelService;
-class FileChooserService;
-class NoteLockService;
-class NotesWindowService;
-class NoteVersion;
 class OnboardingService;
 class DesktopSet;
 class HintBox;
@@ -56,12 +47,6 @@ class Sticky;
 class Store;
 class TodayItem;
 class UndoManager;
-
-// Used by the note index, canvas, delete confirmation and sketch export operations.
-#include "Model/NoteIndex.h"
-#include <QPointF>
-#include <QStringList>
-#include <utility>
 
 // The one object through which windows, menus, commands and routines read and change
 // stored content. It owns the store, keeps the desk state, caches every stored list in
@@ -140,23 +125,17 @@ public:
     ReminderOps& reminderOps() { return *m_reminderOps; }
     const ReminderOps& reminderOps() const { return *m_reminderOps; }
     DatabaseOps& databaseOps() { return *m_databaseOps; }
-    const DatabaseOps& databaseOps() const { return *m_databaseOps; }
     DeskOps& deskOps() { return *m_deskOps; }
     const DeskOps& deskOps() const { return *m_deskOps; }
     RoutineOps& routineOps() { return *m_routineOps; }
-    const RoutineOps& routineOps() const { return *m_routineOps; }
     PadOps& padOps() { return *m_padOps; }
-    const PadOps& padOps() const { return *m_padOps; }
     ConfirmDeleteOps& confirmDeleteOps() { return *m_confirmDeleteOps; }
-    const ConfirmDeleteOps& confirmDeleteOps() const { return *m_confirmDeleteOps; }
     TodayOps& todayOps() { return *m_todayOps; }
     const TodayOps& todayOps() const { return *m_todayOps; }
     PlanOps& planOps() { return *m_planOps; }
     const PlanOps& planOps() const { return *m_planOps; }
     URLRouter& urlRouter() { return *m_urlRouter; }
-    const URLRouter& urlRouter() const { return *m_urlRouter; }
     SampleOps& sampleOps() { return *m_sampleOps; }
-    const SampleOps& sampleOps() const { return *m_sampleOps; }
     CaptureOps& captureOps() { return *m_captureOps; }
     const CaptureOps& captureOps() const { return *m_captureOps; }
     CanvasOps& canvasOps() { return *m_canvasOps; }
@@ -231,23 +210,19 @@ public:
     void settlePad(Pad& pad);
     void toggleAppearance();
 
-    // ---- Services read by more than one operation ----
     // The screens new stickies are placed on; without them a new sticky gets no stored frame
     // and the desk gives it its first spot.
     void setScreens(Screens* screens) { m_screens = screens; }
     Screens* screens() const { return m_screens; }
     void setOnboarding(OnboardingService* onboarding) { m_onboarding = onboarding; }
     OnboardingService* onboarding() const { return m_onboarding; }
-    // (end of section)
-
-    // ---- Services of the capture panel, settings and tray, read back by feature folders ----
+    // Read back by the feature folders.
     void setCapturePanel(class CapturePanelService* panel) { m_capturePanel = panel; }
     class CapturePanelService* capturePanel() const { return m_capturePanel; }
     void setSettingsOpener(class SettingsOpenerService* opener) { m_settingsOpener = opener; }
     class SettingsOpenerService* settingsOpener() const { return m_settingsOpener; }
     void setStatusItems(class StatusItemService* items) { m_statusItems = items; }
     class StatusItemService* statusItems() const { return m_statusItems; }
-    // (end of section)
 
 Q_SIGNALS:
     void deviceChanged();
@@ -270,17 +245,11 @@ Q_SIGNALS:
 private:
     void registerUndoMarker();
 
-    // ---- Services read by more than one operation (private) ----
     Screens* m_screens = nullptr;
     OnboardingService* m_onboarding = nullptr;
-    // (end of section)
-
-    // ---- Services of the capture panel, settings and tray (private) ----
     class CapturePanelService* m_capturePanel = nullptr;
     class SettingsOpenerService* m_settingsOpener = nullptr;
     class StatusItemService* m_statusItems = nullptr;
-    // (end of section)
-
     std::unique_ptr<Store> m_container;
     std::unique_ptr<EditorOps> m_editorOps;
     std::unique_ptr<ReminderOps> m_reminderOps;
