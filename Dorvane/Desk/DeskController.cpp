@@ -318,7 +318,7 @@ void DeskController::showReminderMenu(const QUuid& stickyID)
     FloatingPanel* panel = sticky ? resolveWindow(stickyID) : nullptr;
     if (!panel)
         return;
-    QMenu* menu = reminderMenu(*sticky, panel);
+    QMenu* menu = reminderMenu(m_model, *sticky, panel);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPoint paper = panel->container() ? panel->container()->contentArea().topLeft()
                                             : QPoint(panel->clearMargin(), panel->clearMargin());

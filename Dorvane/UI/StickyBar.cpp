@@ -144,11 +144,11 @@ void StickyBar::makeControls()
     m_more = new MenuAnchor(QStringLiteral("More actions"), this);
     m_more->setToolTip(QStringLiteral("More"));
     m_more->setFixedSize(buttonSize, buttonSize);
-    m_more->action = [sticky](MenuAnchor& anchor) {
+    m_more->action = [this, sticky](MenuAnchor& anchor) {
         Sticky* found = sticky();
         if (!found)
             return;
-        QMenu* menu = stickyMenu(*found, &anchor);
+        QMenu* menu = stickyMenu(m_model, *found, &anchor);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor.menuPoint(4));
     };

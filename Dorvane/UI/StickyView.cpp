@@ -261,7 +261,7 @@ void StickyPaper::contextMenuEvent(QContextMenuEvent* event)
     Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
-    QMenu* menu = stickyContextMenu(*sticky, this);
+    QMenu* menu = stickyContextMenu(m_model, *sticky, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
