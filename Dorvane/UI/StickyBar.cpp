@@ -203,29 +203,29 @@ void StickyBar::wireDrag()
     DragBar bar;
     bar.movesWindow = !m_inPad;
     if (m_inPad) {
-        bar.onBegin = [id] {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onBegin = [&model = m_model, id] {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->beginSheetDrag(id, false);
         };
-        bar.onMove = [](QPointF point) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onMove = [&model = m_model](QPointF point) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->moveSheetDrag(point);
         };
-        bar.onEnd = [](QPointF point, bool moved) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onEnd = [&model = m_model](QPointF point, bool moved) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->endSheetDrag(moved, point);
         };
     } else {
-        bar.onBegin = [id] {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onBegin = [&model = m_model, id] {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->beginStickyDrag(id);
         };
-        bar.onMove = [id](QPointF point) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onMove = [&model = m_model, id](QPointF point) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->stickyDragMoved(id, point);
         };
-        bar.onEnd = [id](QPointF, bool moved) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onEnd = [&model = m_model, id](QPointF, bool moved) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->endStickyDrag(id, moved);
         };
     }

@@ -109,7 +109,7 @@ void peelSheetOut(AppModel& model, Sticky& sticky, Pad& pad)
 {
     QRectF padRect;
     std::optional<Screens::Screen> screen;
-    if (DeskWindows* desk = DeskWindows::shared()) {
+    if (DeskWindows* desk = DeskWindows::of(model)) {
         if (const std::optional<DeskWindows::Place> place = desk->padPlace(pad.uuid())) {
             padRect = place->stored;
             screen = place->screen;

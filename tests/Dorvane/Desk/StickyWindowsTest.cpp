@@ -195,7 +195,7 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
         GTEST_SKIP() << "picom is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     FloatingPanel::refreshCompositing();
-    StickyPanel composited(*sticky, QRect(700, 300, 236, 160));
+    StickyPanel composited(*model, *sticky, QRect(700, 300, 236, 160));
     EXPECT_FALSE(composited.isOpaque());
     EXPECT_TRUE(composited.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(composited.geometry(), FloatingPanel::windowFrame(QRect(700, 300, 236, 160)));
