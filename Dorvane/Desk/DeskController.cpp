@@ -223,11 +223,11 @@ void DeskController::syncPanels(bool animated)
     for (const Fresh& item : std::as_const(fresh)) {
         FloatingPanel* created = nullptr;
         if (item.sticky) {
-            auto* panel = new StickyPanel(*item.sticky, item.target, this);
+            auto* panel = new StickyPanel(m_model, *item.sticky, item.target, this);
             m_stickyPanels.insert(item.sticky->uuid(), panel);
             created = panel;
         } else if (PadWindowFactory* factory = PadWindowFactory::shared()) {
-            if (PadWindow* panel = factory->createPadWindow(*item.pad, item.target)) {
+            if (PadWindow* panel = factory->createPadWindow(m_model, *item.pad, item.target)) {
                 m_padPanels.insert(item.pad->uuid(), panel);
                 created = panel;
             }
@@ -318,7 +318,7 @@ void DeskController::showReminderMenu(const QUuid& stickyID)
     FloatingPanel* panel = sticky ? resolveWindow(stickyID) : nullptr;
     if (!panel)
         return;
-    QMenu* menu = reminderMenu(*sticky, panel);
+    QMenu* menu = reminderMenu(m_model, *sticky, panel);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QPoint paper = panel->container() ? panel->container()->contentArea().topLeft()
                                             : QPoint(panel->clearMargin(), panel->clearMargin());
@@ -495,7 +495,7 @@ void DeskController::beginSheetDrag(const QUuid& sheetID, bool byCorner)
     const std::optional<QRect> rect = pad ? pad->sheetFrame(sheetID) : std::nullopt;
     if (!rect)
         return;
-    auto* ghost = new StickyPanel(*sticky, *rect, this);
+    auto* ghost = new StickyPanel(m_model, *sticky, *rect, this);
     ghost->setLevel(pad->level());
     ghost->ui().setLifted(!byCorner);
     ghost->orderFrontRegardless();

@@ -84,13 +84,13 @@ private:
     StickyPanel& m_panel;
 };
 
-StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk)
-    : FloatingPanel(contentRect, true, minimumWindowSize), m_id(sticky.uuid()), m_desk(desk), m_model(&AppModel::shared()), m_effects(ui())
+StickyPanel::StickyPanel(AppModel& model, const Sticky& sticky, const QRect& contentRect, DeskController* desk)
+    : FloatingPanel(contentRect, true, minimumWindowSize), m_id(sticky.uuid()), m_desk(desk), m_model(&model),
+      m_effects(ui())
 {
-    AppModel& model = *m_model;
     // Made inside the window: a view made on its own would be a window of its own for a moment,
     // and keep what Qt gives a window for good.
-    m_view = new StickyView(m_id, ui(), this);
+    m_view = new StickyView(model, m_id, ui(), this);
     setContent(m_view);
 
     // The ripple, the fades and the lowering timer are made when first needed: most windows of a
@@ -119,7 +119,7 @@ StickyPanel::StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskCon
         });
     }
     connect(&model, &AppModel::shakingChanged, this,
-        [this] { m_effects.setShaking(AppModel::shared().shaking().contains(m_id)); });
+        [this] { m_effects.setShaking(m_model->shaking().contains(m_id)); });
     connect(&AccessibilityOptions::shared(), &AccessibilityOptions::changed, this, [this] { stickyChanged(); });
 
     setLevel(sticky.isFloat() ? Level::floating : desktopLevel);
@@ -300,7 +300,7 @@ void StickyPanel::follow(ShownText& shown, const std::optional<QString>& text)
 
 bool StickyPanel::listSticky() const
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
     return sticky && sticky->kind() == StickyKind::list;
 }
 
@@ -313,8 +313,7 @@ void StickyPanel::paintShadow(QPainter& painter, const QRectF& paper) const
 
 void StickyPanel::paintLayers(QPainter& painter, const QRectF& paper) const
 {
-    AppModel& model = AppModel::shared();
-    const Sticky* sticky = model.sticky(m_id);
+    const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
     if (!sticky)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
@@ -347,8 +346,8 @@ QRegion StickyPanel::paperRegion() const
     // Cut to its paper, the window still keeps the drop ring, the drop label and the hint.
     const QRect area = container()->contentArea();
     const QRectF paper(area);
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
-    HintBox* hint = sticky ? AppModel::shared().hintBox(m_id) : nullptr;
+    const Sticky* sticky = m_model ? m_model->sticky(m_id) : nullptr;
+    HintBox* hint = sticky ? m_model->hintBox(m_id) : nullptr;
     const bool hintShows = (hint && hint->text()) || m_hint.shown > 0;
     // While the paper enters, peels or shakes, the cut follows it rather than its resting place.
     const EffectTransform& look = m_effects.current();

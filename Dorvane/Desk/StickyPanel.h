@@ -28,11 +28,12 @@ public:
 
     // `contentRect` in Qt's global coordinates. The desk, when given, receives the bar's and the
     // grip's reports.
-    StickyPanel(const Sticky& sticky, const QRect& contentRect, DeskController* desk = nullptr);
+    StickyPanel(AppModel& model, const Sticky& sticky, const QRect& contentRect, DeskController* desk = nullptr);
     ~StickyPanel() override;
 
     const QUuid& id() const { return m_id; }
     std::optional<QUuid> objectID() const override { return m_id; }
+    AppModel* objectModel() const override { return m_model; }
 
     // The sticky changed: the window draws it again.
     void stickyChanged();

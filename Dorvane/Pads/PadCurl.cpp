@@ -82,17 +82,17 @@ PadCurl::PadCurl(AppModel& model, const QUuid& padID, QWidget* parent) : QWidget
     bar.onBegin = [this] {
         m_peeling = true;
         resizeTo();
-        if (DeskWindows* desk = DeskWindows::shared())
+        if (DeskWindows* desk = DeskWindows::of(m_model))
             desk->beginSheetDrag(m_top, true);
     };
-    bar.onMove = [](QPointF point) {
-        if (DeskWindows* desk = DeskWindows::shared())
+    bar.onMove = [this](QPointF point) {
+        if (DeskWindows* desk = DeskWindows::of(m_model))
             desk->moveSheetDrag(point);
     };
     bar.onEnd = [this](QPointF point, bool moved) {
         m_peeling = false;
         resizeTo();
-        if (DeskWindows* desk = DeskWindows::shared())
+        if (DeskWindows* desk = DeskWindows::of(m_model))
             desk->endSheetDrag(moved, point);
     };
     bar.onClick = [this] { flip(); };
@@ -163,7 +163,7 @@ void PadCurl::setInvisible(bool invisible)
 
 void PadCurl::flip()
 {
-    if (DeskWindows* desk = DeskWindows::shared()) {
+    if (DeskWindows* desk = DeskWindows::of(m_model)) {
         if (PadWindow* window = desk->padWindow(m_padID))
             window->flip();
     }

@@ -12,6 +12,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 namespace PadMenus {
 namespace {
@@ -44,7 +45,7 @@ QIcon destructiveIcon(const QString& symbol)
     return QIcon(pixmap);
 }
 
-QMenu* build(const QString& title, const QList<Entry>& entries, const QUuid& padID, QWidget* parent)
+QMenu* build(AppModel& model, const QString& title, const QList<Entry>& entries, const QUuid& padID, QWidget* parent)
 {
     QList<QAction*> items;
     for (const Entry& entry : entries) {
@@ -52,7 +53,12 @@ QMenu* build(const QString& title, const QList<Entry>& entries, const QUuid& pad
             items.append(nullptr);
             continue;
         }
-        auto* item = new ActionItem(menuTitle(entry.title), [command = entry.command, padID] { run(command, padID); });
+        // Chosen later, an entry does nothing once the model is gone.
+        auto* item = new ActionItem(menuTitle(entry.title),
+            [model = QPointer<AppModel>(&model), command = entry.command, padID] {
+                if (model)
+                    run(*model, command, padID);
+            });
         item->setIcon(entry.destructive ? destructiveIcon(entry.symbol) : symbolIcon(entry.symbol));
         item->setProperty("destructive", entry.destructive);
         items.append(item);
@@ -99,9 +105,8 @@ QList<Entry> moreMenuItems(const Pad& pad)
     };
 }
 
-void run(Command command, const QUuid& padID)
+void run(AppModel& model, Command command, const QUuid& padID)
 {
-    AppModel& model = AppModel::shared();
     Pad* pad = model.pad(padID);
     if (!pad)
         return;
@@ -137,14 +142,14 @@ void run(Command command, const QUuid& padID)
     }
 }
 
-QMenu* contextMenu(const Pad& pad, QWidget* parent)
+QMenu* contextMenu(AppModel& model, const Pad& pad, QWidget* parent)
 {
-    return build(QString(), contextMenuItems(pad), pad.uuid(), parent);
+    return build(model, QString(), contextMenuItems(pad), pad.uuid(), parent);
 }
 
-QMenu* moreMenu(const Pad& pad, QWidget* parent)
+QMenu* moreMenu(AppModel& model, const Pad& pad, QWidget* parent)
 {
-    return build(QStringLiteral("Pad"), moreMenuItems(pad), pad.uuid(), parent);
+    return build(model, QStringLiteral("Pad"), moreMenuItems(pad), pad.uuid(), parent);
 }
 
 } // namespace PadMenus

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUuid>
 
+class AppModel;
 class Pad;
 class QMenu;
 class QWidget;
@@ -28,10 +29,10 @@ QList<Entry> contextMenuItems(const Pad& pad);
 QList<Entry> moreMenuItems(const Pad& pad);
 
 // Runs a command on the pad now.
-void run(Command command, const QUuid& padID);
+void run(AppModel& model, Command command, const QUuid& padID);
 
 // Menus of those entries; the caller shows them and deletes them afterwards.
-QMenu* contextMenu(const Pad& pad, QWidget* parent = nullptr);
-QMenu* moreMenu(const Pad& pad, QWidget* parent = nullptr);
+QMenu* contextMenu(AppModel& model, const Pad& pad, QWidget* parent = nullptr);
+QMenu* moreMenu(AppModel& model, const Pad& pad, QWidget* parent = nullptr);
 
 } // namespace PadMenus

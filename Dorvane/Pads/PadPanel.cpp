@@ -16,8 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
-PadPanel::PadPanel(const Pad& pad, const QRect& contentRect)
-    : PadWindow(contentRect), m_padID(pad.uuid()), m_model(AppModel::shared())
+PadPanel::PadPanel(AppModel& model, const Pad& pad, const QRect& contentRect)
+    : PadWindow(contentRect), m_padID(pad.uuid()), m_model(model)
 {
     m_view = new PadView(m_model, m_padID, ui());
     setContent(m_view);
@@ -72,7 +72,7 @@ std::optional<QRect> PadPanel::sheetFrame(const QUuid& sheetID) const
     }
     if (index < 0)
         return std::nullopt;
-    DeskWindows* desk = DeskWindows::shared();
+    DeskWindows* desk = DeskWindows::of(m_model);
     const PadGeometry geometry = desk ? desk->padGeometry(*pad) : PadLayout::layout(sizes, pad->spread(), pad->collapsed());
     if (index >= geometry.sheets.size())
         return std::nullopt;
@@ -190,7 +190,7 @@ void PadPanel::paintEvent(QPaintEvent*)
     StickyDecor::paintDropLabel(painter, tab, *label, look);
 }
 
-PadWindow* PadPanelFactory::createPadWindow(const Pad& pad, const QRect& contentRect)
+PadWindow* PadPanelFactory::createPadWindow(AppModel& model, const Pad& pad, const QRect& contentRect)
 {
-    return new PadPanel(pad, contentRect);
+    return new PadPanel(model, pad, contentRect);
 }

@@ -19,7 +19,7 @@ public:
     static constexpr int peelMargin = 160;
 
     // `contentRect` in Qt's global coordinates; not yet on screen.
-    PadPanel(const Pad& pad, const QRect& contentRect);
+    PadPanel(AppModel& model, const Pad& pad, const QRect& contentRect);
 
     QUuid padID() const override { return m_padID; }
     PadView* view() const { return m_view; }
@@ -27,6 +27,7 @@ public:
     std::optional<QUuid> topSheetID() const override;
     // The command target: none while the pad is spread or collapsed.
     std::optional<QUuid> objectID() const override;
+    AppModel* objectModel() const override { return &m_model; }
     std::optional<QRect> sheetFrame(const QUuid& sheetID) const override;
     void flip() override;
     void peelTopSheet(const QUuid& sheetID, std::function<void()> completion) override;
@@ -54,5 +55,5 @@ private:
 // Registered by the composition root: the desk asks it for each pad's window.
 class PadPanelFactory : public PadWindowFactory {
 public:
-    PadWindow* createPadWindow(const Pad& pad, const QRect& contentRect) override;
+    PadWindow* createPadWindow(AppModel& model, const Pad& pad, const QRect& contentRect) override;
 };

@@ -275,7 +275,7 @@ PadTab::PadTab(AppModel& model, const QUuid& padID, PanelUI& ui, QWidget* parent
         const Pad* found = pad();
         if (!found)
             return;
-        QMenu* menu = PadMenus::moreMenu(*found, &anchor);
+        QMenu* menu = PadMenus::moreMenu(m_model, *found, &anchor);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor.menuPoint(4));
     };
@@ -389,7 +389,7 @@ void PadTab::commitName()
 
 void PadTab::beginTabDrag()
 {
-    DeskWindows* desk = DeskWindows::shared();
+    DeskWindows* desk = DeskWindows::of(m_model);
     if (!desk)
         return;
     desk->setDragging(m_padID);
@@ -398,7 +398,7 @@ void PadTab::beginTabDrag()
 
 void PadTab::endTabDrag()
 {
-    DeskWindows* desk = DeskWindows::shared();
+    DeskWindows* desk = DeskWindows::of(m_model);
     if (!desk)
         return;
     desk->setDragging(std::nullopt);
@@ -454,7 +454,7 @@ void PadTab::contextMenuEvent(QContextMenuEvent* event)
     const Pad* found = pad();
     if (!found)
         return;
-    QMenu* menu = PadMenus::contextMenu(*found, this);
+    QMenu* menu = PadMenus::contextMenu(m_model, *found, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();

@@ -722,7 +722,9 @@ int run(int argc, char** argv)
 
 
     // Sticky bodies by kind; a text's context menu ends with the sticky's actions.
-    StickyBodies bodies(model, [](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodies bodies(model, [&model](Sticky& sticky, QWidget* parent) {
+        return stickyMenu(model, sticky, parent);
+    });
     StickyBodyFactory::setShared(&bodies);
     // Day plans show as their timeline, not as the checklist they also are.
     PlanBodies planBodies(model);

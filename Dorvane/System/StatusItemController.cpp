@@ -277,7 +277,7 @@ KeyPanel& StatusItemController::makePopover()
             self->hidePopover();
     };
     m_popover = panel;
-    AppModel& model = m_model ? *m_model : AppModel::shared();
+    AppModel& model = *m_model;
     m_view = new MenuBarPopover(
         model, m_services.commands,
         [self] {
@@ -308,7 +308,8 @@ void StatusItemController::fit(const QSize& size)
 
 void StatusItemController::showPopover(const std::optional<QPoint>& at)
 {
-    if (!m_main && !m_model)
+    // Shown over the model it was installed with, and not once that is gone.
+    if (!m_model)
         return;
     KeyPanel& panel = makePopover();
     if (m_view->isHidden())

@@ -16,7 +16,7 @@ void PadWindowFactory::setShared(PadWindowFactory* factory)
     g_padFactory = factory;
 }
 
-DeskWindows* DeskWindows::shared()
+DeskWindows* DeskWindows::of(AppModel& model)
 {
-    return dynamic_cast<DeskWindows*>(AppModel::shared().desk());
+    return dynamic_cast<DeskWindows*>(model.desk());
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AppModel;
 class Pad;
 
 // The window of one pad on the desk. The desk controller keeps one per pad it shows and asks it
@@ -39,8 +40,8 @@ public:
 class PadWindowFactory {
 public:
     virtual ~PadWindowFactory() = default;
-    // Not yet on screen; null when none can be made.
-    virtual PadWindow* createPadWindow(const Pad& pad, const QRect& contentRect) = 0;
+    // Not yet on screen; null when none can be made. The window reads the pad from `model`.
+    virtual PadWindow* createPadWindow(AppModel& model, const Pad& pad, const QRect& contentRect) = 0;
 
     static PadWindowFactory* shared();
     // The owner clears it (null) before it goes.
@@ -54,7 +55,8 @@ class DeskWindows {
 public:
     virtual ~DeskWindows() = default;
 
-    static DeskWindows* shared();
+    // The desk of `model`, when it has one.
+    static DeskWindows* of(AppModel& model);
 
     // The window (a sticky's or a pad's) being moved by its bar; none between drags.
     virtual void setDragging(const std::optional<QUuid>& id) = 0;

@@ -142,8 +142,9 @@ std::optional<bool> textViewIsEmpty(const QWidget* widget)
 
 Sticky* stickyOf(const FloatingPanel& panel)
 {
-    const std::optional<QUuid> id = panel.objectID();
-    return id ? AppModel::shared().sticky(id) : nullptr;
+    AppModel* model = panel.objectModel();
+    const std::optional<QUuid> id = model ? panel.objectID() : std::nullopt;
+    return id ? model->sticky(id) : nullptr;
 }
 
 enum class StickyKey { none, duplicate, remind, remove };
@@ -613,18 +614,19 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
     Sticky* sticky = stickyOf(*this);
     if (!sticky)
         return false;
+    AppModel& model = *objectModel();
     switch (key) {
     case StickyKey::duplicate:
-        AppModel::shared().stickyOps().duplicate(*sticky);
+        model.stickyOps().duplicate(*sticky);
         break;
     case StickyKey::remind:
-        if (DeskService* desk = AppModel::shared().desk())
+        if (DeskService* desk = model.desk())
             desk->showReminderMenu(sticky->uuid());
         break;
     case StickyKey::remove:
         if (m_container)
             m_container->setFocus(Qt::OtherFocusReason);
-        AppModel::shared().confirmDeleteOps().confirmDeleteSticky(*sticky);
+        model.confirmDeleteOps().confirmDeleteSticky(*sticky);
         break;
     case StickyKey::none:
         break;
@@ -642,7 +644,7 @@ void FloatingPanel::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier && !capsLockOn(event)
         && !textViewIsEmpty(focusWidget())) {
         if (Sticky* sticky = stickyOf(*this)) {
-            AppModel::shared().confirmDeleteOps().confirmDeleteSticky(*sticky);
+            objectModel()->confirmDeleteOps().confirmDeleteSticky(*sticky);
             return;
         }
     }

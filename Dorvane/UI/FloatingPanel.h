@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class AppModel;
 class HoverContainer;
 class PanelUI;
 class QKeyEvent;
@@ -78,6 +79,8 @@ public:
     virtual void dismissPanel();
     // The sticky this window shows; none for windows that show no sticky.
     virtual std::optional<QUuid> objectID() const { return std::nullopt; }
+    // The model that sticky belongs to; none for windows that show no sticky.
+    virtual AppModel* objectModel() const { return nullptr; }
     // Widens the transparent margin at once and restores it `delayMs` later, then completes.
     virtual void setExtraMargin(int extra, int delayMs, std::function<void()> completion);
     // Widens the transparent margin until told otherwise (0 narrows it back); the content keeps

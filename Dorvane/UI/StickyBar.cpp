@@ -144,11 +144,11 @@ void StickyBar::makeControls()
     m_more = new MenuAnchor(QStringLiteral("More actions"), this);
     m_more->setToolTip(QStringLiteral("More"));
     m_more->setFixedSize(buttonSize, buttonSize);
-    m_more->action = [sticky](MenuAnchor& anchor) {
+    m_more->action = [this, sticky](MenuAnchor& anchor) {
         Sticky* found = sticky();
         if (!found)
             return;
-        QMenu* menu = stickyMenu(*found, &anchor);
+        QMenu* menu = stickyMenu(m_model, *found, &anchor);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor.menuPoint(4));
     };
@@ -203,29 +203,29 @@ void StickyBar::wireDrag()
     DragBar bar;
     bar.movesWindow = !m_inPad;
     if (m_inPad) {
-        bar.onBegin = [id] {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onBegin = [&model = m_model, id] {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->beginSheetDrag(id, false);
         };
-        bar.onMove = [](QPointF point) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onMove = [&model = m_model](QPointF point) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->moveSheetDrag(point);
         };
-        bar.onEnd = [](QPointF point, bool moved) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onEnd = [&model = m_model](QPointF point, bool moved) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->endSheetDrag(moved, point);
         };
     } else {
-        bar.onBegin = [id] {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onBegin = [&model = m_model, id] {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->beginStickyDrag(id);
         };
-        bar.onMove = [id](QPointF point) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onMove = [&model = m_model, id](QPointF point) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->stickyDragMoved(id, point);
         };
-        bar.onEnd = [id](QPointF, bool moved) {
-            if (DeskWindows* desk = DeskWindows::shared())
+        bar.onEnd = [&model = m_model, id](QPointF, bool moved) {
+            if (DeskWindows* desk = DeskWindows::of(model))
                 desk->endStickyDrag(id, moved);
         };
     }

@@ -353,7 +353,7 @@ ReminderChip::ReminderChip(AppModel& model, const QUuid& stickyID, const Theme::
         Sticky* sticky = m_model.sticky(id);
         if (!sticky)
             return;
-        QMenu* menu = reminderMenu(*sticky, &anchor);
+        QMenu* menu = reminderMenu(m_model, *sticky, &anchor);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(anchor.menuPoint(4));
     };

@@ -55,12 +55,23 @@ QMenu* build(const QString& title, const QList<QAction*>& items, QWidget* parent
     return menu;
 }
 
-// Chosen later, an entry acts on its sticky only while it still exists.
-std::function<void()> on(const QUuid& id, std::function<void(Sticky&)> act)
+// Chosen later, an entry acts on its sticky only while it and the model still exist.
+std::function<void()> on(AppModel& model, const QUuid& id, std::function<void(AppModel&, Sticky&)> act)
 {
-    return [id, act = std::move(act)] {
-        if (Sticky* found = AppModel::shared().sticky(id))
-            act(*found);
+    return [model = QPointer<AppModel>(&model), id, act = std::move(act)] {
+        if (!model)
+            return;
+        if (Sticky* found = model->sticky(id))
+            act(*model, *found);
+    };
+}
+
+// An entry that acts on the model alone.
+std::function<void()> onModel(AppModel& model, std::function<void(AppModel&)> act)
+{
+    return [model = QPointer<AppModel>(&model), act = std::move(act)] {
+        if (model)
+            act(*model);
     };
 }
 
@@ -69,9 +80,8 @@ ReminderOperations* reminders()
     return ReminderOperations::shared();
 }
 
-void preset(Sticky& sticky, const AlertEngine::Snooze& choice)
+void preset(AppModel& model, Sticky& sticky, const AlertEngine::Snooze& choice)
 {
-    AppModel& model = AppModel::shared();
     const QDateTime now = Clock::now();
     const QDateTime due = AlertEngine::snoozeDate(choice, now, model.calendar());
     if (ReminderOperations* operations = reminders())
@@ -84,23 +94,22 @@ void preset(Sticky& sticky, const AlertEngine::Snooze& choice)
     });
 }
 
-void startOrResetTimer(Sticky& sticky)
+void startOrResetTimer(AppModel& model, Sticky& sticky)
 {
     const std::optional<double> total = sticky.timerTotal();
     const qint64 minutes = total ? qint64(std::trunc(*total / 60)) : defaultTimerMinutes;
     if (ReminderOperations* operations = reminders())
         operations->startTimer(sticky, minutes);
     const double seconds = sticky.timerTotal().value_or(double(defaultTimerMinutes * 60));
-    AppModel::shared().showToast(QStringLiteral("Timer started · ") + Shorthand::duration(seconds));
+    model.showToast(QStringLiteral("Timer started · ") + Shorthand::duration(seconds));
 }
 
 // Beside the pad: 40 in from its left edge, just below its name tab.
-void peelSheetOut(Sticky& sticky, Pad& pad)
+void peelSheetOut(AppModel& model, Sticky& sticky, Pad& pad)
 {
-    AppModel& model = AppModel::shared();
     QRectF padRect;
     std::optional<Screens::Screen> screen;
-    if (DeskWindows* desk = DeskWindows::shared()) {
+    if (DeskWindows* desk = DeskWindows::of(model)) {
         if (const std::optional<DeskWindows::Place> place = desk->padPlace(pad.uuid())) {
             padRect = place->stored;
             screen = place->screen;
@@ -111,9 +120,8 @@ void peelSheetOut(Sticky& sticky, Pad& pad)
     model.padOps().peelOffSheet(sticky, screen, frame);
 }
 
-void peelOffComplete(Sticky& sticky)
+void peelOffComplete(AppModel& model, Sticky& sticky)
 {
-    AppModel& model = AppModel::shared();
     DeskService* desk = model.desk();
     if (!desk)
         return;
@@ -154,17 +162,22 @@ QIcon symbolIcon(const QString& symbol, const QColor& color)
     return icon;
 }
 
-QMenu* reminderMenu(Sticky& sticky, QWidget* parent)
+QMenu* reminderMenu(AppModel& model, Sticky& sticky, QWidget* parent)
 {
     using Snooze = AlertEngine::Snooze;
     Sticky* s = &sticky;
     QList<QAction*> items{
-        item(QStringLiteral("In 1 Minute"), QStringLiteral("clock"), on(s->uuid(), [](Sticky& s) { preset(s, Snooze::minutes(1)); })),
-        item(QStringLiteral("In 20 Minutes"), QStringLiteral("clock"), on(s->uuid(), [](Sticky& s) { preset(s, Snooze::minutes(20)); })),
-        item(QStringLiteral("In 1 Hour"), QStringLiteral("clock"), on(s->uuid(), [](Sticky& s) { preset(s, Snooze::minutes(60)); })),
-        item(QStringLiteral("This Evening"), QStringLiteral("sunset"), on(s->uuid(), [](Sticky& s) { preset(s, Snooze::evening()); })),
-        item(QStringLiteral("Tomorrow Morning"), QStringLiteral("sunrise"), on(s->uuid(), [](Sticky& s) { preset(s, Snooze::tomorrowMorning()); })),
-        item(QStringLiteral("Custom…"), QStringLiteral("calendar"), on(s->uuid(), [](Sticky& s) {
+        item(QStringLiteral("In 1 Minute"), QStringLiteral("clock"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { preset(m, s, Snooze::minutes(1)); })),
+        item(QStringLiteral("In 20 Minutes"), QStringLiteral("clock"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { preset(m, s, Snooze::minutes(20)); })),
+        item(QStringLiteral("In 1 Hour"), QStringLiteral("clock"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { preset(m, s, Snooze::minutes(60)); })),
+        item(QStringLiteral("This Evening"), QStringLiteral("sunset"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { preset(m, s, Snooze::evening()); })),
+        item(QStringLiteral("Tomorrow Morning"), QStringLiteral("sunrise"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { preset(m, s, Snooze::tomorrowMorning()); })),
+        item(QStringLiteral("Custom…"), QStringLiteral("calendar"), on(model, s->uuid(), [](AppModel& m, Sticky& s) {
             if (ReminderOperations* operations = reminders())
                 operations->showReminderPicker(s);
         })),
@@ -183,10 +196,11 @@ QMenu* reminderMenu(Sticky& sticky, QWidget* parent)
         {"Alarm, Every 5 Min", "alarm", "!!!", AlertLevel::alarm},
     };
     for (const auto& level : levels) {
-        ActionItem* action = item(QString::fromUtf8(level.title), QString::fromLatin1(level.symbol), on(s->uuid(), [value = level.level](Sticky& s) {
-            if (ReminderOperations* operations = reminders())
-                operations->setAlertLevel(s, value);
-        }));
+        ActionItem* action = item(QString::fromUtf8(level.title), QString::fromLatin1(level.symbol),
+            on(model, s->uuid(), [value = level.level](AppModel& m, Sticky& s) {
+                if (ReminderOperations* operations = reminders())
+                    operations->setAlertLevel(s, value);
+            }));
         action->setCheckable(true);
         action->setChecked(level.level == current);
         action->setToolTip(QString::fromLatin1(level.marks));
@@ -194,117 +208,137 @@ QMenu* reminderMenu(Sticky& sticky, QWidget* parent)
     }
     if (sticky.due()) {
         items << nullptr;
-        items << item(QStringLiteral("Remove Reminder"), QStringLiteral("minus.circle"), on(s->uuid(), [](Sticky& s) {
-            if (ReminderOperations* operations = reminders())
-                operations->removeReminder(s);
-        }));
+        items << item(QStringLiteral("Remove Reminder"), QStringLiteral("minus.circle"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                if (ReminderOperations* operations = reminders())
+                    operations->removeReminder(s);
+            }));
     }
     return build(QStringLiteral("Remind"), items, parent);
 }
 
-QMenu* stickyMenu(Sticky& sticky, QWidget* parent)
+QMenu* stickyMenu(AppModel& model, Sticky& sticky, QWidget* parent)
 {
-    AppModel& model = AppModel::shared();
     Sticky* s = &sticky;
     QList<QAction*> items;
     if (sticky.kind() == StickyKind::linked)
-        items << item(QStringLiteral("Open Note"), QStringLiteral("arrow.up.right"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().showNote(s.noteUUID()); }));
+        items << item(QStringLiteral("Open Note"), QStringLiteral("arrow.up.right"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.noteOps().showNote(s.noteUUID()); }));
     else
-        items << item(QStringLiteral("Convert to Note"), QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); }));
+        items << item(QStringLiteral("Convert to Note"), QStringLiteral("doc.badge.plus"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.noteOps().convertToNote(s); }));
     items << item(sticky.due() ? QStringLiteral("Change Reminder…") : QStringLiteral("Remind Me…"), QStringLiteral("bell"),
-        on(s->uuid(), [](Sticky& s) {
-            if (DeskService* desk = AppModel::shared().desk())
+        on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+            if (DeskService* desk = m.desk())
                 desk->showReminderMenu(s.uuid());
         }),
         QKeySequence(Qt::CTRL | Qt::Key_R));
     const bool hasTimer = sticky.timerTotal().has_value();
     items << item(hasTimer ? QStringLiteral("Reset Timer") : QStringLiteral("Start 25-min Timer"), QStringLiteral("timer"),
-        on(s->uuid(), [](Sticky& s) { startOrResetTimer(s); }));
+        on(model, s->uuid(), [](AppModel& m, Sticky& s) { startOrResetTimer(m, s); }));
     if (hasTimer) {
-        items << item(QStringLiteral("Remove Timer"), QStringLiteral("timer.circle"), on(s->uuid(), [](Sticky& s) {
-            if (ReminderOperations* operations = reminders())
-                operations->removeTimer(s);
-        }));
+        items << item(QStringLiteral("Remove Timer"), QStringLiteral("timer.circle"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                if (ReminderOperations* operations = reminders())
+                    operations->removeTimer(s);
+            }));
     }
     if (sticky.meetURL()) {
-        items << item(QStringLiteral("Join Meeting"), QStringLiteral("video"), on(s->uuid(), [](Sticky& s) {
-            if (PlanOperations* plans = PlanOperations::shared())
-                plans->openMeetingLink(s);
-        }));
+        items << item(QStringLiteral("Join Meeting"), QStringLiteral("video"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                if (PlanOperations* plans = PlanOperations::shared())
+                    plans->openMeetingLink(s);
+            }));
     }
     if (sticky.planDay()) {
-        items << item(QStringLiteral("Move Unfinished to Tomorrow"), QStringLiteral("arrow.uturn.forward"), on(s->uuid(), [](Sticky& s) {
-            if (PlanOperations* plans = PlanOperations::shared())
-                plans->moveUnfinishedToTomorrow(s);
-        }));
+        items << item(QStringLiteral("Move Unfinished to Tomorrow"), QStringLiteral("arrow.uturn.forward"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                if (PlanOperations* plans = PlanOperations::shared())
+                    plans->moveUnfinishedToTomorrow(s);
+            }));
     }
-    items << item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().duplicate(s); }),
+    items << item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"),
+        on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.stickyOps().duplicate(s); }),
         QKeySequence(Qt::CTRL | Qt::Key_D));
     if (sticky.kind() == StickyKind::draw && !sticky.strokes().isEmpty())
-        items << item(QStringLiteral("Export as PNG…"), QStringLiteral("square.and.arrow.up"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().exportSketchPNG(s); }));
+        items << item(QStringLiteral("Export as PNG…"), QStringLiteral("square.and.arrow.up"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.stickyOps().exportSketchPNG(s); }));
     items << nullptr;
     if (Pad* pad = model.pad(sticky.padUUID())) {
         items << item(QStringLiteral("Peel Off “%1”").arg(pad->name()), QStringLiteral("arrow.up.right.square"),
-            on(s->uuid(), [padID = pad->uuid()](Sticky& s) {
-                if (Pad* found = AppModel::shared().pad(padID))
-                    peelSheetOut(s, *found);
+            on(model, s->uuid(), [padID = pad->uuid()](AppModel& m, Sticky& s) {
+                if (Pad* found = m.pad(padID))
+                    peelSheetOut(m, s, *found);
             }));
         if (model.sheets(*pad).size() >= 2)
             items << item(QStringLiteral("Send to Back of Pad"), QStringLiteral("arrow.triangle.2.circlepath"),
-                on(s->uuid(), [](Sticky& s) { AppModel::shared().padOps().flipToBack(s); }));
+                on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.padOps().flipToBack(s); }));
     } else {
         const QList<Pad*>& pads = model.pads();
         for (qsizetype i = 0; i < std::min<qsizetype>(padsOffered, pads.size()); ++i) {
             Pad* target = pads.at(i);
             items << item(QStringLiteral("Add to “%1”").arg(target->name()), QStringLiteral("square.stack"),
-                on(s->uuid(), [padID = target->uuid()](Sticky& s) {
-                    if (Pad* found = AppModel::shared().pad(padID))
-                        AppModel::shared().padOps().addToPad(s, *found);
+                on(model, s->uuid(), [padID = target->uuid()](AppModel& m, Sticky& s) {
+                    if (Pad* found = m.pad(padID))
+                        m.padOps().addToPad(s, *found);
                 }));
         }
         items << item(QStringLiteral("New Pad from This…"), QStringLiteral("square.stack.badge.plus"),
-            on(s->uuid(), [](Sticky& s) { AppModel::shared().padOps().makePad({&s}, QStringLiteral("Untitled pad"), std::nullopt); }));
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                m.padOps().makePad({&s}, QStringLiteral("Untitled pad"), std::nullopt);
+            }));
     }
     items << nullptr;
     if (sticky.isFloat())
-        items << item(QStringLiteral("Stay on Desktop Layer"), QStringLiteral("pin.slash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().toggleFloat(s); }));
+        items << item(QStringLiteral("Stay on Desktop Layer"), QStringLiteral("pin.slash"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.stickyOps().toggleFloat(s); }));
     else
-        items << item(QStringLiteral("Float Above Windows"), QStringLiteral("pin"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().toggleFloat(s); }));
+        items << item(QStringLiteral("Float Above Windows"), QStringLiteral("pin"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.stickyOps().toggleFloat(s); }));
     items << nullptr;
-    items << item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); }));
+    items << item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"),
+        on(model, s->uuid(), [](AppModel& m, Sticky& s) { peelOffComplete(m, s); }));
     items << item(model.confirmDeleteOps().deleteWarning(sticky) ? QStringLiteral("Delete…") : QStringLiteral("Delete"), QStringLiteral("trash"),
-        on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteOps().confirmDeleteSticky(s); }), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+        on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+            m.confirmDeleteOps().confirmDeleteSticky(s);
+        }), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
     return build(QStringLiteral("Sticky"), items, parent);
 }
 
-QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent)
+QMenu* stickyContextMenu(AppModel& model, Sticky& sticky, QWidget* parent)
 {
     Sticky* s = &sticky;
-    const bool hidden = AppModel::shared().device().hidden;
+    const bool hidden = model.device().hidden;
     const QList<QAction*> items{
         item(QStringLiteral("New Sticky"), QStringLiteral("note.text"),
-            [] { AppModel::shared().stickyOps().createNewSticky(); }),
+            onModel(model, [](AppModel& m) { m.stickyOps().createNewSticky(); })),
         item(QStringLiteral("New Checklist"), QStringLiteral("checklist"),
-            [] { AppModel::shared().stickyOps().createNewChecklist(); }),
+            onModel(model, [](AppModel& m) { m.stickyOps().createNewChecklist(); })),
         item(QStringLiteral("New Sketch"), QStringLiteral("pencil.tip"),
-            [] { AppModel::shared().stickyOps().createNewSketch(); }),
+            onModel(model, [](AppModel& m) { m.stickyOps().createNewSketch(); })),
         item(QStringLiteral("New Pad"), QStringLiteral("square.stack"),
-            [] { AppModel::shared().stickyOps().createNewPad(); }),
+            onModel(model, [](AppModel& m) { m.stickyOps().createNewPad(); })),
         nullptr,
-        item(QStringLiteral("Remind Me…"), QStringLiteral("bell"), on(s->uuid(), [](Sticky& s) {
-            if (DeskService* desk = AppModel::shared().desk())
+        item(QStringLiteral("Remind Me…"), QStringLiteral("bell"), on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+            if (DeskService* desk = m.desk())
                 desk->showReminderMenu(s.uuid());
         })),
-        item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"), on(s->uuid(), [](Sticky& s) { AppModel::shared().stickyOps().duplicate(s); })),
+        item(QStringLiteral("Duplicate"), QStringLiteral("plus.square.on.square"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.stickyOps().duplicate(s); })),
         item(sticky.kind() == StickyKind::linked ? QStringLiteral("Open Note") : QStringLiteral("Convert to Note"),
-            QStringLiteral("doc.badge.plus"), on(s->uuid(), [](Sticky& s) { AppModel::shared().noteOps().convertToNote(s); })),
+            QStringLiteral("doc.badge.plus"), on(model, s->uuid(), [](AppModel& m, Sticky& s) {
+                m.noteOps().convertToNote(s);
+            })),
         nullptr,
-        item(QStringLiteral("Tidy Up Stickies"), QStringLiteral("square.grid.2x2"), [] { AppModel::shared().deskOps().tidy(); }),
+        item(QStringLiteral("Tidy Up Stickies"), QStringLiteral("square.grid.2x2"),
+            onModel(model, [](AppModel& m) { m.deskOps().tidy(); })),
         item(hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"), QStringLiteral("eye.slash"),
-            [] { AppModel::shared().deskOps().toggleHidden(); }),
+            onModel(model, [](AppModel& m) { m.deskOps().toggleHidden(); })),
         nullptr,
-        item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"), on(s->uuid(), [](Sticky& s) { peelOffComplete(s); })),
-        item(QStringLiteral("Delete"), QStringLiteral("trash"), on(s->uuid(), [](Sticky& s) { AppModel::shared().confirmDeleteOps().confirmDeleteSticky(s); })),
+        item(QStringLiteral("Peel Off (complete)"), QStringLiteral("sparkles"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { peelOffComplete(m, s); })),
+        item(QStringLiteral("Delete"), QStringLiteral("trash"),
+            on(model, s->uuid(), [](AppModel& m, Sticky& s) { m.confirmDeleteOps().confirmDeleteSticky(s); })),
     };
     return build(QString(), items, parent);
 }

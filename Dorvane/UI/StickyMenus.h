@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 
+class AppModel;
 class QMenu;
 class QWidget;
 class Sticky;
@@ -12,11 +13,11 @@ class Sticky;
 // Each entry acts on what it captured; the caller shows the menu and deletes it afterwards.
 
 // "Remind": ready-made times, the picker, the three alert levels, and removal while a time is set.
-QMenu* reminderMenu(Sticky& sticky, QWidget* parent = nullptr);
+QMenu* reminderMenu(AppModel& model, Sticky& sticky, QWidget* parent = nullptr);
 // "Sticky": everything that can be done to the sticky as a whole.
-QMenu* stickyMenu(Sticky& sticky, QWidget* parent = nullptr);
+QMenu* stickyMenu(AppModel& model, Sticky& sticky, QWidget* parent = nullptr);
 // The paper's context menu: new things, this sticky, the whole desk.
-QMenu* stickyContextMenu(Sticky& sticky, QWidget* parent = nullptr);
+QMenu* stickyContextMenu(AppModel& model, Sticky& sticky, QWidget* parent = nullptr);
 
 // A menu entry's image from the app's symbol table, in the menu's text colour.
 QIcon symbolIcon(const QString& symbol);

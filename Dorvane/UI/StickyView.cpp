@@ -25,7 +25,8 @@ constexpr int bodyInset = 10;
 // Stands in for the bodies until they are registered: the sticky's text, rows or title.
 class PlaceholderBody : public QWidget {
 public:
-    PlaceholderBody(const QUuid& id, QWidget* parent) : QWidget(parent), m_id(id)
+    PlaceholderBody(AppModel& model, const QUuid& id, QWidget* parent)
+        : QWidget(parent), m_model(model), m_id(id)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -34,7 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const Sticky* sticky = AppModel::shared().sticky(m_id);
+        const Sticky* sticky = m_model.sticky(m_id);
         if (!sticky)
             return;
         QString text;
@@ -51,7 +52,7 @@ protected:
         }
         case StickyKind::draw:
         case StickyKind::linked:
-            text = AppModel::shared().displayTitle(*sticky);
+            text = m_model.displayTitle(*sticky);
             break;
         }
         QPainter painter(this);
@@ -62,6 +63,7 @@ protected:
     }
 
 private:
+    AppModel& m_model;
     QUuid m_id;
 };
 
@@ -108,11 +110,11 @@ StickyPaper::StickyPaper(AppModel& model, const QUuid& stickyID, PanelUI& ui, bo
     refresh();
 }
 
-StickyPaper::Grip StickyPaper::gripFor(const Sticky& sticky, bool inPad)
+StickyPaper::Grip StickyPaper::gripFor(AppModel& model, const Sticky& sticky, bool inPad)
 {
     if (!inPad)
         return sticky.collapsed() ? Grip::none : Grip::window;
-    const Pad* pad = AppModel::shared().pad(sticky.padUUID());
+    const Pad* pad = model.pad(sticky.padUUID());
     return pad && pad->spread() ? Grip::sheet : Grip::none;
 }
 
@@ -129,7 +131,7 @@ void StickyPaper::refresh()
     m_overlay->setRing(ringing ? std::optional<QColor>(StickyDecor::ringColor(*sticky).resolve(look)) : std::nullopt);
     setAccessibleName(title(m_color) + QStringLiteral(" sticky, ") + model.displayTitle(*sticky));
     rebuildBody(*sticky);
-    const Grip grip = gripFor(*sticky, m_inPad);
+    const Grip grip = gripFor(m_model, *sticky, m_inPad);
     if (grip != m_gripKind)
         wireGrip(grip);
     if (grip == Grip::sheet)
@@ -161,7 +163,7 @@ void StickyPaper::rebuildBody(const Sticky& sticky)
     }
     // A kind without a body of its own yet.
     if (!m_body)
-        m_body = new PlaceholderBody(m_id, this);
+        m_body = new PlaceholderBody(m_model, m_id, this);
     for (QWidget* part : {m_body.data(), m_footer.data()}) {
         if (part) {
             part->stackUnder(m_overlay);
@@ -182,13 +184,13 @@ void StickyPaper::wireGrip(Grip grip)
                 panel->stopFrameAnimation();
                 panel->setInLiveResize(true);
             }
-            if (DeskWindows* desk = DeskWindows::shared())
+            if (DeskWindows* desk = DeskWindows::of(m_model))
                 desk->setDragging(id);
         };
         handlers.onEnd = [this, id] {
             if (auto* panel = qobject_cast<FloatingPanel*>(window()))
                 panel->setInLiveResize(false);
-            if (DeskWindows* desk = DeskWindows::shared())
+            if (DeskWindows* desk = DeskWindows::of(m_model))
                 desk->stickyResizeEnded(id);
         };
     } else if (grip == Grip::sheet) {
@@ -261,24 +263,24 @@ void StickyPaper::contextMenuEvent(QContextMenuEvent* event)
     Sticky* sticky = m_model.sticky(m_id);
     if (!sticky)
         return;
-    QMenu* menu = stickyContextMenu(*sticky, this);
+    QMenu* menu = stickyContextMenu(m_model, *sticky, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
 }
 
-StickyView::StickyView(const QUuid& stickyID, PanelUI& ui, QWidget* parent)
-    : QWidget(parent), m_id(stickyID)
+StickyView::StickyView(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent)
+    : QWidget(parent), m_model(model), m_id(stickyID)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // The paper has just read its sticky.
-    m_paper = new StickyPaper(AppModel::shared(), stickyID, ui, false, this);
+    m_paper = new StickyPaper(m_model, stickyID, ui, false, this);
     showPresence();
 }
 
 void StickyView::showPresence()
 {
-    const Sticky* sticky = AppModel::shared().sticky(m_id);
+    const Sticky* sticky = m_model.sticky(m_id);
     m_present = sticky && !sticky->archived() && !sticky->isDeleted();
     m_paper->setVisible(m_present);
 }

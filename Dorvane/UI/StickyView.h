@@ -37,7 +37,7 @@ public:
 
     enum class Grip { none, window, sheet };
     // Loose and expanded: the window's; a sheet of a spread pad: the sheet's; else none.
-    static Grip gripFor(const Sticky& sticky, bool inPad);
+    static Grip gripFor(AppModel& model, const Sticky& sticky, bool inPad);
 
 Q_SIGNALS:
     // The ring came or went.
@@ -76,7 +76,7 @@ private:
 class StickyView : public QWidget {
     Q_OBJECT
 public:
-    StickyView(const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
+    StickyView(AppModel& model, const QUuid& stickyID, PanelUI& ui, QWidget* parent = nullptr);
 
     StickyPaper* paper() const { return m_paper; }
     // Whether the sticky still exists (and its paper shows).
@@ -89,6 +89,7 @@ protected:
 private:
     void showPresence();
 
+    AppModel& m_model;
     QUuid m_id;
     StickyPaper* m_paper = nullptr;
     bool m_present = false;

@@ -98,7 +98,8 @@ public:
     }
     PlanBody* open()
     {
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, int(sticky->width()), int(sticky->height())));
+        panel = std::make_unique<StickyPanel>(model, *sticky,
+            QRect(100, 100, int(sticky->width()), int(sticky->height())));
         panel->show();
         panel->activateWindow();
         if (!QTest::qWaitForWindowActive(panel.get()))

@@ -76,7 +76,8 @@ protected:
     }
     ChecklistBody* open(Sticky& sticky)
     {
-        panel = std::make_unique<StickyPanel>(sticky, QRect(100, 100, int(sticky.width()), int(sticky.height())));
+        panel = std::make_unique<StickyPanel>(model, sticky,
+            QRect(100, 100, int(sticky.width()), int(sticky.height())));
         panel->show();
         panel->activateWindow();
         if (!QTest::qWaitForWindowActive(panel.get()))

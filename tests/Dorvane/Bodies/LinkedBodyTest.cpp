@@ -46,7 +46,7 @@ protected:
         sticky = harness.pin(note);
         if (!sticky)
             return nullptr;
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 248, 236));
+        panel = std::make_unique<StickyPanel>(model, *sticky, QRect(100, 100, 248, 236));
         panel->show();
         panel->activateWindow();
         if (!QTest::qWaitForWindowActive(panel.get()))

@@ -66,7 +66,7 @@ protected:
     // The sticky's window with its body, the text focused and the caret at the end.
     RichTextEditor* open(Sticky& sticky)
     {
-        panel = std::make_unique<StickyPanel>(sticky, QRect(100, 100, 236, 160));
+        panel = std::make_unique<StickyPanel>(model, sticky, QRect(100, 100, 236, 160));
         panel->show();
         panel->activateWindow();
         auto* editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
@@ -141,7 +141,7 @@ TEST_F(RichTextEditorTest, aRestingTextMakesItsViewOnlyWhenThePointerOrAPressCom
     enum class Wake { hover, press, tab };
     for (Wake wake : {Wake::hover, Wake::press, Wake::tab}) {
         Sticky* sticky = addSticky(QStringLiteral("Hello"));
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 236, 160));
+        panel = std::make_unique<StickyPanel>(model, *sticky, QRect(100, 100, 236, 160));
         panel->show();
         panel->activateWindow();
         auto* editor = qobject_cast<RichTextEditor*>(panel->view()->paper()->body());
@@ -174,8 +174,8 @@ TEST_F(RichTextEditorTest, aRestingTextMakesItsViewOnlyWhenThePointerOrAPressCom
 // a change made elsewhere must reach the one it was made to.
 TEST_F(RichTextEditorTest, restingStickiesEachDrawTheirOwnText)
 {
-    const auto shown = [](Sticky& sticky) {
-        auto window = std::make_unique<StickyPanel>(sticky, QRect(100, 100, 236, 160));
+    const auto shown = [this](Sticky& sticky) {
+        auto window = std::make_unique<StickyPanel>(model, sticky, QRect(100, 100, 236, 160));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -621,7 +621,7 @@ TEST_F(RichTextEditorTest, eventsTheTextLetsPassGoOnToTheStickyAndTheMenuOpens)
     StickyBodyFactory::setShared(&withActions);
     for (const bool resting : {true, false}) {
         Sticky* sticky = addSticky(QStringLiteral("Tea"));
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(100, 100, 236, 160));
+        panel = std::make_unique<StickyPanel>(model, *sticky, QRect(100, 100, 236, 160));
         panel->show();
         panel->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));

@@ -61,7 +61,8 @@ protected:
     }
     std::unique_ptr<StickyPanel> panelFor(Sticky& sticky)
     {
-        auto panel = std::make_unique<StickyPanel>(sticky, QRect(100, 100, int(sticky.width()), int(sticky.height())));
+        auto panel = std::make_unique<StickyPanel>(model, sticky,
+            QRect(100, 100, int(sticky.width()), int(sticky.height())));
         panel->show();
         pointerWindow = panel.get();
         return panel;

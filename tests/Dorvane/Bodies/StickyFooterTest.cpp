@@ -254,7 +254,7 @@ TEST_F(StickyFooterTest, theFooterMakesRoomOnThePaperAndWrapsALongTag)
         s.setTimerEnd(now.addSecs(125));
         s.setTag(QStringLiteral("a-very-long-tag-that-will-never-fit-on-one-footer-row"));
     });
-    StickyPanel panel(s, QRect(100, 100, 236, 160));
+    StickyPanel panel(model, s, QRect(100, 100, 236, 160));
     panel.show();
     StickyPaper* paper = panel.view()->paper();
     auto* footer = qobject_cast<StickyFooter*>(paper->footer());

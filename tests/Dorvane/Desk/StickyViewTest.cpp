@@ -58,7 +58,7 @@ protected:
     }
     std::unique_ptr<StickyPanel> panelFor(Sticky& sticky)
     {
-        auto panel = std::make_unique<StickyPanel>(sticky, QRect(100, 100, int(sticky.width()),
+        auto panel = std::make_unique<StickyPanel>(model, sticky, QRect(100, 100, int(sticky.width()),
             sticky.collapsed() ? 26 : int(sticky.height())));
         panel->show();
         return panel;
@@ -471,18 +471,18 @@ TEST_F(StickyViewTest, layingOutAPaperAgainDrawsNothingAndANewBodyGoesUnderEdges
 TEST_F(StickyViewTest, theGripResizesLooseStickiesAndSheetsOfSpreadPadsOnly)
 {
     Sticky* loose = addSticky();
-    EXPECT_EQ(StickyPaper::gripFor(*loose, false), StickyPaper::Grip::window);
+    EXPECT_EQ(StickyPaper::gripFor(model, *loose, false), StickyPaper::Grip::window);
     loose->setCollapsed(true);
-    EXPECT_EQ(StickyPaper::gripFor(*loose, false), StickyPaper::Grip::none);
+    EXPECT_EQ(StickyPaper::gripFor(model, *loose, false), StickyPaper::Grip::none);
 
     Sticky* sheet = addSticky();
     sheet->setCollapsed(true);
     auto* pad = model.context().insert(std::make_unique<Pad>(QStringLiteral("Pad")));
     sheet->setPadUUID(pad->uuid());
     model.reload();
-    EXPECT_EQ(StickyPaper::gripFor(*sheet, true), StickyPaper::Grip::none);
+    EXPECT_EQ(StickyPaper::gripFor(model, *sheet, true), StickyPaper::Grip::none);
     pad->setSpread(true);
-    EXPECT_EQ(StickyPaper::gripFor(*sheet, true), StickyPaper::Grip::sheet) << "even collapsed";
+    EXPECT_EQ(StickyPaper::gripFor(model, *sheet, true), StickyPaper::Grip::sheet) << "even collapsed";
 
     // A sheet's grip reports sizes to the model instead of resizing a window.
     PanelUI ui;

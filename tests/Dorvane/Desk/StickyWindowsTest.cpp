@@ -195,7 +195,7 @@ TEST_F(StickyWindowsTest, aStickysWindowIsOpaqueAndThePapersSizeUnlessAStartedCo
         GTEST_SKIP() << "picom is not installed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowSystem.compositing(); }, waitMs));
     FloatingPanel::refreshCompositing();
-    StickyPanel composited(*sticky, QRect(700, 300, 236, 160));
+    StickyPanel composited(*model, *sticky, QRect(700, 300, 236, 160));
     EXPECT_FALSE(composited.isOpaque());
     EXPECT_TRUE(composited.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(composited.geometry(), FloatingPanel::windowFrame(QRect(700, 300, 236, 160)));
@@ -320,7 +320,7 @@ TEST_F(StickyWindowsTest, aPeelPlaysAndTheStickyLeavesWithItsToast)
     const QRect frame = panel->geometry();
     const QUuid id = done->uuid();
 
-    std::unique_ptr<QMenu> menu(stickyMenu(*done));
+    std::unique_ptr<QMenu> menu(stickyMenu(*model, *done));
     QAction* peel = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->text() == "Peel Off (complete)")
@@ -423,7 +423,9 @@ TEST_F(StickyWindowsTest, theContextMenuOffersTheStickysCommands)
 // stays up, and Escape closes the menu.
 TEST_F(StickyWindowsTest, aRightClickOnTheTextOfEveryBodyOpensAMenu)
 {
-    StickyBodies bodies(*model, [](Sticky& sticky, QWidget* parent) { return stickyMenu(sticky, parent); });
+    StickyBodies bodies(*model, [this](Sticky& sticky, QWidget* parent) {
+        return stickyMenu(*model, sticky, parent);
+    });
     StickyBodyFactory::setShared(&bodies);
     Sticky* text = addSticky(QRect(60, 80, 236, 160), PaperColor::lemon, QStringLiteral("Tea"));
     Sticky* list = addSticky(QRect(340, 80, 236, 160), PaperColor::mint, QString(), StickyKind::list);

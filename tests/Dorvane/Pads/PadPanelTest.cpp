@@ -66,7 +66,7 @@ protected:
         for (const Sticky* sheet : model.sheets(pad))
             sizes << sheet->size();
         const QSizeF size = PadLayout::layout(sizes, pad.spread(), pad.collapsed()).bounds.size();
-        auto panel = std::make_unique<PadPanel>(pad, QRect(at, size.toSize()));
+        auto panel = std::make_unique<PadPanel>(model, pad, QRect(at, size.toSize()));
         panel->show();
         return panel;
     }
@@ -430,7 +430,7 @@ TEST_F(PadPanelTest, menusMatchTheirTables)
     EXPECT_EQ(rows(more).at(4), (std::pair<QString, QString>{"Stay on Desktop Layer", "pin.slash"}));
 
     // The built menus carry the same titles and run their commands on the pad.
-    std::unique_ptr<QMenu> menu(PadMenus::moreMenu(*pad));
+    std::unique_ptr<QMenu> menu(PadMenus::moreMenu(model, *pad));
     EXPECT_EQ(menu->title(), "Pad");
     QStringList titles;
     for (QAction* action : menu->actions())
@@ -442,11 +442,11 @@ TEST_F(PadPanelTest, menusMatchTheirTables)
     menu->actions().at(4)->trigger();
     EXPECT_FALSE(pad->isFloat());
     EXPECT_EQ(model.undoManager()->undoActionName(), "Pad Layer");
-    std::unique_ptr<QMenu> context2(PadMenus::contextMenu(*pad));
+    std::unique_ptr<QMenu> context2(PadMenus::contextMenu(model, *pad));
     context2->actions().at(4)->trigger();
     EXPECT_TRUE(pad->hidden());
     // Rename asks the desk, which the recording desk notes.
-    PadMenus::run(Command::rename, pad->uuid());
+    PadMenus::run(model, Command::rename, pad->uuid());
     EXPECT_TRUE(harness.desk.calls.contains(QStringLiteral("rename:") + pad->uuid().toString()));
 }
 

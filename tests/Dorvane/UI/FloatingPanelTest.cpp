@@ -39,7 +39,8 @@ QAccessibleInterface* countedPartInterface(const QString&, QObject* object)
 // A floating window with a text field, standing for a sticky whose body has one.
 class TextPanel : public FloatingPanel {
 public:
-    TextPanel(const QRect& content, std::optional<QUuid> id) : FloatingPanel(content), m_id(id)
+    TextPanel(AppModel& model, const QRect& content, std::optional<QUuid> id)
+        : FloatingPanel(content), m_model(model), m_id(id)
     {
         auto* body = new QWidget;
         text = new QTextEdit(body);
@@ -47,10 +48,12 @@ public:
         setContent(body);
     }
     std::optional<QUuid> objectID() const override { return m_id; }
+    AppModel* objectModel() const override { return &m_model; }
 
     QTextEdit* text = nullptr;
 
 private:
+    AppModel& m_model;
     std::optional<QUuid> m_id;
 };
 
@@ -93,7 +96,7 @@ protected:
 
 TEST_F(FloatingPanelTest, theWindowIsTheContentGrownByTheMarginAndOnEveryWorkspace)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     EXPECT_EQ(panel.geometry(), QRect(64, 64, 308, 192));
     EXPECT_EQ(panel.contentFrame(), QRect(100, 100, 236, 120));
     EXPECT_EQ(panel.minimumSize(), QSize(232, 98));
@@ -109,7 +112,7 @@ TEST_F(FloatingPanelTest, theMinimumSizeHoldsFromTheStartLessTheMarginAnOpaqueWi
     for (const auto& [compositing, minimum] : {std::pair{true, QSize(232, 98)}, std::pair{false, QSize(160, 26)}}) {
         windows.isCompositing = compositing;
         FloatingPanel::refreshCompositing();
-        StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+        StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
         EXPECT_EQ(panel.isOpaque(), !compositing);
         EXPECT_EQ(panel.minimumSize(), minimum) << "compositing " << compositing;
         EXPECT_EQ(panel.windowHandle()->minimumSize(), minimum) << "compositing " << compositing;
@@ -118,12 +121,12 @@ TEST_F(FloatingPanelTest, theMinimumSizeHoldsFromTheStartLessTheMarginAnOpaqueWi
 
 TEST_F(FloatingPanelTest, theLevelFollowsFloatAndSwitchesOnTheLiveWindow)
 {
-    StickyPanel desktop(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel desktop(harness.model, *sticky, QRect(100, 100, 236, 120));
     EXPECT_EQ(desktop.level(), FloatingPanel::desktopLevel);
     EXPECT_EQ(windows.levels.value(desktop.windowHandle()), WindowSystem::Level::Desktop);
 
     sticky->setFloat(true);
-    StickyPanel floating(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel floating(harness.model, *sticky, QRect(100, 100, 236, 120));
     EXPECT_EQ(windows.levels.value(floating.windowHandle()), WindowSystem::Level::Floating);
 
     floating.orderFrontRegardless();
@@ -166,7 +169,7 @@ TEST_F(FloatingPanelTest, aWindowFirstShownLetsGoOfAccessibilityNobodyListensToA
     ASSERT_FALSE(QAccessible::isActive());
     QAccessible::installFactory(countedPartInterface);
     g_partInterfacesMade = 0;
-    TextPanel panel(QRect(100, 100, 236, 120), std::nullopt);
+    TextPanel panel(harness.model, QRect(100, 100, 236, 120), std::nullopt);
     auto* part = new QWidget(panel.text->parentWidget());
     part->setObjectName(QStringLiteral("counted part"));
     part->setAccessibleName(QStringLiteral("Sticky text"));
@@ -193,7 +196,7 @@ TEST_F(FloatingPanelTest, aWindowFirstShownLetsGoOfAccessibilityNobodyListensToA
 
 TEST_F(FloatingPanelTest, onlyTheContentAndAThinBandTakeClicks)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     HoverContainer* container = panel.container();
     // Window coordinates: the content starts 36 in.
     EXPECT_TRUE(container->hits({35, 60})) << "1 point outside the paper";
@@ -216,7 +219,7 @@ TEST_F(FloatingPanelTest, onlyTheContentAndAThinBandTakeClicks)
 
 TEST_F(FloatingPanelTest, hoverIsReportedOnlyOverTheContent)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     panel.orderFrontRegardless();
     PanelUI& ui = panel.ui();
     QSignalSpy hovered(&ui, &PanelUI::hoveredChanged);
@@ -241,7 +244,7 @@ TEST_F(FloatingPanelTest, hoverIsReportedOnlyOverTheContent)
 
 TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl)
 {
-    TextPanel panel(QRect(100, 100, 236, 160), sticky->uuid());
+    TextPanel panel(harness.model, QRect(100, 100, 236, 160), sticky->uuid());
     panel.text->setFocus();
     panel.text->setPlainText("note");
 
@@ -260,7 +263,7 @@ TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl
 
     // A window that shows no sticky leaves the keys to its views.
     calls.clear();
-    TextPanel plain(QRect(100, 100, 236, 160), std::nullopt);
+    TextPanel plain(harness.model, QRect(100, 100, 236, 160), std::nullopt);
     plain.text->setFocus();
     EXPECT_FALSE(key(plain, Qt::Key_D, Qt::ControlModifier));
     EXPECT_TRUE(calls.isEmpty());
@@ -268,7 +271,7 @@ TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl
 
 TEST_F(FloatingPanelTest, backspaceInAnEmptyRowIsAnnouncedAndStillTyped)
 {
-    TextPanel panel(QRect(100, 100, 236, 160), sticky->uuid());
+    TextPanel panel(harness.model, QRect(100, 100, 236, 160), sticky->uuid());
     panel.text->setFocus();
     QSignalSpy notices(&PanelNotices::shared(), &PanelNotices::emptyRowBackspace);
 
@@ -292,7 +295,7 @@ TEST_F(FloatingPanelTest, backspaceInAnEmptyRowIsAnnouncedAndStillTyped)
 TEST_F(FloatingPanelTest, plainBackspaceWithNoTextFocusedDeletesTheSticky)
 {
     const QUuid id = sticky->uuid();
-    TextPanel panel(QRect(100, 100, 236, 160), id);
+    TextPanel panel(harness.model, QRect(100, 100, 236, 160), id);
     key(panel, Qt::Key_Backspace, Qt::NoModifier, {}, capsLock);
     EXPECT_NE(harness.model.sticky(id), nullptr) << "not with Caps Lock on";
     key(panel, Qt::Key_Backspace);
@@ -302,7 +305,7 @@ TEST_F(FloatingPanelTest, plainBackspaceWithNoTextFocusedDeletesTheSticky)
 
 TEST_F(FloatingPanelTest, qOpensQuickCaptureOnlyWhenNothingElseIsHeld)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     key(panel, Qt::Key_Q, Qt::ShiftModifier, "Q");
     key(panel, Qt::Key_Q, Qt::AltModifier, "q");
     key(panel, Qt::Key_Q, Qt::NoModifier, "Q", capsLock);
@@ -311,7 +314,7 @@ TEST_F(FloatingPanelTest, qOpensQuickCaptureOnlyWhenNothingElseIsHeld)
     EXPECT_EQ(calls, QStringList{"capture"});
 
     calls.clear();
-    TextPanel typing(QRect(100, 100, 236, 160), sticky->uuid());
+    TextPanel typing(harness.model, QRect(100, 100, 236, 160), sticky->uuid());
     typing.text->setFocus();
     key(typing, Qt::Key_Q, Qt::NoModifier, "q");
     EXPECT_EQ(typing.text->toPlainText(), "q");
@@ -320,7 +323,7 @@ TEST_F(FloatingPanelTest, qOpensQuickCaptureOnlyWhenNothingElseIsHeld)
 
 TEST_F(FloatingPanelTest, escapeHandsTheKeyboardBack)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     panel.orderFrontRegardless();
     const WindowSystem::WindowInfo editor{4242, "xterm", false};
     const WindowSystem::WindowInfo self{panel.winId(), "dorvane", true};
@@ -356,7 +359,7 @@ TEST_F(FloatingPanelTest, escapeHandsTheKeyboardBack)
 
 TEST_F(FloatingPanelTest, extraMarginWidensTheWindowAroundStillContentAndRestoresIt)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     const QRect frame = panel.geometry();
     bool done = false;
     panel.setExtraMargin(160, 40, [&] { done = true; });
@@ -383,7 +386,7 @@ TEST_F(FloatingPanelTest, extraMarginWidensTheWindowAroundStillContentAndRestore
 
 TEST_F(FloatingPanelTest, framesAnimateUnlessMotionIsReduced)
 {
-    StickyPanel panel(*sticky, QRect(100, 100, 236, 120));
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 120));
     panel.orderFrontRegardless();
     panel.setContentFrame(QRect(300, 200, 236, 120), true);
     EXPECT_NE(panel.contentFrame(), QRect(300, 200, 236, 120));

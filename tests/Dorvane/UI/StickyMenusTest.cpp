@@ -68,7 +68,7 @@ protected:
 TEST_F(StickyMenusTest, theRemindMenuHasTenEntriesAndTwelveOnceATimeIsSet)
 {
     Sticky* sticky = addSticky();
-    std::unique_ptr<QMenu> menu(reminderMenu(*sticky));
+    std::unique_ptr<QMenu> menu(reminderMenu(model, *sticky));
     EXPECT_EQ(menu->title(), "Remind");
     EXPECT_EQ(titles(*menu), (QStringList{"In 1 Minute", "In 20 Minutes", "In 1 Hour", "This Evening",
                                   "Tomorrow Morning", "Custom…", "-", "Banner", "Stay Until Clicked", "Alarm, Every 5 Min"}));
@@ -79,16 +79,16 @@ TEST_F(StickyMenusTest, theRemindMenuHasTenEntriesAndTwelveOnceATimeIsSet)
         EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
 
     sticky->setLevelRaw(7);
-    menu.reset(reminderMenu(*sticky));
+    menu.reset(reminderMenu(model, *sticky));
     EXPECT_TRUE(entry(*menu, "Banner")->isChecked()) << "an unknown level code counts as banner";
     sticky->setLevelRaw(3);
-    menu.reset(reminderMenu(*sticky));
+    menu.reset(reminderMenu(model, *sticky));
     EXPECT_FALSE(entry(*menu, "Banner")->isChecked());
     EXPECT_TRUE(entry(*menu, "Alarm, Every 5 Min")->isChecked());
     EXPECT_EQ(titles(*menu).size(), 10) << "a level without a time offers no removal";
 
     sticky->setDue(TestTime::worked(TestTime::calendar()).addSecs(3600));
-    menu.reset(reminderMenu(*sticky));
+    menu.reset(reminderMenu(model, *sticky));
     EXPECT_EQ(titles(*menu).mid(10), (QStringList{"-", "Remove Reminder"}));
     entry(*menu, "Remove Reminder")->trigger();
     entry(*menu, "Stay Until Clicked")->trigger();
@@ -100,7 +100,7 @@ TEST_F(StickyMenusTest, aPresetSetsTheTimeWithoutALevelToastsItAndThenAsksForPer
 {
     const Calendar calendar = TestTime::calendar();
     Sticky* sticky = addSticky();
-    std::unique_ptr<QMenu> menu(reminderMenu(*sticky));
+    std::unique_ptr<QMenu> menu(reminderMenu(model, *sticky));
     entry(*menu, "In 20 Minutes")->trigger();
     ASSERT_EQ(operations.reminders.size(), 1);
     EXPECT_EQ(operations.reminders[0].due, TestTime::worked(calendar).addSecs(20 * 60));
@@ -112,7 +112,7 @@ TEST_F(StickyMenusTest, aPresetSetsTheTimeWithoutALevelToastsItAndThenAsksForPer
 
     // After 18:00 the evening is tomorrow's.
     Clock::Fixed late(TestTime::at(calendar, 2026, 3, 11, 19, 30));
-    menu.reset(reminderMenu(*sticky));
+    menu.reset(reminderMenu(model, *sticky));
     entry(*menu, "This Evening")->trigger();
     EXPECT_EQ(operations.reminders.last().due, TestTime::at(calendar, 2026, 3, 12, 18, 0));
 }
@@ -120,7 +120,7 @@ TEST_F(StickyMenusTest, aPresetSetsTheTimeWithoutALevelToastsItAndThenAsksForPer
 TEST_F(StickyMenusTest, aPlainTextStickyInNoPadShowsTheDefaultActions)
 {
     Sticky* sticky = addSticky();
-    std::unique_ptr<QMenu> menu(stickyMenu(*sticky));
+    std::unique_ptr<QMenu> menu(stickyMenu(model, *sticky));
     EXPECT_EQ(menu->title(), "Sticky");
     EXPECT_EQ(titles(*menu), (QStringList{"Convert to Note", "Remind Me…", "Start 25-min Timer", "Duplicate", "-",
                                   "New Pad from This…", "-", "Float Above Windows", "-", "Peel Off (complete)", "Delete"}));
@@ -133,14 +133,14 @@ TEST_F(StickyMenusTest, aPlainTextStickyInNoPadShowsTheDefaultActions)
 TEST_F(StickyMenusTest, entriesFollowTheStickysKindTimeTimerMeetingPlanAndLayer)
 {
     Sticky* linked = addSticky(StickyKind::linked);
-    std::unique_ptr<QMenu> menu(stickyMenu(*linked));
+    std::unique_ptr<QMenu> menu(stickyMenu(model, *linked));
     EXPECT_EQ(titles(*menu).first(), "Open Note");
 
     Sticky* sketch = addSticky(StickyKind::draw);
-    menu.reset(stickyMenu(*sketch));
+    menu.reset(stickyMenu(model, *sketch));
     EXPECT_FALSE(entry(*menu, "Export as PNG…"));
     sketch->setStrokes({Stroke{0x2E2050, {QPointF(1, 1), QPointF(5, 5)}, std::nullopt, std::nullopt}});
-    menu.reset(stickyMenu(*sketch));
+    menu.reset(stickyMenu(model, *sketch));
     EXPECT_TRUE(entry(*menu, "Export as PNG…")) << "after the first stroke";
 
     Sticky* busy = addSticky();
@@ -149,7 +149,7 @@ TEST_F(StickyMenusTest, entriesFollowTheStickysKindTimeTimerMeetingPlanAndLayer)
     busy->setMeetURL(QStringLiteral("not even a link"));
     busy->setPlanDay(TestTime::worked(TestTime::calendar()));
     busy->setFloat(true);
-    menu.reset(stickyMenu(*busy));
+    menu.reset(stickyMenu(model, *busy));
     EXPECT_EQ(titles(*menu), (QStringList{"Convert to Note", "Change Reminder…", "Reset Timer", "Remove Timer",
                                   "Join Meeting", "Move Unfinished to Tomorrow", "Duplicate", "-", "New Pad from This…",
                                   "-", "Stay on Desktop Layer", "-", "Peel Off (complete)", "Delete…"}));
@@ -164,12 +164,12 @@ TEST_F(StickyMenusTest, entriesFollowTheStickysKindTimeTimerMeetingPlanAndLayer)
     EXPECT_EQ(operations.calls.mid(1), (QStringList{"meeting", "tomorrow", "removeTimer"}));
 
     Sticky* fresh = addSticky();
-    menu.reset(stickyMenu(*fresh));
+    menu.reset(stickyMenu(model, *fresh));
     entry(*menu, "Start 25-min Timer")->trigger();
     EXPECT_EQ(operations.calls.last(), "startTimer:25");
     EXPECT_EQ(lastToast(), "Timer started · 25:00");
     fresh->setTimerTotal(90);
-    menu.reset(stickyMenu(*fresh));
+    menu.reset(stickyMenu(model, *fresh));
     entry(*menu, "Reset Timer")->trigger();
     EXPECT_EQ(operations.calls.last(), "startTimer:1") << "90 seconds restart as one minute";
 }
@@ -180,7 +180,7 @@ TEST_F(StickyMenusTest, padEntriesOfferTheFirstThreePadsOrTheSheetsOwn)
     QList<Pad*> pads;
     for (const char* name : {"One", "Two & Co", "Three", "Four", "Five"})
         pads << addPad(QString::fromUtf8(name), {addSticky()});
-    std::unique_ptr<QMenu> menu(stickyMenu(*loose));
+    std::unique_ptr<QMenu> menu(stickyMenu(model, *loose));
     const QStringList all = titles(*menu);
     EXPECT_EQ(all.mid(5, 4), (QStringList{"Add to “One”", "Add to “Two & Co”", "Add to “Three”", "New Pad from This…"}));
     entry(*menu, "Add to “Two & Co”")->trigger();
@@ -188,28 +188,28 @@ TEST_F(StickyMenusTest, padEntriesOfferTheFirstThreePadsOrTheSheetsOwn)
 
     // A sheet of a pad with one sheet: its own peel entry, no flip.
     Sticky* only = model.sheets(*pads[0]).first();
-    menu.reset(stickyMenu(*only));
+    menu.reset(stickyMenu(model, *only));
     EXPECT_TRUE(entry(*menu, "Peel Off “One”"));
     EXPECT_FALSE(entry(*menu, "Send to Back of Pad"));
     EXPECT_FALSE(entry(*menu, "New Pad from This…"));
     EXPECT_TRUE(entry(*menu, "Peel Off (complete)")) << "the two peels are different entries";
 
     Sticky* top = model.sheets(*pads[1]).first();
-    menu.reset(stickyMenu(*top));
+    menu.reset(stickyMenu(model, *top));
     EXPECT_TRUE(entry(*menu, "Send to Back of Pad"));
 }
 
 TEST_F(StickyMenusTest, theContextMenuIsTheSameForEveryStickyButForTwoTitles)
 {
     Sticky* sticky = addSticky();
-    std::unique_ptr<QMenu> menu(stickyContextMenu(*sticky));
+    std::unique_ptr<QMenu> menu(stickyContextMenu(model, *sticky));
     EXPECT_EQ(titles(*menu), (QStringList{"New Sticky", "New Checklist", "New Sketch", "New Pad", "-", "Remind Me…",
                                   "Duplicate", "Convert to Note", "-", "Tidy Up Stickies", "Hide All Stickies", "-",
                                   "Peel Off (complete)", "Delete"}));
     entry(*menu, "Hide All Stickies")->trigger();
-    menu.reset(stickyContextMenu(*sticky));
+    menu.reset(stickyContextMenu(model, *sticky));
     EXPECT_TRUE(entry(*menu, "Show All Stickies"));
-    menu.reset(stickyContextMenu(*addSticky(StickyKind::linked)));
+    menu.reset(stickyContextMenu(model, *addSticky(StickyKind::linked)));
     EXPECT_TRUE(entry(*menu, "Open Note"));
 
     entry(*menu, "Remind Me…")->trigger();
@@ -220,7 +220,7 @@ TEST_F(StickyMenusTest, aPeelThatEndsAfterItsStickyWentDoesNothing)
 {
     Sticky* sticky = addSticky();
     const QUuid id = sticky->uuid();
-    std::unique_ptr<QMenu> menu(stickyMenu(*sticky));
+    std::unique_ptr<QMenu> menu(stickyMenu(model, *sticky));
     harness.desk.holdPeels = true;
     entry(*menu, "Peel Off (complete)")->trigger();
     ASSERT_EQ(harness.desk.heldPeels.size(), 1);
