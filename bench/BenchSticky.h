@@ -32,7 +32,7 @@ struct BenchSticky {
     void show(const QRect& frame)
     {
         model.reload();
-        panel = std::make_unique<StickyPanel>(*sticky, frame);
+        panel = std::make_unique<StickyPanel>(model, *sticky, frame);
         panel->show();
     }
     // A key pressed and let go in `target`, then what it set off (the repaint among it).

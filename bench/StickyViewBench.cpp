@@ -32,7 +32,7 @@ struct OneSticky {
         sticky = model.context().insert(std::make_unique<Sticky>(StickyKind::text, PaperColor::lemon));
         sticky->setPlainText(QStringLiteral("Pay rent\nCall the bank about the card\nBuy oat milk"));
         model.reload();
-        panel = std::make_unique<StickyPanel>(*sticky, QRect(200, 200, 236, 160));
+        panel = std::make_unique<StickyPanel>(model, *sticky, QRect(200, 200, 236, 160));
         panel->show();
     }
     ~OneSticky()
@@ -127,7 +127,7 @@ struct RestingStickies {
 void heapPerRestingStickyView(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const RestingStickies store(count);
+    RestingStickies store(count);
     double perView = 0;
     for (auto _ : state) {
         QWidget desk;
@@ -138,7 +138,7 @@ void heapPerRestingStickyView(benchmark::State& state)
         std::vector<std::unique_ptr<PanelUI>> uis;
         for (const Sticky* sticky : store.stickies) {
             uis.push_back(std::make_unique<PanelUI>());
-            auto* view = new StickyView(sticky->uuid(), *uis.back(), &desk);
+            auto* view = new StickyView(store.model, sticky->uuid(), *uis.back(), &desk);
             view->setGeometry(0, 0, 236, 160);
             view->show();
         }
@@ -162,7 +162,7 @@ BENCHMARK(heapPerRestingStickyView)->Arg(100)->Unit(benchmark::kMillisecond)->It
 void heapPerStickyWindow(benchmark::State& state, bool shown)
 {
     const int count = int(state.range(0));
-    const RestingStickies store(count);
+    RestingStickies store(count);
     if (shown)
         mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     double perWindow = 0;
@@ -171,7 +171,8 @@ void heapPerStickyWindow(benchmark::State& state, bool shown)
         const size_t before = mallinfo2().uordblks;
         std::vector<std::unique_ptr<StickyPanel>> panels;
         for (int i = 0; i < count; ++i) {
-            panels.push_back(std::make_unique<StickyPanel>(*store.stickies.at(i), QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
+            panels.push_back(std::make_unique<StickyPanel>(store.model, *store.stickies.at(i),
+                                                           QRect(40 + i % 10 * 240, 40 + i / 10 * 170, 236, 160)));
             if (shown)
                 panels.back()->orderFrontRegardless();
         }
