@@ -4,6 +4,7 @@
 #include "Checklist.h"
 #include "Identifier.h"
 #include "Model/AppModel.h"
+#include "Model/DeskOps.h"
 #include "Model/InkRenderer.h"
 #include "Model/NoteFiles.h"
 #include "Model/OnboardingService.h"
