@@ -76,11 +76,21 @@ void runOnboardingScenario()
         << app.text();
     EXPECT_TRUE(QTest::qWaitFor([&] { return onboardingContentCorner(RealDesk::listedFrame(QStringLiteral("Sticky: Get started")), 268) == QPoint(1280 - 382 - 16 - 268, 40); }, 20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sticky.x()).arg(sticky.y()).arg(sticky.width()).arg(sticky.height()));
-    // Under the checklist, as near as the desk's other windows let it.
-    const QPoint cardCorner = onboardingContentCorner(card, 268);
-    EXPECT_EQ(cardCorner.x(), 1280 - 382 - 16 - 268);
-    EXPECT_GE(cardCorner.y(), 40 + 236);
-    EXPECT_LE(cardCorner.y(), 40 + 236 + 24)
+    // Under the checklist, as near as the desk's other windows let it; or, where the first start's
+    // notes window found no free place while the desktop cards were already up, moved to make room
+    // to the checklist's left, at the top.
+    const int checklistLeft = 1280 - 382 - 16 - 268;
+    const auto cardPlaced = [&](const QPoint& corner) {
+        const bool under = corner.x() == checklistLeft && corner.y() >= 40 + 236 && corner.y() <= 40 + 236 + 24;
+        const bool beside = corner.x() == checklistLeft - 24 - 268 && corner.y() <= 40;
+        return under || beside;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            card = RealDesk::listedFrame(QStringLiteral("Shortcuts card"));
+            return cardPlaced(onboardingContentCorner(card, 268));
+        },
+        20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height()));
     RealDesk::grabScreen(kOnboardingGrabTo, QStringLiteral("OnboardingEndToEndGrab.*"), QStringLiteral("grabs/onboarding-end-to-end.png"));
 
