@@ -251,7 +251,7 @@ CanvasView::LinkLayer CanvasView::linkLayer() const
     return layer;
 }
 
-void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
+bool CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
 {
     const CanvasCamera& camera = m_state->camera();
     const double ratio = devicePixelRatioF();
@@ -274,6 +274,10 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
     }
 
     LinkLayer links = linkLayer();
+    if (ids.isEmpty() && links.links.isEmpty() && !links.live) {
+        m_scene = Scene{};
+        return false;
+    }
     Scene& scene = m_scene;
     bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
         || scene.appearance != appearance || scene.ids != ids || scene.links != links;
@@ -293,7 +297,7 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
         }
         if (changed.isEmpty()) {
             scene.faces = std::move(faces);
-            return;
+            return true;
         }
     }
     if (whole && scene.image.size() != pixels) {
@@ -316,6 +320,7 @@ void CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
     scene.ids = std::move(ids);
     scene.faces = std::move(faces);
     scene.links = std::move(links);
+    return true;
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)
@@ -324,14 +329,17 @@ void CanvasView::paintEvent(QPaintEvent* event)
     const QList<const CanvasCard*> live = liveCards();
     // Before the scene: a new height moves its card's face and links in this very frame.
     measure(live);
-    paintScene(live, appearance);
+    const bool scene = paintScene(live, appearance);
     m_faces.keepOnly(live);
     if (m_faces.sharpening())
         m_zoomSettled.start(0);
 
     QPainter painter(this);
     painter.setClipRect(event->rect(), Qt::IntersectClip);
-    painter.drawImage(QPointF(0, 0), m_scene.image);
+    if (scene)
+        painter.drawImage(QPointF(0, 0), m_scene.image);
+    else
+        m_paper.paint(painter, QRectF(QPointF(0, 0), size()), size(), m_state->camera(), appearance);
     CanvasBackground::paintBox(painter, *m_state, appearance);
 }
 
