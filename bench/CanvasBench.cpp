@@ -8,6 +8,7 @@
 #include "Model/AppModel.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
+#include "WidgetBenchMain.h"
 
 #include <QImage>
 #include <QThread>
@@ -49,8 +50,12 @@ struct BigCanvas {
 
 BigCanvas& canvas()
 {
-    static BigCanvas big;
-    return big;
+    static std::unique_ptr<BigCanvas> big;
+    if (!big) {
+        big = std::make_unique<BigCanvas>();
+        beforeTheApplicationEnds([] { big.reset(); });
+    }
+    return *big;
 }
 
 void panFrames(benchmark::State& state, const CanvasCamera& start)

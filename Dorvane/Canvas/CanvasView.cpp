@@ -251,7 +251,7 @@ CanvasView::LinkLayer CanvasView::linkLayer() const
     return layer;
 }
 
-bool CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance)
+void CanvasView::paintScene(QPainter& screen, const QList<const CanvasCard*>& live, Theme::Appearance appearance)
 {
     const CanvasCamera& camera = m_state->camera();
     const double ratio = devicePixelRatioF();
@@ -272,11 +272,24 @@ bool CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
         ids.append(card->id);
         faces.append(m_faces.place(*card, frame, marksOf(*card), appearance, camera.zoom, camera.offset, ratio));
     }
-
     LinkLayer links = linkLayer();
-    if (ids.isEmpty() && links.links.isEmpty() && !links.live) {
+    // The surface is opaque: whatever was there before is covered.
+    const auto paint = [&](QPainter& painter, const QRegion& changed) {
+        m_paper.paint(painter, area, size(), camera, appearance);
+        if (!links.links.isEmpty() || links.live)
+            CanvasLinks::paint(painter, links.links, links.centres, links.live, appearance);
+        for (const CanvasFaceCache::Placed& face : faces) {
+            if (changed.isEmpty() || changed.intersects(face.target.toAlignedRect()))
+                CanvasFaceCache::paint(painter, face);
+        }
+    };
+
+    // With no face on screen the surface and links cost less than copying a kept image: they
+    // are drawn straight to the screen.
+    if (ids.isEmpty()) {
         m_scene = Scene{};
-        return false;
+        paint(screen, {});
+        return;
     }
     Scene& scene = m_scene;
     bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
@@ -295,32 +308,26 @@ bool CanvasView::paintScene(const QList<const CanvasCard*>& live, Theme::Appeara
             changed += scene.faces[i].target.toAlignedRect().adjusted(-1, -1, 1, 1);
             whole = ++places > mostPlaces;
         }
-        if (changed.isEmpty()) {
-            scene.faces = std::move(faces);
-            return true;
+    }
+    if (whole) {
+        changed = {};
+        if (scene.image.size() != pixels) {
+            scene.image = QImage(pixels, QImage::Format_RGB32);
+            scene.image.setDevicePixelRatio(ratio);
         }
     }
-    if (whole && scene.image.size() != pixels) {
-        scene.image = QImage(pixels, QImage::Format_RGB32);
-        scene.image.setDevicePixelRatio(ratio);
-    }
-    QPainter painter(&scene.image);
-    if (!whole)
-        painter.setClipRegion(changed);
-    // The surface is opaque: whatever was there before is covered.
-    m_paper.paint(painter, area, size(), camera, appearance);
-    if (!links.links.isEmpty() || links.live)
-        CanvasLinks::paint(painter, links.links, links.centres, links.live, appearance);
-    for (const CanvasFaceCache::Placed& face : faces) {
-        if (whole || changed.intersects(face.target.toAlignedRect()))
-            CanvasFaceCache::paint(painter, face);
+    if (whole || !changed.isEmpty()) {
+        QPainter painter(&scene.image);
+        if (!whole)
+            painter.setClipRegion(changed);
+        paint(painter, changed);
     }
     scene.camera = camera;
     scene.appearance = appearance;
     scene.ids = std::move(ids);
     scene.faces = std::move(faces);
     scene.links = std::move(links);
-    return true;
+    screen.drawImage(QPointF(0, 0), scene.image);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)
@@ -329,17 +336,12 @@ void CanvasView::paintEvent(QPaintEvent* event)
     const QList<const CanvasCard*> live = liveCards();
     // Before the scene: a new height moves its card's face and links in this very frame.
     measure(live);
-    const bool scene = paintScene(live, appearance);
+    QPainter painter(this);
+    painter.setClipRect(event->rect(), Qt::IntersectClip);
+    paintScene(painter, live, appearance);
     m_faces.keepOnly(live);
     if (m_faces.sharpening())
         m_zoomSettled.start(0);
-
-    QPainter painter(this);
-    painter.setClipRect(event->rect(), Qt::IntersectClip);
-    if (scene)
-        painter.drawImage(QPointF(0, 0), m_scene.image);
-    else
-        m_paper.paint(painter, QRectF(QPointF(0, 0), size()), size(), m_state->camera(), appearance);
     CanvasBackground::paintBox(painter, *m_state, appearance);
 }
 

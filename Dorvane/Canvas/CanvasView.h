@@ -103,9 +103,9 @@ private:
         bool operator==(const LinkLayer&) const = default;
     };
     LinkLayer linkLayer() const;
-    // Brings the scene up to date with the live cards: whole, or only where faces changed. False,
-    // with no scene kept, when the view shows nothing but the surface: that is drawn directly.
-    bool paintScene(const QList<const CanvasCard*>& live, Theme::Appearance appearance);
+    // Draws the surface, links and live cards on `screen`: through the kept scene, brought up to
+    // date whole or only where faces changed, or directly when no face shows.
+    void paintScene(QPainter& screen, const QList<const CanvasCard*>& live, Theme::Appearance appearance);
     // The draft field follows the state's draft; the draft's end closes it in the state.
     void draftChanged();
     void zoom(ZoomCommand command);

@@ -293,6 +293,14 @@ TEST_F(CanvasHarness, aFrameRedrawingOnlyChangedFacesShowsWhatAWholeFrameShows)
              canvas.state().setSelection({});
              canvas.state().setHover(std::nullopt);
          }},
+        // A frame with no card on screen is drawn without the kept scene.
+        {"away, select, back", [&] {
+             canvas.state().setCamera(CanvasCamera(camera.zoom, QPointF(-20000, -20000)));
+             canvas.grab();
+             canvas.state().setSelection({a->uuid()});
+             canvas.grab();
+             canvas.state().setCamera(camera);
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();
