@@ -159,6 +159,9 @@ void WidgetBridge::drain()
     // The next publish writes even when the content is what was last written.
     m_last.reset();
     m_model->deskChanged();
+    // The files are the only stored copy of the ticks until the model is saved: they go after
+    // the save, so quitting or crashing in between loses nothing.
+    m_model->saveNow();
     WidgetShared::removeTaken(scan.pending);
 }
 

@@ -451,6 +451,25 @@ TEST_F(WidgetBridgeTest, aDrainAppliesReadableActionsAndSetsAsideOnlyBadActionFi
     EXPECT_EQ(again, expectedLeft);
 }
 
+// Until the model is saved, the action files are the only stored copy of the ticks.
+TEST_F(WidgetBridgeTest, aTickIsSavedBeforeItsFileIsRemoved)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    ASSERT_TRUE(enqueue(item->uuid(), true, now));
+    int saves = 0;
+    qsizetype filesAtSave = -1;
+    QObject::connect(&model, &AppModel::saved, &model, [&] {
+        ++saves;
+        filesAtSave = QDir(container.filePath(QString(WidgetShared::actionsDir))).entryList(QDir::Files).size();
+        EXPECT_TRUE(item->done());
+        EXPECT_FALSE(model.context().hasChanges());
+    });
+    bridge.drain();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(filesAtSave, 1);
+    EXPECT_TRUE(WidgetShared::pending(container.path()).isEmpty());
+}
+
 TEST_F(WidgetBridgeTest, aNewDayPublishesItsOwnEntries)
 {
     now = at(23);
