@@ -221,7 +221,7 @@ bool enqueue(const WidgetAction& action, const std::optional<QString>& folder)
     return write(action, name, std::optional<QString>(box));
 }
 
-QList<Pending> pending(const std::optional<QString>& folder)
+MailboxScan scanMailbox(const std::optional<QString>& folder)
 {
     if (!folder)
         return {};
@@ -235,6 +235,7 @@ QList<Pending> pending(const std::optional<QString>& folder)
         QString name;
     };
     QList<Found> found;
+    MailboxScan scan;
     const QStringList names = QDir(*box).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         // Exactly ".json", case-sensitive; a bare ".json" has no name before the extension.
@@ -244,12 +245,20 @@ QList<Pending> pending(const std::optional<QString>& folder)
         if (wasApplied(path))
             continue;
         const std::optional<FileContents> contents = readRegularFile(path);
-        if (!contents)
+        if (!contents) {
+            // Unreadable now is no proof of a bad file; a regular file too large always is.
+            struct stat status = {};
+            if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)
+                && status.st_size > maxFileSize)
+                scan.undecodable.append(path);
             continue;
+        }
         const std::optional<QJsonObject> object = ContainerJson::decode(contents->bytes);
         const std::optional<WidgetAction> action = object ? WidgetAction::fromJson(*object) : std::nullopt;
-        if (!action)
+        if (!action) {
+            scan.undecodable.append(path);
             continue;
+        }
         found.append({{path, *action}, contents->modified, name});
     }
 
@@ -261,11 +270,29 @@ QList<Pending> pending(const std::optional<QString>& folder)
         return std::tie(aMade, a.modified.tv_sec, a.modified.tv_nsec, a.name)
             < std::tie(bMade, b.modified.tv_sec, b.modified.tv_nsec, b.name);
     });
-    QList<Pending> result;
-    result.reserve(found.size());
+    scan.pending.reserve(found.size());
     for (Found& entry : found)
-        result.append(std::move(entry.pending));
-    return result;
+        scan.pending.append(std::move(entry.pending));
+    scan.undecodable.sort();
+    return scan;
+}
+
+QList<Pending> pending(const std::optional<QString>& folder)
+{
+    return scanMailbox(folder).pending;
+}
+
+void removeTaken(const QList<Pending>& taken)
+{
+    removeTaken(taken, removeFile);
+}
+
+void removeTaken(const QList<Pending>& taken, const FileRemover& remove)
+{
+    for (const Pending& entry : taken) {
+        if (!remove(entry.url))
+            rememberApplied(entry.url);
+    }
 }
 
 QList<WidgetAction> drain(const std::optional<QString>& folder)
@@ -275,12 +302,12 @@ QList<WidgetAction> drain(const std::optional<QString>& folder)
 
 QList<WidgetAction> drain(const std::optional<QString>& folder, const FileRemover& remove)
 {
+    const QList<Pending> taken = pending(folder);
+    removeTaken(taken, remove);
     QList<WidgetAction> actions;
-    for (const Pending& entry : pending(folder)) {
-        if (!remove(entry.url))
-            rememberApplied(entry.url);
+    actions.reserve(taken.size());
+    for (const Pending& entry : taken)
         actions.append(entry.action);
-    }
     return actions;
 }
 

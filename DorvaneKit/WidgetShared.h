@@ -8,6 +8,7 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -96,16 +97,31 @@ struct Pending {
     bool operator==(const Pending&) const = default;
 };
 
-// The decodable actions waiting in the mailbox, oldest `made` first; actions of the same
-// second follow their files' modification times, then names. Removes nothing. Files this
-// process has already drained but could not remove are left out.
+// One look at the mailbox, each file read once. Removes nothing.
+struct MailboxScan {
+    // The decodable actions, oldest `made` first; actions of the same second follow their
+    // files' modification times, then names. Files this process has already taken in but
+    // could not remove are left out.
+    QList<Pending> pending;
+    // Paths of action files that will never decode: regular files that are malformed or
+    // larger than maxFileSize, in name order. What cannot be read now (a link, a FIFO, a
+    // folder, a file gone meanwhile) is in neither list.
+    QStringList undecodable;
+};
+MailboxScan scanMailbox(const std::optional<QString>& folder);
+
+// The decodable actions waiting in the mailbox (scanMailbox's `pending`).
 QList<Pending> pending(const std::optional<QString>& folder);
 
 // Removes a file; true when it is gone.
 using FileRemover = std::function<bool(const QString& path)>;
 
-// The pending actions, each returned once: its file is removed first, and a file that cannot
-// be removed is remembered for the life of the process so it is not returned again.
+// Removes the files of actions the caller has taken in; a file that cannot be removed is
+// remembered for the life of the process so it is not returned again.
+void removeTaken(const QList<Pending>& taken);
+void removeTaken(const QList<Pending>& taken, const FileRemover& remove);
+
+// The pending actions, each returned once: its file is removed first (as removeTaken does).
 QList<WidgetAction> drain(const std::optional<QString>& folder);
 QList<WidgetAction> drain(const std::optional<QString>& folder, const FileRemover& remove);
 

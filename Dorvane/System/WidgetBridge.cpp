@@ -2,7 +2,6 @@
 
 #include "AlertState.h"
 #include "CheckItem.h"
-#include "ContainerJson.h"
 #include "Log.h"
 #include "Model/AppModel.h"
 #include "Model/PlanOps.h"
@@ -135,16 +134,18 @@ void WidgetBridge::drain()
     if (!m_model)
         return;
     const std::optional<QString> folder = container();
-    if (folder)
-        setAsideUndecodable(*folder);
-    const QList<WidgetAction> actions = WidgetShared::drain(folder);
-    if (actions.isEmpty())
+    if (!folder)
+        return;
+    // One look at the mailbox: every file is read once, for both lists.
+    const WidgetShared::MailboxScan scan = WidgetShared::scanMailbox(folder);
+    setAsideUndecodable(*folder, scan.undecodable);
+    if (scan.pending.isEmpty())
         return;
     // Applied in order, only the last action of each item counts; the items change together, so
     // the views hear of them once however many files there were.
     QHash<QUuid, bool> last;
-    for (const WidgetAction& action : actions)
-        last.insert(action.id, action.done);
+    for (const WidgetShared::Pending& entry : scan.pending)
+        last.insert(entry.action.id, entry.action.done);
     QList<std::pair<TodayItem*, bool>> changes;
     for (TodayItem* item : m_model->today()) {
         const auto found = last.constFind(item->uuid());
@@ -158,18 +159,22 @@ void WidgetBridge::drain()
     // The next publish writes even when the content is what was last written.
     m_last.reset();
     m_model->deskChanged();
+    // The files are the only stored copy of the ticks until the model is saved: they go after
+    // the save, so quitting or crashing in between loses nothing.
+    m_model->saveNow();
+    WidgetShared::removeTaken(scan.pending);
 }
 
-void WidgetBridge::setAsideUndecodable(const QString& folder)
+void WidgetBridge::setAsideUndecodable(const QString& folder, const QStringList& undecodable)
 {
     const QString box = folder + u'/' + WidgetShared::actionsDir;
     const QFileInfo boxInfo(box);
     if (boxInfo.isSymLink() || !boxInfo.isDir())
         return;
-    // What was set aside is kept a while for a look, then goes.
+    // What was set aside is kept a while for a look, then goes; only the names made here.
     const QDateTime moment = now();
-    const QStringList asideNames =
-        QDir(box).entryList({QStringLiteral("*.json.rejected")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QStringList asideNames = QDir(box).entryList({QStringLiteral("*.json.rejected")},
+                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
     for (const QString& name : asideNames) {
         const QString path = box + u'/' + name;
         if (QFileInfo(path).lastModified().secsTo(moment) > rejectedKeepSecs)
@@ -178,21 +183,12 @@ void WidgetBridge::setAsideUndecodable(const QString& folder)
     int setAside = 0;
     int stuck = 0;
     QString example;
-    const QStringList names = QDir(box).entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QString path = box + u'/' + name;
-        const std::optional<QByteArray> bytes = WidgetShared::readFile(name, box);
-        // Unreadable now (a link, too large, gone) is not proof of a bad file: leave it.
-        if (!bytes && QFileInfo(path).size() <= WidgetShared::maxFileSize)
-            continue;
-        const std::optional<QJsonObject> object = bytes ? ContainerJson::decode(*bytes) : std::nullopt;
-        if (object && WidgetAction::fromJson(*object))
-            continue;
+    for (const QString& path : undecodable) {
         // No longer ".json", so no load reads it again; kept for a look.
         const QString aside = path + QStringLiteral(".rejected");
         QFile::remove(aside);
         if (example.isEmpty())
-            example = name;
+            example = QFileInfo(path).fileName();
         if (QFile::rename(path, aside))
             ++setAside;
         else

@@ -73,7 +73,7 @@ private:
     std::optional<QString> container() const;
     void armMidnight();
     // Action files that do not decode are moved aside, so they are not read again on every load.
-    void setAsideUndecodable(const QString& folder);
+    void setAsideUndecodable(const QString& folder, const QStringList& undecodable);
 
     Services m_services;
     QPointer<AppModel> m_model;

@@ -1,11 +1,13 @@
 #include "FakeModelServices.h"
 #include "FakeWidgetNotice.h"
 #include "LogCapture.h"
+#include "QtPrint.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
 #include "AlertState.h"
 #include "CheckItem.h"
+#include "ContainerJson.h"
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
@@ -22,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -350,6 +354,120 @@ TEST_F(WidgetBridgeTest, filesThatDoNotReadAreLoggedOncePerDrainAndRemovedAfterA
     EXPECT_EQ(left.size(), 6) << left.join(u' ').toStdString();
     EXPECT_FALSE(left.contains(QStringLiteral("old.json.rejected")));
     EXPECT_TRUE(left.contains(QStringLiteral("recent.json.rejected")));
+}
+
+enum class MailboxEntry { file, link, fifo, folder };
+
+struct MailboxCase {
+    const char* name;
+    MailboxEntry entry;
+    // The file's bytes, or those of the file outside the mailbox a link points to; an action
+    // when `action` is set (it then ticks a line of its own).
+    QByteArray bytes;
+    bool action;
+    // What the drain leaves of it: no name when it was taken in.
+    const char* left;
+};
+
+// One drain over whatever can lie in the mailbox: only readable action files are applied
+// (and removed), only bad action files are set aside, anything else is left untouched.
+TEST_F(WidgetBridgeTest, aDrainAppliesReadableActionsAndSetsAsideOnlyBadActionFiles)
+{
+    const QString box = container.filePath(QString(WidgetShared::actionsDir));
+    ASSERT_TRUE(QDir().mkpath(box));
+    const QByteArray tick = "{\"kind\":\"setToday\",\"id\":\"%1\",\"done\":true,\"made\":\"2026-03-11T14:00:00Z\"}";
+    const QByteArray oversized = tick + QByteArray(WidgetShared::maxFileSize + 1 - tick.size(), ' ');
+    const QList<MailboxCase> cases{
+        {"good.json", MailboxEntry::file, tick, true, nullptr},
+        {"kind.json", MailboxEntry::file, QByteArray(tick).replace("setToday", "setPad"), true, "kind.json.rejected"},
+        // Refused by its size before any of it is read.
+        {"oversized.json", MailboxEntry::file, oversized, true, "oversized.json.rejected"},
+        {"link.json", MailboxEntry::link, tick, true, "link.json"},
+        {"link-to-broken.json", MailboxEntry::link, "{", false, "link-to-broken.json"},
+        {"link-to-oversized.json", MailboxEntry::link, oversized, true, "link-to-oversized.json"},
+        {"fifo.json", MailboxEntry::fifo, {}, false, "fifo.json"}, // a drain that blocked would never end
+        {"folder.json", MailboxEntry::folder, {}, false, "folder.json"},
+        // Not action files by name: neither read nor moved.
+        {"Upper.JSON", MailboxEntry::file, "{", false, "Upper.JSON"},
+        {".json", MailboxEntry::file, "{", false, ".json"},
+    };
+    QHash<QString, TodayItem*> lines;
+    QStringList expectedLeft;
+    for (const MailboxCase& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        QByteArray bytes = c.bytes;
+        if (c.action) {
+            TodayItem* line = addToday(name, false);
+            lines.insert(name, line);
+            bytes.replace("%1", ContainerJson::uuidText(line->uuid()).toLatin1());
+        }
+        const QString path = box + u'/' + name;
+        const QString outside = folder.filePath(name);
+        switch (c.entry) {
+        case MailboxEntry::file:
+        case MailboxEntry::link: {
+            QFile file(c.entry == MailboxEntry::file ? path : outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            if (c.entry == MailboxEntry::link) {
+                ASSERT_TRUE(QFile::link(outside, path));
+            }
+            break;
+        }
+        case MailboxEntry::fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case MailboxEntry::folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        }
+        if (c.left)
+            expectedLeft.append(QString::fromLatin1(c.left));
+    }
+
+    LogCapture log;
+    LogCapture::lines.clear();
+    bridge.drain();
+    for (const MailboxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.action) {
+            EXPECT_EQ(lines.value(QString::fromLatin1(c.name))->done(), c.left == nullptr);
+        }
+        if (c.entry == MailboxEntry::link) {
+            EXPECT_TRUE(QFile::exists(folder.filePath(QString::fromLatin1(c.name))));
+        }
+    }
+    QStringList left = QDir(box).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    expectedLeft.sort();
+    EXPECT_EQ(left, expectedLeft);
+    EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("widgets: 2 action files do not read (kind.json first)")).size(), 1)
+        << LogCapture::lines.join(u'\n').toStdString();
+
+    // What is left stays as it is.
+    bridge.drain();
+    QStringList again = QDir(box).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    again.sort();
+    EXPECT_EQ(again, expectedLeft);
+}
+
+// Until the model is saved, the action files are the only stored copy of the ticks.
+TEST_F(WidgetBridgeTest, aTickIsSavedBeforeItsFileIsRemoved)
+{
+    TodayItem* item = addToday(QStringLiteral("Draft launch post"), false);
+    ASSERT_TRUE(enqueue(item->uuid(), true, now));
+    int saves = 0;
+    qsizetype filesAtSave = -1;
+    QObject::connect(&model, &AppModel::saved, &model, [&] {
+        ++saves;
+        filesAtSave = QDir(container.filePath(QString(WidgetShared::actionsDir))).entryList(QDir::Files).size();
+        EXPECT_TRUE(item->done());
+        EXPECT_FALSE(model.context().hasChanges());
+    });
+    bridge.drain();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(filesAtSave, 1);
+    EXPECT_TRUE(WidgetShared::pending(container.path()).isEmpty());
 }
 
 TEST_F(WidgetBridgeTest, aNewDayPublishesItsOwnEntries)
