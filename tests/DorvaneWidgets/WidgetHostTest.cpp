@@ -44,7 +44,7 @@ protected:
     WidgetHost::Services services()
     {
         return WidgetHost::Services{nullptr, &actionPosted, &reload, [this] { return container(); }, [this] { return now; },
-                                    [this] { return calendar; }, placementsPath(), [this](const QUrl& url) { opened << url; }};
+                                    [this] { return calendar; }, placementsPath(), [this](const QUrl& url) { opened << url; }, {}};
     }
 
     QTemporaryDir folder;

@@ -185,8 +185,9 @@ TEST_F(StickyFooterTest, wakesOnlyForTheNextChangeOfItsCountdownOrMinutesAhead)
         if (!next)
             continue;
         EXPECT_NE(shown(s, *next), shown(s, now));
-        if (next->addSecs(-1) > now)
+        if (next->addSecs(-1) > now) {
             EXPECT_EQ(shown(s, next->addSecs(-1)), shown(s, now));
+        }
     }
 }
 
