@@ -284,14 +284,17 @@ void CanvasView::paintScene(QPainter& screen, const QList<const CanvasCard*>& li
         }
     };
 
-    // With no face on screen the surface and links cost less than copying a kept image: they
-    // are drawn straight to the screen.
-    if (ids.isEmpty()) {
-        m_scene = Scene{};
+    Scene& scene = m_scene;
+    // A pan changes every pixel of every frame, and with no face on screen the surface and links
+    // cost less than copying a kept image: both are drawn straight to the screen. The scene is
+    // kept again from the first frame at rest.
+    const bool panning = scene.camera.zoom == camera.zoom && scene.camera.offset != camera.offset;
+    if (ids.isEmpty() || panning) {
         paint(screen, {});
+        scene = Scene{};
+        scene.camera = camera;
         return;
     }
-    Scene& scene = m_scene;
     bool whole = scene.image.size() != pixels || scene.image.devicePixelRatio() != ratio || scene.camera != camera
         || scene.appearance != appearance || scene.ids != ids || scene.links != links;
     // Where faces changed, a pixel more all round, for a stretched picture's edge. Past a few

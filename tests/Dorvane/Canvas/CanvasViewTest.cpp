@@ -293,7 +293,14 @@ TEST_F(CanvasHarness, aFrameRedrawingOnlyChangedFacesShowsWhatAWholeFrameShows)
              canvas.state().setSelection({});
              canvas.state().setHover(std::nullopt);
          }},
-        // A frame with no card on screen is drawn without the kept scene.
+        // Frames of a pan, and frames with no card on screen, are drawn without the kept scene.
+        {"pan, hover, back", [&] {
+             canvas.state().setCamera(camera.panned(QSizeF(30, -12)));
+             canvas.grab();
+             canvas.state().setHover(c->uuid());
+             canvas.grab();
+             canvas.state().setCamera(camera);
+         }},
         {"away, select, back", [&] {
              canvas.state().setCamera(CanvasCamera(camera.zoom, QPointF(-20000, -20000)));
              canvas.grab();
