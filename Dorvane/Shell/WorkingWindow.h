@@ -18,7 +18,8 @@ namespace WorkingWindow {
 QList<QRectF> keepClearAreas();
 
 // A window opened for the first time (no place of its own yet) moves, and shrinks down to
-// `smallest`, to the free place nearest where it stands that covers none of the desk's windows.
+// `smallest`, to the free place nearest where it stands that covers none of the desk's windows:
+// those shown by then, mapped or not (the caller shows the desk first).
 // Where the screen has none, `makeRoom` may move desk windows out of the way (true when it moved
 // any) before the search is made again; failing that, the window takes the free place that covers
 // none of `keepVisible` (window titles' beginnings), and stays where it is without one.

@@ -115,7 +115,9 @@ TEST_F(AppDelegateTest, launchBringsEveryPartUpInOrderThenRunsTheOneShotRequests
         "phrases.update",
         "onboarding.start",
         "log:launched",
-        // Enqueued work, on later turns: settings, canvas, note, then the user's notes window.
+        // Enqueued work, on later turns: settings, canvas, note, then the user's notes window. All
+        // come after the cards and the greeting are shown: a first start places the notes window
+        // off them, and a window not shown yet would not count.
         "settings.open:alerts",
         "notes.canvas",
         "notes.show",

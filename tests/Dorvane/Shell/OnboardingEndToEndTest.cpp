@@ -1,8 +1,10 @@
 // The real program from an empty home on a private X server: the first start puts the "Get started"
-// checklist in the top right corner, left of the alert panel's place, and the shortcuts card under it; the recorded capture hot key, a line
-// and Return tick the checklist's capture step in the store (the launch, which opens the notes window,
-// ticks its own). The test runs itself again on a private X server (Xvfb) inside dbus-run-session; it
-// skips where they or the window tools are missing.
+// checklist in the top right corner, left of the alert panel's place, and the shortcuts card under
+// it, until the notes window the launch opens finds no room beside the desk and the card moves to
+// the checklist's left; the recorded capture hot key, a line and Return tick the checklist's
+// capture step in the store (the launch, which opens the notes window, ticks its own). The test
+// runs itself again on a private X server (Xvfb) inside dbus-run-session; it skips where they or
+// the window tools are missing.
 #include "QtPrint.h"
 #include "QtTestApp.h"
 #include "RealDesk.h"
@@ -76,19 +78,17 @@ void runOnboardingScenario()
         << app.text();
     EXPECT_TRUE(QTest::qWaitFor([&] { return onboardingContentCorner(RealDesk::listedFrame(QStringLiteral("Sticky: Get started")), 268) == QPoint(1280 - 382 - 16 - 268, 40); }, 20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sticky.x()).arg(sticky.y()).arg(sticky.width()).arg(sticky.height()));
-    // Under the checklist, as near as the desk's other windows let it; or, where the first start's
-    // notes window found no free place while the desktop cards were already up, moved to make room
-    // to the checklist's left, at the top.
-    const int checklistLeft = 1280 - 382 - 16 - 268;
-    const auto cardPlaced = [&](const QPoint& corner) {
-        const bool under = corner.x() == checklistLeft && corner.y() >= 40 + 236 && corner.y() <= 40 + 236 + 24;
-        const bool beside = corner.x() == checklistLeft - 24 - 268 && corner.y() <= 40;
-        return under || beside;
-    };
+    // The launch opens the notes window once the desk is drawn; the card is read only after that,
+    // as the window's first placement may move it. On this screen the sample desk and the greeting
+    // leave the window no room, with or without the desktop cards: the card goes to the
+    // checklist's left, its top 8 below the screen's top, in every run.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RealDesk::listedFrame(QStringLiteral("Dorvane")).isEmpty(); }, 30000))
+        << app.text();
+    const QPoint beside(1280 - 382 - 16 - 268 - 24 - 268, 8);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             card = RealDesk::listedFrame(QStringLiteral("Shortcuts card"));
-            return cardPlaced(onboardingContentCorner(card, 268));
+            return onboardingContentCorner(card, 268) == beside;
         },
         20000))
         << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height()));
