@@ -246,13 +246,23 @@ void BM_SwitchFolder(benchmark::State& state)
 }
 BENCHMARK(BM_SwitchFolder)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
-// The Today and tag lists read every note's blocks.
+// The Today and tag lists read every note's blocks, once: the first switch of each (counter
+// `firstMs`) is timed apart from the switches after it, which otherwise read as one slow switch
+// or many quick ones depending on how many the run makes.
 void BM_SwitchTodayAndTag(benchmark::State& state)
 {
     WindowFixture fixture(int(state.range(0)));
     NotesWindow* window = fixture.openWindow();
     QListView* list = window->noteList()->list();
     const QList<NotesFilter> filters = {NotesFilter::today(), NotesFilter::tag(QStringLiteral("budget"))};
+    QElapsedTimer first;
+    first.start();
+    for (const NotesFilter& filter : filters) {
+        fixture.harness.ui.setFilter(filter);
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+    }
+    state.counters["firstMs"] = double(first.nsecsElapsed()) / 1e6;
     int i = 0;
     for (auto _ : state) {
         fixture.harness.ui.setFilter(filters.at(i++ % 2));
