@@ -26,6 +26,13 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Formats a view's document may gather from the texts it is given before it is cleared again.
+constexpr int maxKeptFormats = 256;
+
+} // namespace
+
 BlockTextView::BlockTextView(QWidget* parent) : QTextEdit(parent)
 {
     m_block.id = newIdentifier();
@@ -115,8 +122,11 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
         // scrolled to by the text as it was: the row sizes the view to the whole text anyway.
         QTextCursor batch(document());
         batch.beginEditBlock();
-        setPlainText(text);
-        const bool styled = styleDocument(false);
+        bool styled = replaceStyledText(text);
+        if (!styled) {
+            setPlainText(text);
+            styled = styleDocument(false);
+        }
         const QTextCursor left = textCursor();
         QTextCursor cursor = left;
         cursor.setPosition(std::min<int>(location, int(text.size())));
@@ -131,6 +141,33 @@ void BlockTextView::setTextKeepingCaret(const QString& text)
         batch.endEditBlock();
     }
     m_settingText = false;
+}
+
+bool BlockTextView::replaceStyledText(const QString& text)
+{
+    QTextDocument& doc = *document();
+    // The formats of old texts stay in the document until it is cleared: a view given many texts
+    // (a row used again and again) starts from an empty one now and then.
+    if (doc.allFormats().size() > maxKeptFormats)
+        return false;
+    // The new text goes in after the old, which then goes: a caret inside the old text stays at the
+    // start with its typing format, as a new plain text leaves it, and the document is neither
+    // cleared nor laid out empty on the way. A caret at the old end would move with the new text.
+    QTextCursor edit(&doc);
+    edit.movePosition(QTextCursor::End);
+    const int old = edit.position();
+    const QTextCursor caret = textCursor();
+    if (std::max(caret.position(), caret.anchor()) >= old)
+        return false;
+    edit.insertText(text);
+    edit.setPosition(old);
+    edit.setPosition(0, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    // The blocks' formats as a new plain text has them, before the styling sets their lines.
+    edit.select(QTextCursor::Document);
+    edit.setBlockFormat(QTextBlockFormat());
+    // Every character's format is set by the styling; a text it leaves alone takes the plain way.
+    return styleDocument(false);
 }
 
 bool BlockTextView::styleDocument(bool force)

@@ -78,6 +78,9 @@ private:
     void style(bool force);
     // The formats alone, when what they depend on changed (or `force`); true when they were set.
     bool styleDocument(bool force);
+    // The new text put into the document and styled in one pass, without clearing it; false when
+    // it could not be styled, and the caller sets it the plain way.
+    bool replaceStyledText(const QString& text);
     void setTypingFormat();
     void setTextKeepingCaret(const QString& text);
     void takeFocusRequest();

@@ -3,11 +3,52 @@
 #include "QtPrint.h"
 
 #include <QInputMethodEvent>
+#include <QDebug>
 #include <QTextBlock>
+#include <QTextFragment>
 
 namespace {
 
 using BlockTextKeys = BlockTextFixture;
+
+// The document a view shows, piece by piece: each block's formats and each fragment's text and
+// formats, with whether each format equals the other view's (their property order included).
+QStringList fragmentsOf(const QTextDocument& document)
+{
+    QStringList out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        QDebug(&line) << "block" << block.blockFormat().properties() << block.charFormat().properties();
+        out << line;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QString piece;
+            QDebug(&piece) << fragment.position() << fragment.text() << fragment.charFormat().properties();
+            out << piece;
+        }
+    }
+    return out;
+}
+
+bool sameFormats(const QTextDocument& a, const QTextDocument& b)
+{
+    QTextBlock x = a.begin();
+    QTextBlock y = b.begin();
+    for (; x.isValid() && y.isValid(); x = x.next(), y = y.next()) {
+        if (x.blockFormat() != y.blockFormat() || x.charFormat() != y.charFormat())
+            return false;
+        QTextBlock::iterator i = x.begin();
+        QTextBlock::iterator j = y.begin();
+        for (; !i.atEnd() && !j.atEnd(); ++i, ++j) {
+            if (i.fragment().charFormat() != j.fragment().charFormat())
+                return false;
+        }
+        if (!i.atEnd() || !j.atEnd())
+            return false;
+    }
+    return !x.isValid() && !y.isValid();
+}
+
 
 struct ViewKeyCase {
     const char* name;
@@ -250,6 +291,74 @@ TEST_F(BlockTextKeys, WikiLinksOpenByTitleOrMakeTheNote)
     // Nothing else is a link this view opens.
     EXPECT_FALSE(v.openLink(QStringLiteral("https://example.com")));
     EXPECT_FALSE(v.openLink(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_F(BlockTextKeys, AViewGivenAnotherBlockShowsItAsANewViewDoes)
+{
+    open({paragraph("x")});
+    page.resize(600, 400);
+    page.show();
+    struct Step {
+        const char* name;
+        BlockData before; // what the view showed
+        int caret;
+        int selection;
+        BlockData after;
+    };
+    const auto finished = [](const QString& text) { return BlockData::make(BlockKind::todo, text, true); };
+    const QString marked = QStringLiteral("plan **launch** with #team and [[Road map]] an *early* review");
+    const QList<Step> steps = {
+        {"marks of every kind", paragraph("old text"), 0, 0, paragraph(marked)},
+        {"a heading after a paragraph", paragraph("**old** #text"), 3, 0, blockOf(BlockKind::heading, marked)},
+        {"a finished to-do after a heading", blockOf(BlockKind::heading, "Title"), 2, 2, finished(marked)},
+        {"a quote of several lines", finished("done"), 1, 0, blockOf(BlockKind::quote, "one *a*\n[[two]]\n\n#three")},
+        {"line breaks the document turns into blocks", paragraph("a\nb\nc"), 0, 3,
+            paragraph(QString("x\r\n**y**\rz") + QChar::ParagraphSeparator + "w" + QChar::LineSeparator + "#v")},
+        {"marks side by side", paragraph("old"), 1, 0, paragraph("[[a]][[a]]***x*** **a***b* #a#b")},
+        {"an empty text", paragraph("old **text**"), 0, 0, paragraph("")},
+        {"a caret at the old end", paragraph("old"), 3, 0, paragraph(marked)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        BlockTextView reused(&page);
+        reused.setGeometry(0, 0, 400, 150);
+        reused.show();
+        reused.update(*doc, step.before, {});
+        QTextCursor caret = reused.textCursor();
+        caret.setPosition(step.caret);
+        caret.setPosition(step.caret + step.selection, QTextCursor::KeepAnchor);
+        reused.setTextCursor(caret);
+        const int location = caret.selectionStart();
+        BlockTextView fresh(&page);
+        fresh.setGeometry(0, 200, 400, 150);
+        fresh.show();
+        fresh.update(*doc, step.after, {});
+        reused.update(*doc, step.after, {});
+
+        EXPECT_EQ(reused.document()->toHtml(), fresh.document()->toHtml());
+        EXPECT_EQ(fragmentsOf(*reused.document()), fragmentsOf(*fresh.document()));
+        EXPECT_TRUE(sameFormats(*reused.document(), *fresh.document()));
+        EXPECT_EQ(reused.textCursor().position(), std::min<int>(location, int(reused.text().size())));
+        EXPECT_FALSE(reused.textCursor().hasSelection());
+        EXPECT_EQ(reused.textCursor().charFormat(), fresh.textCursor().charFormat());
+        EXPECT_EQ(reused.grab().toImage(), fresh.grab().toImage());
+    }
+}
+
+TEST_F(BlockTextKeys, AViewGivenManyTextsKeepsItsFormatsFew)
+{
+    open({paragraph("x")});
+    BlockTextView reused;
+    reused.resize(400, 100);
+    // Each text links to a note of its own, so each brings formats no text before it had.
+    for (int i = 0; i < 600; ++i) {
+        reused.update(*doc, paragraph(QStringLiteral("see [[Note %1]] now").arg(i)), {});
+        ASSERT_LE(reused.document()->allFormats().size(), 300) << i;
+    }
+    BlockTextView fresh;
+    fresh.resize(400, 100);
+    fresh.update(*doc, paragraph("see [[Note 599]] now"), {});
+    EXPECT_EQ(reused.document()->toHtml(), fresh.document()->toHtml());
 }
 
 } // namespace
