@@ -12,6 +12,7 @@
 #include "Store/Prefs.h"
 #include "WidgetTestApp.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -65,6 +66,12 @@ protected:
     // A click on the sticky, which takes the keyboard.
     bool clickSticky(WId sticky)
     {
+        // A user's click comes after the app ran what showing a window queued (a second raise and
+        // activation on the next turn) and the X server had its requests; the waits above may
+        // have returned at their first look, before either, and the late activation would take
+        // the keyboard back from the sticky.
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
         RealDesk::pointAt(stickyPoint, {"click", "1"});
         return QTest::qWaitFor([&] { return RealDesk::activeWindow() == sticky; }, waitMs);
     }
