@@ -45,26 +45,6 @@ QString eventText(const AlertEvent& event)
     return QLatin1String(name) + u'(' + NotificationPanelService::uuidText(event.id) + u')';
 }
 
-// What the engine's tick reads and writes of a sticky. The title and the repeat rule are left
-// out: the tick reads neither and writing back never stores them, so a quiet second decodes no
-// JSON and formats no text.
-AlertState tickState(const Sticky& sticky)
-{
-    AlertState state;
-    state.id = sticky.uuid();
-    state.due = sticky.due();
-    state.level = sticky.level();
-    if (const std::optional<qint64> early = sticky.early())
-        state.early = int(std::clamp<qint64>(*early, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    state.stage = sticky.stage();
-    state.lastRing = sticky.lastRing();
-    state.timerTotal = sticky.timerTotal();
-    state.timerEnd = sticky.timerEnd();
-    state.timerLeft = sticky.timerLeft();
-    state.timerRang = sticky.timerRang();
-    return state;
-}
-
 } // namespace
 
 AlertCenter::AlertCenter(const Services& services, QObject* parent)
@@ -274,7 +254,7 @@ void AlertCenter::tick(const QDateTime& now)
         // A sticky undo took away may linger in the list until the next refresh.
         if (isWatched(*sticky) && !sticky->isDeleted()) {
             watched << sticky;
-            states << tickState(*sticky);
+            states << ReminderOps::tickState(*sticky);
         }
     }
     // Snapshot of what the engine may change, compared without copying the whole list.

@@ -35,10 +35,18 @@ ReminderOps::ReminderOps(AppModel& model) : m_model(model) {}
 
 AlertState ReminderOps::alertState(const Sticky& sticky) const
 {
-    AlertState state(sticky.uuid(), m_model.displayTitle(sticky));
+    AlertState state = tickState(sticky);
+    state.title = m_model.displayTitle(sticky);
+    state.repeatRule = sticky.repeatRule();
+    return state;
+}
+
+AlertState ReminderOps::tickState(const Sticky& sticky)
+{
+    AlertState state;
+    state.id = sticky.uuid();
     state.due = sticky.due();
     state.level = sticky.level();
-    state.repeatRule = sticky.repeatRule();
     state.early = minutesOf(sticky.early());
     state.stage = sticky.stage();
     state.lastRing = sticky.lastRing();

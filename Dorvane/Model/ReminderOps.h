@@ -22,6 +22,10 @@ public:
 
     // The engine's view of the sticky.
     AlertState alertState(const Sticky& sticky) const;
+    // What the per-second tick reads and writes back of a sticky: its state without the title and
+    // the repeat rule, which the tick reads neither of and writing back never stores, so a quiet
+    // second decodes no JSON and formats no text.
+    static AlertState tickState(const Sticky& sticky);
     // Writes the engine's progress back, never undoable; due, level and rule are not written.
     void applyAlertState(const AlertState& state, Sticky& sticky);
     // No level keeps the sticky's level, or gives banner to a sticky without one.
