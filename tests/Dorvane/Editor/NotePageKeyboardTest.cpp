@@ -142,8 +142,9 @@ TEST_F(NotePageKeyboardTest, tabGoesThroughEveryControlOfThePageInOrder)
     EXPECT_EQ(backward, forward);
 }
 
-// A drawing's tools take the keyboard from Tab and show the mark, light and dark.
-TEST_F(NotePageKeyboardTest, aDrawingsToolsShowTheKeyboardsMark)
+// A drawing's tools, a to-do's check and its progress pill take the keyboard from Tab and show the
+// mark, light and dark (on the ticked, accent-filled check a white ring).
+TEST_F(NotePageKeyboardTest, theBlocksControlsShowTheKeyboardsMark)
 {
     openMixed();
     InkButton* tool = nullptr;
@@ -151,18 +152,31 @@ TEST_F(NotePageKeyboardTest, aDrawingsToolsShowTheKeyboardsMark)
         if (button->isVisible() && !tool)
             tool = button;
     }
-    ASSERT_TRUE(tool);
+    QAbstractButton* check = nullptr;
+    QAbstractButton* pill = nullptr;
+    for (QAbstractButton* button : row(4).findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == "Not done")
+            check = button;
+        else if (button->accessibleName().contains("subtasks done"))
+            pill = button;
+    }
+    const QList<std::pair<const char*, QWidget*>> controls{{"tool", tool}, {"check", check}, {"pill", pill}};
     for (const bool dark : {false, true}) {
         useAppearance(dark);
         const QColor accent = Theme::accent().resolve(dark ? Theme::Appearance::dark : Theme::Appearance::light);
-        page->titleField()->setFocus(Qt::OtherFocusReason);
-        settle();
-        const int before = pixelsNear(tool->grab().toImage(), tool->rect(), accent);
-        tool->setFocus(Qt::TabFocusReason);
-        settle();
-        ASSERT_TRUE(tool->hasFocus());
-        EXPECT_GT(pixelsNear(tool->grab().toImage(), tool->rect(), accent), before + 10) << (dark ? "dark" : "light");
-        saveGrab(tool->parentWidget()->grab(), dark ? QStringLiteral("drawing-tool-focus-dark") : QStringLiteral("drawing-tool-focus-light"));
+        for (const auto& [name, control] : controls) {
+            ASSERT_TRUE(control) << name;
+            page->titleField()->setFocus(Qt::OtherFocusReason);
+            settle();
+            const int before = pixelsNear(control->grab().toImage(), control->rect(), accent);
+            control->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(control->hasFocus()) << name;
+            EXPECT_GT(pixelsNear(control->grab().toImage(), control->rect(), accent), before + 10)
+                << name << (dark ? " dark" : " light");
+            saveGrab(control->parentWidget()->grab(),
+                QStringLiteral("page-focus-%1-%2").arg(QLatin1String(name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
     }
 }
 
