@@ -252,6 +252,13 @@ int RowsSurface::keyboardIndex(const QList<Hit>& stops) const
 
 RowsSurface::Hit RowsSurface::keyboardHit() const
 {
+    // A row's control is found by its row, without going through every control of every row.
+    if (m_keyboard.control != Control::none && m_keyboard.control != Control::add) {
+        const int row = indexOf(m_keyboard.row);
+        const QRect rect = row >= 0 ? controlRect(m_keyboard.row, m_keyboard.control) : QRect();
+        if (!rect.isEmpty())
+            return Hit{m_keyboard.control, row, -1, rect};
+    }
     const QList<Hit> stops = keyboardStops();
     const int index = keyboardIndex(stops);
     return index < 0 ? Hit{} : stops[index];
@@ -278,7 +285,9 @@ void RowsSurface::announceKeyboard()
     // The surface's real children come before its drawn controls.
     const int widgets = surface->childCount() - count;
     for (int i = 0; i < count; ++i) {
-        if (accessibleHit(i) == hit) {
+        const Hit element = accessibleHit(i);
+        if (element.control == hit.control && element.row == hit.row
+            && (hit.control != Control::add || element.column == hit.column)) {
             QAccessibleEvent focus(surface, QAccessible::Focus);
             focus.setChild(widgets + i);
             QAccessible::updateAccessibility(&focus);

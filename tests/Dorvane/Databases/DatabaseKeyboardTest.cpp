@@ -177,4 +177,41 @@ TEST_F(DatabaseKeyboardTest, tabReachesEveryControlInOrderWithItsMark)
     }
 }
 
+// On the board the keyboard goes through each column's "+" and then the cards' controls; a
+// column's "+" by the keyboard makes a row there, and once named the keyboard is on its card.
+TEST_F(DatabaseKeyboardTest, theBoardsControlsTakeTheKeyboardToo)
+{
+    db = addDatabase(QStringLiteral("Tasks"), {dbRow(QStringLiteral("Carrots"))});
+    open({databaseBlock(*db, QStringLiteral("board"))});
+    host = std::make_unique<DatabaseBlockHost>(model, *doc);
+    host->resize(760, 420);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    settle();
+    DatabaseBlockView& view = *host->view();
+    ASSERT_TRUE(view.board());
+    view.board()->setFocus(Qt::TabFocusReason);
+    settle();
+    QStringList stops{focusName()};
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Right);
+        stops << focusName();
+    }
+    EXPECT_EQ(stops, (QStringList{"cell New Not started row", "cell New In progress row", "cell New Done row",
+                         "cell Carrots", "cell Row options"}));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    ASSERT_EQ(focusName(), "cell New In progress row");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(qobject_cast<RowNameField*>(QApplication::focusWidget()));
+    type(QStringLiteral("Leeks"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(db->rows().size(), 2);
+    EXPECT_EQ(db->rows().last().name, "Leeks");
+    EXPECT_EQ(db->rows().last().status, 1);
+    EXPECT_EQ(focusName(), "cell Leeks");
+}
+
 } // namespace
