@@ -453,6 +453,12 @@ Marked toggleEmphasis(const QString& text, int start, int end, bool bold)
     const int size = int(text.size());
     start = std::clamp(start, 0, size);
     end = std::clamp(end, start, size);
+    // The marks go around the selected text, not the white space at its ends: a word selected
+    // with the keyboard brings its trailing space along.
+    while (start < end && text.at(start).isSpace())
+        ++start;
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
     QString out = text;
     // The marks just outside the selection.
     if (end > start && holdsMark(starRun(text, start - 1, -1, 0, size), starRun(text, end, 1, 0, size), bold)) {

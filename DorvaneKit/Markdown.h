@@ -45,7 +45,8 @@ struct Marked {
     bool operator==(const Marked&) const = default;
 };
 // Bold ("**") or italic ("*") for the selection [start, end) of a block's text: the marks around
-// it, or just inside its ends, are taken away; otherwise the selection is wrapped in them. An empty
+// it, or just inside its ends, are taken away; otherwise the selection is wrapped in them. White
+// space at the selection's ends stays outside the marks. An empty
 // selection gets an empty pair with the caret between. The selection keeps to the same words.
 Marked toggleEmphasis(const QString& text, int start, int end, bool bold);
 

@@ -15,6 +15,7 @@
 #include "UI/SymbolLabel.h"
 #include "UI/ThemedLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QTimer>
@@ -218,6 +219,13 @@ void DatabaseBlockView::refreshRows()
     const bool wantsEmpty = !board && rows.isEmpty();
     const bool fits = wantsEmpty ? m_empty != nullptr : (board ? this->board() != nullptr : table() != nullptr);
     if (!fits) {
+        // The keyboard in the part being replaced stays in the block and goes on to its successor,
+        // rather than to whatever follows in the window (where letters would pick a folder).
+        QWidget* focused = QApplication::focusWidget();
+        const bool hadKeyboard = focused
+            && ((m_body && (m_body == focused || m_body->isAncestorOf(focused))) || (m_empty && m_empty == focused));
+        if (hadKeyboard)
+            setFocus(Qt::OtherFocusReason);
         if (m_body)
             m_body->endEditing();
         for (QWidget* old : std::initializer_list<QWidget*>{m_body, m_empty}) {
@@ -245,6 +253,12 @@ void DatabaseBlockView::refreshRows()
         }
         if (m_body)
             m_layout->addWidget(m_body);
+        if (hadKeyboard) {
+            if (m_body)
+                m_body->setFocus(Qt::OtherFocusReason);
+            else if (m_empty)
+                m_empty->setFocus(Qt::TabFocusReason);
+        }
     }
     if (m_body)
         m_body->setRows(rows);

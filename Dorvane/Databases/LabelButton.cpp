@@ -20,6 +20,8 @@ LabelButton::LabelButton(const QString& symbol, const QString& title, const Look
     if (!title.isEmpty())
         setAccessibleName(title);
     setSizePolicy(look.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Reached with Tab, never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 const QFont& LabelButton::currentFont() const
@@ -60,6 +62,9 @@ void LabelButton::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     const QRectF content = QRectF(rect()).marginsRemoved(m_look.padding.toMarginsF());
     qreal x = content.left();
+    // Reached with Tab: the keyboard's mark, whatever the button shows.
+    if (hasFocus())
+        paintFocusMark(painter, QRectF(rect()), std::max<qreal>(m_look.radius, 5), look);
     if (m_look.fixedSize.isValid() && text().isEmpty()) {
         Icons::paint(painter, QRectF(rect()), m_symbol, font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(), ink);
         return;

@@ -162,13 +162,15 @@ QSize DBTitle::sizeHint() const
 void DBTitle::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    // Ending the edit hands the keyboard on to the next control of the block, as Tab would,
+    // rather than to nothing.
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        clearFocus();
+        focusNextChild();
         return;
     case Qt::Key_Escape:
         setText(storedName());
-        clearFocus();
+        focusNextChild();
         return;
     default:
         BareLineEdit::keyPressEvent(event);

@@ -78,6 +78,11 @@ public:
     {
         QAccessible::State state;
         state.invalid = !isValid();
+        if (state.invalid || m_key.control == Control::card)
+            return state;
+        // The control the surface's keyboard is on.
+        state.focusable = true;
+        state.focused = m_surface->hasFocus() && keyOf(*m_surface, m_surface->keyboardHit()) == m_key;
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override

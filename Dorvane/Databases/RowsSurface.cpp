@@ -6,18 +6,23 @@
 #include "Databases/RowsAccessible.h"
 #include "Model/AppModel.h"
 #include "Model/DatabaseOps.h"
+#include "UI/Components.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolTip>
 
 RowsSurface::RowsSurface(const RowScope& scope, QWidget* parent) : QWidget(parent), m_scope(scope)
 {
-    // A click on the rows takes the keyboard, which ends a rename elsewhere.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click on the rows takes the keyboard, which ends a rename elsewhere; Tab reaches them too.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     RowsAccessibility::install();
     connect(m_scope.editing, &RowEditing::changed, this, &RowsSurface::syncField);
@@ -60,6 +65,12 @@ bool RowsSurface::isEditing(const QUuid& rowID) const
 void RowsSurface::endEditing()
 {
     if (RowNameField* field = std::exchange(m_field, nullptr)) {
+        // The keyboard stays on the row's name rather than going on to whatever follows.
+        if (field->hasFocus()) {
+            m_keyboard = KeyboardPlace{field->rowID(), Control::name, -1, m_keyboard.index};
+            m_keyboardMark = true;
+            setFocus(Qt::OtherFocusReason);
+        }
         field->hide();
         field->commit();
         field->deleteLater();
@@ -212,8 +223,185 @@ QString RowsSurface::accessibleLabel(const Hit& hit) const
     }
 }
 
+QList<RowsSurface::Hit> RowsSurface::keyboardStops() const
+{
+    QList<Hit> stops;
+    const int count = accessibleCount();
+    for (int i = 0; i < count; ++i) {
+        const Hit hit = accessibleHit(i);
+        // A board card is a drag handle, not a control.
+        if (hit.control != Control::none && hit.control != Control::card && !hit.rect.isEmpty())
+            stops << hit;
+    }
+    return stops;
+}
+
+int RowsSurface::keyboardIndex(const QList<Hit>& stops) const
+{
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const Hit& hit = stops[i];
+        const QUuid row = hit.row >= 0 && hit.row < m_rows.size() ? m_rows[hit.row].id : QUuid();
+        if (hit.control == m_keyboard.control && row == m_keyboard.row
+            && (hit.control != Control::add || hit.column == m_keyboard.column))
+            return int(i);
+    }
+    if (stops.isEmpty() || m_keyboard.index < 0)
+        return stops.isEmpty() ? -1 : 0;
+    return std::min(m_keyboard.index, int(stops.size()) - 1);
+}
+
+RowsSurface::Hit RowsSurface::keyboardHit() const
+{
+    // A row's control is found by its row, without going through every control of every row.
+    if (m_keyboard.control != Control::none && m_keyboard.control != Control::add) {
+        const int row = indexOf(m_keyboard.row);
+        const QRect rect = row >= 0 ? controlRect(m_keyboard.row, m_keyboard.control) : QRect();
+        if (!rect.isEmpty())
+            return Hit{m_keyboard.control, row, -1, rect};
+    }
+    const QList<Hit> stops = keyboardStops();
+    const int index = keyboardIndex(stops);
+    return index < 0 ? Hit{} : stops[index];
+}
+
+void RowsSurface::setKeyboardStop(const Hit& hit)
+{
+    const QList<Hit> stops = keyboardStops();
+    m_keyboard = KeyboardPlace{hit.row >= 0 && hit.row < m_rows.size() ? m_rows[hit.row].id : QUuid(), hit.control,
+        hit.control == Control::add ? hit.column : -1, int(stops.indexOf(hit))};
+    update();
+    announceKeyboard();
+}
+
+void RowsSurface::announceKeyboard()
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    const Hit hit = keyboardHit();
+    QAccessibleInterface* surface = QAccessible::queryAccessibleInterface(this);
+    if (!surface || hit.control == Control::none)
+        return;
+    const int count = accessibleCount();
+    // The surface's real children come before its drawn controls.
+    const int widgets = surface->childCount() - count;
+    for (int i = 0; i < count; ++i) {
+        const Hit element = accessibleHit(i);
+        if (element.control == hit.control && element.row == hit.row
+            && (hit.control != Control::add || element.column == hit.column)) {
+            QAccessibleEvent focus(surface, QAccessible::Focus);
+            focus.setChild(widgets + i);
+            QAccessible::updateAccessibility(&focus);
+            return;
+        }
+    }
+}
+
+void RowsSurface::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const QList<Hit> stops = keyboardStops();
+    if (event->reason() == Qt::TabFocusReason && !stops.isEmpty())
+        setKeyboardStop(stops.first());
+    else if (event->reason() == Qt::BacktabFocusReason && !stops.isEmpty())
+        setKeyboardStop(stops.last());
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        m_keyboardMark = true;
+    else if (event->reason() == Qt::MouseFocusReason)
+        m_keyboardMark = false;
+    update();
+    announceKeyboard();
+}
+
+void RowsSurface::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+bool RowsSurface::focusNextPrevChild(bool next)
+{
+    // Tab goes from control to control, and out of the surface after the last one.
+    if (hasFocus()) {
+        const QList<Hit> stops = keyboardStops();
+        const int index = keyboardIndex(stops) + (next ? 1 : -1);
+        if (index >= 0 && index < stops.size()) {
+            m_keyboardMark = true;
+            setKeyboardStop(stops[index]);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void RowsSurface::keyPressEvent(QKeyEvent* event)
+{
+    const QList<Hit> stops = keyboardStops();
+    const int index = keyboardIndex(stops);
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (index < 0 || (modifiers != Qt::NoModifier && !(event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)))
+        return QWidget::keyPressEvent(event);
+    const Hit hit = stops[index];
+    // The same control in the row above or below, else the nearest stop that way.
+    auto vertical = [&](int step) {
+        for (int i = index + step; i >= 0 && i < stops.size(); i += step) {
+            if (stops[i].control == hit.control && stops[i].row != hit.row)
+                return i;
+        }
+        return index;
+    };
+    int to = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        to = std::max(index - 1, 0);
+        break;
+    case Qt::Key_Right:
+        to = std::min(index + 1, int(stops.size()) - 1);
+        break;
+    case Qt::Key_Up:
+        to = vertical(-1);
+        break;
+    case Qt::Key_Down:
+        to = vertical(1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        m_keyboardMark = true;
+        activate(hit);
+        return;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if ((event->key() == Qt::Key_F10) == (modifiers == Qt::ShiftModifier) && hit.row >= 0 && hit.row < m_rows.size()) {
+            popRowMenu(m_rows[hit.row], mapToGlobal(hit.rect.bottomLeft() + QPoint(0, 2)));
+            return;
+        }
+        return QWidget::keyPressEvent(event);
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    m_keyboardMark = true;
+    setKeyboardStop(stops[to]);
+}
+
+void RowsSurface::paintKeyboardMark()
+{
+    if (!hasFocus() || !m_keyboardMark)
+        return;
+    const Hit hit = keyboardHit();
+    if (hit.control == Control::none)
+        return;
+    QPainter painter(this);
+    paintFocusMark(painter, QRectF(hit.rect).adjusted(-2, -1, 2, 1), 5, appearance());
+}
+
 bool RowsSurface::event(QEvent* event)
 {
+    // The mark goes over whatever the table or the board drew.
+    if (event->type() == QEvent::Paint) {
+        const bool done = QWidget::event(event);
+        paintKeyboardMark();
+        return done;
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const Hit hit = hitAt(help->pos());
@@ -230,7 +418,11 @@ bool RowsSurface::event(QEvent* event)
 void RowsSurface::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
+    m_keyboardMark = false;
     m_pressed = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+    // The keyboard goes on from the control clicked.
+    if (m_pressed.control != Control::none && m_pressed.control != Control::card)
+        setKeyboardStop(m_pressed);
 }
 
 void RowsSurface::mouseReleaseEvent(QMouseEvent* event)

@@ -58,6 +58,11 @@ public:
 
     void popRowMenu(const DBRow& row, const QPoint& global);
 
+    // The control the keyboard is on while the surface has it: Tab and Shift+Tab go through the
+    // controls in reading order (then on out of the surface), the arrows move among them, Return
+    // or Space does what a click does and the menu key opens the row's menu.
+    Hit keyboardHit() const;
+
 protected:
     // The rows changed: lay them out again.
     virtual void relayout() = 0;
@@ -73,6 +78,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     // The control pressed and not yet released.
     Hit m_pressed;
@@ -83,6 +92,25 @@ private:
     void popMenu(QMenu* menu, const QRect& anchor);
     void popOwnerMenu(const DBRow& row, const QRect& anchor);
     void showPopover(RowPopover* popover, const QRect& anchor);
+    // The controls the keyboard stops on, in reading order: every accessible element that acts.
+    QList<Hit> keyboardStops() const;
+    int keyboardIndex(const QList<Hit>& stops) const;
+    void setKeyboardStop(const Hit& hit);
+    // Tells assistive technology which control the keyboard is on.
+    void announceKeyboard();
+    void paintKeyboardMark();
+
+    // Where the keyboard is, by row id so that it stays on its row while rows move; the place in
+    // the stops is the fallback when the row went.
+    struct KeyboardPlace {
+        QUuid row;
+        Control control = Control::none;
+        int column = -1;
+        int index = -1;
+    };
+    KeyboardPlace m_keyboard;
+    // The mark shows while the keyboard moves here, not after a click.
+    bool m_keyboardMark = false;
 
     RowScope m_scope;
     QList<DBRow> m_rows;

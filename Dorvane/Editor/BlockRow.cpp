@@ -32,6 +32,29 @@
 
 namespace {
 
+// A to-do's check circle that marks itself while it has the keyboard: the accent ring on the open
+// circle, a white one inside the filled accent circle.
+class RowCheck : public CheckCircle {
+public:
+    using CheckCircle::CheckCircle;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        CheckCircle::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool on = this->on();
+        painter.setPen(QPen(on ? QColor(Qt::white) : Theme::accent().resolve(Theme::appearanceOf(this)), 2));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = on ? 2 : 1;
+        const qreal size = diameter();
+        painter.drawEllipse(QRectF(0, 0, size, size).adjusted(inset, inset, -inset, -inset));
+    }
+};
+
 constexpr int rowGutterOffset = 44;
 constexpr QSize rowGutterButton(20, 22);
 constexpr int rowCheckSize = 17;
@@ -283,8 +306,9 @@ void BlockRow::rebuild()
         m_text->show();
     }
     if (m_block.kind == BlockKind::todo) {
-        m_check = new CheckCircle(m_block.done, rowCheckSize, Theme::accent(), Theme::textSecondary(), this);
-        m_check->setFocusPolicy(Qt::NoFocus);
+        m_check = new RowCheck(m_block.done, rowCheckSize, Theme::accent(), Theme::textSecondary(), this);
+        // Reached with Tab (Ctrl+Tab from the text before it, whose Tab indents), never by a click.
+        m_check->setFocusPolicy(Qt::TabFocus);
         connect(m_check, &QAbstractButton::clicked, this, &BlockRow::tick);
         m_check->show();
     }

@@ -331,6 +331,9 @@ bool BlockTextView::routeKey(QKeyEvent* event)
         m_doc->indent(m_block.id, 1);
         return true;
     case Qt::Key_Backtab:
+        // Ctrl+Shift+Tab leaves the block, as Ctrl+Tab does.
+        if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
         m_doc->indent(m_block.id, -1);
         return true;
     case Qt::Key_Backspace:

@@ -111,6 +111,9 @@ void DrawingBlockView::buildToolbar()
     host.remove = [this] { remove(); };
     host.clear = [this] { clear(); };
     m_toolbar = new InkToolbar(std::move(host), m_glass);
+    // Up and Down pass a drawing by; Tab reaches its tools.
+    for (InkButton* button : m_toolbar->findChildren<InkButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
     m_toolbar->setInk(InkToolStore::shared().tool(id).ink);
     m_toolbar->setPaper(m_canvas->paper());
     m_toolbar->show();

@@ -28,6 +28,9 @@
 
 #include <QDialog>
 #include <QDragEnterEvent>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -90,6 +93,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Reached with Tab, never taken by a click.
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override
     {
@@ -116,6 +121,8 @@ protected:
         painter.setPen(Theme::textSecondary().resolve(appearance));
         painter.drawText(QRectF(x, 0, std::max<qreal>(0, width() - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
             metrics.elidedText(m_detail, Qt::ElideRight, int(std::max<qreal>(0, width() - x))));
+        if (hasFocus())
+            paintFocusMark(painter, QRectF(rect()), 5, appearance);
     }
 
 private:
@@ -131,6 +138,21 @@ public:
     int heightForWidth(int width) const override { return const_cast<TitleField*>(this)->heightFor(width); }
 
 protected:
+    // The title has no levels: Tab and Shift+Tab go on through the page instead of indenting.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool others = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (!others && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                // Past the text edit's own answer, which keeps Tab in an editable field.
+                QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                key->accept();
+                return true;
+            }
+        }
+        return RowTextField::event(event);
+    }
     void changeEvent(QEvent* event) override
     {
         RowTextField::changeEvent(event);
@@ -225,6 +247,8 @@ void NoteEditorView::setLockToggle(std::function<void(Note&)> toggle)
 void NoteEditorView::buildColumn()
 {
     m_scroll = new QScrollArea(m_content);
+    // The page's controls take the keyboard, not the area around them, which would show no mark.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -419,7 +443,7 @@ bool NoteEditorView::dropOnEndArea(const QMimeData* data)
     return true;
 }
 
-void NoteEditorView::submitTitle()
+bool NoteEditorView::submitTitle()
 {
     for (const BlockData& block : m_doc->blocks()) {
         switch (block.kind) {
@@ -429,9 +453,133 @@ void NoteEditorView::submitTitle()
             continue;
         default:
             m_model.editorOps().ui().focus(block.id, 0);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void NoteEditorView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (isLocked())
+        m_locked->setFocus(event->reason());
+    else if (!submitTitle())
+        m_title->setFocus(event->reason());
+}
+
+QList<QWidget*> NoteEditorView::tabStopsIn(QWidget* part) const
+{
+    QList<QWidget*> stops;
+    if (!part || !part->isVisibleTo(this))
+        return stops;
+    const auto takesTab = [this](QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)
+            && !widget->focusProxy();
+    };
+    if (takesTab(part))
+        stops << part;
+    // The window's focus chain keeps each part's own order (a header's buttons left to right).
+    QWidget* top = window();
+    for (QWidget* widget = top->nextInFocusChain(); widget && widget != top; widget = widget->nextInFocusChain()) {
+        if (widget != part && part->isAncestorOf(widget) && takesTab(widget))
+            stops << widget;
+    }
+    // Side by side in the part, left to right (a to-do's check, its text, its progress pill);
+    // within one of its children, in that child's own order.
+    const auto across = [part](QWidget* stop) {
+        QWidget* child = stop;
+        while (child->parentWidget() && child->parentWidget() != part)
+            child = child->parentWidget();
+        return child->parentWidget() == part ? child->x() : 0;
+    };
+    std::stable_sort(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) { return across(a) < across(b); });
+    return stops;
+}
+
+bool NoteEditorView::focusNextPrevChild(bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return QWidget::focusNextPrevChild(next);
+    // The page's parts in the order they show; a block is found by id and gets its row when needed.
+    struct Part {
+        QWidget* widget = nullptr;
+        std::optional<QUuid> block;
+    };
+    QList<Part> parts{{m_header, {}}};
+    const bool open = m_content->currentWidget() == m_scroll;
+    if (open) {
+        parts << Part{m_title, {}};
+        for (const QUuid& block : m_list->shownBlocks())
+            parts << Part{nullptr, block};
+        parts << Part{m_backlinks, {}};
+    } else {
+        parts << Part{m_content->currentWidget(), {}};
+    }
+    const auto widgetOf = [this](const Part& part) -> QWidget* {
+        if (!part.block)
+            return part.widget;
+        QWidget* row = m_list->row(*part.block);
+        return row ? row : m_list->ensureRow(*part.block);
+    };
+    // The part holding the keyboard: rows are asked by what they hold, not made.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < parts.size() && at < 0; ++i) {
+        QWidget* widget = parts[i].block ? static_cast<QWidget*>(m_list->row(*parts[i].block)) : parts[i].widget;
+        if (widget && (widget == focused || widget->isAncestorOf(focused)))
+            at = i;
+    }
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    QList<QWidget*> stops = tabStopsIn(widgetOf(parts[at]));
+    // The keyboard on a part that is no stop itself (a row) counts as before its first stop.
+    qsizetype stop = stops.indexOf(focused);
+    if (stop < 0) {
+        for (qsizetype i = 0; i < stops.size() && stop < 0; ++i) {
+            if (stops[i]->isAncestorOf(focused))
+                stop = i;
+        }
+    }
+    if (stop < 0)
+        stop = next ? -1 : stops.size();
+    QWidget* target = nullptr;
+    if (stop + (next ? 1 : -1) >= 0 && stop + (next ? 1 : -1) < stops.size())
+        target = stops[stop + (next ? 1 : -1)];
+    for (qsizetype i = at + (next ? 1 : -1); !target && i >= 0 && i < parts.size(); i += next ? 1 : -1) {
+        stops = tabStopsIn(widgetOf(parts[i]));
+        if (!stops.isEmpty())
+            target = next ? stops.first() : stops.last();
+    }
+    if (!target) {
+        // Past the page's ends: on to the window's controls around it.
+        QWidget* widget = this;
+        do {
+            widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        } while (widget != this && (isAncestorOf(widget) || !(widget->focusPolicy() & Qt::TabFocus)
+                     || !widget->isEnabled() || !widget->isVisible()));
+        if (widget == this)
+            return false;
+        target = widget;
+    }
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_scroll->widget() && m_scroll->widget()->isAncestorOf(target))
+        m_scroll->ensureWidgetVisible(target, 0, 48);
+    return true;
+}
+
+void NoteEditorView::keyPressEvent(QKeyEvent* event)
+{
+    // A text block keeps Tab for indenting; Ctrl+Tab and Ctrl+Shift+Tab move on from it, as in the
+    // desktop's other editors that keep Tab.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NoteEditorView::showEvent(QShowEvent* event)

@@ -68,8 +68,9 @@ public:
     // The end area's click, and a block dragged onto it: true when it was taken.
     void clickEndArea();
     bool dropOnEndArea(const QMimeData* data);
-    // The title field's Return: the caret to the start of the first text block.
-    void submitTitle();
+    // The title field's Return: the caret to the start of the first text block. False when the
+    // note has none.
+    bool submitTitle();
     // "Version History…": pending typing first, then the sheet.
     void showHistory();
 
@@ -80,6 +81,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The page given the keyboard as a whole hands it to its first text block, or its title.
+    void focusInEvent(QFocusEvent* event) override;
+    // Tab goes through the page in the order it shows: the header's buttons, the title, each
+    // block's controls in the blocks' order (rows are made and reused out of order), the links
+    // here; then on out of the page. Ctrl+Tab leaves a text block, whose Tab indents.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildColumn();
@@ -91,6 +99,8 @@ private:
     void titleFocusCheck();
     void historyRequested();
     void closeHistory();
+    // The controls Tab stops on inside one part of the page, in the window's focus order.
+    QList<QWidget*> tabStopsIn(QWidget* part) const;
     // Writes pending typing, withdraws the document as the active editor and closes the "/" menu.
     void leave();
 

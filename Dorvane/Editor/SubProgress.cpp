@@ -1,6 +1,7 @@
 #include "SubProgress.h"
 
 #include "UI/AccessibilityOptions.h"
+#include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/Indicators.h"
 #include "UI/Theme.h"
@@ -12,7 +13,8 @@
 SubProgress::SubProgress(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_turning = new QVariantAnimation(this);
     m_turning->setDuration(200);
@@ -93,4 +95,6 @@ void SubProgress::paintEvent(QPaintEvent*)
     painter.setPen(ink);
     painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
         QStringLiteral("%1/%2").arg(m_progress.done).arg(m_progress.total));
+    if (hasFocus())
+        paintFocusMark(painter, box, box.height() / 2, appearance);
 }

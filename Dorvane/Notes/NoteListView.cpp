@@ -9,6 +9,7 @@
 #include "Model/URLRouter.h"
 #include "Notes/EmptyState.h"
 #include "Notes/NoteListModel.h"
+#include "Notes/TypeAhead.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 #include "UI/ActionItem.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -39,7 +41,13 @@ namespace {
 // The list's rows. The keys go from note to note: the date headings between them only fold.
 class NoteRows : public QListView {
 public:
-    using QListView::QListView;
+    explicit NoteRows(QWidget* parent) : QListView(parent), m_typeAhead(new TypeAhead(this)) {}
+
+    void keyboardSearch(const QString& search) override
+    {
+        if (m_typeAhead->allowed())
+            QListView::keyboardSearch(search);
+    }
 
     // Brings a row into view: the list's top when the row is on screen from there (so the Pinned
     // and Today headings show), else just enough to show it. A list not shown yet waits for its size.
@@ -128,6 +136,7 @@ protected:
 
 private:
     QPersistentModelIndex m_reveal;
+    TypeAhead* m_typeAhead;
 };
 
 // The rounded field behind the search row, marked while its field has the keyboard.
@@ -450,7 +459,41 @@ bool NoteListView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search && event->type() == QEvent::FocusIn)
         readAheadForSearch();
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Down)
+                return enterResults();
+            if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+                m_ui.setSearch(QString());
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+bool NoteListView::enterResults()
+{
+    if (m_body->currentWidget() != m_list)
+        return false;
+    // The selected note's row when the list shows it, else the first note.
+    QModelIndex row = m_list->currentIndex();
+    if (!row.isValid() || !m_listModel->noteAt(row.row())) {
+        row = QModelIndex();
+        for (int i = 0; i < m_listModel->rowCount(); ++i) {
+            if (m_listModel->noteAt(i)) {
+                row = m_listModel->index(i);
+                break;
+            }
+        }
+    }
+    if (!row.isValid())
+        return false;
+    // As Tab does, so the row shows the keyboard's mark.
+    m_list->setFocus(Qt::TabFocusReason);
+    m_list->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    return true;
 }
 
 void NoteListView::readAheadForSearch()

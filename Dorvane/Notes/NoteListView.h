@@ -75,6 +75,8 @@ private:
     // Reads every note's search text from the store, then the list's texts to match, a part at a
     // time on the following turns, so the first key typed does not wait for all of it.
     void readAheadForSearch();
+    // Down in the search field: the keyboard moves to the selected note's row, or the first note's.
+    bool enterResults();
 
     void rebuilt();
     void followSelection();

@@ -10,7 +10,9 @@
 #include "Model/NotesUI.h"
 #include "Model/PadOps.h"
 #include "Notes/NoteListView.h"
+#include "Notes/SidebarAccessible.h"
 #include "Notes/SidebarModel.h"
+#include "Notes/TypeAhead.h"
 #include "Store/Pad.h"
 #include "Store/Persistence.h"
 #include "UI/ActionItem.h"
@@ -406,6 +408,22 @@ void SidebarTree::setDropTarget(const QModelIndex& index)
         update(index);
 }
 
+SidebarTree::SidebarTree(QWidget* parent) : QTreeView(parent), m_typeAhead(new TypeAhead(this)) {}
+
+void SidebarTree::press(const QModelIndex& row)
+{
+    if (row.flags() & Qt::ItemIsSelectable)
+        setCurrentIndex(row);
+    else
+        Q_EMIT clicked(row);
+}
+
+void SidebarTree::keyboardSearch(const QString& search)
+{
+    if (m_typeAhead->allowed())
+        QTreeView::keyboardSearch(search);
+}
+
 void SidebarTree::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
@@ -460,6 +478,7 @@ NotesSidebar::NotesSidebar(AppModel& model, NotesUI& ui, FolderStore& folders, F
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
     m_model = new SidebarModel(model, ui, folders, folderOps, this);
+    SidebarAccessibility::install();
     m_tree = new SidebarTree(this);
     m_tree->setItemDelegate(new SidebarDelegate(m_tree, m_services.captureKeys, folders, folderOps));
     m_tree->setModel(m_model);
@@ -507,10 +526,12 @@ NotesSidebar::NotesSidebar(AppModel& model, NotesUI& ui, FolderStore& folders, F
     connect(m_tree, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         activate(index, m_tree->viewport()->mapFromGlobal(QCursor::pos()));
     });
-    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    const auto rename = [this](const QModelIndex& index) {
         if (kindOf(index) == SidebarModel::RowKind::folder)
             m_folders.setRenaming(index.data(SidebarModel::PathRole).toString());
-    });
+    };
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, rename);
+    connect(m_tree, &SidebarTree::renameRequested, this, rename);
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (m_following)
             return;

@@ -17,6 +17,7 @@ class FolderOps;
 class FolderStore;
 class NotesUI;
 class SidebarModel;
+class TypeAhead;
 
 // The stacked sheets of a pad row: one 10 × 10 square per colour, the last at the top-left and each
 // one before it 3 further right and down, inside a 14 × 14 frame.
@@ -47,8 +48,16 @@ private:
 class SidebarTree : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeView::QTreeView;
+    explicit SidebarTree(QWidget* parent = nullptr);
     const QPersistentModelIndex& dropTarget() const { return m_dropTarget; }
+    // Letters pick a row only while the user put the keyboard here (`TypeAhead`).
+    void keyboardSearch(const QString& search) override;
+    // What a click on the row does: a selectable row is chosen, a button row acts.
+    void press(const QModelIndex& row);
+
+Q_SIGNALS:
+    // A folder row's rename, asked for by assistive technology.
+    void renameRequested(const QModelIndex& row);
 
 protected:
     // A right click opens a folder's menu on its row without choosing the folder.
@@ -61,6 +70,7 @@ protected:
 private:
     void setDropTarget(const QModelIndex& index);
     QPersistentModelIndex m_dropTarget;
+    TypeAhead* m_typeAhead;
 };
 
 // The left column of the notes window: a list whose selection is the window's filter, with Quick

@@ -9,12 +9,14 @@
 #include "UI/Components.h"
 #include "UI/Theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 NotesWindow::NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps, Services services,
@@ -100,11 +102,26 @@ void NotesWindow::followFilter()
         m_detail->addWidget(m_canvas);
         m_detail->setCurrentWidget(m_canvas);
     } else if (!canvas && m_canvas) {
+        QWidget* focused = QApplication::focusWidget();
+        const bool hadKeyboard = focused && (focused == m_canvas || m_canvas->isAncestorOf(focused));
         m_detail->setCurrentWidget(m_notes);
         m_detail->removeWidget(m_canvas);
         m_canvas->deleteLater();
         m_canvas = nullptr;
+        // Leaving the canvas for a note (a card opened): the keyboard follows to the page, not to
+        // the first control of the list, where a space would make a new note.
+        if (hadKeyboard) {
+            m_keyboardToPage = true;
+            pageTakesKeyboard();
+            QTimer::singleShot(0, this, [this] { m_keyboardToPage = false; });
+        }
     }
+}
+
+void NotesWindow::pageTakesKeyboard()
+{
+    if (m_page)
+        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 void NotesWindow::performFindPanelAction()
@@ -154,6 +171,8 @@ void NotesWindow::followNote()
     }
     m_noteArea->layout()->addWidget(m_page);
     m_page->show();
+    if (m_keyboardToPage)
+        pageTakesKeyboard();
 }
 
 void NotesWindow::closeEvent(QCloseEvent* event)

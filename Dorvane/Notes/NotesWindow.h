@@ -84,6 +84,8 @@ protected:
 private:
     void followFilter();
     void followNote();
+    // The keyboard goes to the note's page (after the canvas that had it went away).
+    void pageTakesKeyboard();
     void applyPalette();
 
     AppModel& m_model;
@@ -98,4 +100,6 @@ private:
     QPointer<QWidget> m_page;
     std::optional<QUuid> m_pageNote;
     QPointer<QWidget> m_canvas;
+    // Until the loop's next turn, a page made for a newly selected note takes the keyboard.
+    bool m_keyboardToPage = false;
 };

@@ -1,6 +1,7 @@
 #include "UI/InkToolbar.h"
 
 #include "UI/CardMask.h"
+#include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/PopupPlacement.h"
 
@@ -14,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -221,6 +223,33 @@ void InkButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (m_painter)
         m_painter(painter, QRectF(rect()), *this);
+    // Only where the row takes the keyboard (a note's drawing) does a button ever have it.
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintFocusMark(painter, QRectF(rect()), std::min(width(), height()) / 2.0, Theme::appearanceOf(this));
+    }
+}
+
+void InkButton::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // The keyboard's press and hold: Space or Return opens a menu that a press opens, the menu
+    // key or Shift+F10 one that a held press opens.
+    const bool press = modifiers == Qt::NoModifier
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    const bool hold = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (m_buildMenu && ((press && !m_menuOnHold) || hold)) {
+        openMenu();
+        event->accept();
+        return;
+    }
+    if (press && event->key() != Qt::Key_Space) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void InkButton::mousePressEvent(QMouseEvent* event)
@@ -283,6 +312,8 @@ void InkPalette::paintEvent(QPaintEvent*)
         painter.setPen(QPen(tint, 1.5));
         painter.drawEllipse(wheel.adjusted(-3 + 0.75, -3 + 0.75, 3 - 0.75, 3 - 0.75));
     }
+    if (hasFocus())
+        paintFocusMark(painter, QRectF(rect()), std::min(width(), height()) / 2.0, Theme::appearanceOf(this));
 }
 
 bool InkPalette::isCustom() const

@@ -312,6 +312,11 @@ TEST(Markdown, toggleEmphasis)
         {"make it ***bold***", 11, 15, false, {"make it **bold**", 10, 14}},
         // Nothing selected: an empty pair with the caret inside.
         {"ab", 1, 1, true, {"a****b", 3, 3}},
+        // White space at the selection's ends stays outside the marks, and out of the selection.
+        {"First Second Third", 6, 13, true, {"First **Second** Third", 8, 14}},
+        {"First Second Third", 5, 13, false, {"First *Second* Third", 7, 13}},
+        {"First **Second** Third", 6, 17, true, {"First Second Third", 6, 12}},
+        {"a   b", 1, 4, true, {"a   ****b", 6, 6}},
         // Out of range offsets are kept to the text.
         {"ab", -3, 9, false, {"*ab*", 1, 3}},
     };

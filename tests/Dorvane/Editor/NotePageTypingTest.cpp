@@ -144,6 +144,24 @@ TEST_F(BlockKindKeysTest, formatKeysMarkTheSelectionBoldOrItalic)
     EXPECT_EQ(describe(note->blocks()), (QStringList{"p:make it bold"}));
 }
 
+// A word selected with the keyboard brings its trailing space; the marks go around the word alone.
+TEST_F(BlockKindKeysTest, boldOnAWordSelectedWithTheKeyboardLeavesItsSpaceOutside)
+{
+    ShellFakes fakes;
+    std::unique_ptr<MainMenu> menu = MainMenu::build(model, fakes.services(), {});
+    menu->installKeyEquivalents();
+    openPage({paragraph(QStringLiteral("First Second Third"))});
+    BlockTextView& view = typeInto(0, 6);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view.textCursor().selectedText(), "Second ");
+    QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(view.text(), "First **Second** Third");
+    EXPECT_EQ(view.textCursor().selectedText(), "Second");
+    pageDoc().flush();
+    EXPECT_EQ(describe(note->blocks()), (QStringList{"p:First **Second** Third"}));
+}
+
 struct KeyTurn {
     const char* name;
     BlockData block;

@@ -4,6 +4,7 @@
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
+#include "Notes/NoteListModel.h"
 #include "Notes/NoteListView.h"
 #include "Notes/NotesSidebar.h"
 #include "Notes/NotesWindow.h"
@@ -111,6 +112,67 @@ TEST_F(NotesKeyboardTest, tabGoesThroughTheWindowInTheOrderItShows)
     settle();
     EXPECT_EQ(harness.ui.filter(), NotesFilter::all());
     EXPECT_EQ(harness.folders.renaming(), QString("New Folder"));
+}
+
+// In the search field Down moves into the results, on the first note found, and Escape clears
+// the query, as in any search field.
+TEST_F(NotesKeyboardTest, downInTheSearchMovesIntoTheResultsAndEscapeClearsIt)
+{
+    QLineEdit* search = list().searchField();
+    search->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClicks(search, QStringLiteral("pl"));
+    settle();
+    ASSERT_EQ(harness.ui.search(), "pl");
+    QTest::keyClick(search, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(harness.ui.search(), "");
+    EXPECT_EQ(search->text(), "");
+    EXPECT_TRUE(search->hasFocus());
+
+    QTest::keyClicks(search, QStringLiteral("tri"));
+    settle();
+    QTest::keyClick(search, Qt::Key_Down);
+    settle();
+    ASSERT_TRUE(list().list()->hasFocus());
+    ASSERT_TRUE(harness.model.selectedNote());
+    EXPECT_EQ(harness.model.note(harness.model.selectedNote())->title(), "trips");
+    EXPECT_EQ(list().list()->currentIndex().data(NoteListModel::NoteIdRole).toUuid(), *harness.model.selectedNote());
+    // The row shows the keyboard's mark.
+    const QColor accent = Theme::accent().resolve(Theme::appearanceOf(list().list()));
+    const QRect row = list().list()->visualRect(list().list()->currentIndex());
+    EXPECT_GT(pixelsNear(list().list()->viewport()->grab().toImage(), row, accent), 20);
+}
+
+// Letters pick a sidebar row by its first letters where the user put the keyboard (Tab), not where
+// it fell when the control that had it went away.
+TEST_F(NotesKeyboardTest, theSidebarTakesLettersOnlyWhereTheUserPutTheKeyboard)
+{
+    auto* field = new QLineEdit(&window());
+    field->show();
+    field->setFocus(Qt::MouseFocusReason);
+    settle();
+    ASSERT_TRUE(field->hasFocus());
+    field->hide();
+    settle();
+    ASSERT_TRUE(sidebar().tree()->hasFocus());
+    QTest::keyClicks(sidebar().tree(), QStringLiteral("Wo"));
+    settle();
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::all());
+
+    list().searchField()->setFocus(Qt::MouseFocusReason);
+    settle();
+    QTest::keyClick(list().searchField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(sidebar().tree()->hasFocus());
+    QTest::keyClicks(sidebar().tree(), QStringLiteral("Wo"));
+    settle();
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::space(QStringLiteral("Work")));
+    delete field;
 }
 
 // Every control that takes the keyboard shows where it is, in the accent colour, light and dark.

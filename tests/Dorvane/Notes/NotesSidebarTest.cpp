@@ -15,6 +15,7 @@
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemModelTester>
 #include <QDragMoveEvent>
 #include <QMenu>
@@ -82,6 +83,57 @@ TEST_F(NotesSidebarTest, passesTheModelTesterWhileItsContentChanges)
     EXPECT_TRUE(rows().headingIndex(QStringLiteral("Pads")).isValid());
     EXPECT_TRUE(rows().headingIndex(QStringLiteral("Tags")).isValid());
     EXPECT_EQ(rows().rowCount(rows().folderIndex(QStringLiteral("Personal"))), 1);
+}
+
+// Each row is an element of the list for assistive technology, labelled as it reads; a folder row
+// offers "Rename" besides its press, and that opens its name field, as the menu's "Rename" does.
+TEST_F(NotesSidebarTest, folderRowsOfferARenameAccessibilityAction)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(sidebar->tree());
+    ASSERT_TRUE(list);
+    auto element = [&](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* child = list->child(i);
+            if (child && child->text(QAccessible::Name) == name)
+                return child;
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* workshop = element(QStringLiteral("Workshop, folder, 1 note"));
+    ASSERT_TRUE(workshop);
+    EXPECT_EQ(workshop->role(), QAccessible::TreeItem);
+    EXPECT_EQ(list->child(list->indexOfChild(workshop)), workshop);
+    EXPECT_EQ(workshop->parent(), list);
+    ASSERT_TRUE(workshop->actionInterface());
+    EXPECT_EQ(workshop->actionInterface()->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "Rename"}));
+    const QRect on = workshop->rect();
+    const QRect row = sidebar->tree()->visualRect(rows().folderIndex("Workshop"));
+    EXPECT_EQ(on, QRect(sidebar->tree()->viewport()->mapToGlobal(row.topLeft()), row.size()));
+    workshop->actionInterface()->doAction(QStringLiteral("Rename"));
+    settle();
+    EXPECT_EQ(harness.folders.renaming(), QString("Workshop"));
+    ASSERT_TRUE(sidebar->nameField());
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::all());
+    harness.folders.setRenaming(std::nullopt);
+    settle();
+
+    // A library row's press chooses it; it has no rename.
+    QAccessibleInterface* drawer = element(QStringLiteral("Drawer"));
+    ASSERT_TRUE(drawer && drawer->actionInterface());
+    EXPECT_EQ(drawer->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    drawer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(harness.ui.filter(), NotesFilter::inbox());
+    EXPECT_TRUE(drawer->state().selected);
+}
+
+// A folder's name is shown as it is, also where it holds what looks like a placeholder.
+TEST_F(NotesSidebarTest, aFolderNameWithAPercentSignReadsAsTyped)
+{
+    harness.note("odd", "Q%1", Clock::now());
+    settle();
+    rows().refresh();
+    EXPECT_EQ(rows().folderIndex("Q%1").data(Qt::AccessibleTextRole).toString(), "Q%1, folder, 1 note");
 }
 
 TEST_F(NotesSidebarTest, countsFoldersWithTheirSubfoldersAndLockedNotes)
