@@ -328,7 +328,7 @@ void ReminderPickerView::applyColors()
     tint(m_title, QPalette::WindowText, Theme::text().resolve(look));
     for (QLabel* label : std::as_const(m_labels))
         tint(label, QPalette::WindowText, Theme::text().resolve(look));
-    tint(m_shorthand, QPalette::PlaceholderText, Theme::textTertiary().resolve(look));
+    tint(m_shorthand, QPalette::PlaceholderText, Theme::placeholderText().resolve(look));
 }
 
 void ReminderPickerView::changeEvent(QEvent* event)

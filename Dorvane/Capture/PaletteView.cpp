@@ -78,12 +78,12 @@ void PaletteField::applyColors()
     // No background of its own: the glass shows through.
     QPalette colours = palette();
     const Theme::Appearance look = Theme::appearanceOf(this);
-    const QColor tertiary = Theme::textTertiary().resolve(look);
+    const QColor placeholder = Theme::placeholderText().resolve(look);
     const QColor text = Theme::text().resolve(look);
-    if (colours.color(QPalette::PlaceholderText) == tertiary && colours.color(QPalette::Text) == text
+    if (colours.color(QPalette::PlaceholderText) == placeholder && colours.color(QPalette::Text) == text
         && colours.color(QPalette::Base).alpha() == 0)
         return;
-    colours.setColor(QPalette::PlaceholderText, tertiary);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
     colours.setColor(QPalette::Text, text);
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
