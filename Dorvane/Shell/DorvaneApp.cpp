@@ -565,6 +565,12 @@ int run(int argc, char** argv)
             if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
                                            StatusItemController::symbolicIconName))
                 qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+            for (const QString& symbol : StatusItemController::nextSymbols()) {
+                const QByteArray svg = StatusItemController::symbolSvg(symbol);
+                if (!svg.isEmpty()
+                    && !DesktopEntry::installIcon(userData, svg, &failure, StatusItemController::symbolicIconNameOf(symbol)))
+                    qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+            }
         }
         return DesktopStatusItems::make(name);
     };
