@@ -434,11 +434,12 @@ void PaletteView::refresh()
 void PaletteView::reportSize()
 {
     const int list = m_items.isEmpty() ? m_empty->height() : m_list->height();
-    const int height = marginTop + searchHeight + 1 + list + marginBottom;
+    const QMargins around = clearMargins();
+    const int height = around.top() + searchHeight + 1 + list + around.bottom();
     if (height == m_reportedHeight)
         return;
     m_reportedHeight = height;
     if (m_fit)
-        m_fit(QSizeF(CommandPalette::width, height));
+        m_fit(QSizeF(CommandPalette::width - (marginSide + marginSide - around.left() - around.right()), height));
 }
 
