@@ -24,9 +24,19 @@ QColor background(bool dark)
     return dark ? WidgetColors::paperDark : WidgetColors::paper;
 }
 
+QPainterPath outline(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
 void paint(QPainter& painter, const QRectF& rect, bool dark)
 {
-    painter.fillRect(rect, background(dark));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outline(rect), background(dark));
+    painter.restore();
 }
 
 QFont font(double size, QFont::Weight weight)

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class QPainter;
+class QPainterPath;
 
 // The sticky-paper look both widgets share: a warm yellow sheet, dark brown-olive ink and an
 // amber accent. The ink and the accent stay the same in the dark scheme, so text stays dark
@@ -26,7 +27,11 @@ QColor faded(const QColor& color, double opacity);
 namespace WidgetPaper {
 
 QColor background(bool dark);
-// Fills the widget with its paper.
+// The sheet's corners, as the desk cards beside it have them.
+inline constexpr double radius = 22;
+// The sheet's outline in a widget's rectangle.
+QPainterPath outline(const QRectF& rect);
+// Fills the widget's sheet; its corners stay clear.
 void paint(QPainter& painter, const QRectF& rect, bool dark);
 // The system font at `size` points (one point a logical pixel), rounded where the design asks.
 QFont font(double size, QFont::Weight weight = QFont::Normal);

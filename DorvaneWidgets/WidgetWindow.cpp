@@ -1,11 +1,14 @@
 #include "WidgetWindow.h"
 
+#include "WidgetPaper.h"
 #include "WidgetView.h"
 #include "WindowSystem.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -21,11 +24,19 @@ WidgetWindow::WidgetWindow(WidgetView* view, WindowSystem* windows)
     , m_view(view)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The sheet's rounded corners show what lies behind where a compositor draws it (and draws no
+    // shadow of the whole window); elsewhere the window is cut to the sheet. Chosen once: the
+    // native window's visual cannot change after it is made.
+    const bool clearCorners = windows && windows->available() && windows->compositing() && !windows->shadowsEveryWindow();
+    if (clearCorners)
+        setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(view->accessibleName());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     setFixedSize(view->size());
+    if (!clearCorners)
+        setMask(QRegion(WidgetPaper::outline(QRectF(rect())).toFillPolygon().toPolygon()));
     followPalette();
     // The hints must be on the native window before it is first mapped.
     winId();

@@ -73,4 +73,9 @@ bool shadowsEveryWindow()
     return xcompmgr;
 }
 
+bool clearMargins()
+{
+    return active() && !shadowsEveryWindow();
+}
+
 } // namespace Compositing

@@ -12,7 +12,7 @@ packages=(
   libpam0g-dev libgl-dev dbus
   fonts-material-design-icons-iconfont fonts-noto-color-emoji libqt6svg6
   xvfb xauth openbox tint2 xcompmgr picom xdotool wmctrl x11-utils dunst at-spi2-core
-  xdg-utils libglib2.0-bin desktop-file-utils
+  xdg-utils libglib2.0-bin libglib2.0-dev gsettings-desktop-schemas desktop-file-utils
 )
 bench=false
 if [ "${1:-}" = --bench ]; then

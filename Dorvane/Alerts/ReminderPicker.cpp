@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTimeEdit>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -101,8 +102,7 @@ ReminderPickerView::ReminderPickerView(AppModel& model, const QUuid& stickyID, s
     m_dateEdit->setCalendarPopup(true);
     const QLocale& locale = m_model.calendar().locale();
     m_dateEdit->setLocale(locale);
-    m_dateEdit->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ')
-                                 + locale.timeFormat(QLocale::ShortFormat));
+    m_dateEdit->setDisplayFormat(whenFormat(locale));
     addRow(QStringLiteral("When"), m_dateEdit);
     m_levelMenu = new QComboBox(this);
     for (AlertLevel level : allAlertLevels)
@@ -131,6 +131,8 @@ ReminderPickerView::ReminderPickerView(AppModel& model, const QUuid& stickyID, s
     outer->addLayout(buttons);
 
     connect(m_shorthand, &ShorthandField::submitted, this, &ReminderPickerView::applyShorthand);
+    // The controls follow the line as it is typed, so "Set" sets what the line says.
+    connect(m_shorthand, &QLineEdit::textEdited, this, &ReminderPickerView::followShorthand);
     connect(m_dateEdit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& shown) {
         if (!m_writing)
             m_date = m_model.calendar().make(shown.date(), shown.time());
@@ -256,7 +258,16 @@ std::optional<Repeat> ReminderPickerView::ruleFor(int kind, const QDateTime& dat
     }
 }
 
-void ReminderPickerView::applyShorthand()
+QString ReminderPickerView::whenFormat(const QLocale& locale)
+{
+    // Date and hour-and-minute: a locale's short time may carry seconds (C's "HH:mm:ss").
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(seconds);
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
+When ReminderPickerView::followShorthand()
 {
     const When when = Shorthand::parseWhen(m_shorthand->text(), Clock::now(), m_model.calendar());
     if (when.due)
@@ -265,6 +276,12 @@ void ReminderPickerView::applyShorthand()
         setLevel(*when.level);
     if (when.repeatRule)
         setRepeatKind(kindFor(when.repeatRule));
+    return when;
+}
+
+void ReminderPickerView::applyShorthand()
+{
+    const When when = followShorthand();
     // Only a line that yields a date sets the reminder; anything less stays in the form.
     if (when.hasWhen() && when.due)
         save();
@@ -328,7 +345,7 @@ void ReminderPickerView::applyColors()
     tint(m_title, QPalette::WindowText, Theme::text().resolve(look));
     for (QLabel* label : std::as_const(m_labels))
         tint(label, QPalette::WindowText, Theme::text().resolve(look));
-    tint(m_shorthand, QPalette::PlaceholderText, Theme::textTertiary().resolve(look));
+    tint(m_shorthand, QPalette::PlaceholderText, Theme::placeholderText().resolve(look));
 }
 
 void ReminderPickerView::changeEvent(QEvent* event)

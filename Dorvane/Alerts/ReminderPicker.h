@@ -2,6 +2,7 @@
 
 #include "AlertLevel.h"
 #include "Repeat.h"
+#include "Shorthand.h"
 #include "UI/GlassCardView.h"
 #include "UI/KeyPanel.h"
 
@@ -76,6 +77,9 @@ public:
 
     // The form from the sticky: its reminder (never earlier than now), else an hour from now.
     void load();
+    // The shorthand line into the controls (what it yields of date, level and repeat); Return
+    // also sets the reminder when the line yields a date.
+    When followShorthand();
     void applyShorthand();
     void save();
     void remove();
@@ -84,6 +88,8 @@ public:
     static std::optional<Repeat> ruleFor(int kind, const QDateTime& date, const Calendar& calendar);
     // The choice a stored rule shows as, by its unit alone.
     static int kindFor(const std::optional<Repeat>& rule);
+    // The "When" field's format: the locale's short date and its time to the minute.
+    static QString whenFormat(const QLocale& locale);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -207,7 +207,7 @@ void CanvasDraft::applyColors()
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Theme::text().resolve(appearance));
-    palette.setColor(QPalette::PlaceholderText, Theme::textTertiary().resolve(appearance));
+    palette.setColor(QPalette::PlaceholderText, Theme::placeholderText().resolve(appearance));
     m_field->setPalette(palette);
 }
 

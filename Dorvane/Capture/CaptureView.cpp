@@ -221,10 +221,10 @@ void CaptureField::applyPlaceholderColor()
 {
     // The field draws no background of its own: the glass shows through.
     QPalette colours = palette();
-    const QColor tertiary = Theme::textTertiary().resolve(Theme::appearanceOf(this));
-    if (colours.color(QPalette::PlaceholderText) == tertiary && colours.color(QPalette::Base).alpha() == 0)
+    const QColor placeholder = Theme::placeholderText().resolve(Theme::appearanceOf(this));
+    if (colours.color(QPalette::PlaceholderText) == placeholder && colours.color(QPalette::Base).alpha() == 0)
         return;
-    colours.setColor(QPalette::PlaceholderText, tertiary);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
 }

@@ -104,7 +104,10 @@ void CommandPalette::build()
             self->fit(size);
     });
     panel->setContent(m_view);
-    m_view->setTranslucent(Compositing::active());
+    // Where a clear margin cannot show, the window is the card alone (a compositor that shadows
+    // the whole window would show that shadow as a dark square around it).
+    m_view->setCardOnly(!Compositing::clearMargins());
+    m_view->setTranslucent(Compositing::clearMargins());
     m_view->refresh();
     // While it shows, the list follows the notes, the sets and the presentation state.
     const auto follow = [this] {

@@ -78,12 +78,12 @@ void PaletteField::applyColors()
     // No background of its own: the glass shows through.
     QPalette colours = palette();
     const Theme::Appearance look = Theme::appearanceOf(this);
-    const QColor tertiary = Theme::textTertiary().resolve(look);
+    const QColor placeholder = Theme::placeholderText().resolve(look);
     const QColor text = Theme::text().resolve(look);
-    if (colours.color(QPalette::PlaceholderText) == tertiary && colours.color(QPalette::Text) == text
+    if (colours.color(QPalette::PlaceholderText) == placeholder && colours.color(QPalette::Text) == text
         && colours.color(QPalette::Base).alpha() == 0)
         return;
-    colours.setColor(QPalette::PlaceholderText, tertiary);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
     colours.setColor(QPalette::Text, text);
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
@@ -434,11 +434,12 @@ void PaletteView::refresh()
 void PaletteView::reportSize()
 {
     const int list = m_items.isEmpty() ? m_empty->height() : m_list->height();
-    const int height = marginTop + searchHeight + 1 + list + marginBottom;
+    const QMargins around = clearMargins();
+    const int height = around.top() + searchHeight + 1 + list + around.bottom();
     if (height == m_reportedHeight)
         return;
     m_reportedHeight = height;
     if (m_fit)
-        m_fit(QSizeF(CommandPalette::width, height));
+        m_fit(QSizeF(CommandPalette::width - (marginSide + marginSide - around.left() - around.right()), height));
 }
 

@@ -46,7 +46,7 @@ void BareLineEdit::applyColours()
         return;
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, text);
-    colours.setColor(QPalette::PlaceholderText, Theme::textTertiary().resolve(appearance));
+    colours.setColor(QPalette::PlaceholderText, Theme::placeholderText().resolve(appearance));
     setPalette(colours);
 }
 

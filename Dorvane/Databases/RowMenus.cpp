@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace RowMenus {
@@ -46,6 +47,31 @@ void addStatusItems(QMenu& menu, const RowScope& scope, const DBRow& row)
 }
 
 } // namespace
+
+void styleCalendar(QCalendarWidget& calendar)
+{
+    // Weekends are days like any other.
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+        calendar.setWeekdayTextFormat(day, QTextCharFormat());
+    // The month bar on the popup's own surface rather than a bar of the selection colour.
+    if (auto* bar = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar")))
+        bar->setAutoFillBackground(false);
+    const Theme::Appearance look = Theme::appearanceOf(&calendar);
+    const std::pair<const char*, const char*> arrows[] = {
+        {"qt_calendar_prevmonth", "chevron.left"}, {"qt_calendar_nextmonth", "chevron.right"}};
+    for (const auto& [name, symbol] : arrows) {
+        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name)))
+            button->setIcon(symbolIcon(QLatin1String(symbol), Theme::textSecondary().resolve(look)));
+    }
+    // The month and year draw their text in the selection's text colour, meant for that bar.
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+        if (auto* button = calendar.findChild<QToolButton*>(QLatin1String(name))) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::HighlightedText, Theme::text().resolve(look));
+            button->setPalette(palette);
+        }
+    }
+}
 
 QMenu* rowMenu(const RowScope& scope, const DBRow& row, QWidget* parent)
 {
@@ -185,6 +211,7 @@ DuePopover::DuePopover(const RowScope& scope, const DBRow& row, QWidget* parent)
     QTextCharFormat weekdays = m_calendar->headerTextFormat();
     weekdays.setFont(Theme::systemFont(9.5, QFont::DemiBold));
     m_calendar->setHeaderTextFormat(weekdays);
+    RowMenus::styleCalendar(*m_calendar);
     m_calendar->setSelectedDate(row.due ? days.dateOf(*row.due) : days.dateOf(Clock::now()));
     layout->addWidget(m_calendar);
     auto* buttons = new QHBoxLayout;

@@ -25,6 +25,9 @@ QMenu* statusMenu(const RowScope& scope, const DBRow& row, QWidget* parent);
 // The owners in use, most used first, then "Other Initials…" (which runs `otherInitials`) and,
 // for a row with an owner, "No Owner".
 QMenu* ownerMenu(const RowScope& scope, const DBRow& row, QWidget* parent, std::function<void()> otherInitials);
+// Qt's calendar drawn as the app's other popups are: no bar in the selection colour, the app's
+// chevrons for the months, weekends like other days.
+void styleCalendar(QCalendarWidget& calendar);
 
 } // namespace RowMenus
 

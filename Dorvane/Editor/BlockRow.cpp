@@ -6,6 +6,7 @@
 #include "EditorDoc.h"
 #include "SubProgress.h"
 #include "Model/AppModel.h"
+#include "UI/ActionItem.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/DragPayloads.h"
 #include "UI/DrawnElementAccessible.h"
@@ -665,12 +666,18 @@ void BlockRow::tick()
 
 void BlockRow::showBlockMenu(const QPoint& globalPos)
 {
-    QMenu menu(this);
+    AppMenu menu(this);
+    fillBlockMenu(menu);
+    menu.exec(globalPos);
+}
+
+void BlockRow::fillBlockMenu(QMenu& menu)
+{
     menu.addAction(symbolIcon(QStringLiteral("arrow.up")), QStringLiteral("Move Up"), this, &BlockRow::moveUp);
     menu.addAction(symbolIcon(QStringLiteral("arrow.down")), QStringLiteral("Move Down"), this, &BlockRow::moveDown);
     menu.addSeparator();
-    menu.addAction(symbolIcon(QStringLiteral("trash")), QStringLiteral("Delete Block"), this, &BlockRow::deleteBlock);
-    menu.exec(globalPos);
+    QAction* remove = menu.addAction(QStringLiteral("Delete Block"), this, &BlockRow::deleteBlock);
+    markDestructive(remove, QStringLiteral("trash"));
 }
 
 void BlockRow::startDrag()

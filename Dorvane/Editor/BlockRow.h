@@ -13,6 +13,7 @@ class BlockTextView;
 class CheckCircle;
 class DrawingBlockView;
 class EditorDoc;
+class QMenu;
 class QMimeData;
 class QVariantAnimation;
 class SubProgress;
@@ -75,8 +76,9 @@ public:
     void tick();
     // Runs the handle's drag (blocks until it ends); the drop decides what moves.
     void startDrag();
-    // The block menu of the drag handle.
+    // The block menu of the drag handle: "Delete Block" is drawn as the entry that deletes.
     void showBlockMenu(const QPoint& globalPos);
+    void fillBlockMenu(QMenu& menu);
     // A drop of block data on the row: true when it was taken.
     bool dropBlock(const QMimeData* data);
 

@@ -8,7 +8,6 @@
 #include "UI/CardMask.h"
 #include "UI/Components.h"
 #include "UI/GlassSurface.h"
-#include "UI/PopupPlacement.h"
 #include "UI/Theme.h"
 
 #include <QApplication>
@@ -42,16 +41,24 @@ QScreen* caretScreen(const QRect& caret)
 
 } // namespace
 
-QRect SlashMenuPanel::frameFor(const QRect& caret, const QRect& visible, int count)
+QRect SlashMenuPanel::frameFor(const QRect& caret, const QRect& visible, int count, int around)
 {
     const int card = std::min(int(heightCap * visible.height()), rowHeight * count + fixedHeight);
-    const int height = card + 2 * margin;
-    const int x = std::min(caret.left() - lead - margin, visible.left() + visible.width() - cardWidth - margin);
-    int y = caret.top() + caret.height() + gap - margin;
+    const int height = card + 2 * around;
+    const int x = std::min(caret.left() - lead - around, visible.left() + visible.width() - cardWidth - around);
+    int y = caret.top() + caret.height() + gap - around;
     if (y + height > visible.top() + visible.height())
-        y = caret.top() - gap - height + margin;
-    // The card, not its clear shadow margin, is kept on the screen, whichever edge the caret is near.
-    return PopupPlacement::inside({x, y, panelWidth, height}, visible.adjusted(-margin, -margin, margin, margin));
+        y = caret.top() - gap - height + around;
+    // Only the right edge moves the card in and only the bottom edge flips it: near the left or top
+    // edge it stays by the caret it belongs to, as a menu at the caret does.
+    return {x, y, cardWidth + 2 * around, height};
+}
+
+int SlashMenuPanel::clearMargin()
+{
+    // A compositor that shadows the whole window would darken a clear margin into a square halo
+    // over the text; there, as without a compositor, the window is the card, cut to its corners.
+    return Compositing::clearMargins() ? margin : 0;
 }
 
 SlashMenuPanel::SlashMenuPanel() : QWidget(nullptr, panelFlags)
@@ -120,11 +127,12 @@ void SlashMenuPanel::show(EditorDoc& document, const QRect& caret)
     fill();
     QScreen* screen = caretScreen(caret);
     const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QRect frame = frameFor(caret, visible, int(m_rows.size()));
+    const int around = clearMargin();
+    const QRect frame = frameFor(caret, visible, int(m_rows.size()), around);
     setGeometry(frame);
-    m_card->setGeometry(margin, margin, cardWidth, frame.height() - 2 * margin);
-    // Without a compositor the shadow's clear margin would show black: the window is cut to the card.
-    CardMask::apply(m_card, m_card->rect(), cardRadius, Compositing::active());
+    m_card->setGeometry(around, around, cardWidth, frame.height() - 2 * around);
+    // Without a clear margin the window is cut to the card.
+    CardMask::apply(m_card, m_card->rect(), cardRadius, around > 0);
     if (isVisible()) {
         // A narrower query made new rows: the highlight goes back on the first.
         select();

@@ -30,8 +30,11 @@ public:
 
     // The window's frame for `count` rows beside `caret`, on a screen whose available area is
     // `visible` (global coordinates, y down): below the caret, above it when there is no room
-    // below, moved left to keep the card's right edge on the screen.
-    static QRect frameFor(const QRect& caret, const QRect& visible, int count);
+    // below, moved left to keep the card's right edge on the screen. `around` is the clear space
+    // around the card: `margin` where a compositor shows it, else none.
+    static QRect frameFor(const QRect& caret, const QRect& visible, int count, int around = margin);
+    // The clear space around the card in this run's windows.
+    static int clearMargin();
 
     // Becomes the shared panel until it goes.
     SlashMenuPanel();

@@ -1,9 +1,14 @@
 #include "Shell/DialogFileChooser.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +47,7 @@ private:
 
 bool runInFront(QFileDialog& dialog)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    DialogFileChooser::prepare(dialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     // The app may sit behind other programs when a menu command reaches it.
     dialog.show();
@@ -52,6 +57,21 @@ bool runInFront(QFileDialog& dialog)
 }
 
 } // namespace
+
+void DialogFileChooser::prepare(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The user's own folder, not wherever the program happened to be started.
+    dialog.setDirectory(QDir::homePath());
+    // The details take the room their texts need (a date is never cut); the name the rest.
+    for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dialog.resize(std::max(dialog.width(), 760), std::max(dialog.height(), 460));
+}
 
 std::optional<QString> DialogFileChooser::chooseFolder(const QString& prompt, const QString& message)
 {

@@ -2,6 +2,7 @@
 
 #include "Model/FileChooserService.h"
 
+class QFileDialog;
 class QWidget;
 
 // The open panels as application-modal file dialogs. Qt's own dialog is used rather than the
@@ -11,6 +12,9 @@ public:
     explicit DialogFileChooser(QWidget* parent = nullptr) : m_parent(parent) {}
     std::optional<QString> chooseFolder(const QString& prompt, const QString& message) override;
     std::optional<QStringList> chooseFilesAndFolders(const QString& message, const QStringList& suffixes) override;
+
+    // Qt's own dialog, at the home folder, wide enough for its columns.
+    static void prepare(QFileDialog& dialog);
 
 private:
     QWidget* m_parent;

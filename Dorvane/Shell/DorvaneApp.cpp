@@ -5,6 +5,7 @@
 #include "DBusSessionWatch.h"
 #include "DBusSystemNotifier.h"
 #include "DBusWidgetNotice.h"
+#include "DesktopColorScheme.h"
 #include "DesktopAppCatalogue.h"
 #include "DesktopEntry.h"
 #include "DesktopSettings.h"
@@ -396,7 +397,8 @@ int run(int argc, char** argv)
         qCWarning(logApp, "single instance: %s", qUtf8Printable(error));
     claim.reset();
 
-    QtAppPlatform platform;
+    DesktopColorScheme colorScheme;
+    QtAppPlatform platform(&colorScheme);
     QtScreens screens;
     XcbHotKeys hotKeys;
     LogindSleepWatcher sleep;
@@ -563,6 +565,12 @@ int run(int argc, char** argv)
             if (!DesktopEntry::installIcon(userData, StatusItemController::symbolicIconSvg(), &failure,
                                            StatusItemController::symbolicIconName))
                 qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+            for (const QString& symbol : StatusItemController::nextSymbols()) {
+                const QByteArray svg = StatusItemController::symbolSvg(symbol);
+                if (!svg.isEmpty()
+                    && !DesktopEntry::installIcon(userData, svg, &failure, StatusItemController::symbolicIconNameOf(symbol)))
+                    qCWarning(logApp, "tray icon: %s", qUtf8Printable(failure));
+            }
         }
         return DesktopStatusItems::make(name);
     };
@@ -692,7 +700,7 @@ int run(int argc, char** argv)
     SaveFileDialog savePanel;
     DialogFileChooser openPanels;
     ConfirmDeletePanelPresenter deletePrompts(Compositing::active());
-    ThemeAppearance appearance(model.prefs());
+    ThemeAppearance appearance(model.prefs(), &colorScheme);
     model.setAppearance(&appearance);
     chimeSettings = &model;
     NotificationPanel alertPanel(model, NotificationPanel::Services{&screens, &windowSystem, {}, {}, [] { return Compositing::active(); }});

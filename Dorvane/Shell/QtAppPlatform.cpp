@@ -1,5 +1,6 @@
 #include "QtAppPlatform.h"
 
+#include "ColorScheme.h"
 #include "Model/AppModel.h"
 #include "Shell/MainMenu.h"
 #include "Store/Prefs.h"
@@ -11,7 +12,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QtAppPlatform::QtAppPlatform(QObject* parent) : QObject(parent) {}
+QtAppPlatform::QtAppPlatform(const ColorScheme* desktop, QObject* parent) : QObject(parent), m_desktop(desktop)
+{
+    if (!desktop)
+        return;
+    connect(desktop, &ColorScheme::preferenceChanged, this, [this] {
+        if (m_appearanceApplied)
+            applyAppearance();
+    });
+}
 
 void QtAppPlatform::setActivationPolicy(ActivationPolicy policy)
 {
@@ -23,7 +32,9 @@ void QtAppPlatform::setActivationPolicy(ActivationPolicy policy)
 
 void QtAppPlatform::applyAppearance()
 {
-    Theme::applyAppearance(AppModel::shared().prefs().appearance());
+    m_appearanceApplied = true;
+    Theme::applyAppearance(
+        AppModel::shared().prefs().appearance(), m_desktop ? m_desktop->preference() : ColorScheme::Preference::none);
 }
 
 void QtAppPlatform::installMainMenu(MainMenu& menu)

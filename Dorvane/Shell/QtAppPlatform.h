@@ -7,11 +7,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class ColorScheme;
+
 // The application object and the desktop as Qt reaches them.
 class QtAppPlatform : public QObject, public AppPlatform {
     Q_OBJECT
 public:
-    explicit QtAppPlatform(QObject* parent = nullptr);
+    // The desktop's colour scheme, when given, is what "System" follows; once the appearance is
+    // applied its changes are followed too.
+    explicit QtAppPlatform(const ColorScheme* desktop = nullptr, QObject* parent = nullptr);
 
     ActivationPolicy activationPolicy() const override { return m_policy; }
     // Kept for the windows that show in the task bar (the notes window reads it); X11 has no
@@ -34,5 +38,7 @@ Q_SIGNALS:
 private:
     ActivationPolicy m_policy = ActivationPolicy::regular;
     MainMenu* m_menu = nullptr;
+    const ColorScheme* m_desktop = nullptr;
+    bool m_appearanceApplied = false;
     QList<QPointer<QWidget>> m_hidden;
 };

@@ -198,8 +198,13 @@ void StatusItemController::updateNext(const AlertEngine::NextUp& up)
     if (m_lastSymbol != symbol || m_lastRinging != ringing) {
         m_lastSymbol = symbol;
         m_lastRinging = ringing;
-        // Red and drawn as is while ringing; otherwise a shape the tray tints.
+        // Red and drawn as is while ringing; otherwise a shape the tray tints, which hosts that draw
+        // theme icons take by name in the panel's own colour.
         m_next->setIcon(symbolImage(symbol, ringing ? kRed : QColor(Qt::black)), !ringing);
+        if (!m_services.iconThemePath.isEmpty()) {
+            const bool named = !ringing && nextSymbols().contains(symbol) && !symbolSvg(symbol).isEmpty();
+            m_next->setIconName(named ? symbolicIconNameOf(symbol) : QString(), m_services.iconThemePath);
+        }
     }
     const QString spoken = QStringLiteral("Next up: ") + up.label;
     m_next->setAccessibleName(spoken);
@@ -542,6 +547,57 @@ QByteArray StatusItemController::symbolicIconSvg()
         "<rect fill=\"#bebebe\" x=\"3\" y=\"14\" width=\"12\" height=\"1.2\" rx=\"0.6\"/>\n"
         "<rect fill=\"#bebebe\" x=\"3.8\" y=\"15.9\" width=\"10.4\" height=\"1.2\" rx=\"0.6\"/>\n"
         "</svg>\n");
+}
+
+QStringList StatusItemController::nextSymbols()
+{
+    return {QStringLiteral("timer"), QStringLiteral("bell")};
+}
+
+QString StatusItemController::symbolicIconNameOf(const QString& symbol)
+{
+    return QStringLiteral("dorvane-%1-symbolic").arg(symbol);
+}
+
+QByteArray StatusItemController::symbolSvg(const QString& symbol)
+{
+    const std::optional<char32_t> code = Icons::glyph(symbol);
+    if (!code || !Icons::fontAvailable())
+        return {};
+    // Placed as `symbolImage` draws it: centred in the 16-pixel box at 12 points.
+    constexpr qreal side = 16;
+    const QFont font = Icons::font(12);
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromUcs4(&*code, 1);
+    QPainterPath outline;
+    outline.addText(QPointF((side - metrics.horizontalAdvance(text)) / 2, (side - metrics.height()) / 2 + metrics.ascent()),
+        font, text);
+    if (outline.isEmpty())
+        return {};
+    const auto number = [](qreal value) { return QString::number(value, 'f', 2); };
+    QString path;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            path += QStringLiteral("M%1 %2").arg(number(e.x), number(e.y));
+            break;
+        case QPainterPath::LineToElement:
+            path += QStringLiteral("L%1 %2").arg(number(e.x), number(e.y));
+            break;
+        case QPainterPath::CurveToElement:
+            path += QStringLiteral("C%1 %2").arg(number(e.x), number(e.y));
+            break;
+        case QPainterPath::CurveToDataElement:
+            path += QStringLiteral(" %1 %2").arg(number(e.x), number(e.y));
+            break;
+        }
+    }
+    const QString rule = outline.fillRule() == Qt::WindingFill ? QStringLiteral("nonzero") : QStringLiteral("evenodd");
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
+                          "<path fill=\"#bebebe\" fill-rule=\"%1\" d=\"%2\"/>\n</svg>\n")
+        .arg(rule, path)
+        .toUtf8();
 }
 
 QImage StatusItemController::symbolImage(const QString& symbol, const QColor& color)

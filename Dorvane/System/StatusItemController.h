@@ -139,6 +139,12 @@ public:
     static QImage menuIcon();
     // `menuIcon` as a symbolic SVG for the icon theme (one grey, which the panel recolours).
     static QByteArray symbolicIconSvg();
+    // The next-up item's symbols that are not ringing ("timer", "bell") have symbolic icons of
+    // their own in the icon theme, drawn by the panel in its text colour as the main item's is.
+    static QStringList nextSymbols();
+    static QString symbolicIconNameOf(const QString& symbol);
+    // A symbol's glyph as a symbolic SVG of 16 × 16; empty without the icon font.
+    static QByteArray symbolSvg(const QString& symbol);
     static QImage symbolImage(const QString& symbol, const QColor& color);
     static QImage presentingBadge();
     // The badge's width in points: the text "Presenting" as measured in its font, and 33 around it.

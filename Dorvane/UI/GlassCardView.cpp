@@ -5,6 +5,7 @@
 #include "UI/GlassSurface.h"
 #include "UI/Theme.h"
 
+#include <QLayout>
 #include <QPainter>
 
 GlassCardView::GlassCardView(const QMargins& margins, qreal radius, const Shadow& shadow, QWidget* parent)
@@ -14,7 +15,20 @@ GlassCardView::GlassCardView(const QMargins& margins, qreal radius, const Shadow
 
 QRect GlassCardView::cardRect() const
 {
-    return rect().marginsRemoved(m_margins);
+    return rect().marginsRemoved(clearMargins());
+}
+
+void GlassCardView::setCardOnly(bool cardOnly)
+{
+    if (cardOnly == m_cardOnly)
+        return;
+    const QMargins before = clearMargins();
+    m_cardOnly = cardOnly;
+    // The layout keeps its own padding inside the card.
+    if (QLayout* content = layout())
+        content->setContentsMargins(content->contentsMargins() - before + clearMargins());
+    updateMask();
+    update();
 }
 
 void GlassCardView::setTranslucent(bool translucent)

@@ -16,6 +16,12 @@ public:
 
     // Whether a compositor shows the transparent margins.
     void setTranslucent(bool translucent);
+    // Where no clear margin can show (no compositor, or one that shadows the whole window), the
+    // view is the card: its margins and its layout's share of them go, and the owner sizes the
+    // window to the card alone.
+    void setCardOnly(bool cardOnly);
+    // The margins around the card as the view lays out now.
+    QMargins clearMargins() const { return m_cardOnly ? QMargins() : m_margins; }
     // The glass card in the view's coordinates.
     QRect cardRect() const;
 
@@ -32,4 +38,5 @@ private:
     qreal m_radius;
     Shadow m_shadow;
     bool m_translucent = true;
+    bool m_cardOnly = false;
 };

@@ -44,6 +44,7 @@ constexpr Entry kTable[] = {
     {"checkmark.square", 0xe834, ""},                                   // check_box
     {"checklist", 0xe6b1, ""},                                          // checklist
     {"chevron.down", 0xe5cf, "go-down"},                                // expand_more
+    {"chevron.left", 0xe5cb, "go-previous"},                            // chevron_left
     {"chevron.right", 0xe5cc, "go-next"},                               // chevron_right
     {"chevron.up", 0xe5ce, "go-up"},                                    // expand_less
     {"circle", 0xe836, ""},                                             // radio_button_unchecked

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -80,6 +81,12 @@ const DynamicColor& textSecondary()
 const DynamicColor& textTertiary()
 {
     static const DynamicColor color(rgb(0xAEAEB2), rgb(0x636366), rgb(0x48484A), rgb(0xAEAEB2));
+    return color;
+}
+
+const DynamicColor& placeholderText()
+{
+    static const DynamicColor color(rgb(0x7C7C80), rgb(0x8E8E93));
     return color;
 }
 
@@ -315,7 +322,16 @@ bool isDarkPalette(const QPalette& palette)
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
-void applyAppearance(Prefs::Appearance appearance)
+std::optional<bool> systemPalette(ColorScheme::Preference desktop, bool desktopPaletteDark)
+{
+    if (desktop == ColorScheme::Preference::dark && !desktopPaletteDark)
+        return true;
+    if (desktop == ColorScheme::Preference::light && desktopPaletteDark)
+        return false;
+    return std::nullopt;
+}
+
+void applyAppearance(Prefs::Appearance appearance, ColorScheme::Preference desktop)
 {
     switch (appearance) {
     case Prefs::Appearance::light:
@@ -324,10 +340,15 @@ void applyAppearance(Prefs::Appearance appearance)
     case Prefs::Appearance::dark:
         QApplication::setPalette(palette(true));
         break;
-    case Prefs::Appearance::system:
+    case Prefs::Appearance::system: {
         // An empty palette resolves every role from the desktop's own.
         QApplication::setPalette(QPalette());
+        if (const std::optional<bool> own = systemPalette(desktop, isDarkPalette(QGuiApplication::palette())))
+            QApplication::setPalette(palette(*own));
+        else if (const std::optional<QPalette> legible = legiblePlaceholders(QGuiApplication::palette()))
+            QApplication::setPalette(*legible);
         break;
+    }
     }
 }
 
@@ -347,7 +368,7 @@ QPalette palette(bool dark)
     QPalette result(ink, button, button.lighter(130), button.darker(130), button.darker(115), ink, ink, base, window);
     result.setColor(QPalette::Highlight, accent().resolve(look));
     result.setColor(QPalette::HighlightedText, rgb(0xFFFFFF));
-    result.setColor(QPalette::PlaceholderText, textTertiary().resolve(look));
+    result.setColor(QPalette::PlaceholderText, placeholderText().resolve(look));
     result.setColor(QPalette::Link, accent().resolve(look));
     result.setColor(QPalette::ToolTipBase, base);
     result.setColor(QPalette::ToolTipText, ink);
@@ -355,6 +376,45 @@ QPalette palette(bool dark)
     const QColor disabled = textTertiary().resolve(look);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         result.setColor(QPalette::Disabled, role, disabled);
+    return result;
+}
+
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](float v) { return v <= 0.04045f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const QColor rgb = c.toRgb();
+        return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::optional<QPalette> legiblePlaceholders(const QPalette& desktop)
+{
+    QPalette result;
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = desktop.color(group, QPalette::Base);
+        const QColor text = desktop.color(group, QPalette::Text);
+        const QColor shown = desktop.color(group, QPalette::PlaceholderText);
+        const auto over = [&](const QColor& c) {
+            const qreal a = c.alphaF();
+            return QColor::fromRgbF(float(c.redF() * a + base.redF() * (1 - a)), float(c.greenF() * a + base.greenF() * (1 - a)),
+                float(c.blueF() * a + base.blueF() * (1 - a)));
+        };
+        if (contrast(over(shown), base) >= 3.0)
+            continue;
+        // The text colour, faded towards the field as far as 3.5:1 allows.
+        qreal strength = 0.5;
+        while (strength < 1.0 && contrast(over(withAlpha(text, strength)), base) < 3.5)
+            strength += 0.05;
+        result.setColor(group, QPalette::PlaceholderText, over(withAlpha(text, std::min(strength, 1.0))));
+        changed = true;
+    }
+    if (!changed)
+        return std::nullopt;
     return result;
 }
 

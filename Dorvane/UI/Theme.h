@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorScheme.h"
 #include "PaperColor.h"
 #include "Store/Prefs.h"
 
@@ -85,6 +86,10 @@ const DynamicColor& green();
 const DynamicColor& purple();
 const DynamicColor& teal();
 const DynamicColor& surface();
+// Placeholders in fields: the tertiary grey reads below 3:1 on the app's fields, so they take a
+// grey of their own that reads at 3:1 or more on white, the surface and a control fill on it
+// (light), and on the dark surface, field and control fill (dark).
+const DynamicColor& placeholderText();
 
 // Owner avatars pick one by an index of their own modulo 5.
 const std::array<QColor, 5>& avatarColors();
@@ -121,13 +126,24 @@ const DynamicColor& folderTint(const QString& path);
 
 // Dark when the palette's window colour is dark.
 bool isDarkPalette(const QPalette& palette);
-// Light or dark force the app's palette; system restores the desktop's.
-void applyAppearance(Prefs::Appearance appearance);
+// Light or dark force the app's palette; system restores the desktop's, or takes the app's own
+// light or dark one where the desktop's palette is not in the look its colour scheme prefers
+// (GNOME's dark style reaches no Qt palette).
+void applyAppearance(Prefs::Appearance appearance, ColorScheme::Preference desktop = ColorScheme::Preference::none);
+// What "system" shows: the app's own light (false) or dark (true) palette, or none to keep the
+// desktop's palette, given the desktop's preference and whether its palette is dark.
+std::optional<bool> systemPalette(ColorScheme::Preference desktop, bool desktopPaletteDark);
 // The appearance a widget draws in: light or dark from its palette, high contrast from the
 // accessibility options.
 Appearance appearanceOf(const QWidget* widget);
 // The application palette of a chosen light or dark appearance.
 QPalette palette(bool dark);
+// WCAG contrast ratio of two opaque colours (1 to 21).
+qreal contrast(const QColor& a, const QColor& b);
+// A desktop palette whose placeholder text reads at 3:1 on its fields: Qt's own themes may leave
+// the placeholder of their light default under a dark scheme (1.3:1 under a KDE dark scheme).
+// Only the placeholder roles are set; the rest still come from the desktop.
+std::optional<QPalette> legiblePlaceholders(const QPalette& desktop);
 
 // A rounded rectangle with smoothed (continuous) corners; the radius is capped at half the shorter side.
 QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);

@@ -1,5 +1,6 @@
 #include "UI/ThemeAppearance.h"
 
+#include "ColorScheme.h"
 #include "Store/Prefs.h"
 #include "UI/Theme.h"
 
@@ -12,5 +13,5 @@ bool ThemeAppearance::looksDark() const
 
 void ThemeAppearance::applyAppearance()
 {
-    Theme::applyAppearance(m_prefs.appearance());
+    Theme::applyAppearance(m_prefs.appearance(), m_desktop ? m_desktop->preference() : ColorScheme::Preference::none);
 }

@@ -66,7 +66,8 @@ TEST_F(WidgetViewsTest, grabsOfEverySizeLightAndDark)
             TodayView today(family);
             const QImage image = draw(today, snap, now, dark);
             EXPECT_EQ(image.size(), WidgetFamilies::size(family));
-            EXPECT_TRUE(near(image.pixelColor(2, 2), WidgetPaper::background(dark)));
+            // The paper up to its edge between the rounded corners.
+            EXPECT_TRUE(near(image.pixelColor(image.width() / 2, 2), WidgetPaper::background(dark)));
             saveGrab(QPixmap::fromImage(image), QStringLiteral("widget-today-%1-%2").arg(WidgetFamilies::raw(family), scheme));
             if (family == WidgetFamily::large)
                 continue;
@@ -259,6 +260,54 @@ TEST_F(WidgetViewsTest, timeLabelsCountDownOrShowTheTimeOfDay)
     EXPECT_EQ(UpNextView::timeLabel({id, {}, at(17, 5), Kind::reminder, id}, now, calendar), QStringLiteral("5:05 PM"));
     EXPECT_EQ(UpNextView::timeLabel({id, {}, at(17, 5), Kind::plan, id}, now, TestTime::calendar("Europe/London", "de_DE")),
               QStringLiteral("17:05"));
+}
+
+} // namespace
+
+#include "FakeWindowSystem.h"
+#include "WidgetWindow.h"
+
+namespace {
+
+// A widget's window has the desk cards' rounded corners on every desktop: clear where a compositor
+// draws them, cut to the sheet where none runs or where it would shadow the whole window.
+TEST(WidgetWindowCorners, roundedWithOrWithoutACompositor)
+{
+    struct Case {
+        const char* what;
+        bool compositing;
+        bool shadowsEveryWindow;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"a compositor", true, false, true},
+        {"none", false, false, false},
+        {"one that shadows every window", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindowSystem windows;
+        windows.isCompositing = c.compositing;
+        windows.isShadowingEveryWindow = c.shadowsEveryWindow;
+        WidgetWindow window(new TodayView(WidgetFamily::small), &windows);
+        EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), c.clear);
+        const QRect all = window.rect();
+        const QPoint corner = all.topLeft() + QPoint(1, 1);
+        if (c.clear) {
+            EXPECT_TRUE(window.mask().isEmpty());
+            QImage shot(all.size(), QImage::Format_ARGB32_Premultiplied);
+            shot.fill(Qt::transparent);
+            window.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(qAlpha(shot.pixel(corner)), 0);
+            EXPECT_EQ(qAlpha(shot.pixel(all.center())), 255);
+            saveGrab(QPixmap::fromImage(shot), QStringLiteral("widget-window-clear-corners"));
+        } else {
+            EXPECT_FALSE(window.mask().contains(corner));
+            EXPECT_FALSE(window.mask().contains(QPoint(all.right() - 1, all.bottom() - 1)));
+            EXPECT_TRUE(window.mask().contains(all.center()));
+            EXPECT_TRUE(window.mask().contains(QPoint(all.center().x(), 0)));
+        }
+    }
 }
 
 } // namespace

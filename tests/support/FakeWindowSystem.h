@@ -13,6 +13,7 @@ public:
 
     bool isAvailable = true;
     bool isCompositing = true;
+    bool isShadowingEveryWindow = false;
     QHash<const QWindow*, Level> levels;
     QSet<const QWindow*> deskWindows;
     QHash<const QWindow*, std::optional<QRegion>> inputRegions;
@@ -31,6 +32,7 @@ public:
         inputRegions.insert(window, region);
     }
     bool compositing() const override { return isCompositing; }
+    bool shadowsEveryWindow() const override { return isShadowingEveryWindow; }
     std::optional<WId> windowBelow(const QPoint& point, WId below) const override
     {
         return topmostAt(stack, point, below);

@@ -171,8 +171,8 @@ TEST_F(ReminderPickerTest, shorthandWithADateSetsAndALevelAloneStaysOpen)
     EXPECT_EQ(field->text(), "!!!");
     EXPECT_FALSE(s.due());
 
-    // Words with nothing to read change nothing.
-    QTest::keyClick(field, Qt::Key_Backspace);
+    // Words with nothing to read change nothing (typed, the line is followed as it goes: "!!"
+    // on the way would read as a level of its own).
     field->setText(QStringLiteral("whenever"));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(picker.isVisible());
@@ -186,6 +186,28 @@ TEST_F(ReminderPickerTest, shorthandWithADateSetsAndALevelAloneStaysOpen)
     // A date read without a level reads as a banner, which replaces the earlier choice.
     EXPECT_EQ(s.level(), AlertLevel::banner);
     EXPECT_TRUE(model.toast()->text.startsWith("Reminder set · "));
+}
+
+// The controls follow the line as it is typed, and "Set" sets what they show; "When" shows the
+// time to the minute in every locale (C's short time carries seconds).
+TEST_F(ReminderPickerTest, theControlsFollowTheTypedLineAndWhenShowsNoSeconds)
+{
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+        const QString format = ReminderPickerView::whenFormat(locale);
+        EXPECT_FALSE(format.contains(u's')) << format.toStdString();
+        EXPECT_TRUE(format.contains(QLatin1String("mm"))) << format.toStdString();
+    }
+    Sticky& s = sticky();
+    picker.show(s);
+    EXPECT_FALSE(view()->dateEdit()->text().contains(QLatin1String(":00:"))) << "no seconds shown";
+    ShorthandField* field = view()->shorthandField();
+    QTest::keyClicks(field, QStringLiteral("fri 3p every week"));
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(view()->dateEdit()->dateTime(), QDateTime(QDate(2026, 3, 13), QTime(15, 0)));
+    EXPECT_EQ(view()->repeatMenu()->currentText(), "Every week");
+    QTest::mouseClick(view()->setButton(), Qt::LeftButton);
+    EXPECT_EQ(s.due(), calendar.make(2026, 3, 13, 15, 0));
+    EXPECT_EQ(s.repeatRule(), Repeat(Repeat::Unit::week, 1, 5, std::nullopt, QStringLiteral("Every Friday")));
 }
 
 TEST_F(ReminderPickerTest, returnElsewhereSetsEveryOtherWayDiscards)

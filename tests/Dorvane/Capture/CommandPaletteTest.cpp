@@ -2,6 +2,7 @@
 #include "FakeStickyServices.h"
 #include "QtPrint.h"
 #include "TestTime.h"
+#include "TextContrast.h"
 #include "WidgetTestApp.h"
 
 #include "Capture/CommandPalette.h"
@@ -13,6 +14,7 @@
 #include "Store/HotKeyName.h"
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
+#include "Store/Prefs.h"
 #include "Store/Sticky.h"
 #include "UI/Components.h"
 #include "UI/Theme.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -225,6 +228,55 @@ TEST_F(CommandPaletteTest, arrowsWrapAndTypingHighlightsTheFirstRow)
     palette.show();
     EXPECT_EQ(field()->text(), QString());
     EXPECT_EQ(palette.state().index(), 0);
+}
+
+// Where no clear margin can show (no compositor, or xcompmgr, which shadows every window whole),
+// the palette's window is its card alone, cut to the card's corners; with clear margins the card
+// sits inside them.
+TEST_F(CommandPaletteTest, theWindowIsTheCardWhereNoClearMarginShows)
+{
+    palette.show();
+    PaletteView& view = *palette.view();
+    const QSize withMargins = palette.panel()->size();
+    EXPECT_EQ(withMargins.width(), CommandPalette::width);
+    EXPECT_EQ(view.cardRect(), view.rect().adjusted(PaletteView::marginSide, PaletteView::marginTop, -PaletteView::marginSide,
+                                   -PaletteView::marginBottom));
+    view.setCardOnly(true);
+    view.setTranslucent(false);
+    view.refresh();
+    EXPECT_EQ(palette.panel()->size(), withMargins - QSize(2 * PaletteView::marginSide, PaletteView::marginTop + PaletteView::marginBottom));
+    EXPECT_EQ(view.cardRect(), view.rect());
+    EXPECT_FALSE(palette.panel()->mask().contains(QPoint(0, 0))) << "cut to the card's corners";
+    EXPECT_TRUE(palette.panel()->mask().contains(view.rect().center()));
+    // The search field keeps its place inside the card.
+    const QLineEdit* field = view.findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(view.cardRect().contains(QRect(field->mapTo(&view, QPoint()), field->size())));
+    EXPECT_GE(field->mapTo(&view, QPoint()).y(), 0);
+    saveGrab(view.grab(), QStringLiteral("palette-card-only"));
+}
+
+// The search line's placeholder reads at 3:1 on the glass, light and dark.
+TEST_F(CommandPaletteTest, thePlaceholderReadsOnTheGlass)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::applyAppearance(dark ? Prefs::Appearance::dark : Prefs::Appearance::light);
+        palette.show();
+        PaletteView& view = *palette.view();
+        QLineEdit* field = view.findChild<QLineEdit*>();
+        ASSERT_TRUE(field && field->text().isEmpty());
+        QImage shot(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(2);
+        shot.fill(dark ? Theme::rgb(0x1E1E21) : Theme::rgb(0xF7F7F9));
+        view.render(&shot);
+        saveGrab(QPixmap::fromImage(shot), dark ? QStringLiteral("palette-dark") : QStringLiteral("palette-light"));
+        const QRect box(field->mapTo(&view, QPoint()) * 2, field->size() * 2);
+        const TextContrast::Measure m = TextContrast::measure(shot, box);
+        EXPECT_GE(m.ratio, 3.0) << m.ink.name().toStdString() << " on " << m.background.name().toStdString();
+        palette.hide();
+    }
+    Theme::applyAppearance(Prefs::Appearance::system);
 }
 
 TEST_F(CommandPaletteTest, noMatchCapturesTheLineAsASticky)

@@ -2,7 +2,9 @@
 
 #include "Databases/RowMenus.h"
 #include "FakeModelServices.h"
+#include "Store/Prefs.h"
 #include "UI/ActionItem.h"
+#include "UI/Theme.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -204,6 +206,46 @@ TEST_F(RowMenusTest, returnOnADayTakesItAndTheWeekdaysShowWhole)
     ASSERT_TRUE(rows().at(0).due);
     EXPECT_EQ(*rows().at(0).due, cal.startOfDay(cal.dateOf(now).addDays(1)));
     EXPECT_EQ(steps(), QStringList{QStringLiteral("Set Due")});
+}
+
+// The date popover looks like the app's other popups, light and dark: no stock arrows in green,
+// no weekends in red, no month bar in the selection colour.
+TEST_F(RowMenusTest, theDuePopoverDrawsNoStockColours)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::applyAppearance(dark ? Prefs::Appearance::dark : Prefs::Appearance::light);
+        DuePopover* due = clickPopover<DuePopover>(0, RowsSurface::Control::due);
+        ASSERT_TRUE(due);
+        settle();
+        const QImage shot = due->grab().toImage();
+        saveGrab(QPixmap::fromImage(shot), dark ? QStringLiteral("due-popover-dark") : QStringLiteral("due-popover-light"));
+        const QColor selection = QApplication::palette().color(QPalette::Highlight);
+        int green = 0;
+        int red = 0;
+        int bar = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.hsvSaturationF() < 0.45 || c.valueF() < 0.3)
+                    continue;
+                const float hue = c.hsvHueF() * 360;
+                green += hue > 70 && hue < 170;
+                red += hue < 20 || hue > 340;
+            }
+        }
+        // The bar's row: the pixels at the top of the calendar, outside the selected day.
+        const QPoint top = due->calendar()->mapTo(due, QPoint(0, 4));
+        for (int x = 0; x < due->calendar()->width(); ++x)
+            bar += shot.pixelColor(top.x() + x, top.y()) == selection;
+        EXPECT_EQ(green, 0);
+        EXPECT_EQ(red, 0);
+        EXPECT_LT(bar, due->calendar()->width() / 4);
+        EXPECT_EQ(due->calendar()->weekdayTextFormat(Qt::Saturday).foreground().style(), Qt::NoBrush);
+        due->close();
+        settle();
+    }
+    Theme::applyAppearance(Prefs::Appearance::system);
 }
 
 TEST_F(RowMenusTest, controlsCarryTheirHelpTags)

@@ -8,6 +8,7 @@
 #include "Editor/BlockTextView.h"
 #include "Editor/DrawingBlockView.h"
 #include "Editor/SubProgress.h"
+#include "UI/ActionItem.h"
 #include "UI/DragPayloads.h"
 #include "UI/Indicators.h"
 
@@ -201,6 +202,24 @@ TEST_F(BlockRowTest, theGutterAndBlockMenuActOnTheBlock)
     EXPECT_EQ(pageBlocks().first(), "p:d");
     EXPECT_EQ(BlockRow::dragTitle(blockOf(BlockKind::heading)), "Heading");
     EXPECT_EQ(BlockRow::dragTitle(blockOf(BlockKind::divider)), "Divider");
+}
+
+TEST_F(BlockRowTest, theBlockMenuDrawsDeleteBlockAsTheEntryThatDeletes)
+{
+    openPage({paragraph(QStringLiteral("a")), paragraph(QStringLiteral("b"))});
+    AppMenu menu;
+    row(0).fillBlockMenu(menu);
+    QStringList titles;
+    QStringList destructive;
+    for (QAction* action : menu.actions()) {
+        titles << action->text();
+        if (isDestructive(action))
+            destructive << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Move Up", "Move Down", "", "Delete Block"}));
+    EXPECT_EQ(destructive, QStringList{"Delete Block"});
+    menu.actions().constLast()->trigger();
+    EXPECT_EQ(pageBlocks(), QStringList{"p:b"});
 }
 
 TEST_F(BlockRowTest, theGutterShowsOnlyWhileThePointerIsOverTheRow)

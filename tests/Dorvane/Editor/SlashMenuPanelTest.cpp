@@ -9,28 +9,46 @@
 #include "Editor/SlashMenuPanel.h"
 #include "UI/Components.h"
 
+#include "Compositing.h"
+#include "PrivateSessionBus.h"
+
 #include <QCursor>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 
 namespace {
 
 constexpr int waitMs = 30000;
 const char* const rerunMarker = "DORVANE_SLASH_MENU_UNDER_XVFB";
 
-TEST(SlashMenuFrame, BelowTheCaretFlippedAboveOrMovedLeftAtTheEdges)
+TEST(SlashMenuFrame, BelowTheCaretFlippedAboveAtTheBottomMovedLeftAtTheRight)
 {
-    const QRect visible(0, 0, 1440, 875);
-    // All thirteen rows: a 356 high card in a 388 high window, its card 10 left of the caret and 6 below.
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 200, 1, 18), visible, 13), QRect(274, 208, 282, 388));
-    // Near the bottom: above the caret, the card's bottom 6 above its top.
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 700, 1, 18), visible, 13), QRect(274, 322, 282, 388));
-    // Near an edge the card, not its shadow margin, ends at the screen's edge.
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(1400, 200, 1, 18), visible, 2).right(), 1440 - 16 - 1 + 32);
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(5, 200, 1, 18), visible, 2).left(), -16);
-    // Flipped above a caret near the top of a short screen: the card's top stays on the screen.
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 60, 1, 18), QRect(0, 0, 800, 200), 13).top(), -16);
-    // A short screen caps the card at 60 % of its height.
-    EXPECT_EQ(SlashMenuPanel::frameFor(QRect(300, 10, 1, 18), QRect(0, 0, 800, 400), 13).height(), 240 + 32);
+    struct Case {
+        const char* what;
+        QRect caret;
+        QRect visible;
+        int rows;
+        QRect frame;
+    };
+    const QRect screen(0, 0, 1440, 875);
+    const Case cases[] = {
+        // All thirteen rows: a 356 high card in a 388 high window, its card 10 left of the caret and 6 below.
+        {"below", QRect(300, 200, 1, 18), screen, 13, QRect(274, 208, 282, 388)},
+        // Near the bottom: above the caret, the card's bottom 6 above its top.
+        {"flipped above", QRect(300, 700, 1, 18), screen, 13, QRect(274, 322, 282, 388)},
+        // Near the right edge the card, not its shadow margin, ends at the screen's edge.
+        {"right edge", QRect(1400, 200, 1, 18), screen, 2, QRect(1440 - 16 - 250, 208, 282, 32 + 2 * 24 + 44)},
+        // Near the left edge it keeps to the caret, 10 left of it.
+        {"left edge", QRect(5, 200, 1, 18), screen, 2, QRect(5 - 10 - 16, 208, 282, 32 + 2 * 24 + 44)},
+        // Flipped above a caret near the top of a short screen, and left there.
+        {"top edge", QRect(300, 60, 1, 18), QRect(0, 0, 800, 200), 13, QRect(274, 60 - 6 - 120 - 16, 282, 120 + 32)},
+        // A short screen caps the card at 60 % of its height.
+        {"short screen", QRect(300, 10, 1, 18), QRect(0, 0, 800, 400), 13, QRect(274, 18, 282, 240 + 32)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlashMenuPanel::frameFor(c.caret, c.visible, c.rows), c.frame) << c.what;
 }
 
 class SlashMenuWindow : public BlockTextFixture {
@@ -67,7 +85,7 @@ TEST_F(SlashMenuWindow, OpensBesideTheCaretWrapsAppliesAndCloses)
     QScreen* screen = QGuiApplication::screenAt(caret.topLeft());
     ASSERT_TRUE(screen);
     EXPECT_EQ(panel.screen(), screen);
-    EXPECT_EQ(panel.geometry(), SlashMenuPanel::frameFor(caret, screen->availableGeometry(), 13));
+    EXPECT_EQ(panel.geometry(), SlashMenuPanel::frameFor(caret, screen->availableGeometry(), 13, SlashMenuPanel::clearMargin()));
     EXPECT_EQ(panel.rows().size(), 13);
     EXPECT_EQ(panel.parentWidget(), &page);
     // The keyboard stays with the text.
@@ -151,6 +169,47 @@ TEST_F(SlashMenuWindow, OpensBesideTheCaretWrapsAppliesAndCloses)
     panel.rows()[3]->click();
     EXPECT_EQ(shown(), (QStringList{"h2:", "todo:: :0"}));
     EXPECT_TRUE(next.hasFocus());
+}
+
+// Under a compositor that shadows every window whole (xcompmgr -c), as where none runs, the window
+// is the card itself, cut to its corners: a clear margin would show that shadow as a dark square
+// around the card, reaching into the line being typed.
+TEST_F(SlashMenuWindow, TheWindowIsTheCardWhereNoClearMarginShows)
+{
+    openShown({paragraph(""), paragraph("")});
+    page.move(120, 90);
+    const auto check = [&](int row, const QString& grab) {
+        EXPECT_FALSE(Compositing::clearMargins());
+        EXPECT_EQ(SlashMenuPanel::clearMargin(), 0);
+        BlockTextView& v = focused(row, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return v.hasFocus(); }, waitMs));
+        QTest::keyClicks(&v, QStringLiteral("/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, waitMs));
+        const QRect caret = v.caretScreenRect();
+        // The card 10 left of the caret and 6 below it, and nothing of the window around it.
+        EXPECT_EQ(panel.geometry().topLeft(), caret.bottomLeft() + QPoint(-SlashMenuPanel::lead, SlashMenuPanel::gap + 1));
+        EXPECT_EQ(panel.width(), SlashMenuPanel::cardWidth);
+        EXPECT_FALSE(panel.mask().contains(QPoint(0, 0))) << "cut to the card's corners";
+        EXPECT_TRUE(panel.mask().contains(panel.rect().center()));
+        saveGrab(QGuiApplication::primaryScreen()->grabWindow(0), grab);
+        QTest::keyClick(&v, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isVisible(); }, waitMs));
+    };
+    check(0, QStringLiteral("slash-menu-no-compositor"));
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        GTEST_SKIP() << "no xcompmgr";
+    QProcess compositor;
+    PrivateSessionBus::dieWithTest(compositor);
+    compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+    const auto stop = qScopeGuard([&] {
+        compositor.terminate();
+        compositor.waitForFinished(waitMs);
+    });
+    ASSERT_TRUE(compositor.waitForStarted(waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Compositing::active(); }, waitMs));
+    // Under xcompmgr -c, which shadows every window whole: a clear margin would show that shadow
+    // as a dark square around the card, reaching into the line being typed.
+    check(1, QStringLiteral("slash-menu-xcompmgr"));
 }
 
 } // namespace

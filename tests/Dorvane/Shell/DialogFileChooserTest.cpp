@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,48 @@ TEST_F(DialogFileChooserTest, anImportPanelTakesFilesAndFoldersTogether)
     QStringList sorted = *chosen;
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{dir.filePath(QStringLiteral("Folder")), dir.filePath(QStringLiteral("note.md"))}));
+}
+
+// Both panels open at home, with every detail of a file (its date too) readable in full.
+TEST_F(DialogFileChooserTest, panelsOpenAtHomeWithTheirColumnsUncut)
+{
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    bool seen = false;
+    whenShown(seen, [&](QFileDialog& dialog) {
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(QDir::homePath()).canonicalPath());
+        // Back where the grabs go.
+        QDir::setCurrent(workingFolder);
+        dialog.setDirectory(dir.path());
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        // The details list, not the side bar of places.
+        QTreeView* list = nullptr;
+        for (QTreeView* view : dialog.findChildren<QTreeView*>())
+            list = view->isVisible() ? view : list;
+        if (!list) {
+            QMetaObject::invokeMethod(&dialog, "reject");
+            ADD_FAILURE() << "no details list";
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(model->index(dir.filePath(QStringLiteral("note.md"))).isValid(), 5000);
+        QTest::qWait(50);
+        const QModelIndex file = model->index(dir.filePath(QStringLiteral("note.md")));
+        QStringList cut;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = list->model() == model ? file.siblingAtColumn(column) : QModelIndex();
+            const QRect rect = list->visualRect(cell);
+            const int needed = list->fontMetrics().horizontalAdvance(cell.data().toString());
+            if (rect.right() > list->viewport()->width() || rect.width() < needed)
+                cut << model->headerData(column, Qt::Horizontal).toString();
+        }
+        EXPECT_EQ(cut, QStringList());
+        saveGrab(dialog.grab(), QStringLiteral("import-panel"));
+        QMetaObject::invokeMethod(&dialog, "reject");
+    });
+    chooser.chooseFilesAndFolders(QStringLiteral("Choose Markdown files or a folder (Notion export, Apple Notes export)"), {QStringLiteral("md")});
+    ASSERT_TRUE(QDir::setCurrent(workingFolder));
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

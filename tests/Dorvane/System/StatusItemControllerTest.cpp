@@ -11,6 +11,7 @@
 #include "System/MenuBarPopover.h"
 #include "System/StatusItemController.h"
 #include "UI/ActionItem.h"
+#include "UI/Icons.h"
 #include "UI/KeyPanel.h"
 #include "UI/Theme.h"
 
@@ -90,6 +91,58 @@ TEST_F(StatusItemControllerTest, theSymbolicIconHasTheShapeOfTheTrayIcon)
             differ += (drawn.pixelColor(x, y).alpha() > 128) != (symbolic.pixelColor(x, y).alpha() > 128);
     }
     EXPECT_LT(differ, drawn.width() * drawn.height() / 50);
+}
+
+// A symbol that is not ringing takes the panel's text colour: hosts that draw theme icons get it
+// by a symbolic name; ringing, the red picture stands alone.
+TEST_F(StatusItemControllerTest, theNextUpSymbolIsNamedSymbolicUnlessRinging)
+{
+    if (!Icons::fontAvailable())
+        GTEST_SKIP() << "no icon font";
+    const QUuid a = QUuid::createUuid();
+    struct Case {
+        NextUp up;
+        const char* iconName;
+    };
+    const Case cases[] = {
+        {NextUp::upcoming(a, QStringLiteral("Call mom · in 5m")), "dorvane-bell-symbolic"},
+        {NextUp::ringing(a, QStringLiteral("Call mom · now")), ""},
+        {NextUp::timer(a, QStringLiteral("Tea 4:59")), "dorvane-timer-symbolic"},
+        {NextUp::upcoming(a, QStringLiteral("Call mom · 5:00 PM")), "dorvane-bell-symbolic"},
+    };
+    for (const Case& c : cases) {
+        controller.updateNext(c.up);
+        EXPECT_EQ(next().iconName, QString::fromUtf8(c.iconName)) << c.up.label.toStdString();
+        EXPECT_EQ(next().iconThemePath, QStringLiteral("/home/ana/.local/share/icons"));
+    }
+}
+
+// What the theme draws for a name is the symbol the item's picture shows.
+TEST_F(StatusItemControllerTest, theNextUpSymbolicIconsHaveTheShapeOfTheirSymbols)
+{
+    if (!Icons::fontAvailable())
+        GTEST_SKIP() << "no icon font";
+    for (const QString& symbol : StatusItemController::nextSymbols()) {
+        SCOPED_TRACE(symbol.toStdString());
+        const QImage drawn = StatusItemController::symbolImage(symbol, Qt::black).convertToFormat(QImage::Format_ARGB32);
+        QBuffer svg;
+        svg.setData(StatusItemController::symbolSvg(symbol));
+        QImageReader reader(&svg, "svg");
+        reader.setScaledSize(drawn.size());
+        const QImage symbolic = reader.read().convertToFormat(QImage::Format_ARGB32);
+        if (symbolic.isNull())
+            GTEST_SKIP() << "no SVG reader: " << reader.errorString().toStdString();
+        int inked = 0;
+        int differ = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                inked += drawn.pixelColor(x, y).alpha() > 128;
+                differ += (drawn.pixelColor(x, y).alpha() > 128) != (symbolic.pixelColor(x, y).alpha() > 128);
+            }
+        }
+        EXPECT_GT(inked, 20);
+        EXPECT_LT(differ, inked / 8);
+    }
 }
 
 // One summary after another, with the setting as it stands at each call.

@@ -1,6 +1,8 @@
+#include "FakeColorScheme.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/StickyShadow.h"
 #include "UI/Theme.h"
+#include "UI/ThemeAppearance.h"
 
 #include "WidgetTestApp.h"
 
@@ -312,6 +314,56 @@ TEST(ThemeAppearanceTest, applyingTheAppearanceForcesOrReleasesTheApplicationPal
     prefs.remove("appearance");
     Theme::applyAppearance(prefs.appearance());
     EXPECT_EQ(QApplication::palette(), desktop);
+}
+
+TEST(ThemeAppearanceTest, systemTakesTheDesktopsPreferredLookWhereItsPaletteIsNotInIt)
+{
+    using Preference = ColorScheme::Preference;
+    struct Case {
+        Preference desktop;
+        bool desktopPaletteDark;
+        std::optional<bool> own;
+    };
+    // GNOME's dark style reaches no Qt palette: the app's own dark one stands in. A KDE scheme
+    // already reaches the palette, which is kept.
+    const Case cases[] = {
+        {Preference::dark, false, true},
+        {Preference::dark, true, std::nullopt},
+        {Preference::light, true, false},
+        {Preference::light, false, std::nullopt},
+        {Preference::none, false, std::nullopt},
+        {Preference::none, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Theme::systemPalette(c.desktop, c.desktopPaletteDark), c.own) << int(c.desktop) << c.desktopPaletteDark;
+
+    // The offscreen desktop's palette is light.
+    const QPalette desktop = QApplication::palette();
+    ASSERT_FALSE(Theme::isDarkPalette(desktop));
+    Theme::applyAppearance(Prefs::Appearance::system, Preference::dark);
+    EXPECT_TRUE(Theme::isDarkPalette(QApplication::palette()));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Theme::surface().dark);
+    // The user's own choice wins over the desktop's.
+    Theme::applyAppearance(Prefs::Appearance::light, Preference::dark);
+    EXPECT_FALSE(Theme::isDarkPalette(QApplication::palette()));
+    Theme::applyAppearance(Prefs::Appearance::system, Preference::light);
+    EXPECT_EQ(QApplication::palette(), desktop);
+    Theme::applyAppearance(Prefs::Appearance::system, Preference::none);
+    EXPECT_EQ(QApplication::palette(), desktop);
+}
+
+TEST(ThemeAppearanceTest, theModelsToggleReadsTheDesktopsPreference)
+{
+    QTemporaryDir folder;
+    Prefs prefs(folder.filePath(QStringLiteral("settings.ini")));
+    FakeColorScheme desktop;
+    desktop.value = ColorScheme::Preference::dark;
+    ThemeAppearance appearance(prefs, &desktop);
+    appearance.applyAppearance();
+    EXPECT_TRUE(appearance.looksDark());
+    desktop.value = ColorScheme::Preference::none;
+    appearance.applyAppearance();
+    EXPECT_FALSE(appearance.looksDark());
 }
 
 TEST(Theme, timingCurvesFollowTheirCubicWhetherSharedOrNot)
