@@ -63,7 +63,8 @@ public:
     {
         setAccessibleName(row.token);
         setAccessibleDescription(row.meaning);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Not a fixed height: a narrow column gives the alternative a line of its own.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(this, &QAbstractButton::clicked, this, [this] { m_action(); });
     }
 
@@ -80,13 +81,17 @@ public:
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF token(tokenFont());
-        const QFontMetricsF text(textFont());
-        qreal width = 6 + pillWidth() + 6 + 10 + text.horizontalAdvance(m_row.meaning) + 6;
+        qreal width = 6 + pillWidth() + 6 + 10 + QFontMetricsF(textFont()).horizontalAdvance(m_row.meaning) + 6;
         if (!m_row.alt.isEmpty())
-            width += 4 + text.horizontalAdvance(m_row.alt) + 10;
-        const qreal height = std::max(token.height() + 2, text.height()) + 6;
-        return QSize(int(std::ceil(width)), int(std::ceil(height)));
+            width += 4 + altWidth() + 10;
+        return QSize(int(std::ceil(width)), lineHeight());
+    }
+    // In a column too narrow for the alternative beside the token, it takes a line of its own
+    // rather than being cut.
+    bool hasHeightForWidth() const override { return !m_row.alt.isEmpty(); }
+    int heightForWidth(int width) const override
+    {
+        return altFitsBeside(width) ? lineHeight() : lineHeight() + int(std::ceil(QFontMetricsF(textFont()).height()));
     }
 
 protected:
@@ -100,7 +105,9 @@ protected:
             painter.fillPath(Theme::continuousRoundedRect(box, 6), Theme::hoverFill().resolve(look));
 
         const QFontMetricsF token(tokenFont());
-        const QRectF pill(6, (box.height() - (token.height() + 2)) / 2, pillWidth(), token.height() + 2);
+        const bool beside = altFitsBeside(width());
+        const QRectF line(0, 0, box.width(), lineHeight());
+        const QRectF pill(6, (line.height() - (token.height() + 2)) / 2, pillWidth(), token.height() + 2);
         painter.fillPath(Theme::continuousRoundedRect(pill, 5), Theme::accentSoft().resolve(look));
         painter.setFont(tokenFont());
         painter.setPen(Theme::accent().resolve(look));
@@ -108,21 +115,31 @@ protected:
 
         painter.setFont(textFont());
         const QFontMetricsF text(textFont());
-        const qreal meaningWidth = text.horizontalAdvance(m_row.meaning);
         painter.setPen(Theme::textSecondary().resolve(look));
-        painter.drawText(box.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, m_row.meaning);
+        painter.drawText(line.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, m_row.meaning);
         if (!m_row.alt.isEmpty()) {
-            // In a narrow column the alternative gives way to the meaning, never the other way round.
-            const qreal room = box.width() - 6 - meaningWidth - 6 - (pill.right() + 4);
-            const QString alt = text.elidedText(m_row.alt, Qt::ElideRight, std::max<qreal>(0, room));
+            const QRectF altBox = beside
+                ? QRectF(pill.right() + 4, 0, box.width() - (pill.right() + 4), line.height())
+                : QRectF(pill.left() + 5, line.bottom(), box.width() - pill.left() - 5 - 6, box.height() - line.bottom());
+            // Only a column narrower than the alternative alone still cuts it.
+            const QString alt = text.elidedText(m_row.alt, Qt::ElideRight, std::max<qreal>(0, altBox.width()));
             painter.setPen(Theme::textTertiary().resolve(look));
-            painter.drawText(QRectF(pill.right() + 4, 0, std::max<qreal>(0, room), box.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, alt);
+            painter.drawText(altBox, Qt::AlignLeft | (beside ? Qt::AlignVCenter : Qt::AlignTop), alt);
         }
     }
 
 private:
     qreal pillWidth() const { return QFontMetricsF(tokenFont()).horizontalAdvance(m_row.token) + 10; }
+    qreal altWidth() const { return QFontMetricsF(textFont()).horizontalAdvance(m_row.alt); }
+    int lineHeight() const
+    {
+        return int(std::ceil(std::max(QFontMetricsF(tokenFont()).height() + 2, QFontMetricsF(textFont()).height()) + 6));
+    }
+    bool altFitsBeside(int width) const
+    {
+        const qreal meaning = QFontMetricsF(textFont()).horizontalAdvance(m_row.meaning);
+        return m_row.alt.isEmpty() || 6 + pillWidth() + 4 + altWidth() + 6 + meaning + 6 <= width;
+    }
 
     CheatSheet::Row m_row;
     std::function<void()> m_action;

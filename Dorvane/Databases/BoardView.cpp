@@ -39,6 +39,7 @@ BoardView::BoardView(const RowScope& scope, QWidget* parent)
     : RowsSurface(scope, parent)
     , m_nameFont(Theme::systemFont(12.5, QFont::Medium))
     , m_smallFont(Theme::systemFont(11))
+    , m_minimumColumnWidth(minimumColumnWidth())
 {
     m_headerHeight = std::max(int(std::ceil(RowCells::statusPillSize(0).height())), boardAddSize);
     setAcceptDrops(true);
@@ -93,12 +94,24 @@ QSize BoardView::sizeHint() const
 
 QSize BoardView::minimumSizeHint() const
 {
-    return QSize(columnCount * boardColumnMinWidth + (columnCount - 1) * boardColumnGap, boardColumnMinHeight);
+    return QSize(columnCount * m_minimumColumnWidth + (columnCount - 1) * boardColumnGap, boardColumnMinHeight);
+}
+
+int BoardView::minimumColumnWidth() const
+{
+    // The header's status pill, a count of up to three digits and the add button side by side.
+    qreal widestPill = 0;
+    for (int status = 0; status < columnCount; ++status)
+        widestPill = std::max(widestPill, RowCells::statusPillSize(status).width());
+    const int count = QFontMetrics(m_smallFont).horizontalAdvance(QStringLiteral("999"));
+    const int header = 2 * (boardColumnPadding + boardHeaderSideSpace) + int(std::ceil(widestPill)) + 6 + count + 6
+        + boardAddSize;
+    return std::max(boardColumnMinWidth, header);
 }
 
 int BoardView::columnWidth() const
 {
-    return std::max(boardColumnMinWidth, (width() - (columnCount - 1) * boardColumnGap) / columnCount);
+    return std::max(m_minimumColumnWidth, (width() - (columnCount - 1) * boardColumnGap) / columnCount);
 }
 
 int BoardView::columnLeft(int status) const

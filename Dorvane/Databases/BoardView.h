@@ -63,6 +63,7 @@ private:
         int height = 0;
     };
     int cardHeight(const DBRow& row) const;
+    int minimumColumnWidth() const;
     int columnWidth() const;
     int columnLeft(int status) const;
     QRect cardRectAt(int status, int slot) const;
@@ -74,6 +75,7 @@ private:
 
     QFont m_nameFont;
     QFont m_smallFont;
+    int m_minimumColumnWidth;
     std::array<Column, columnCount> m_columns;
     int m_headerHeight = 0;
     QPoint m_pressAt;

@@ -31,7 +31,6 @@ public:
     explicit NoteCrumb(QWidget* parent) : QWidget(parent)
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(60);
     }
 
     void set(const QString& space, const QString& title)
@@ -48,8 +47,15 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(Theme::systemFont(12));
-        return QSize(7 + 5 + metrics.horizontalAdvance(m_folder) + 5 + 9 + 5 + metrics.horizontalAdvance(m_title),
-            metrics.height());
+        return QSize(titleStart(metrics) + metrics.horizontalAdvance(m_title), metrics.height());
+    }
+    QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
+    // The folder and the start of the title: the width the pin button's title gives way to.
+    int shortWidth() const
+    {
+        const QFontMetrics metrics(Theme::systemFont(12));
+        return titleStart(metrics) + std::min(metrics.horizontalAdvance(m_title),
+            metrics.horizontalAdvance(m_title.left(minimumTitleCharacters) + QStringLiteral("…")));
     }
 
 protected:
@@ -78,6 +84,9 @@ protected:
     }
 
 private:
+    static constexpr int minimumTitleCharacters = 8;
+    int titleStart(const QFontMetrics& metrics) const { return 7 + 5 + metrics.horizontalAdvance(m_folder) + 5 + 9 + 5; }
+
     QString m_space;
     QString m_folder;
     QString m_title;
@@ -117,10 +126,19 @@ public:
         updateGeometry();
         update();
     }
-    QSize sizeHint() const override
+    QSize sizeHint() const override { return m_compact ? minimumSizeHint() : QSize(fullWidth(), 28); }
+    int fullWidth() const
     {
         const QFontMetrics metrics(Theme::systemFont(12.5, QFont::Medium));
-        return QSize(11 + 13 + 5 + metrics.horizontalAdvance(text()) + 11, 28);
+        return 11 + 13 + 5 + metrics.horizontalAdvance(text()) + 11;
+    }
+    void setCompact(bool compact)
+    {
+        if (compact == m_compact)
+            return;
+        m_compact = compact;
+        updateGeometry();
+        update();
     }
     // A narrow page (the notes window at its smallest) keeps the symbol and drops the title
     // rather than cutting it; the tooltip and accessible name still say it.
@@ -137,7 +155,7 @@ protected:
         else if (hovering())
             fill = fill.lighter(108);
         painter.fillPath(Theme::continuousRoundedRect(rect(), height() / 2.0), fill);
-        if (width() < sizeHint().width()) {
+        if (width() < fullWidth()) {
             Icons::paint(painter, QRectF((width() - 13) / 2.0, (height() - 13) / 2.0, 13, 13), m_symbol, 12, Qt::white);
         } else {
             Icons::paint(painter, QRectF(11, (height() - 13) / 2.0, 13, 13), m_symbol, 12, Qt::white);
@@ -158,6 +176,7 @@ protected:
 private:
     static constexpr int symbolOnlyWidth = 11 + 13 + 11;
     QString m_symbol;
+    bool m_compact = false;
 };
 
 } // namespace
@@ -227,6 +246,7 @@ void NotePageHeader::refresh()
     static_cast<PinButton*>(m_pin)->set(m_onDesk);
     m_insert->setVisible(!m_hidden);
     m_share->setVisible(!m_hidden);
+    fitPinTitle();
 }
 
 QString NotePageHeader::breadcrumbText() const
@@ -297,6 +317,23 @@ void NotePageHeader::share()
         return;
     QApplication::clipboard()->setText(shareText());
     m_model.showToast(QStringLiteral("Copied as Markdown"));
+}
+
+void NotePageHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPinTitle();
+}
+
+void NotePageHeader::fitPinTitle()
+{
+    // Equal shrinking would cut the title to nothing while the pin keeps its words: the pin's title
+    // shows only where the folder and the start of the note's title fit beside it.
+    auto* pin = static_cast<PinButton*>(m_pin);
+    const int spare = width() - layout()->minimumSize().width();
+    const int wanted = pin->fullWidth() - pin->minimumSizeHint().width()
+        + std::max(0, static_cast<NoteCrumb*>(m_crumb)->shortWidth() - m_crumb->minimumSizeHint().width());
+    pin->setCompact(spare < wanted);
 }
 
 void NotePageHeader::paintEvent(QPaintEvent*)

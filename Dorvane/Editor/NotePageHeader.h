@@ -44,8 +44,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitPinTitle();
     void share();
 
     AppModel& m_model;

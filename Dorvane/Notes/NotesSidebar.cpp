@@ -24,6 +24,7 @@
 #include "UI/Theme.h"
 
 #include <QAbstractButton>
+
 #include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -36,7 +37,21 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
+
+qreal keyCapWidth(const QString& keys)
+{
+    return std::max<qreal>(18, QFontMetricsF(Kbd::font()).horizontalAdvance(keys) + 10);
+}
+
+// The Quick Capture row's symbol, title and key cap side by side.
+qreal captureLabelWidth(const QString& title, const QString& keys)
+{
+    const qreal label = 24 + QFontMetricsF(Theme::systemFont(13)).horizontalAdvance(title);
+    return keys.isEmpty() ? label : label + 4 + keyCapWidth(keys);
+}
 
 constexpr int rowHeight = 28;
 constexpr int captureHeight = 36;
@@ -207,9 +222,12 @@ public:
             Icons::paint(*painter, QRectF(inner.left(), inner.top(), 16, inner.height()), u"sparkles", 13,
                 Theme::accent().resolve(look));
             qreal trailing = 0;
-            if (const QString keys = m_captureKeys ? m_captureKeys() : QString(); !keys.isEmpty()) {
+            const QString title = index.data().toString();
+            const QString keys = m_captureKeys ? m_captureKeys() : QString();
+            // The key cap shows only beside the whole title; a sidebar dragged narrow keeps the title.
+            if (!keys.isEmpty() && captureLabelWidth(title, keys) <= inner.width()) {
                 const QFont capFont = Kbd::font();
-                const qreal width = std::max<qreal>(18, QFontMetricsF(capFont).horizontalAdvance(keys) + 10);
+                const qreal width = keyCapWidth(keys);
                 const QRectF cap(inner.right() - width, inner.center().y() - 9, width, 18);
                 painter->setPen(Theme::hairline().resolve(look));
                 painter->setBrush(Qt::NoBrush);
@@ -223,7 +241,7 @@ public:
             painter->setPen(text);
             const QRectF label(inner.left() + 24, inner.top(), inner.width() - 24 - trailing, inner.height());
             painter->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                metrics.elidedText(index.data().toString(), Qt::ElideRight, label.width()));
+                metrics.elidedText(title, Qt::ElideRight, label.width()));
             break;
         }
         case SidebarModel::RowKind::library: {
@@ -672,6 +690,15 @@ void NotesSidebar::placeTags()
         previous = chip;
     }
     markTags();
+}
+
+int NotesSidebar::captureRowWidth() const
+{
+    // The row's box is the viewport less 8 on each side (and 1), the pill's inner 8 on each side;
+    // a long list adds its scroll bar.
+    const QString keys = m_services.captureKeys ? m_services.captureKeys() : QString();
+    return int(std::ceil(captureLabelWidth(QStringLiteral("Quick Capture"), keys))) + 8 + 8 + 8 + 8 + 1
+        + 2 * m_tree->frameWidth() + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
 }
 
 QAbstractButton* NotesSidebar::newFolderButton() const

@@ -102,6 +102,8 @@ public:
     QStringList tagChips() const;
     // Where a top-level folder's disclosure chevron sits in its row.
     static QRect disclosureButton(const QRect& row);
+    // The width at which the Quick Capture row shows its title and key cap whole.
+    int captureRowWidth() const;
 
 private:
     void followFilter();

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 NotesWindow::NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, FolderOps& folderOps, Services services,
     QWidget* parent)
     : QWidget(parent, Qt::Window), m_model(model), m_ui(ui), m_services(std::move(services))
@@ -63,7 +65,9 @@ NotesWindow::NotesWindow(AppModel& model, NotesUI& ui, FolderStore& folders, Fol
     m_splitter->setCollapsible(0, true);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({220, defaultFrame.width() - 220});
+    // Wide enough for Quick Capture's key cap beside its title, within the sidebar's bounds.
+    const int sidebarWidth = std::clamp(m_sidebar->captureRowWidth(), 220, 280);
+    m_splitter->setSizes({sidebarWidth, defaultFrame.width() - sidebarWidth});
     outer->addWidget(m_splitter, 1);
     applyPalette();
 

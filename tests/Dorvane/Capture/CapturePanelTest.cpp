@@ -334,6 +334,37 @@ TEST_F(CapturePanelTest, questionMarkShowsTheCheatSheetAndATokenClickFillsTheFie
     EXPECT_EQ(capture.state().text(), example);
 }
 
+// A row too narrow for its alternative beside the token gives it a line of its own, in the capture
+// panel and in the help window alike, so "tmr: 8a run · plan: noon lunch" is never cut.
+TEST_F(CapturePanelTest, aCheatSheetRowTooNarrowForItsAlternativeWrapsItInsteadOfCuttingIt)
+{
+    const auto checkRows = [](QWidget* sheet) {
+        QCoreApplication::processEvents();
+        int rowsWithAlternative = 0;
+        for (const CheatSheet::Group& group : CheatSheet::groups()) {
+            for (const CheatSheet::Row& row : group.rows) {
+                if (row.alt.isEmpty())
+                    continue;
+                for (HoverButton* button : sheet->findChildren<HoverButton*>()) {
+                    if (button->accessibleName() != row.token || !button->isVisible())
+                        continue;
+                    ++rowsWithAlternative;
+                    const bool beside = button->width() >= button->sizeHint().width();
+                    EXPECT_TRUE(beside || button->height() > button->sizeHint().height() + 8)
+                        << qPrintable(row.alt) << " in " << button->width() << "x" << button->height();
+                }
+            }
+        }
+        EXPECT_GT(rowsWithAlternative, 0);
+    };
+    capture.show(QStringLiteral(" ? "));
+    QTest::qWait(0);
+    checkRows(capture.view()->cheatSheet());
+    HelpWindow help(nullptr, &capture, nullptr, nullptr);
+    help.show();
+    checkRows(help.window());
+}
+
 TEST_F(CapturePanelTest, aTokenClickedInTheHelpWindowLandsInTheField)
 {
     HelpWindow help(nullptr, &capture, nullptr, nullptr);

@@ -1,6 +1,8 @@
 #include "DatabaseFixture.h"
 
+#include "Databases/RowCells.h"
 #include "UI/DragPayloads.h"
+#include "UI/Theme.h"
 
 #include <QMimeData>
 
@@ -71,6 +73,25 @@ TEST_F(BoardViewTest, cardsOfAnotherDatabaseOrProgramAreRefused)
     // Another block showing the same database takes it.
     EXPECT_TRUE(host->view(1)->board()->dropCard(card(rows().at(0)).get(), true, 1));
     EXPECT_EQ(rows().at(0).status, 1);
+}
+
+// However narrow the board, a column's "+" stands clear of its status pill and count
+// ("Not started 2 +", never "Not started +2").
+TEST_F(BoardViewTest, aColumnsPlusStandsClearOfItsStatusAndCount)
+{
+    const QFontMetrics count(Theme::systemFont(11));
+    for (const int width : {760, 420, 200}) {
+        host->resize(width, host->height());
+        settle();
+        for (int status = 0; status < BoardView::columnCount; ++status) {
+            const QRect column = board->columnRect(status);
+            const RowsSurface::Hit add = board->hitAt(column.topRight() + QPoint(-16, 16));
+            ASSERT_EQ(add.control, RowsSurface::Control::add) << status << " at " << width;
+            const qreal countRight = column.left() + 12 + RowCells::statusPillSize(status).width() + 6
+                + count.horizontalAdvance(QString::number(board->columnRows(status).size()));
+            EXPECT_GE(add.rect.left(), countRight + 4) << status << " at " << width;
+        }
+    }
 }
 
 TEST_F(BoardViewTest, aColumnsPlusAddsARowOfItsStatusInRenaming)

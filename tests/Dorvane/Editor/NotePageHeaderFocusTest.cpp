@@ -3,6 +3,7 @@
 
 #include "Editor/NotePageHeader.h"
 #include "UI/Components.h"
+#include "UI/Theme.h"
 
 #include <QAbstractButton>
 
@@ -75,6 +76,41 @@ TEST_F(NotePageHeaderFocusTest, onANarrowPageEveryHeaderButtonShowsWhole)
             shown << area;
         }
     }
+}
+
+// Between the narrowest page and a wide one, the pin button keeps its words only while the
+// breadcrumb shows the folder and the start of the note's title beside it ("Work ›" alone is no
+// breadcrumb).
+TEST_F(NotePageHeaderFocusTest, thePinButtonsTitleGivesWayBeforeTheNotesTitle)
+{
+    openPage({paragraph(QStringLiteral("a"))});
+    NotePageHeader& header = *page->header();
+    QWidget* crumb = nullptr;
+    for (QWidget* child : header.findChildren<QWidget*>()) {
+        if (child->accessibleName() == header.breadcrumbAccessibleName())
+            crumb = child;
+    }
+    ASSERT_TRUE(crumb);
+    const QFontMetrics metrics(Theme::systemFont(12));
+    const QString title = note->title();
+    ASSERT_LE(title.size(), 8);
+    const QString folder = header.breadcrumbText().section(QStringLiteral(" › "), 0, 0);
+    const int wholeTitle = 7 + 5 + metrics.horizontalAdvance(folder) + 5 + 9 + 5 + metrics.horizontalAdvance(title);
+    QAbstractButton* pin = header.pinButton();
+    bool sawWords = false;
+    bool sawSymbol = false;
+    for (int width = 316; width <= 900; width += 8) {
+        page->resize(width, page->height());
+        settle();
+        ASSERT_LE(header.width(), width);
+        const bool words = pin->width() > 60;
+        sawWords = sawWords || words;
+        sawSymbol = sawSymbol || !words;
+        if (words)
+            EXPECT_GE(crumb->width(), wholeTitle) << "at " << width;
+    }
+    EXPECT_TRUE(sawWords);
+    EXPECT_TRUE(sawSymbol);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "UI/Theme.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
@@ -51,6 +52,24 @@ protected:
         return window().notePage()->property("text").toString();
     }
 };
+
+// The sidebar opens wide enough for "Quick Capture" and its key cap side by side, with room for
+// the scroll bar a long list of folders brings (not cut to "Quick Cap…").
+TEST_F(NotesWindowTest, theSidebarOpensWideEnoughForQuickCaptureAndItsKey)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("Folder %1").arg(i);
+    harness->folders.setSaved(many);
+    harness->controller.show();
+    QApplication::processEvents();
+    NotesSidebar* sidebar = window().sidebar();
+    SidebarTree* tree = sidebar->tree();
+    ASSERT_TRUE(tree->verticalScrollBar()->isVisible());
+    const int label = sidebar->captureRowWidth() - tree->verticalScrollBar()->width() - 2 * tree->frameWidth();
+    EXPECT_GE(tree->viewport()->width(), label);
+    EXPECT_LE(sidebar->width(), 280);
+}
 
 TEST_F(NotesWindowTest, showMakesOneWindowSelectsTheNewestNoteAndTicksTheChecklist)
 {
