@@ -10,9 +10,11 @@
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/HelpWindow.h"
 #include "Store/Prefs.h"
+#include "UI/KeyPanel.h"
 #include "WidgetTestApp.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -21,6 +23,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -144,6 +148,66 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationOpensAboveAStickyAndStaysAboveItWi
     desk->bringToFront(desk->stickyPanels().keys().constFirst());
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs));
     presenter.close();
+}
+
+// A click on a sticky while the prompt waits: the window manager raises the sticky and gives it the
+// keyboard; the prompt comes back over it and takes the keyboard back, so Return still answers it.
+TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenAStickyIsClicked)
+{
+    const WId sticky = activeStickyOverTheMiddle();
+    ASSERT_TRUE(sticky);
+    std::optional<std::pair<bool, bool>> answer;
+    ConfirmDeletePanelPresenter presenter(GetParam());
+    presenter.open({QStringLiteral("Delete the pad “Errands” and its sheets?"),
+                       QStringLiteral("A sheet in it has a running timer."),
+                       QStringLiteral("Delete the pad “Errands” and its sheets?")},
+        [&](bool perform, bool dontAskAgain) { answer = std::make_pair(perform, dontAskAgain); }, {});
+    ASSERT_TRUE(presenter.panel());
+    const auto question = [&] { return nativeId(*presenter.panel()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs));
+
+    // The click reached the sticky once the window manager made it active.
+    bool stickyActivated = false;
+    const QMetaObject::Connection watch = QObject::connect(&windowSystem, &WindowSystem::activeWindowChanged, [&] {
+        const std::optional<WindowSystem::WindowInfo> active = windowSystem.activeWindow();
+        stickyActivated = stickyActivated || (active && active->id == sticky);
+    });
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    RealDesk::pointAt(stickyPoint, {"click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stickyActivated; }, waitMs)) << "the click never reached the sticky";
+    QObject::disconnect(watch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs)) << "under the sticky";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs)) << "without the keyboard";
+
+    RealDesk::key(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, waitMs)) << "Return did not reach the prompt";
+    EXPECT_EQ(answer, std::make_pair(false, false));
+    presenter.close();
+}
+
+// A keyboard panel (quick capture, the palette, the reminder picker, the tray popover) that waits
+// for the user stays above a sticky brought forward meanwhile, as one it made is.
+TEST_P(FrontWindowsTest, aKeyboardPanelStaysAboveAStickyBroughtForward)
+{
+    const WId sticky = activeStickyOverTheMiddle();
+    ASSERT_TRUE(sticky);
+    KeyPanel panel(QSize(420, 120), KeyPanel::Level::modalPanel, false);
+    panel.setContent(new QLineEdit);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    panel.move(screen.center() - QPoint(210, 60));
+    panel.makeKeyAndOrderFront();
+    const auto id = [&] { return nativeId(panel); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stackedAbove(id(), sticky); }, waitMs));
+    // The window manager restacks for the raise before the answer counts.
+    int restacks = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&windowSystem, &WindowSystem::stackingChanged, [&restacks] { ++restacks; });
+    desk->bringToFront(desk->stickyPanels().keys().constFirst());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restacks > 0; }, waitMs)) << "no restack";
+    QObject::disconnect(counting);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(id(), sticky); }, waitMs)) << "under the sticky";
+    panel.orderOut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FrontWindowsTest, ::testing::Bool(), CompositingRealDeskTest::paramName);
