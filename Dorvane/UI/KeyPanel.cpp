@@ -1,6 +1,5 @@
 #include "KeyPanel.h"
 
-#include "AboveDesk.h"
 #include "FloatingPanel.h"
 #include "WindowSystem.h"
 
@@ -60,11 +59,6 @@ void KeyPanel::resizeEvent(QResizeEvent* event)
 
 void KeyPanel::makeKeyAndOrderFront()
 {
-    if (!m_keptAboveDesk) {
-        // A sticky brought forward while the panel waits for the user (one it just made) stays under it.
-        AboveDesk::keep(*this, FloatingPanel::windowSystem());
-        m_keptAboveDesk = true;
-    }
     if (!isVisible())
         show();
     raise();

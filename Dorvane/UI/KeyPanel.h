@@ -60,5 +60,4 @@ private:
     QWidget* m_content = nullptr;
     bool m_composing = false;
     bool m_filtering = false;
-    bool m_keptAboveDesk = false;
 };

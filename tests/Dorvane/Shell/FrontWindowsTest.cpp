@@ -10,11 +10,9 @@
 #include "Shell/ConfirmDeletePanel.h"
 #include "Shell/HelpWindow.h"
 #include "Store/Prefs.h"
-#include "UI/KeyPanel.h"
 #include "WidgetTestApp.h"
 
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QWindow>
@@ -184,30 +182,6 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenASt
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, waitMs)) << "Return did not reach the prompt";
     EXPECT_EQ(answer, std::make_pair(false, false));
     presenter.close();
-}
-
-// A keyboard panel (quick capture, the palette, the reminder picker, the tray popover) that waits
-// for the user stays above a sticky brought forward meanwhile, as one it made is.
-TEST_P(FrontWindowsTest, aKeyboardPanelStaysAboveAStickyBroughtForward)
-{
-    const WId sticky = activeStickyOverTheMiddle();
-    ASSERT_TRUE(sticky);
-    KeyPanel panel(QSize(420, 120), KeyPanel::Level::modalPanel, false);
-    panel.setContent(new QLineEdit);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    panel.move(screen.center() - QPoint(210, 60));
-    panel.makeKeyAndOrderFront();
-    const auto id = [&] { return nativeId(panel); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stackedAbove(id(), sticky); }, waitMs));
-    // The window manager restacks for the raise before the answer counts.
-    int restacks = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(&windowSystem, &WindowSystem::stackingChanged, [&restacks] { ++restacks; });
-    desk->bringToFront(desk->stickyPanels().keys().constFirst());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return restacks > 0; }, waitMs)) << "no restack";
-    QObject::disconnect(counting);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(id(), sticky); }, waitMs)) << "under the sticky";
-    panel.orderOut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FrontWindowsTest, ::testing::Bool(), CompositingRealDeskTest::paramName);
