@@ -536,8 +536,8 @@ void MenuBarPopover::rebuildCommands()
         closing([model] { model->deskOps().setPresentation(!model->device().presentation, false); }));
     row(device.hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
         device.hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"),
-        // The menu's Ctrl+Alt+H acts only in Dorvane; the hot key, once recorded, from anywhere.
-        hotKey(HotKeyName::toggleHidden).value_or(QStringLiteral("Ctrl+Alt+H in Dorvane")),
+        // The menu's Ctrl+Alt+H acts only in Dorvane; a hot key, once recorded, acts from anywhere.
+        hotKey(HotKeyName::toggleHidden).value_or(QStringLiteral("set in Settings")),
         closing([model] { model->deskOps().toggleHidden(); }));
     row(QStringLiteral("square.grid.2x2"), QStringLiteral("Tidy Up Stickies"), std::nullopt,
         closing([model] { model->deskOps().tidy(); }));

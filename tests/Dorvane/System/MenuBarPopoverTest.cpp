@@ -162,7 +162,7 @@ TEST_F(MenuBarPopoverTest, anEmptyDeskShowsItsCountsAndSectionsAsWritten)
                             QStringLiteral("plus Save Current Layout as Set -"),
                             QStringLiteral("sunset Evening Sweep -"),
                             QStringLiteral("rectangle.on.rectangle.slash Presentation Mode -"),
-                            QStringLiteral("eye.slash Hide All Stickies Ctrl+Alt+H in Dorvane"),
+                            QStringLiteral("eye.slash Hide All Stickies set in Settings"),
                             QStringLiteral("square.grid.2x2 Tidy Up Stickies -"),
                             QStringLiteral("sparkles Quick Capture… -"),
                             QStringLiteral("sun.horizon Plan Today Ctrl+Shift+D"),
@@ -211,7 +211,7 @@ TEST_F(MenuBarPopoverTest, listsTodayPadsAndSetsWithTheirHintsAndFollowTheModel)
     EXPECT_EQ(row(QStringLiteral("Evening Sweep"))->key(), QStringLiteral("auto 6 PM"));
     EXPECT_EQ(row(QStringLiteral("Presentation Mode"))->key(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_EQ(row(QStringLiteral("Quick Capture…"))->key(), QStringLiteral("Ctrl+Alt+C"));
-    // A recorded hot key acts from anywhere; without one only the menu's key in Dorvane does.
+    // A recorded hot key acts from anywhere; without one the row says where to record it.
     EXPECT_EQ(row(QStringLiteral("Hide All Stickies"))->key(), QStringLiteral("Meta+H"));
 
     // A long list scrolls inside at most max(visible height − 520, 160).
