@@ -97,7 +97,8 @@ TEST_F(OnboardingControllerTest, theCardSitsBelowTheChecklistAndGrowsDownFromIts
     // The visible frame's top is 25 below the screen's top (stored 875 of 900).
     EXPECT_EQ(frame.topLeft(), QPoint(1440 - 320, 25 + 300));
     EXPECT_EQ(frame.width(), 268);
-    EXPECT_LT(frame.height(), 300);
+    // As tall as its rows: a title wraps where a key and where it acts leave it too little room.
+    EXPECT_LT(frame.height(), 360);
     EXPECT_GT(frame.height(), 200);
     controller.showShortcutsCard();
     EXPECT_EQ(controller.card(), card);
