@@ -4,6 +4,7 @@
 #include "UpNextView.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -79,6 +80,16 @@ WidgetGallery::WidgetGallery(const WidgetSnapshot& preview, QWidget* parent)
     layout->addWidget(scroll);
     m_natural = content->sizeHint() + QSize(24, 24);
     resize(m_natural);
+}
+
+void WidgetGallery::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the gallery without adding a widget, as closing it by its frame does.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WidgetGallery::fitInto(const QRect& area)

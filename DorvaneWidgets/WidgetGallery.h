@@ -21,6 +21,9 @@ public:
 Q_SIGNALS:
     void chosen(const QString& kind, WidgetFamily family);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QSize m_natural; // the size that shows every widget
 };

@@ -87,6 +87,12 @@ public:
         Q_UNUSED(application);
         return {};
     }
+    // Where the shown notification windows of other programs are (the notification server's
+    // banners, which their window type names), in Qt's global coordinates; empty off X11.
+    virtual QList<QRect> notificationFrames() const { return {}; }
+    // From now on notificationsChanged() follows them: a top-level window of any program was shown,
+    // hidden, moved or closed.
+    virtual void watchNotifications() {}
     // The window manager's clients from the bottom to the top (client windows, not frames); empty
     // where it lists none. stackingChanged() follows it.
     virtual QList<WId> stackingOrder() const { return {}; }
@@ -116,6 +122,8 @@ Q_SIGNALS:
     void activeApplicationChanged();
     // The window manager restacked its windows: a click raised one, or a program did.
     void stackingChanged();
+    // Notification windows may have come, gone or moved (after watchNotifications()).
+    void notificationsChanged();
 
 protected:
     // Backends report each newly active window, the loss of an active window and the windows

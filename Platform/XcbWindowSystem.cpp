@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
@@ -19,6 +20,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -74,8 +76,17 @@ struct XcbWindowSystem::Private {
     QSet<QWindow*> frameShapes; // the frame needs the input shape again
     bool clientListChanged = false;
 
+    // A connection of its own that hears every top-level window come, go and move (the root's
+    // substructure): on Qt's connection those events would reach Qt's own handling of the root.
+    xcb_connection_t* watch = nullptr;
+    QSocketNotifier* watchNotifier = nullptr;
+    QTimer watchBatch;
+
     ~Private()
     {
+        delete watchNotifier;
+        if (watch)
+            xcb_disconnect(watch);
         if (c)
             xcb_ewmh_connection_wipe(&ewmh);
     }
@@ -815,6 +826,118 @@ bool XcbWindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         Q_EMIT stackingChanged();
     }
     return false;
+}
+
+QList<QRect> XcbWindowSystem::notificationFrames() const
+{
+    if (!d->c)
+        return {};
+    xcb_connection_t* c = d->c;
+    const xcb_atom_t notification = Xcb::internAtom(c, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    QSet<xcb_window_t> own;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle())
+            own.insert(xcb_window_t(window->winId()));
+    }
+    // A banner is a child of the root (drawn by its server without a frame) or the client inside a
+    // frame of the window manager.
+    const auto children = [c](xcb_window_t parent) {
+        QList<xcb_window_t> found;
+        Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr));
+        if (tree) {
+            const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+            found = QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
+        }
+        return found;
+    };
+    struct Asked {
+        xcb_window_t top;
+        xcb_window_t window;
+        xcb_get_property_cookie_t type;
+    };
+    std::vector<Asked> asked;
+    QList<xcb_window_t> tops;
+    {
+        const QList<xcb_window_t> topLevel = children(d->root);
+        std::vector<xcb_get_window_attributes_cookie_t> states;
+        states.reserve(size_t(topLevel.size()));
+        for (const xcb_window_t id : topLevel)
+            states.push_back(xcb_get_window_attributes(c, id));
+        for (qsizetype i = 0; i < topLevel.size(); ++i) {
+            Xcb::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(c, states[size_t(i)], nullptr));
+            if (state && state->map_state == XCB_MAP_STATE_VIEWABLE && !own.contains(topLevel[i]))
+                tops << topLevel[i];
+        }
+    }
+    for (const xcb_window_t top : std::as_const(tops)) {
+        asked.push_back({top, top, Xcb::askProperty(c, top, d->ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM)});
+        for (const xcb_window_t inner : children(top)) {
+            if (!own.contains(inner))
+                asked.push_back({top, inner, Xcb::askProperty(c, inner, d->ewmh._NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM)});
+        }
+    }
+    QList<xcb_window_t> banners;
+    for (Asked& one : asked) {
+        if (Xcb::property32(c, one.type, XCB_ATOM_ATOM).contains(notification) && !banners.contains(one.top))
+            banners << one.top;
+    }
+    QList<QRect> frames;
+    for (const xcb_window_t top : std::as_const(banners)) {
+        Xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr));
+        if (!geometry)
+            continue;
+        const QRect native(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                           geometry->height + 2 * geometry->border_width);
+        qreal scale = 1.0;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (toNative(screen->geometry(), screen->devicePixelRatio()).contains(native.center())) {
+                scale = screen->devicePixelRatio();
+                break;
+            }
+        }
+        frames.append(QRectF(native.x() / scale, native.y() / scale, native.width() / scale, native.height() / scale).toAlignedRect());
+    }
+    return frames;
+}
+
+void XcbWindowSystem::watchNotifications()
+{
+    if (!d->c || d->watch)
+        return;
+    xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(watch)) {
+        xcb_disconnect(watch);
+        return;
+    }
+    d->watch = watch;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watch, d->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watch);
+    // A burst of changes (a banner sliding in) is told once.
+    d->watchBatch.setSingleShot(true);
+    d->watchBatch.setInterval(50);
+    connect(&d->watchBatch, &QTimer::timeout, this, &WindowSystem::notificationsChanged);
+    d->watchNotifier = new QSocketNotifier(xcb_get_file_descriptor(watch), QSocketNotifier::Read);
+    connect(d->watchNotifier, &QSocketNotifier::activated, this, [this] {
+        bool changed = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(d->watch)) {
+            switch (event->response_type & 0x7F) {
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+            case XCB_CONFIGURE_NOTIFY:
+            case XCB_DESTROY_NOTIFY:
+                changed = true;
+                break;
+            default:
+                break;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(d->watch))
+            d->watchNotifier->setEnabled(false);
+        if (changed && !d->watchBatch.isActive())
+            d->watchBatch.start();
+    });
 }
 
 void XcbWindowSystem::restackBelow(WId window, WId sibling)

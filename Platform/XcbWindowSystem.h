@@ -27,6 +27,8 @@ public:
     bool activate(WId window) override;
     QList<WindowInfo> applicationWindows() const override;
     QList<QRect> deskWindowFrames(const QString& application) const override;
+    QList<QRect> notificationFrames() const override;
+    void watchNotifications() override;
     QList<WId> stackingOrder() const override;
     void restackBelow(WId window, WId sibling) override;
 

@@ -167,6 +167,14 @@ AlertPanel* NotificationPanel::panel()
     FloatingPanel::makeOnTopDeskWindow(*m_panel, m_services.windows);
     // Above floating stickies too, however recently one was raised.
     AboveDesk::keep(*m_panel, m_services.windows);
+    // The notification server's banners share the top-right corner: the cards go where they are not.
+    if (m_services.windows) {
+        m_services.windows->watchNotifications();
+        connect(m_services.windows, &WindowSystem::notificationsChanged, this, [this] {
+            if (isShown())
+                placeAtCorner();
+        });
+    }
     const QPointer<NotificationPanel> self(this);
     m_panel->onKey = [self](const QString& key) { return self ? self->handleKey(key) : false; };
     m_panel->onResign = [self] {
@@ -546,6 +554,33 @@ QRect NotificationPanel::frameFor(const QRect& visible, int height)
     return QRect(visible.x() + visible.width() - panelWidth, visible.y(), panelWidth, h);
 }
 
+QRect NotificationPanel::frameClearOf(const QRect& visible, int height, const QList<QRect>& banners)
+{
+    const QRect corner = frameFor(visible, height);
+    const int bottom = visible.y() + visible.height();
+    int top = visible.y();
+    // Each round moves below one more banner; a clear column ends it.
+    for (qsizetype round = 0; round <= banners.size(); ++round) {
+        const QRect column(corner.x(), top, corner.width(), std::min(corner.height(), bottom - top));
+        int below = top;
+        for (const QRect& banner : banners) {
+            if (column.intersects(banner))
+                below = std::max(below, banner.y() + banner.height() + bannerGap);
+        }
+        if (below == top)
+            return column.height() >= std::min(corner.height(), minimumRoom) ? column : corner;
+        top = below;
+        if (bottom - top < std::min(corner.height(), minimumRoom))
+            return corner;
+    }
+    return corner;
+}
+
+QList<QRect> NotificationPanel::banners() const
+{
+    return m_services.windows ? m_services.windows->notificationFrames() : QList<QRect>();
+}
+
 std::optional<QRect> NotificationPanel::currentVisibleFrame() const
 {
     if (m_services.screens)
@@ -559,8 +594,13 @@ void NotificationPanel::placeAtCorner()
 {
     if (!m_panel)
         return;
-    if (const std::optional<QRect> visible = currentVisibleFrame())
-        m_panel->move(visible->x() + visible->width() - m_panel->width(), visible->y());
+    if (const std::optional<QRect> visible = currentVisibleFrame()) {
+        // The cards' own height, not what a banner left of it last time.
+        const int height = m_height > 0 ? m_height : m_panel->height();
+        const QRect frame = frameClearOf(*visible, height, banners());
+        if (frame != m_panel->geometry())
+            m_panel->setGeometry(frame);
+    }
 }
 
 void NotificationPanel::fit(int height)
@@ -571,7 +611,7 @@ void NotificationPanel::fit(int height)
     const std::optional<QRect> visible = currentVisibleFrame();
     if (!visible)
         return;
-    m_panel->setGeometry(frameFor(*visible, height));
+    m_panel->setGeometry(frameClearOf(*visible, height, isShown() ? banners() : QList<QRect>()));
     m_panel->update();
 }
 

@@ -120,6 +120,12 @@ public:
                                              const QRectF& primaryGeometry);
     // The panel's frame for a height, pinned to the visible frame's top-right corner.
     static QRect frameFor(const QRect& visible, int height);
+    // The same column kept clear of the notification server's banners (Qt coordinates): its top
+    // goes below the lowest banner it would meet, its height shrinks to the room left; back at the
+    // corner when less than `minimumRoom` (or the whole height, if smaller) is left there.
+    static QRect frameClearOf(const QRect& visible, int height, const QList<QRect>& banners);
+    static constexpr int minimumRoom = 120;
+    static constexpr int bannerGap = 8;
 
 Q_SIGNALS:
     // Every announcement, whether a screen reader runs or not.
@@ -133,6 +139,8 @@ private:
     void leaveKeyboard(bool giveBack);
     void hideWhenEmpty(bool atOnce);
     std::optional<QRect> currentVisibleFrame() const;
+    // Where the notification server's banners are now.
+    QList<QRect> banners() const;
     void later(int ms, std::function<void()> task);
 
     AppModel& m_model;

@@ -68,9 +68,11 @@ SidebarModel::SidebarModel(AppModel& model, NotesUI& ui, FolderStore& folders, F
              &AppModel::todayChanged, &AppModel::deviceChanged, &AppModel::deskRevisionChanged, &AppModel::databasesChanged})
         connect(&m_model, signal, this, [this] { m_nextTurn.request(); });
     connect(&m_folders, &FolderStore::savedChanged, this, &SidebarModel::refresh);
-    // A rename changes the database in place: its list stays the same.
+    // A rename changes a database or a pad in place, and hiding changes a pad: their lists stay the same.
     connect(&m_model.context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
-        if (attribute == Database::Attr::name && dynamic_cast<Database*>(object))
+        const bool database = attribute == Database::Attr::name && dynamic_cast<Database*>(object);
+        const bool pad = (attribute == Pad::Attr::name || attribute == Pad::Attr::hidden) && dynamic_cast<Pad*>(object);
+        if (database || pad)
             m_nextTurn.request();
     });
     refresh();

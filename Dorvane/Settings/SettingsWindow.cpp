@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
@@ -217,6 +218,17 @@ void SettingsWindow::placeOnScreen()
             move(saved.toPoint());
     }
     m_placed = true;
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Reached when no control took the key (a shortcut being recorded keeps its Escape): Escape
+    // closes the window, as in any settings window of the desktop.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::moveEvent(QMoveEvent* event)

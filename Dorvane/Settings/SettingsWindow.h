@@ -67,6 +67,7 @@ public:
     void placeOnScreen();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:

@@ -130,19 +130,6 @@ private:
     NoteSearchIndex& m_index;
 };
 
-class ToastPanelPresenter : public ToastPresenter {
-public:
-    explicit ToastPanelPresenter(AppModel& model)
-    {
-        const ToastPanelState* state = &ToastPanel::shared().state();
-        QObject::connect(state, &ToastPanelState::visibleChanged, state, [&model, state] {
-            if (!state->visible() && state->message())
-                model.toastHidden(state->message()->id);
-        });
-    }
-    void show(const ToastMessage& toast) override { ToastPanel::shared().show(toast); }
-};
-
 // The launch sequence's handle on the alert centre.
 class AlertCentreLauncher : public AlertCentreService {
 public:
@@ -682,7 +669,7 @@ int run(int argc, char** argv)
     model.setCapturePanel(&capture);
     model.setStatusItems(&statusItems);
     model.setSettingsOpener(&settingsOpener);
-    ToastPanelPresenter toasts(model);
+    ToastPanelPresenter toasts(model, ToastPanel::shared());
     // Other programs' intents; a UI test's copy leaves the user's bus name alone.
     IntentsBus intents(IntentsBus::Services{&model, &capture, [] { return Clock::now(); }});
     // The desktop's search reads the notes' index; a result opens its note as a link would.

@@ -95,12 +95,14 @@ QList<HelpView::Row> HelpView::rows(const HotKeys* hotKeys)
     const QStringList& sets = HotKeyName::sets();
     return {
         {QStringLiteral("Quick capture"), {hot(HotKeyName::capture), QStringLiteral("or Q on a sticky")}},
-        {QStringLiteral("Command palette"), {keyCaption(QStringLiteral("Ctrl+K")), hot(HotKeyName::palette)}},
+        {QStringLiteral("Command palette"), {keyCaption(QStringLiteral("Ctrl+K")), hot(HotKeyName::palette)},
+         {keyCaption(QStringLiteral("Ctrl+K"))}},
         {QStringLiteral("Act on an alert from the keyboard"), {hot(HotKeyName::alerts)}},
-        {QStringLiteral("New sticky"), {hot(HotKeyName::newSticky), keyCaption(QStringLiteral("Ctrl+Shift+N"))}},
+        {QStringLiteral("New sticky"), {hot(HotKeyName::newSticky), keyCaption(QStringLiteral("Ctrl+Shift+N"))},
+         {keyCaption(QStringLiteral("Ctrl+Shift+N"))}},
         {QStringLiteral("Paste clipboard as sticky"), {hot(HotKeyName::pasteAsSticky)}},
         {QStringLiteral("Hide / show all stickies"),
-         {hot(HotKeyName::toggleHidden), keyCaption(QStringLiteral("Ctrl+Alt+H"))}},
+         {hot(HotKeyName::toggleHidden), keyCaption(QStringLiteral("Ctrl+Alt+H"))}, {keyCaption(QStringLiteral("Ctrl+Alt+H"))}},
         {QStringLiteral("Presentation Mode"), {hot(HotKeyName::presentation)}},
         {QStringLiteral("Desktop sets"), {hot(sets.at(0)), hot(sets.at(1)), hot(sets.at(2))}},
         {QStringLiteral("Slash menu in a note"), {QStringLiteral("/")}},
@@ -116,8 +118,8 @@ QList<HelpView::Row> HelpView::rows(const HotKeys* hotKeys)
         {QStringLiteral("Shorthand in any sticky"), {QStringLiteral("+2m"), QStringLiteral("5p"), QStringLiteral("!!!")}},
         {QStringLiteral("Timer on a sticky"), {QStringLiteral("~25m")}},
         {QStringLiteral("Paste a list as a checklist"), {keyCaption(QStringLiteral("Ctrl+V")) + QStringLiteral(" in Quick Capture")}},
-        {QStringLiteral("Remind me"), {keyCaption(QStringLiteral("Ctrl+R"))}},
-        {QStringLiteral("Pin note to desktop"), {keyCaption(QStringLiteral("Ctrl+P"))}},
+        {QStringLiteral("Remind me"), {keyCaption(QStringLiteral("Ctrl+R"))}, {keyCaption(QStringLiteral("Ctrl+R"))}},
+        {QStringLiteral("Pin note to desktop"), {keyCaption(QStringLiteral("Ctrl+P"))}, {keyCaption(QStringLiteral("Ctrl+P"))}},
     };
 }
 

@@ -25,6 +25,9 @@ public:
         QString title;
         // One key cap each; an empty caption is a hot key without a shortcut and is not shown.
         QStringList keys;
+        // The captions of `keys` that act only while a Dorvane window has the keyboard (the app's
+        // own menu keys), unlike the hot keys, which act from anywhere.
+        QStringList inApp = {};
         bool operator==(const Row&) const = default;
     };
 

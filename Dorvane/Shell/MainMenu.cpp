@@ -30,7 +30,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 
@@ -386,7 +389,56 @@ QMenuBar* MainMenu::makeMenuBar(QWidget* window) const
     auto* bar = new QMenuBar(window);
     for (QMenu* menu : m_menus)
         bar->addMenu(menu);
+    // F10 opens the first menu, as in the desktop's other programs (so does Alt pressed alone, in
+    // the key equivalents' filter).
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    f10->setContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QShortcut::activated, bar, [bar] { openFirstMenu(*bar); });
     return bar;
+}
+
+void MainMenu::openFirstMenu(QMenuBar& bar)
+{
+    const QList<QAction*> menus = bar.actions();
+    if (!menus.isEmpty())
+        bar.setActiveAction(menus.constFirst());
+}
+
+bool MainMenu::altTapped(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Alt held alone; any other key (Alt+Tab, Ctrl+Alt+H) or a click makes it a modifier.
+        if (key->key() == Qt::Key_Alt) {
+            if (!key->isAutoRepeat())
+                m_altAlone = (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+        } else {
+            m_altAlone = false;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::WindowDeactivate:
+        m_altAlone = false;
+        return false;
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Alt || !std::exchange(m_altAlone, false) || QApplication::activePopupWidget())
+            return false;
+        QWidget* window = QApplication::activeWindow();
+        const QList<QMenuBar*> bars = window ? window->findChildren<QMenuBar*>() : QList<QMenuBar*>();
+        for (QMenuBar* bar : bars) {
+            if (bar->window() == window && bar->isVisible()) {
+                openFirstMenu(*bar);
+                return true;
+            }
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void MainMenu::installKeyEquivalents()
@@ -421,7 +473,11 @@ QAction* MainMenu::itemForKeys(QKeyCombination keys, QWidget* focus) const
 
 bool MainMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (!watched->isWidgetType())
+        return false;
+    if (altTapped(event))
+        return true;
+    if (event->type() != QEvent::KeyPress)
         return false;
     // A modal alert keeps the rest of the app waiting, menus included.
     if (QApplication::activeModalWidget())

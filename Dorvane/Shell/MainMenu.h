@@ -77,6 +77,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens a menu bar's first menu from the keyboard.
+    static void openFirstMenu(QMenuBar& bar);
+    // Follows Alt pressed and released alone; true when the release opened the active window's menu bar.
+    bool altTapped(QEvent* event);
     MainMenu(AppModel& model, const LaunchServices& services, Panels panels);
     void populate();
     bool selectedNoteIsLocked() const;
@@ -90,4 +94,6 @@ private:
     Panels m_panels;
     QList<QMenu*> m_menus;
     bool m_filterInstalled = false;
+    // Alt is down and nothing else was pressed since: its release opens the menu bar.
+    bool m_altAlone = false;
 };

@@ -54,9 +54,17 @@ ShortcutsCard::ShortcutsCard(const HotKeys* hotKeys, std::function<void()> close
     for (const HelpView::Row& row : HelpView::rows(hotKeys).mid(0, rowCount)) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(new WidgetText(row.title, Theme::systemFont(12), Theme::text(), 1), 1, Qt::AlignVCenter);
+        // Two lines where the key and where it acts leave the title too little room.
+        line->addWidget(new WidgetText(row.title, Theme::systemFont(12), Theme::text(), 2), 1, Qt::AlignVCenter);
         const auto key = std::find_if(row.keys.cbegin(), row.keys.cend(), [](const QString& k) { return !k.isEmpty(); });
-        if (key != row.keys.cend()) {
+        if (key != row.keys.cend() && row.inApp.contains(*key)) {
+            // A key of the app's own menus does nothing from the desktop: the card says where it acts.
+            line->addWidget(new Kbd(*key), 0, Qt::AlignVCenter);
+            auto* where = new WidgetText(inDorvane, Theme::systemFont(11), Theme::textTertiary(), 1);
+            where->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+            line->addWidget(where, 0, Qt::AlignVCenter);
+            m_rows << std::pair{row.title, *key + QLatin1Char(' ') + inDorvane};
+        } else if (key != row.keys.cend()) {
             line->addWidget(new Kbd(*key), 0, Qt::AlignVCenter);
             m_rows << std::pair{row.title, *key};
         } else {

@@ -17,12 +17,15 @@ class Screens;
 class WidgetChrome;
 
 // The shortcuts card's content: "Try these" over the first nine shortcuts of the help window,
-// each with its first key cap as assigned when the card is built, and a way into the help window.
+// each with its first key cap as assigned when the card is built (said to act "in Dorvane" when it
+// is one of the app's own keys), and a way into the help window.
 class ShortcutsCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int rowCount = 9;
     static inline const QString unassigned = QStringLiteral("set in Settings");
+    // After a key that acts only while a Dorvane window has the keyboard.
+    static inline const QString inDorvane = QStringLiteral("in Dorvane");
 
     ShortcutsCard(const HotKeys* hotKeys, std::function<void()> close, std::function<void()> showHelp,
                   QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ToastPanel.h"
 
 #include "Compositing.h"
+#include "Model/AppModel.h"
 #include "QtScreens.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/Components.h"
@@ -356,8 +357,12 @@ ToastPanel::ToastPanel(Screens* screens, QObject* parent)
     m_orderOut.setSingleShot(true);
     connect(&m_orderOut, &QTimer::timeout, this, [this] {
         // A toast shown meanwhile keeps the panel.
-        if (!m_state.visible() && m_panel)
+        if (m_state.visible())
+            return;
+        if (m_panel)
             m_panel->hide();
+        if (m_state.message())
+            Q_EMIT left(m_state.message()->id);
     });
 }
 
@@ -457,12 +462,15 @@ void ToastPanel::scheduleHide(int delayMs)
 
 void ToastPanel::hide()
 {
-    m_state.setVisible(false);
+    if (!m_state.visible())
+        return;
     if (m_panel) {
         // The fade stays with Reduce Motion on; only the slide goes.
         m_panel->dismiss(!AccessibilityOptions::shared().reduceMotion());
-        m_orderOut.start(scaled(250));
     }
+    m_orderOut.start(scaled(250));
+    // Last: a toast shown by an observer of the state is not the one dismissed above.
+    m_state.setVisible(false);
 }
 
 void ToastPanel::performAction(const QUuid& pressed)
@@ -489,4 +497,20 @@ void ToastPanel::hoverChanged(bool inside)
 std::optional<int> ToastPanel::pendingHideDelay() const
 {
     return m_hideTimer.isActive() ? std::optional<int>(m_hideDelay) : std::nullopt;
+}
+
+ToastPanelPresenter::ToastPanelPresenter(AppModel& model, ToastPanel& panel)
+    : m_panel(panel)
+    , m_left(QObject::connect(&panel, &ToastPanel::left, &model, [&model](const QUuid& id) { model.toastHidden(id); }))
+{
+}
+
+ToastPanelPresenter::~ToastPanelPresenter()
+{
+    QObject::disconnect(m_left);
+}
+
+void ToastPanelPresenter::show(const ToastMessage& toast)
+{
+    m_panel.show(toast);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/ModelServices.h"
 #include "Model/ToastMessage.h"
 #include "Screens.h"
 
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+class AppModel;
 class PillButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -163,6 +165,8 @@ public:
 Q_SIGNALS:
     // Posted for every toast, whether a screen reader runs or not.
     void announced(const QString& text);
+    // The toast with this id has faded out and the panel is gone from the screen.
+    void left(const QUuid& id);
 
 private:
     int scaled(int ms) const;
@@ -174,4 +178,17 @@ private:
     int m_hideDelay = 0;
     QTimer m_orderOut;
     double m_timeScale = 1.0;
+};
+
+// Hands the model's toasts to the panel, and tells the model when one has left the screen, so a
+// toast waiting for it comes up only then.
+class ToastPanelPresenter : public ToastPresenter {
+public:
+    ToastPanelPresenter(AppModel& model, ToastPanel& panel);
+    ~ToastPanelPresenter() override;
+    void show(const ToastMessage& toast) override;
+
+private:
+    ToastPanel& m_panel;
+    QMetaObject::Connection m_left;
 };

@@ -21,6 +21,7 @@
 #include "UI/Theme.h"
 #include "UI/ThemedLabel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,6 +94,8 @@ public:
         m_circle = circle;
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(std::max(16, QFontMetrics(font()).height()) + 8);
+        // Reached by Tab and the arrows, never taken by a click.
+        setFocusPolicy(Qt::TabFocus);
     }
     bool done() const { return m_done; }
 
@@ -114,6 +117,8 @@ protected:
         const QRect box = rect().adjusted(left, 0, -4, 0);
         painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+        if (hasFocus())
+            paintFocusMark(painter, QRectF(rect()), 6, appearance);
     }
 
 private:
@@ -145,6 +150,18 @@ QWidget* divider(QWidget* parent)
     layout->setContentsMargins(0, 6, 0, 6);
     layout->addWidget(new HairlineDivider(box));
     return box;
+}
+
+const char* const kRowKey = "dorvaneRowKey";
+
+// A row the keyboard walks: Tab and the arrows reach it (a click does not take the focus), and it
+// keeps its identity across rebuilds so the focus can come back to it.
+QWidget* walkable(QWidget* row, const QString& key, QObject* filter)
+{
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setProperty(kRowKey, key);
+    row->installEventFilter(filter);
+    return row;
 }
 
 void clearLayout(QVBoxLayout* layout)
@@ -234,7 +251,18 @@ MenuBarPopover::MenuBarPopover(AppModel& model, const StatusCommands& commands, 
     m_list->installEventFilter(this);
     m_scroll->setFixedWidth(innerWidth);
     m_scroll->setFixedHeight(scrollHeight());
+    // The rows take the keyboard, not the scroll view around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
+    // Where the list is cut, a line says how many rows lie below it.
+    m_more = plainLabel(QString(), Theme::systemFont(11), Theme::textSecondary(), this);
+    m_more->setFixedWidth(innerWidth);
+    m_more->setContentsMargins(4, 4, 4, 0);
+    m_more->setVisible(false);
+    outer->addWidget(m_more);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MenuBarPopover::updateMore);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MenuBarPopover::updateMore);
+    m_field->installEventFilter(this);
 
     // The commands.
     m_rows = new QWidget(this);
@@ -322,10 +350,78 @@ void MenuBarPopover::modelChanged()
 void MenuBarPopover::refresh()
 {
     m_dirty = false;
+    // A row that had the keyboard (a Today item just ticked with Space) has it again once rebuilt.
+    QWidget* focus = QApplication::focusWidget();
+    const QString focusedRow = focus && isAncestorOf(focus) ? focus->property(kRowKey).toString() : QString();
     m_count->setText(QStringLiteral("%1 on desktop").arg(m_model.stickies().size()));
     rebuildList();
     rebuildCommands();
     reportSize();
+    if (!focusedRow.isEmpty()) {
+        for (QWidget* row : walkableRows()) {
+            if (row->property(kRowKey).toString() == focusedRow) {
+                row->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    updateMore();
+}
+
+QList<QWidget*> MenuBarPopover::walkableRows() const
+{
+    QList<QWidget*> rows;
+    for (QVBoxLayout* layout : {m_listLayout, m_rowsLayout}) {
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* widget = layout->itemAt(i)->widget();
+            if (widget && !widget->property(kRowKey).isNull())
+                rows << widget;
+        }
+    }
+    return rows;
+}
+
+void MenuBarPopover::moveFocus(QWidget* from, int step)
+{
+    const QList<QWidget*> rows = walkableRows();
+    if (rows.isEmpty())
+        return;
+    const qsizetype at = rows.indexOf(from);
+    // From the field Down goes to the first row; Up from the first row goes back to the field.
+    qsizetype next = at < 0 ? (step > 0 ? 0 : -1) : at + step;
+    if (next < 0) {
+        m_field->setFocus(Qt::BacktabFocusReason);
+        return;
+    }
+    next = std::min(next, rows.size() - 1);
+    rows.at(next)->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void MenuBarPopover::updateMore()
+{
+    if (!m_more)
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const bool cut = m_list->sizeHint().height() > m_scroll->height();
+    int below = 0;
+    if (cut) {
+        const int shownBottom = bar->value() + m_scroll->viewport()->height();
+        for (int i = 0; i < m_listLayout->count(); ++i) {
+            QWidget* widget = m_listLayout->itemAt(i)->widget();
+            if (widget && !widget->property(kRowKey).isNull() && widget->geometry().bottom() >= shownBottom)
+                ++below;
+        }
+    }
+    m_more->setText(below > 0 ? QStringLiteral("%1 more below").arg(below) : QString());
+    if (m_more->isVisibleTo(this) != cut) {
+        m_more->setVisible(cut);
+        QMetaObject::invokeMethod(this, [this] { reportSize(); }, Qt::QueuedConnection);
+    }
+}
+
+QString MenuBarPopover::moreText() const
+{
+    return m_more->isVisibleTo(this) ? m_more->text() : QString();
 }
 
 void MenuBarPopover::rebuildList()
@@ -338,6 +434,7 @@ void MenuBarPopover::rebuildList()
     for (TodayItem* item : today) {
         auto* row = new TodayRow(item->text(), item->done(), m_list);
         const QUuid id = item->uuid();
+        walkable(row, QStringLiteral("today:") + id.toString(), this);
         connect(row, &QAbstractButton::clicked, this, [this, id] {
             for (TodayItem* current : m_model.today()) {
                 if (current->uuid() == id && m_commands.toggleTodayItem) {
@@ -358,13 +455,13 @@ void MenuBarPopover::rebuildList()
                                 : count == 1 ? QStringLiteral("1 sheet")
                                              : QStringLiteral("%1 sheets").arg(count);
             const QUuid id = pad->uuid();
-            m_listLayout->addWidget(new MenuRow(hidden ? QStringLiteral("eye.slash") : QStringLiteral("square.stack"),
+            m_listLayout->addWidget(walkable(new MenuRow(hidden ? QStringLiteral("eye.slash") : QStringLiteral("square.stack"),
                                                 pad->name(), std::nullopt, key, false, kRowHeight,
                                                 [this, id, hidden] {
                                                     if (Pad* current = m_model.pad(id))
                                                         m_model.padOps().setPadHidden(*current, !hidden);
                                                 },
-                                                m_list));
+                                                m_list), QStringLiteral("pad:") + id.toString(), this));
         }
     }
 
@@ -380,7 +477,7 @@ void MenuBarPopover::rebuildList()
                 key = text;
         }
         const QUuid id = set->uuid();
-        m_listLayout->addWidget(new MenuRow(active == id ? QStringLiteral("checkmark") : QStringLiteral("display"),
+        m_listLayout->addWidget(walkable(new MenuRow(active == id ? QStringLiteral("checkmark") : QStringLiteral("display"),
                                             set->name(), set->focusName(), key, false, kRowHeight,
                                             [this, id] {
                                                 for (DesktopSet* current : m_model.sets()) {
@@ -390,7 +487,7 @@ void MenuBarPopover::rebuildList()
                                                     }
                                                 }
                                             },
-                                            m_list));
+                                            m_list), QStringLiteral("set:") + id.toString(), this));
     }
     m_list->adjustSize();
 }
@@ -414,9 +511,11 @@ void MenuBarPopover::rebuildCommands()
         const QString text = commands.hotKeyText ? commands.hotKeyText(name) : QString();
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     };
-    auto row = [this](const QString& symbol, const QString& title, const std::optional<QString>& key,
+    int made = 0;
+    auto row = [this, &made](const QString& symbol, const QString& title, const std::optional<QString>& key,
                       std::function<void()> action) {
-        m_rowsLayout->addWidget(new MenuRow(symbol, title, std::nullopt, key, false, kRowHeight, std::move(action), m_rows));
+        auto* shown = new MenuRow(symbol, title, std::nullopt, key, false, kRowHeight, std::move(action), m_rows);
+        m_rowsLayout->addWidget(walkable(shown, QStringLiteral("command:%1").arg(made++), this));
     };
     const DeviceState& device = m_model.device();
 
@@ -437,7 +536,9 @@ void MenuBarPopover::rebuildCommands()
         closing([model] { model->deskOps().setPresentation(!model->device().presentation, false); }));
     row(device.hidden ? QStringLiteral("eye") : QStringLiteral("eye.slash"),
         device.hidden ? QStringLiteral("Show All Stickies") : QStringLiteral("Hide All Stickies"),
-        QStringLiteral("Ctrl+Alt+H"), closing([model] { model->deskOps().toggleHidden(); }));
+        // The menu's Ctrl+Alt+H acts only in Dorvane; a hot key, once recorded, acts from anywhere.
+        hotKey(HotKeyName::toggleHidden).value_or(QStringLiteral("set in Settings")),
+        closing([model] { model->deskOps().toggleHidden(); }));
     row(QStringLiteral("square.grid.2x2"), QStringLiteral("Tidy Up Stickies"), std::nullopt,
         closing([model] { model->deskOps().tidy(); }));
     row(QStringLiteral("sparkles"), QStringLiteral("Quick Capture…"), hotKey(HotKeyName::capture), closing([model] {
@@ -468,6 +569,26 @@ void MenuBarPopover::rebuildCommands()
 
 bool MenuBarPopover::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool row = widget && !widget->property(kRowKey).isNull();
+    if ((row || watched == m_field) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            moveFocus(widget, key->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        // Return acts on the marked row as Space does.
+        if (row && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                button->click();
+            return true;
+        }
+    }
+    if (row && event->type() == QEvent::FocusIn && m_list->isAncestorOf(widget)) {
+        m_scroll->ensureWidgetVisible(widget, 0, 0);
+        updateMore();
+    }
     // The scroll view is as tall as the list, up to the maximum.
     if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         const int height = m_list->sizeHint().height();

@@ -17,7 +17,7 @@ class QVBoxLayout;
 // The popover's view: a header with the number of stickies, a field that turns a line of shorthand
 // into a sticky, a scrolling list (Today, pads, desktop sets) and a column of commands. Ticking a
 // Today item, hiding a pad or switching a set leaves the popover open; every command but Quit
-// closes it first. Its lists are rebuilt when the model's change while it shows, else at the next
+// closes it first. Tab and the arrows walk the rows with a visible mark; Space or Return acts. Its lists are rebuilt when the model's change while it shows, else at the next
 // showing.
 class MenuBarPopover : public GlassCardView {
     Q_OBJECT
@@ -53,6 +53,8 @@ public:
     // Texts as shown, for tests and the screen reader.
     QString countText() const;
     QString todayHeaderText() const;
+    // How many rows lie below the cut of the list ("2 more below"); empty when none or all show.
+    QString moreText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +65,10 @@ private:
     void rebuildCommands();
     void modelChanged();
     void reportSize();
+    // The rows Tab and the arrows walk: the list's, then the commands', in their order.
+    QList<QWidget*> walkableRows() const;
+    void moveFocus(QWidget* from, int step);
+    void updateMore();
     // Closes the popover, then acts.
     std::function<void()> closing(std::function<void()> action);
 
@@ -74,6 +80,7 @@ private:
     class QLabel* m_count = nullptr;
     QLineEdit* m_field = nullptr;
     QScrollArea* m_scroll = nullptr;
+    class QLabel* m_more = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QWidget* m_rows = nullptr;

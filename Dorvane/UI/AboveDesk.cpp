@@ -21,7 +21,28 @@ QList<QPointer<QWidget>>& kept()
     return windows;
 }
 
+// The questions that are not modal (the delete prompt), newest last.
+QList<QPointer<QWidget>>& openQuestions()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 bool g_raisePending = false;
+
+// The question the user must answer now: a modal window, else the newest open question.
+QWidget* pendingQuestion()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    openQuestions().removeAll(nullptr);
+    for (qsizetype i = openQuestions().size() - 1; i >= 0; --i) {
+        QWidget* window = openQuestions().at(i);
+        if (window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 // A window-modal sheet is raised by the window manager together with the window it belongs to,
 // in that window's (ordinary) layer: instead, the desk windows above the sheet go just below it,
@@ -121,10 +142,10 @@ void watchStacking(WindowSystem* windows)
         if (!g_raisePending && keptBuried(*windows))
             AboveDesk::deskWindowRaised();
     });
-    // A click on a desk window the open question blocks gives the window manager's focus to that
-    // window, where no key can land: the question takes the keyboard back.
+    // A click on a desk window while a question waits for its answer (a modal window, or the delete
+    // prompt) gives the window manager's focus to that window: the question takes the keyboard back.
     QObject::connect(windows, &WindowSystem::activeWindowChanged, windows, [windows] {
-        QWidget* question = QApplication::activeModalWidget();
+        QWidget* question = pendingQuestion();
         const QList<WindowSystem::WindowInfo> history = windows->activationHistory();
         if (!question || !question->isVisible() || history.isEmpty() || !history.first().ownWindow
             || !kept().contains(question))
@@ -208,6 +229,9 @@ void bringToFront(QWidget& window)
 void showQuestion(QWidget& window)
 {
     keep(window, FloatingPanel::windowSystem());
+    openQuestions().removeAll(nullptr);
+    if (!openQuestions().contains(&window))
+        openQuestions().append(&window);
     window.show();
     raiseAndActivate(window);
 }

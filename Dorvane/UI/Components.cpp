@@ -179,6 +179,9 @@ void MenuRow::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(right - keyWidth - 1, 0, keyWidth + 1, height), Qt::AlignRight | Qt::AlignVCenter,
                          *m_key);
     }
+    // Rows of a list the keyboard walks (those that take focus) show where it is.
+    if (hasFocus())
+        paintFocusMark(painter, bounds, 6, appearance);
 }
 
 BarButton::BarButton(const QString& symbol, const QString& help, const Theme::DynamicColor& tint,

@@ -9,6 +9,7 @@
 #include "UI/AccessibilityOptions.h"
 #include "UI/HoverContainer.h"
 #include "UI/PanelUI.h"
+#include "UI/StickyMenus.h"
 #include "UI/Theme.h"
 #include "WindowSystem.h"
 
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -147,11 +149,16 @@ Sticky* stickyOf(const FloatingPanel& panel)
     return id ? model->sticky(id) : nullptr;
 }
 
-enum class StickyKey { none, duplicate, remind, remove };
+enum class StickyKey { none, duplicate, remind, remove, menu };
 
-// Ctrl and nothing else (Caps Lock and the keypad flag count as something else).
+// Ctrl and nothing else (Caps Lock and the keypad flag count as something else); the desktop's
+// context-menu keys, the Menu key and Shift+F10, open the sticky's menu.
 StickyKey stickyKey(const QKeyEvent* event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier))
+        return StickyKey::menu;
     if (event->modifiers() != Qt::ControlModifier || capsLockOn(event))
         return StickyKey::none;
     switch (event->key()) {
@@ -601,6 +608,23 @@ void FloatingPanel::noteKeyPress(QKeyEvent* event)
         Q_EMIT PanelNotices::shared().emptyRowBackspace(*id);
 }
 
+void FloatingPanel::openStickyMenuFromKeyboard(Sticky& sticky)
+{
+    // At the caret when a text view has the keyboard, else at the paper's top-left corner.
+    QPoint at = contentFrame().topLeft() + QPoint(12, 12);
+    if (QWidget* focus = focusWidget()) {
+        const QRect caret = focus->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (caret.isValid() && focus->rect().contains(caret.bottomLeft()))
+            at = focus->mapToGlobal(caret.bottomLeft());
+    }
+    QMenu* menu = stickyContextMenu(*objectModel(), sticky, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+    // The first item is marked, so the arrows and Return work at once, as with any keyboard menu.
+    if (!menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().constFirst());
+}
+
 bool FloatingPanel::wantsKeyEquivalent(QKeyEvent* event) const
 {
     return stickyKey(event) != StickyKey::none && stickyOf(*this);
@@ -627,6 +651,9 @@ bool FloatingPanel::performKeyEquivalent(QKeyEvent* event)
         if (m_container)
             m_container->setFocus(Qt::OtherFocusReason);
         model.confirmDeleteOps().confirmDeleteSticky(*sticky);
+        break;
+    case StickyKey::menu:
+        openStickyMenuFromKeyboard(*sticky);
         break;
     case StickyKey::none:
         break;

@@ -13,6 +13,7 @@
 class AppModel;
 class HoverContainer;
 class PanelUI;
+class Sticky;
 class QKeyEvent;
 class QVariantAnimation;
 class WindowSystem;
@@ -134,6 +135,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The sticky's menu, opened by the keyboard's context-menu keys.
+    void openStickyMenuFromKeyboard(Sticky& sticky);
     friend class PanelKeyFilter;
     // The empty-row notice, before the focused view takes the key.
     void noteKeyPress(QKeyEvent* event);

@@ -15,12 +15,14 @@
 #include "WidgetsCompanion.h"
 #include "XdgAutostart.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +228,21 @@ TEST_F(WidgetHostTest, theGalleryOpensWholeOnTheScreenAboveFloatingStickies)
     const QSize natural = gallery->size();
     EXPECT_LT(natural.width(), 2000);
     EXPECT_EQ(gallery->pos(), QPoint(100 + (4000 - 16 - natural.width()) / 2, 50 + (3000 - 48 - natural.height()) / 2));
+}
+
+TEST_F(WidgetHostTest, escapeClosesTheGalleryWithoutAddingAWidget)
+{
+    WidgetHost host(services());
+    host.start();
+    host.showGallery();
+    QPointer<WidgetGallery> gallery = host.gallery();
+    ASSERT_TRUE(gallery);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(gallery));
+    const qsizetype placed = host.windows().size();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && gallery->isAncestorOf(focus) ? focus : gallery.data(), Qt::Key_Escape);
+    EXPECT_TRUE(!gallery || !gallery->isVisible());
+    EXPECT_EQ(host.windows().size(), placed);
 }
 
 TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)

@@ -9,8 +9,12 @@
 #include "Store/ModelContext.h"
 #include "Store/Sticky.h"
 #include "UI/AboveDesk.h"
+#include "PrivateSessionBus.h"
 #include "WidgetTestApp.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -37,6 +41,31 @@ QRect boundingShape(WId window)
     if (!match.hasMatch())
         return {};
     return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+// Where the X server shows the window, from xwininfo; empty when it is not viewable.
+QRect shownFrame(const QString& window)
+{
+    const QString info = output("xwininfo", {"-id", window});
+    if (!info.contains(QStringLiteral("IsViewable")))
+        return {};
+    const auto field = [&](const char* name) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The notification server's shown windows, as the server's own WM_CLASS names them.
+QList<QRect> dunstBanners()
+{
+    QList<QRect> frames;
+    for (const QString& id : output("xdotool", {"search", "--class", "dunst"}).split(u'\n', Qt::SkipEmptyParts)) {
+        const QRect frame = shownFrame(id.trimmed());
+        if (!frame.isEmpty())
+            frames << frame;
+    }
+    return frames;
 }
 
 // Each test runs without and with a compositor.
@@ -213,6 +242,77 @@ TEST_P(AlertWindowsTest, aClickOnAStickyLeavesAQuestionAndAnOpenSheetOnTopWithTh
         << output("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString() << hex(history).toStdString() << " "
         << hex(sticky).toStdString() << " " << hex(owner.winId()).toStdString();
     sheet->close();
+}
+
+// dunst, the notification server, shows its banners in the top-right corner where the cards stand:
+// the newest card (and its buttons) stays out from under a banner, whether the banner came first or
+// after.
+TEST_P(AlertWindowsTest, theCardsStayClearOfTheNotificationServersBanners)
+{
+    if (const QString missing = RealDesk::missingTools({"dunst"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    QProcess dunst;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    dunst.setProcessEnvironment(environment);
+    dunst.setProcessChannelMode(QProcess::MergedChannels);
+    PrivateSessionBus::dieWithTest(dunst);
+    dunst.start(QStringLiteral("dunst"), {QStringLiteral("-config"), QStringLiteral("/dev/null")});
+    ASSERT_TRUE(dunst.waitForStarted(10000));
+    const QDBusConnection connection = bus.connect(QStringLiteral("notify"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+    }, waitMs)) << dunst.readAll().toStdString();
+    const auto notify = [&](const QString& summary) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+            QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+        call << QStringLiteral("Dorvane") << 0u << QString() << summary << QStringLiteral("Now") << QStringList()
+             << QVariantMap() << 60000;
+        return connection.call(call).type() == QDBusMessage::ReplyMessage;
+    };
+
+    alerts = std::make_unique<NotificationPanel>(*model,
+        NotificationPanel::Services{&screens, &windowSystem, {}, {}, [this] { return windowSystem.compositing(); }});
+    model->setNotificationPanel(alerts.get());
+    const auto post = [&](const QString& title) {
+        Sticky* due = addShownSticky(QRect(100, 500, 236, 160), title);
+        due->setDue(QDateTime::currentDateTimeUtc());
+        due->setLevelRaw(rawValue(AlertLevel::stays));
+        alerts->post(*due, NotificationPanelService::CardKind::due);
+    };
+    const auto panelFrame = [&] { return alerts->existingPanel() ? shownFrame(hex(alerts->existingPanel()->winId())) : QRect(); };
+    const auto clear = [&] {
+        const QRect panel = panelFrame();
+        const QList<QRect> banners = dunstBanners();
+        return !panel.isEmpty() && !banners.isEmpty()
+            && std::none_of(banners.cbegin(), banners.cend(), [&](const QRect& banner) { return banner.intersects(panel); });
+    };
+    const auto described = [&] {
+        QString text = QStringLiteral("panel %1,%2 %3x%4; banners").arg(panelFrame().x()).arg(panelFrame().y())
+                           .arg(panelFrame().width()).arg(panelFrame().height());
+        for (const QRect& banner : dunstBanners())
+            text += QStringLiteral(" %1,%2 %3x%4").arg(banner.x()).arg(banner.y()).arg(banner.width()).arg(banner.height());
+        return text.toStdString();
+    };
+
+    // The card first, then the banner for the same alert.
+    post(QStringLiteral("Call the bank"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panelFrame().isEmpty(); }, waitMs));
+    ASSERT_TRUE(notify(QStringLiteral("Call the bank")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dunstBanners().isEmpty(); }, waitMs)) << dunst.readAll().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(clear, waitMs)) << "a banner over the cards: " << described();
+
+    // A second banner and a newer card while the first banner stands.
+    ASSERT_TRUE(notify(QStringLiteral("Water the plants")));
+    post(QStringLiteral("Water the plants"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dunstBanners().size() >= 1 && clear(); }, waitMs))
+        << "a banner over the newest card: " << described();
+    EXPECT_EQ(alerts->state().cards().size(), 2);
+
+    dunst.terminate();
+    dunst.waitForFinished(10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, AlertWindowsTest, ::testing::Bool(), CompositingRealDeskTest::paramName);

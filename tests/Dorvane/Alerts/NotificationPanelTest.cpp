@@ -263,6 +263,27 @@ TEST_F(NotificationPanelTest, theCardsSitAtTheTopRightOfTheMainScreen)
         << "more cards than the screen holds: exactly as tall as the visible frame";
 }
 
+// The notification server's banners share the corner: the column goes below those it meets.
+TEST(NotificationPanelPlacement, theColumnGoesBelowTheBannersItWouldMeet)
+{
+    const QRect visible(0, 30, 1280, 770); // right edge 1280, bottom 800
+    const struct {
+        const char* name;
+        int height;
+        QList<QRect> banners;
+        QRect expected;
+    } rows[] = {
+        {"no banners", 120, {}, QRect(898, 30, 382, 120)},
+        {"a banner elsewhere", 120, {QRect(10, 40, 300, 80)}, QRect(898, 30, 382, 120)},
+        {"dunst's corner", 120, {QRect(970, 50, 300, 90)}, QRect(898, 148, 382, 120)},
+        {"two stacked", 120, {QRect(970, 50, 300, 90), QRect(970, 150, 300, 60)}, QRect(898, 218, 382, 120)},
+        {"a tall column shrinks under it", 700, {QRect(970, 50, 300, 90)}, QRect(898, 148, 382, 652)},
+        {"no room left: the corner", 120, {QRect(900, 30, 380, 700)}, QRect(898, 30, 382, 120)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NotificationPanel::frameClearOf(visible, row.height, row.banners), row.expected) << row.name;
+}
+
 TEST_F(NotificationPanelTest, bannerCardsExpireAfterSevenSecondsAndThePanelHidesAfterTheLast)
 {
     Sticky* banner = add(QStringLiteral("Banner"), AlertLevel::banner);

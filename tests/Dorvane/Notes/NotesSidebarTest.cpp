@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "Model/DatabaseOps.h"
+#include "Model/PadOps.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
 #include "QtTestApp.h"
@@ -366,6 +367,32 @@ TEST_F(NotesSidebarTest, aRenamedDatabaseShowsItsNewNameAtOnce)
     model.undo();
     settle();
     EXPECT_EQ(databaseNames(), QStringList{"Reading"});
+}
+
+TEST_F(NotesSidebarTest, aRenamedOrHiddenPadShowsItsNewStateAtOnce)
+{
+    Pad* pad = harness.addPad(QStringLiteral("Untitled pad"), {});
+    settle();
+    auto padRow = [&]() -> QModelIndex {
+        for (int i = 0; i < rows().rowCount(); ++i) {
+            const QModelIndex row = rows().index(i, 0);
+            if (row.data(SidebarModel::KindRole).toInt() == int(SidebarModel::RowKind::pad))
+                return row;
+        }
+        return {};
+    };
+    ASSERT_EQ(padRow().data().toString(), "Untitled pad");
+    model.padOps().renamePad(*pad, QStringLiteral("Studio"));
+    settle();
+    EXPECT_EQ(padRow().data().toString(), "Studio");
+    model.undo();
+    settle();
+    EXPECT_EQ(padRow().data().toString(), "Untitled pad");
+    // Hiding it from the desk changes the same row in place too.
+    model.padOps().setPadHidden(*pad, true);
+    settle();
+    EXPECT_TRUE(padRow().data(SidebarModel::HiddenRole).toBool());
+    EXPECT_EQ(padRow().data(Qt::ToolTipRole).toString(), "Show on desktop");
 }
 
 // A right click opens the row's menu on that row; what the list shows and which row is chosen stay.

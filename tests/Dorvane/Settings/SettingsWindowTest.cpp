@@ -1,4 +1,5 @@
 #include "FakeAppCatalogue.h"
+#include "FakeHotKeys.h"
 #include "FakeStickyServices.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -6,9 +7,11 @@
 #include "Settings/PresentationSettingsPane.h"
 #include "Settings/SetSettingsPane.h"
 #include "Settings/SettingsWindow.h"
+#include "Settings/ShortcutRecorder.h"
 #include "Store/Clock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QSettings>
 #include <QTest>
 
@@ -64,6 +67,43 @@ TEST_F(SettingsWindowTest, opensOnGeneralThenOnTheTabLastShownInTheSameWindow)
     EXPECT_TRUE(window->tabButton(SettingsOpener::Tab::sets)->isChecked());
     EXPECT_FALSE(window->tabButton(SettingsOpener::Tab::alerts)->isChecked());
     EXPECT_EQ(opener.state().tab(), SettingsOpener::Tab::sets);
+}
+
+// Escape closes the window from any control, as in the desktop's settings windows; a shortcut being
+// recorded takes its Escape for itself.
+TEST_F(SettingsWindowTest, escapeClosesTheWindowUnlessAShortcutIsBeingRecorded)
+{
+    SettingsWindowOpener opener(services());
+    opener.open(SettingsOpener::Tab::general);
+    SettingsWindow* window = opener.window();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Tab to a control of the pane, as the keyboard would.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && window->isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+
+    window->close();
+    FakeHotKeys hotKeys;
+    SettingsWindow::Services withKeys = services();
+    withKeys.hotKeys = &hotKeys;
+    SettingsWindowOpener recording(withKeys);
+    recording.open(SettingsOpener::Tab::shortcuts);
+    window = recording.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* recorder = window->pane(SettingsOpener::Tab::shortcuts)->findChild<ShortcutRecorder*>();
+    ASSERT_TRUE(recorder);
+    recorder->setFocus(Qt::TabFocusReason);
+    recorder->startRecording();
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "the recorder's Escape cancels the recording only";
+    EXPECT_FALSE(recorder->recording());
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(SettingsWindowTest, tabsAreInOrderWithTheirTitlesAndOnlyExactNamesOpenOne)

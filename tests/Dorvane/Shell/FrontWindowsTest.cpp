@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -143,6 +145,42 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationOpensAboveAStickyAndStaysAboveItWi
     // Bringing the sticky forward does not bury the question.
     desk->bringToFront(desk->stickyPanels().keys().constFirst());
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs));
+    presenter.close();
+}
+
+// A click on a sticky while the prompt waits: the window manager raises the sticky and gives it the
+// keyboard; the prompt comes back over it and takes the keyboard back, so Return still answers it.
+TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenAStickyIsClicked)
+{
+    const WId sticky = activeStickyOverTheMiddle();
+    ASSERT_TRUE(sticky);
+    std::optional<std::pair<bool, bool>> answer;
+    ConfirmDeletePanelPresenter presenter(GetParam());
+    presenter.open({QStringLiteral("Delete the pad “Errands” and its sheets?"),
+                       QStringLiteral("A sheet in it has a running timer."),
+                       QStringLiteral("Delete the pad “Errands” and its sheets?")},
+        [&](bool perform, bool dontAskAgain) { answer = std::make_pair(perform, dontAskAgain); }, {});
+    ASSERT_TRUE(presenter.panel());
+    const auto question = [&] { return nativeId(*presenter.panel()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs));
+
+    // The click reached the sticky once the window manager made it active.
+    bool stickyActivated = false;
+    const QMetaObject::Connection watch = QObject::connect(&windowSystem, &WindowSystem::activeWindowChanged, [&] {
+        const std::optional<WindowSystem::WindowInfo> active = windowSystem.activeWindow();
+        stickyActivated = stickyActivated || (active && active->id == sticky);
+    });
+    QCoreApplication::processEvents();
+    QGuiApplication::sync();
+    RealDesk::pointAt(stickyPoint, {"click", "1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stickyActivated; }, waitMs)) << "the click never reached the sticky";
+    QObject::disconnect(watch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs)) << "under the sticky";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs)) << "without the keyboard";
+
+    RealDesk::key(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, waitMs)) << "Return did not reach the prompt";
+    EXPECT_EQ(answer, std::make_pair(false, false));
     presenter.close();
 }
 

@@ -32,6 +32,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,6 +298,45 @@ TEST_F(KeyEquivalentsTest, ctrlZInATextFieldUndoesTheModelAndTextKeysStayWithThe
     KeyRecording::setRecording(field, false);
     press(field, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(model.stickies().size(), made + 2);
+}
+
+// F10, or Alt pressed and released alone, opens the first menu of the window's menu bar, as in the
+// desktop's other programs, whatever control has the keyboard; Alt held for another key does not.
+TEST_F(KeyEquivalentsTest, f10AndAltOpenTheMenuBarFromTheKeyboard)
+{
+    QMenuBar* bar = menu->makeMenuBar(&window);
+    window.layout()->setMenuBar(bar);
+    QCoreApplication::processEvents(); // the bar shows on the next turn
+    ASSERT_TRUE(bar->isVisible());
+    QMenu* first = menu->menus().first();
+    const auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        if (bar->activeAction())
+            QTest::keyClick(bar, Qt::Key_Escape);
+    };
+
+    press(field, Qt::Key_F10, Qt::NoModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), first) << "F10 opens the first menu";
+    QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_NE(first->activeAction(), nullptr) << "the arrows walk it";
+    closeMenus();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    for (QWidget* target : {static_cast<QWidget*>(field), static_cast<QWidget*>(rich)}) {
+        target->setFocus();
+        QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), first) << "Alt alone opens the first menu";
+        closeMenus();
+    }
+
+    // Alt as a modifier: no menu.
+    rich->setFocus();
+    QTest::keyPress(rich, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(rich, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyRelease(rich, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)

@@ -97,12 +97,15 @@ TEST_F(OnboardingControllerTest, theCardSitsBelowTheChecklistAndGrowsDownFromIts
     // The visible frame's top is 25 below the screen's top (stored 875 of 900).
     EXPECT_EQ(frame.topLeft(), QPoint(1440 - 320, 25 + 300));
     EXPECT_EQ(frame.width(), 268);
-    EXPECT_LT(frame.height(), 300);
+    // As tall as its rows: a title wraps where a key and where it acts leave it too little room.
+    EXPECT_LT(frame.height(), 360);
     EXPECT_GT(frame.height(), 200);
     controller.showShortcutsCard();
     EXPECT_EQ(controller.card(), card);
 }
 
+// A fresh profile records no hot keys: the keys the card teaches then are the app's own, which act
+// only in Dorvane, and the card says so; a recorded hot key acts from anywhere and is shown bare.
 TEST_F(OnboardingControllerTest, rowsShowTheFirstAssignedKeyOrWhereToSetOne)
 {
     fakes.hotKeys.setShortcut(HotKeyName::palette, QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_P)));
@@ -110,11 +113,11 @@ TEST_F(OnboardingControllerTest, rowsShowTheFirstAssignedKeyOrWhereToSetOne)
     controller.showShortcutsCard();
     const QList<std::pair<QString, QString>> expected = {
         {"Quick capture", "or Q on a sticky"},
-        {"Command palette", "Ctrl+K"},
+        {"Command palette", "Ctrl+K in Dorvane"},
         {"Act on an alert from the keyboard", "set in Settings"},
-        {"New sticky", "Ctrl+Shift+N"},
+        {"New sticky", "Ctrl+Shift+N in Dorvane"},
         {"Paste clipboard as sticky", "set in Settings"},
-        {"Hide / show all stickies", "Ctrl+Alt+H"},
+        {"Hide / show all stickies", "Ctrl+Alt+H in Dorvane"},
         {"Presentation Mode", "set in Settings"},
         {"Desktop sets", fakes.hotKeys.displayText(QStringLiteral("set2"))},
         {"Slash menu in a note", "/"},

@@ -1,5 +1,6 @@
 #include "FakeStatusItem.h"
 #include "FakeStickyServices.h"
+#include "PixelCount.h"
 #include "Model/PadOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -21,8 +22,10 @@
 #include "UI/KeyPanel.h"
 #include "UI/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,7 +162,7 @@ TEST_F(MenuBarPopoverTest, anEmptyDeskShowsItsCountsAndSectionsAsWritten)
                             QStringLiteral("plus Save Current Layout as Set -"),
                             QStringLiteral("sunset Evening Sweep -"),
                             QStringLiteral("rectangle.on.rectangle.slash Presentation Mode -"),
-                            QStringLiteral("eye.slash Hide All Stickies Ctrl+Alt+H"),
+                            QStringLiteral("eye.slash Hide All Stickies set in Settings"),
                             QStringLiteral("square.grid.2x2 Tidy Up Stickies -"),
                             QStringLiteral("sparkles Quick Capture… -"),
                             QStringLiteral("sun.horizon Plan Today Ctrl+Shift+D"),
@@ -187,6 +190,7 @@ TEST_F(MenuBarPopoverTest, listsTodayPadsAndSetsWithTheirHintsAndFollowTheModel)
     hotKeys.remove(QStringLiteral("set3"));
     hotKeys.insert(QStringLiteral("presentation"), QStringLiteral("Ctrl+Alt+P"));
     hotKeys.insert(QStringLiteral("capture"), QStringLiteral("Ctrl+Alt+C"));
+    hotKeys.insert(QStringLiteral("toggleHidden"), QStringLiteral("Meta+H"));
     model.prefs().setValue(QStringLiteral("autoSweep"), true);
 
     MenuBarPopover& view = open();
@@ -207,6 +211,8 @@ TEST_F(MenuBarPopoverTest, listsTodayPadsAndSetsWithTheirHintsAndFollowTheModel)
     EXPECT_EQ(row(QStringLiteral("Evening Sweep"))->key(), QStringLiteral("auto 6 PM"));
     EXPECT_EQ(row(QStringLiteral("Presentation Mode"))->key(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_EQ(row(QStringLiteral("Quick Capture…"))->key(), QStringLiteral("Ctrl+Alt+C"));
+    // A recorded hot key acts from anywhere; without one the row says where to record it.
+    EXPECT_EQ(row(QStringLiteral("Hide All Stickies"))->key(), QStringLiteral("Meta+H"));
 
     // A long list scrolls inside at most max(visible height − 520, 160).
     const int visible = QGuiApplication::primaryScreen()->availableGeometry().height();
@@ -318,6 +324,122 @@ TEST_F(MenuBarPopoverTest, commandRowsCloseThePopoverBeforeActingButQuitAndListR
     ASSERT_TRUE(todayRow);
     todayRow->click();
     EXPECT_EQ(calls, QStringList{QStringLiteral("tick Stretch (open)")});
+}
+
+// What has the keyboard in the popover, by the text the row shows ("field" for the capture field).
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* row = qobject_cast<MenuRow*>(focus))
+        return row->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(focus))
+        return button->text();
+    if (qobject_cast<QLineEdit*>(focus))
+        return QStringLiteral("field");
+    return focus ? QStringLiteral("?") + QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none");
+}
+
+// The accent-coloured mark around the widget with the keyboard, as drawn.
+int markPixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    return pixelsNear(image, image.rect(), Theme::accent().resolve(Theme::appearanceOf(widget)), 40);
+}
+
+// Tab and Down walk the capture field, the list's rows and the commands in the order they show, each
+// with a mark where the keyboard is; Space (or Return) acts on the marked row only, and a row keeps
+// the keyboard when the list is rebuilt under it.
+TEST_F(MenuBarPopoverTest, tabAndTheArrowsWalkTheRowsInOrderWithAVisibleMark)
+{
+    today(QStringLiteral("Water plants"), true, 0);
+    today(QStringLiteral("Send invoice"), false, 1);
+    set(QStringLiteral("Everything"), 0);
+    set(QStringLiteral("Work"), 1);
+    MenuBarPopover& view = open();
+    EXPECT_EQ(view.moreText(), QString()) << "all shows: nothing to say";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.window()));
+    view.field()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focusName(), "field");
+
+    const QStringList order{"Water plants", "Send invoice", "Everything", "Work", "Save Current Layout as Set",
+        "Evening Sweep", "Presentation Mode", "Hide All Stickies", "Tidy Up Stickies", "Quick Capture…", "Plan Today",
+        "Open Dorvane", "Settings…", "Quit Dorvane", "field"};
+    QStringList walked;
+    QPointer<QWidget> previous;
+    int previousMarked = 0;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusName();
+        // The mark is what the row draws with the keyboard on it more than without.
+        if (previous && previous != view.field()) {
+            EXPECT_GT(previousMarked - markPixels(previous), 20) << walked.value(i - 1).toStdString() << " shows no mark";
+        }
+        previous = QApplication::focusWidget();
+        previousMarked = previous ? markPixels(previous) : 0;
+    }
+    EXPECT_EQ(walked, order);
+
+    // Down from the field to the first row and on; Up back to the field.
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    EXPECT_EQ(focusName(), "Water plants");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focusName(), "Send invoice");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focusName(), "field");
+
+    // Tab, Tab, Space: the marked row, and only it.
+    calls.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusName(), "Send invoice");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(calls, QStringList{"tick Send invoice (open)"});
+    // The list is rebuilt (another item came); the keyboard stays on the same item, marked.
+    today(QStringLiteral("Call mom"), false, 2);
+    settle();
+    EXPECT_EQ(focusName(), "Send invoice");
+    // Return acts like Space.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(focusName(), "Everything");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(calls.last(), "set Everything (open)");
+    // A click takes no focus: no mark follows the pointer.
+    QTest::mouseClick(row(QStringLiteral("Work")), Qt::LeftButton);
+    EXPECT_FALSE(row(QStringLiteral("Work"))->hasFocus());
+}
+
+// A list cut by a small screen says how many rows lie below; walking down to them scrolls them into
+// view, and at the end nothing is said.
+TEST_F(MenuBarPopoverTest, aListCutByTheScreenSaysHowManyRowsLieBelow)
+{
+    for (int i = 0; i < 4; ++i)
+        today(QStringLiteral("Item %1").arg(i + 1), false, i);
+    for (int i = 0; i < 9; ++i)
+        set(QStringLiteral("Set %1").arg(i + 1), i);
+    MenuBarPopover& view = open();
+    settle();
+    ASSERT_LT(view.scrollHeight(), view.listHeight()) << "the list must be cut for this test";
+    const QString more = view.moreText();
+    const QStringList parts = more.split(u' ');
+    ASSERT_EQ(parts.size(), 3) << more.toStdString();
+    EXPECT_EQ(parts.mid(1).join(u' '), "more below");
+    const int below = parts.first().toInt();
+    EXPECT_GT(below, 0);
+    EXPECT_LE(below, 13);
+    EXPECT_TRUE(row(QStringLiteral("Set 9"))->visibleRegion().isEmpty()) << "the last set is cut off";
+
+    // Down to the last set: it comes into view, and nothing lies below any more.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.window()));
+    view.field()->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 13; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(focusName(), "Set 9");
+    settle();
+    EXPECT_FALSE(row(QStringLiteral("Set 9"))->visibleRegion().isEmpty());
+    EXPECT_EQ(view.moreText(), QString());
+    saveGrab(view.grab(), QStringLiteral("tray-popover-cut"));
 }
 
 TEST_F(MenuBarPopoverTest, grabsInLightAndDark)

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -267,6 +268,50 @@ TEST_F(FloatingPanelTest, stickyShortcutsComeBeforeTheTextViewAndNeedExactlyCtrl
     plain.text->setFocus();
     EXPECT_FALSE(key(plain, Qt::Key_D, Qt::ControlModifier));
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// The desktop's context-menu keys open the sticky's own menu where the keyboard is, whether its
+// text or the sticky itself has the keyboard; F10 alone is left to others.
+TEST_F(FloatingPanelTest, theMenuKeyAndShiftF10OpenTheStickysMenu)
+{
+    StickyPanel panel(harness.model, *sticky, QRect(100, 100, 236, 160));
+    panel.orderFrontRegardless();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } rows[] = {
+        {"Menu", Qt::Key_Menu, Qt::NoModifier, true},
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, true},
+        {"F10", Qt::Key_F10, Qt::NoModifier, false},
+        {"Ctrl+F10", Qt::Key_F10, Qt::ControlModifier, false},
+    };
+    for (const auto& row : rows) {
+        QWidget* target = panel.focusWidget() ? panel.focusWidget() : &panel;
+        QTest::keyClick(target, row.key, row.modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_EQ(menu != nullptr, row.opens) << row.name;
+        if (!menu)
+            continue;
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("New Sticky")) << row.name;
+        EXPECT_EQ(menu->activeAction(), menu->actions().first()) << row.name << ": the keyboard starts on the first item";
+        EXPECT_TRUE(panel.geometry().contains(menu->pos())) << row.name << ": opens on the sticky";
+        // Down and Return choose from it, as from any menu.
+        const auto checklists = [&] {
+            const QList<Sticky*>& all = harness.model.stickies();
+            return std::count_if(all.cbegin(), all.cend(), [](const Sticky* s) { return s->kind() == StickyKind::list; });
+        };
+        const auto before = checklists();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << row.name;
+        harness.model.reload();
+        EXPECT_EQ(checklists(), before + 1) << row.name << ": New Checklist";
+    }
 }
 
 TEST_F(FloatingPanelTest, backspaceInAnEmptyRowIsAnnouncedAndStillTyped)
