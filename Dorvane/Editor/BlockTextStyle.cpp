@@ -100,12 +100,16 @@ const Metrics& metrics(BlockKind kind)
 
 const Marks& marks(const QString& text)
 {
-    // A note's blocks are styled again on every open; the texts rarely change between.
+    // A note's blocks are styled again on every open; the texts rarely change between. A text
+    // counts by its length (a kilo-unit each), so typing in a very long one keeps few copies of it.
     static QCache<QString, Marks> cache(512);
     if (const Marks* cached = cache.object(text))
         return *cached;
-    cache.insert(text, new Marks(find(text)));
-    return *cache.object(text);
+    if (cache.insert(text, new Marks(find(text)), std::max<qsizetype>(1, text.size() / 1024)))
+        return *cache.object(text);
+    static Marks uncached;
+    uncached = find(text);
+    return uncached;
 }
 
 QString wikiHref(const QString& title)

@@ -165,7 +165,9 @@ TEST_F(BlockTextKeys, ANewTextFromTheModelKeepsTheCaret)
     EXPECT_EQ(view(0).textCursor().position(), 3);
 }
 
-TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheCaretAndTypingFormatOfItsBlock)
+// Nobody types there: the caret is not placed (placing it reads the layout of a text being
+// replaced), and stays where the new text put it, at the start.
+TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheTypingFormatOfItsBlockAndPlacesNoCaret)
 {
     openShown({todo("first task"), paragraph("other")});
     view(0).clearFocus();
@@ -187,7 +189,7 @@ TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheCaretAndTypingF
         });
         ASSERT_FALSE(view(0).hasFocus());
         EXPECT_EQ(view(0).text(), step.text);
-        EXPECT_EQ(view(0).textCursor().position(), std::min<int>(step.caretBefore, int(step.text.size())));
+        EXPECT_EQ(view(0).textCursor().position(), 0);
         EXPECT_EQ(view(0).textCursor().charFormat(),
             BlockTextStyle::baseFormat(BlockKind::todo, step.done, Theme::appearanceOf(&view(0))));
     }
@@ -328,7 +330,6 @@ TEST_F(BlockTextKeys, AViewGivenAnotherBlockShowsItAsANewViewDoes)
         caret.setPosition(step.caret);
         caret.setPosition(step.caret + step.selection, QTextCursor::KeepAnchor);
         reused.setTextCursor(caret);
-        const int location = caret.selectionStart();
         BlockTextView fresh(&page);
         fresh.setGeometry(0, 200, 400, 150);
         fresh.show();
@@ -338,7 +339,8 @@ TEST_F(BlockTextKeys, AViewGivenAnotherBlockShowsItAsANewViewDoes)
         EXPECT_EQ(reused.document()->toHtml(), fresh.document()->toHtml());
         EXPECT_EQ(fragmentsOf(*reused.document()), fragmentsOf(*fresh.document()));
         EXPECT_TRUE(sameFormats(*reused.document(), *fresh.document()));
-        EXPECT_EQ(reused.textCursor().position(), std::min<int>(location, int(reused.text().size())));
+        // Nobody types there: the caret stays where the new text put it.
+        EXPECT_EQ(reused.textCursor().position(), 0);
         EXPECT_FALSE(reused.textCursor().hasSelection());
         EXPECT_EQ(reused.textCursor().charFormat(), fresh.textCursor().charFormat());
         EXPECT_EQ(reused.grab().toImage(), fresh.grab().toImage());
