@@ -3,10 +3,12 @@
 #include "Regex.h"
 
 #include <QCache>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <cmath>
@@ -152,6 +154,13 @@ void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance
 
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    // Every format set below makes the block's layout forget what it shaped, a walk over all its
+    // lines: for a text of thousands of lines (a whole page pasted as one) that walk, once per mark,
+    // was most of a keystroke. The lines go first; the text is laid out again once the change ends.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout* layout = block.layout())
+            layout->clearLayout();
+    }
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(base);
     cursor.mergeBlockFormat(lines);
