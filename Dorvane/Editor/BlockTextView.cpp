@@ -173,12 +173,20 @@ bool BlockTextView::replaceStyledText(const QString& text)
     return styleDocument(false);
 }
 
-bool BlockTextView::styleDocument(bool force)
+bool BlockTextView::styleDocument(bool force, bool typed)
 {
     const BlockTextStyle::Key key{m_block.kind, text(), m_block.done};
     // An input method's composition is never restyled: new formats would end it.
     if ((!force && m_styled == key) || composing())
         return false;
+    // Typing that moved no mark leaves the formats current: styling a long text again at every key
+    // costs far more than the key.
+    if (typed && !force && m_styled && m_styled->kind == key.kind && m_styled->done == key.done
+        && BlockTextStyle::typingKeepsStyle(*document(), m_styled->text, key.text,
+            BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)))) {
+        m_styled = key;
+        return true;
+    }
     m_styled = key;
     const bool setting = m_settingText;
     m_settingText = true;
@@ -373,7 +381,7 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
         QTextCursor batch(document());
         batch.beginEditBlock();
         QTextEdit::keyPressEvent(event);
-        styled = styleDocument(false);
+        styled = styleDocument(false, true);
         batch.endEditBlock();
     }
     if (styled && m_doc)

@@ -78,8 +78,9 @@ private:
     bool isUndoKey(const QKeyEvent* event) const;
     void textEdited();
     void style(bool force);
-    // The formats alone, when what they depend on changed (or `force`); true when they were set.
-    bool styleDocument(bool force);
+    // The formats alone, when what they depend on changed (or `force`); true when they were set
+    // (or, after a `typed` key, found current).
+    bool styleDocument(bool force, bool typed = false);
     // The new text put into the document and styled in one pass, without clearing it; false when
     // it could not be styled, and the caller sets it the plain way.
     bool replaceStyledText(const QString& text);

@@ -364,3 +364,56 @@ TEST_F(BlockTextKeys, AViewGivenManyTextsKeepsItsFormatsFew)
 }
 
 } // namespace
+
+namespace {
+
+// Each character's format, with the text's block formats.
+QList<QTextFormat> formatsByCharacter(QTextDocument& document)
+{
+    QList<QTextFormat> out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        out << block.blockFormat() << block.charFormat();
+    QTextCursor cursor(&document);
+    for (int i = 1; i < document.characterCount(); ++i) {
+        cursor.setPosition(i);
+        out << cursor.charFormat();
+    }
+    return out;
+}
+
+struct TypedEdit {
+    const char* name;
+    int caret;
+    QString keys; // "\b" is Backspace
+};
+
+class TypingInAStyledText : public BlockTextFixture, public ::testing::WithParamInterface<TypedEdit> {};
+
+// Keys typed into a styled text, whether or not they move a mark, leave it looking as a view
+// given the resulting text from the start shows it.
+TEST_P(TypingInAStyledText, looksAsTheNewTextStyledAfresh)
+{
+    const TypedEdit& c = GetParam();
+    openShown({paragraph("plan **launch** with #team and [[Road map]] an *early* review x")});
+    BlockTextView& typing = focused(0, c.caret);
+    for (const QChar key : c.keys) {
+        if (key == u'\b')
+            QTest::keyClick(&typing, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(&typing, QString(key));
+    }
+    BlockTextView fresh(&page);
+    fresh.setGeometry(0, 200, 400, 150);
+    fresh.show();
+    fresh.update(*doc, paragraph(typing.text()), {});
+    EXPECT_EQ(formatsByCharacter(*typing.document()), formatsByCharacter(*fresh.document())) << typing.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TypingInAStyledText,
+    ::testing::Values(TypedEdit{"plainWords", 18, "xy z"}, TypedEdit{"insideBold", 9, "z"},
+        TypedEdit{"afterATag", 26, "s"}, TypedEdit{"afterTheClosingStars", 15, "!"}, TypedEdit{"aTagTyped", 3, " #new"},
+        TypedEdit{"backspaceInPlainWords", 60, "\b\b"}, TypedEdit{"backspaceTakingAStar", 54, "\b"},
+        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
