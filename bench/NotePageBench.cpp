@@ -2,16 +2,19 @@
 // top to the end, each step scrolled and painted as a frame: by wheel notches (argument 0) and by
 // whole screens (argument 1, every row of the next screen new). The frame counters give the
 // slowest frame of the scroll. And one keystroke in a 2,000-character paragraph of a 200-block
-// note, as BlockTextBench types it into a bare block view, with the page's frame after it.
+// note, as BlockTextBench types it into a bare block view, with the page's frame after it; and one
+// at the end of a line of 234,000 characters, beside a bare text edit.
 
 #include "BenchNoteText.h"
 #include "Editor/BlockListView.h"
 #include "Editor/BlockRow.h"
+#include "Editor/BlockTextStyle.h"
 #include "Editor/BlockTextView.h"
 #include "Editor/NoteEditorView.h"
 #include "Model/AppModel.h"
 #include "Model/NoteOps.h"
 #include "Store/Note.h"
+#include "UI/RowTextField.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -190,5 +193,54 @@ void Keystroke(benchmark::State& state)
     }
 }
 BENCHMARK(Keystroke)->Unit(benchmark::kMicrosecond);
+
+// One keystroke at the end of a line of 234,000 characters (a whole page pasted as one line): in a
+// bare text edit of the block's font and width (argument 0; 3: its text styled once as a block's
+// is, which Qt then lays out in many runs), in a paragraph of the page (1), and in the page's title
+// (2), each with the frame after it. What the page adds around the line is the difference to the
+// bare edit, which is Qt laying the line out again.
+void LongLineKeystroke(benchmark::State& state)
+{
+    const QString line = benchNoteText(234000, 0);
+    std::optional<Notes> notes;
+    std::unique_ptr<QWidget> shown;
+    QTextEdit* edit = nullptr;
+    if (state.range(0) == 0 || state.range(0) == 3) {
+        auto* bare = new QTextEdit;
+        makeBareTextEdit(*bare);
+        bare->setFont(BlockTextStyle::metrics(BlockKind::paragraph).font);
+        bare->setPlainText(line);
+        if (state.range(0) == 3)
+            BlockTextStyle::apply(*bare->document(), BlockKind::paragraph, false, Theme::Appearance::light);
+        bare->resize(pageSize.width() - 200, pageSize.height());
+        shown.reset(bare);
+        edit = bare;
+    } else {
+        QList<BlockData> blocks = longNote(20);
+        blocks[4] = BlockData::make(BlockKind::paragraph, state.range(0) == 1 ? line : QStringLiteral("Short"));
+        notes.emplace(blocks);
+        if (state.range(0) == 2)
+            notes->model.noteOps().renameNote(*notes->note, line);
+        auto* page = new NoteEditorView(notes->model, *notes->note);
+        shown.reset(page);
+        page->resize(pageSize);
+        if (state.range(0) == 1)
+            edit = page->blockList()->ensureRow(blocks[4].id)->textView();
+        else
+            edit = page->titleField();
+    }
+    shown->show();
+    paintFrame();
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    paintFrame();
+    bool insert = true;
+    for (auto _ : state) {
+        QTest::keyClick(edit, insert ? Qt::Key_X : Qt::Key_Backspace);
+        paintFrame();
+        insert = !insert;
+    }
+}
+BENCHMARK(LongLineKeystroke)->Arg(0)->Arg(3)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "BlockListView.h"
 
 #include "BlockRow.h"
+#include "BlockTextView.h"
 #include "Checklist.h"
 #include "EditorDoc.h"
 #include "Model/AppModel.h"
@@ -20,7 +21,7 @@ BlockListView::BlockListView(EditorDoc& doc, QWidget* parent) : QWidget(parent),
     connect(&doc, &EditorDoc::blockTextChanged, this, [this](const QUuid& block) {
         const auto at = m_position.constFind(block);
         BlockRow* row = m_rows.value(block);
-        if (at == m_position.cend() || !row)
+        if (at == m_position.cend() || !row || m_rebuildPending)
             return;
         fillRow(*row, m_entries.at(*at));
         scheduleRelayout();
@@ -140,6 +141,14 @@ QSize BlockListView::sizeHint() const
 
 void BlockListView::rebuild()
 {
+    // Never inside another rebuild or update of the rows (a row hidden there moves the keyboard,
+    // which scrolls the page): that one finishes first, then this one runs.
+    if (m_updating) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_updating = true;
+    m_rebuildPending = false;
     const QList<BlockData>& blocks = m_doc.blocks();
     // Once per drawing of the list, not per row.
     const QList<bool> hidden = Checklist::hidden(blocks, [&](int i) { return blocks.at(i).folded; });
@@ -162,15 +171,24 @@ void BlockListView::rebuild()
         m_position.insert(block.id, int(m_entries.size()));
         m_entries.append(entry);
     }
+    // Rows of blocks that went leave the map before they are let go.
+    QList<BlockRow*> gone;
     for (auto it = m_rows.begin(); it != m_rows.end();) {
-        const auto at = m_position.constFind(it.key());
-        if (at == m_position.cend()) {
-            release(it.value());
+        if (!m_position.contains(it.key())) {
+            gone.append(it.value());
             it = m_rows.erase(it);
-            continue;
+        } else {
+            ++it;
         }
-        fillRow(*it.value(), m_entries.at(*at));
-        ++it;
+    }
+    for (BlockRow* row : std::as_const(gone))
+        release(row);
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        fillRow(*it.value(), m_entries.at(m_position.value(it.key())));
+    m_updating = false;
+    if (m_rebuildPending) {
+        rebuild();
+        return;
     }
     relayout();
 }
@@ -212,7 +230,20 @@ BlockRow* BlockListView::newRow()
         if (row->heightFor(std::max(1, width())) != m_entries.at(*at).height)
             scheduleRelayout();
     });
+    connect(row, &BlockRow::caretMoved, this, [this, row] { followCaret(*row); });
     return row;
+}
+
+void BlockListView::followCaret(BlockRow& row)
+{
+    BlockTextView* view = row.textView();
+    if (!m_area || !m_area->widget() || !view || !view->hasFocus() || m_updating || m_rows.value(row.block().id) != &row)
+        return;
+    // The scroll range must know the list's height (a line typed may have made it taller).
+    fitContent();
+    const QRect caret = view->cursorRect();
+    const QPoint centre = view->viewport()->mapTo(m_area->widget(), caret.center());
+    m_area->ensureVisible(centre.x(), centre.y(), 0, caret.height());
 }
 
 void BlockListView::release(BlockRow* row)
@@ -325,8 +356,14 @@ QRect BlockListView::visibleRect() const
 void BlockListView::updateVisible()
 {
     // Before the page places the list, nothing is known of what will show.
-    if (m_updating || (!m_area && !isVisible()))
+    if (!m_area && !isVisible())
         return;
+    // Asked again while the rows change (a row let go moved the keyboard and scrolled the page):
+    // the running pass looks once more when it is done.
+    if (m_updating) {
+        m_relayoutPending = true;
+        return;
+    }
     m_updating = true;
     // Rows made here may turn out taller or shorter than guessed; a few passes settle it.
     for (int pass = 0; pass < 4; ++pass) {
@@ -343,12 +380,13 @@ void BlockListView::updateVisible()
                 ++it;
                 continue;
             }
-            release(it.value());
+            BlockRow* row = it.value();
             it = m_rows.erase(it);
+            release(row);
         }
         bool made = false;
         const int width = std::max(1, this->width());
-        for (qsizetype i = from; i < m_entries.size() && m_tops.at(i) < wanted.bottom(); ++i) {
+        for (qsizetype i = from; i < m_entries.size() && m_tops.at(i) < wanted.bottom() && !m_rebuildPending; ++i) {
             const Entry& entry = m_entries.at(i);
             if (m_rows.contains(entry.id))
                 continue;
@@ -357,12 +395,15 @@ void BlockListView::updateVisible()
             row->show();
             made = true;
         }
-        if (!made && !m_relayoutPending)
+        // The blocks changed meanwhile: the entries are rebuilt before anything more is placed.
+        if (m_rebuildPending || (!made && !m_relayoutPending))
             break;
         // Take the made rows' true heights and place everything again.
         measureAndPlace();
     }
     m_updating = false;
+    if (m_rebuildPending)
+        rebuild();
 }
 
 void BlockListView::paintEvent(QPaintEvent*)

@@ -79,6 +79,8 @@ private:
     void fitContent();
     void scheduleRelayout();
     void takeFocusRequest();
+    // Scrolls the page so the caret's line of the row with the keyboard shows.
+    void followCaret(BlockRow& row);
     QRect visibleRect() const;
     BlockRow* makeRow(const Entry& entry);
     void release(BlockRow* row);
@@ -106,7 +108,9 @@ private:
     int m_total = 0;
     int m_laidOutWidth = 0;
     bool m_relayoutPending = false;
+    // A rebuild or an update of the rows is running; another one asked meanwhile waits for it.
     bool m_updating = false;
+    bool m_rebuildPending = false;
     bool m_spareScheduled = false;
     QList<QUuid> m_ahead;
     QList<BlockKind> m_aheadKinds;

@@ -281,12 +281,12 @@ void BlockRow::rebuild()
     m_built = true;
     // A block changes its kind from inside its own text view's key handling (a typed shortcut,
     // Return in the blocks menu, Backspace at the start): the old controls go once it returns.
-    if (m_text) {
-        m_text->disconnect(this);
-        m_text->detach();
+    BlockTextView* oldText = m_text;
+    if (oldText) {
+        oldText->disconnect(this);
+        oldText->detach();
     }
-    for (QWidget* old : {static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_check),
-             static_cast<QWidget*>(m_pill), m_embedded})
+    for (QWidget* old : {static_cast<QWidget*>(m_check), static_cast<QWidget*>(m_pill), m_embedded})
         retireWidget(old);
     m_text = nullptr;
     m_check = nullptr;
@@ -304,8 +304,14 @@ void BlockRow::rebuild()
             place();
             Q_EMIT heightChanged();
         });
+        connect(m_text, &BlockTextView::caretMoved, this, &BlockRow::caretMoved);
         m_text->show();
+        // The keyboard goes straight from the old view to the new one: the next key, even one
+        // already queued, is typed into the block's new kind.
+        if (oldText && oldText->hasFocus())
+            m_text->setFocus(Qt::OtherFocusReason);
     }
+    retireWidget(oldText);
     if (m_block.kind == BlockKind::todo) {
         m_check = new RowCheck(m_block.done, rowCheckSize, Theme::accent(), Theme::textSecondary(), this);
         // Reached with Tab (Ctrl+Tab from the text before it, whose Tab indents), never by a click.

@@ -84,6 +84,8 @@ public:
 
 Q_SIGNALS:
     void heightChanged();
+    // The caret of the row's text moved by a key or a focus request.
+    void caretMoved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

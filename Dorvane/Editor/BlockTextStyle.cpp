@@ -3,12 +3,15 @@
 #include "Regex.h"
 
 #include <QCache>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace BlockTextStyle {
@@ -100,12 +103,16 @@ const Metrics& metrics(BlockKind kind)
 
 const Marks& marks(const QString& text)
 {
-    // A note's blocks are styled again on every open; the texts rarely change between.
+    // A note's blocks are styled again on every open; the texts rarely change between. A text
+    // counts by its length (a kilo-unit each), so typing in a very long one keeps few copies of it.
     static QCache<QString, Marks> cache(512);
     if (const Marks* cached = cache.object(text))
         return *cached;
-    cache.insert(text, new Marks(find(text)));
-    return *cache.object(text);
+    if (cache.insert(text, new Marks(find(text)), std::max<qsizetype>(1, text.size() / 1024)))
+        return *cache.object(text);
+    static Marks uncached;
+    uncached = find(text);
+    return uncached;
 }
 
 QString wikiHref(const QString& title)
@@ -148,6 +155,13 @@ void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance
 
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    // Every format set below makes the block's layout forget what it shaped, a walk over all its
+    // lines: for a text of thousands of lines (a whole page pasted as one) that walk, once per mark,
+    // was most of a keystroke. The lines go first; the text is laid out again once the change ends.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout* layout = block.layout())
+            layout->clearLayout();
+    }
     cursor.select(QTextCursor::Document);
     cursor.setCharFormat(base);
     cursor.mergeBlockFormat(lines);
@@ -184,6 +198,74 @@ void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance
     for (const Marks::Range& range : found.dimmed)
         merge(cursor, range, dimmed);
     cursor.endEditBlock();
+}
+
+bool typingKeepsStyle(const QTextDocument& document, const QString& before, const QString& after,
+    const QTextCharFormat& base)
+{
+    // Keys type a few characters; a paste or a new line is styled again.
+    constexpr qsizetype mostTyped = 16;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype at = 0;
+    while (at < shorter && before.at(at) == after.at(at))
+        ++at;
+    qsizetype tail = 0;
+    while (tail < shorter - at && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype removed = before.size() - at - tail;
+    const qsizetype typed = after.size() - at - tail;
+    if (typed > mostTyped || document.blockCount() != after.count(QLatin1Char('\n')) + 1)
+        return false;
+    for (qsizetype i = at; i < at + typed; ++i) {
+        if (after.at(i) == QLatin1Char('\n'))
+            return false;
+    }
+    // The old marks moved by the edit; any that reaches into it may change.
+    const Marks old = marks(before);
+    const qsizetype shift = typed - removed;
+    bool touched = false;
+    const auto moved = [&](Marks::Range range) {
+        if (range.end > at && range.start < at + removed)
+            touched = true;
+        else if (range.start >= at + removed)
+            range = {int(range.start + shift), int(range.end + shift)};
+        // A mark that ends where the typing starts, or starts where it ends, may take it in.
+        if (range.end == at || range.start == at + typed)
+            touched = true;
+        return range;
+    };
+    const auto movedAll = [&](const QList<Marks::Range>& ranges) {
+        QList<Marks::Range> out;
+        out.reserve(ranges.size());
+        for (const Marks::Range& range : ranges)
+            out.append(moved(range));
+        return out;
+    };
+    Marks expected;
+    for (const Marks::Link& link : old.links)
+        expected.links.append({moved(link.range), link.href});
+    expected.tags = movedAll(old.tags);
+    expected.bold = movedAll(old.bold);
+    expected.italic = movedAll(old.italic);
+    expected.dimmed = movedAll(old.dimmed);
+    if (touched)
+        return false;
+    const Marks& now = marks(after);
+    const auto sameLinks = [](const QList<Marks::Link>& a, const QList<Marks::Link>& b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+            [](const Marks::Link& x, const Marks::Link& y) { return x.range == y.range && x.href == y.href; });
+    };
+    if (!sameLinks(expected.links, now.links) || expected.tags != now.tags || expected.bold != now.bold
+        || expected.italic != now.italic || expected.dimmed != now.dimmed)
+        return false;
+    // The typed characters take the caret's format, which may be a mark's beside them.
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    for (qsizetype i = at; i < at + typed; ++i) {
+        cursor.setPosition(int(i + 1));
+        if (cursor.charFormat() != base)
+            return false;
+    }
+    return true;
 }
 
 } // namespace BlockTextStyle

@@ -61,5 +61,10 @@ std::optional<QString> wikiTitle(const QString& href);
 QTextCharFormat baseFormat(BlockKind kind, bool done, Theme::Appearance appearance);
 // Styles the document's whole text in one edit: base formats first, then the marks.
 void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance appearance);
+// Whether typing that turned the styled `before` into the document's `after` left its formats
+// current: every mark of `after` is one of `before`, moved by the edit, none touches it, and the
+// few characters typed have the base format. Lines typed in (new blocks) need the styling.
+bool typingKeepsStyle(const QTextDocument& document, const QString& before, const QString& after,
+    const QTextCharFormat& base);
 
 } // namespace BlockTextStyle

@@ -12,6 +12,7 @@
 #include "UI/RowTextField.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -89,7 +90,7 @@ void BlockTextView::update(EditorDoc& doc, const BlockData& block, const QString
     if (m_doc != &doc) {
         disconnect(m_focusConnection);
         m_focusConnection = connect(&doc.model().editorOps().ui(), &NotesUI::focusTickChanged, this,
-            &BlockTextView::takeFocusRequest);
+            [this] { takeFocusRequest(true); });
     }
     m_doc = &doc;
     m_block = block;
@@ -110,35 +111,37 @@ void BlockTextView::detach()
 {
     disconnect(m_focusConnection);
     m_doc = nullptr;
+    m_retired = true;
 }
 
 void BlockTextView::setTextKeepingCaret(const QString& text)
 {
     const int location = textCursor().selectionStart();
     m_settingText = true;
+    bool styled = false;
     {
-        // The new text, its styling and the caret are one change of the document, laid out once.
-        // The caret placed inside it finds its column when it next moves up or down, and is not
-        // scrolled to by the text as it was: the row sizes the view to the whole text anyway.
+        // The new text and its styling are one change of the document, laid out once.
         QTextCursor batch(document());
         batch.beginEditBlock();
-        bool styled = replaceStyledText(text);
+        styled = replaceStyledText(text);
         if (!styled) {
             setPlainText(text);
             styled = styleDocument(false);
         }
-        const QTextCursor left = textCursor();
-        QTextCursor cursor = left;
+        batch.endEditBlock();
+    }
+    // The caret is placed once the new text is in and laid out (placing it scrolls to it, which
+    // reads the layout), and only where the user types: elsewhere it stays where the text put it,
+    // at the start, until a focus request or a click places it. Its typing format needs no layout.
+    const QTextCharFormat typing = BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this));
+    if (hasFocus()) {
+        QTextCursor cursor = textCursor();
         cursor.setPosition(std::min<int>(location, int(text.size())));
         if (styled)
-            cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
-        // Placing the caret looks it up in the text (a pass over the whole text while it is not laid
-        // out): not needed where the new text left it already, with that typing format, in a view
-        // without the keyboard (a block scrolled in, a note opened).
-        if (hasFocus() || cursor.position() != left.position() || cursor.anchor() != left.anchor()
-            || cursor.charFormat() != left.charFormat())
-            setTextCursor(cursor);
-        batch.endEditBlock();
+            cursor.setCharFormat(typing);
+        setTextCursor(cursor);
+    } else if (styled && !textCursor().hasSelection()) {
+        setCurrentCharFormat(typing);
     }
     m_settingText = false;
 }
@@ -170,12 +173,20 @@ bool BlockTextView::replaceStyledText(const QString& text)
     return styleDocument(false);
 }
 
-bool BlockTextView::styleDocument(bool force)
+bool BlockTextView::styleDocument(bool force, bool typed)
 {
     const BlockTextStyle::Key key{m_block.kind, text(), m_block.done};
     // An input method's composition is never restyled: new formats would end it.
     if ((!force && m_styled == key) || composing())
         return false;
+    // Typing that moved no mark leaves the formats current: styling a long text again at every key
+    // costs far more than the key.
+    if (typed && !force && m_styled && m_styled->kind == key.kind && m_styled->done == key.done
+        && BlockTextStyle::typingKeepsStyle(*document(), m_styled->text, key.text,
+            BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)))) {
+        m_styled = key;
+        return true;
+    }
     m_styled = key;
     const bool setting = m_settingText;
     m_settingText = true;
@@ -250,6 +261,15 @@ bool BlockTextView::isUndoKey(const QKeyEvent* event) const
 
 bool BlockTextView::event(QEvent* event)
 {
+    // Keys sent to a view its row replaced (typed while the row rebuilt) belong to the view that
+    // has the keyboard now.
+    if (m_retired && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+                         || event->type() == QEvent::InputMethod)) {
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != this)
+            QApplication::sendEvent(now, event);
+        return true;
+    }
     // The app's undo keys reach this view before any shortcut of the window.
     if (event->type() == QEvent::ShortcutOverride && m_doc && isUndoKey(static_cast<QKeyEvent*>(event))) {
         event->accept();
@@ -364,11 +384,12 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
         QTextCursor batch(document());
         batch.beginEditBlock();
         QTextEdit::keyPressEvent(event);
-        styled = styleDocument(false);
+        styled = styleDocument(false, true);
         batch.endEditBlock();
     }
     if (styled && m_doc)
         setTypingFormat();
+    Q_EMIT caretMoved();
 }
 
 void BlockTextView::inputMethodEvent(QInputMethodEvent* event)
@@ -377,6 +398,7 @@ void BlockTextView::inputMethodEvent(QInputMethodEvent* event)
     // The text typed during the composition is styled once it ends.
     if (!composing())
         style(false);
+    Q_EMIT caretMoved();
 }
 
 void BlockTextView::focusInEvent(QFocusEvent* event)
@@ -431,7 +453,7 @@ void BlockTextView::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void BlockTextView::takeFocusRequest()
+void BlockTextView::takeFocusRequest(bool asked)
 {
     NotesUI* state = ui();
     if (!state || state->focusBlock() != m_block.id || m_lastFocusTick == state->focusTick())
@@ -439,7 +461,13 @@ void BlockTextView::takeFocusRequest()
     m_lastFocusTick = state->focusTick();
     const std::optional<int> caret = state->focusCaret();
     const int tick = state->focusTick();
-    // After the rows that asked have finished updating.
+    // A request made once the rows are updated (the operation's last step) is taken at once, so the
+    // next key, even one already queued, lands here. One found while this view's row is being
+    // updated waits for the rows to finish.
+    if (asked && isVisible()) {
+        applyFocus(caret, tick);
+        return;
+    }
     QTimer::singleShot(0, this, [this, caret, tick] { applyFocus(caret, tick); });
 }
 
@@ -452,14 +480,17 @@ void BlockTextView::applyFocus(std::optional<int> caret, int tick)
     const int length = int(text().size());
     QTextCursor cursor = textCursor();
     cursor.setPosition(caret && *caret >= 0 && *caret <= length ? *caret : length);
+    if (m_styled)
+        cursor.setCharFormat(BlockTextStyle::baseFormat(m_block.kind, m_block.done, Theme::appearanceOf(this)));
     setTextCursor(cursor);
-    ensureCursorVisible();
     if (state->focusTick() == tick && state->focusBlock() == m_block.id)
         state->setFocusBlock(std::nullopt);
     if (state->slashBlock() == m_block.id && m_doc) {
         if (SlashMenuPresenter* panel = SlashMenuPresenter::shared())
             panel->show(*m_doc, caretScreenRect());
     }
+    // The page scrolls to the caret's line.
+    Q_EMIT caretMoved();
 }
 
 QSizeF BlockTextView::measure(std::optional<qreal> width)

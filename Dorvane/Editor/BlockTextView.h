@@ -54,6 +54,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void heightChanged();
+    // A key or a focus request moved the caret; the page keeps its line in view.
+    void caretMoved();
 
 protected:
     bool event(QEvent* event) override;
@@ -76,14 +78,16 @@ private:
     bool isUndoKey(const QKeyEvent* event) const;
     void textEdited();
     void style(bool force);
-    // The formats alone, when what they depend on changed (or `force`); true when they were set.
-    bool styleDocument(bool force);
+    // The formats alone, when what they depend on changed (or `force`); true when they were set
+    // (or, after a `typed` key, found current).
+    bool styleDocument(bool force, bool typed = false);
     // The new text put into the document and styled in one pass, without clearing it; false when
     // it could not be styled, and the caller sets it the plain way.
     bool replaceStyledText(const QString& text);
     void setTypingFormat();
     void setTextKeepingCaret(const QString& text);
-    void takeFocusRequest();
+    // `asked`: the request was just made, not found on an update of the view.
+    void takeFocusRequest(bool asked = false);
     void applyFocus(std::optional<int> caret, int tick);
     // The line of the character at `position` as (block number, line number).
     std::pair<int, int> lineAt(int position) const;
@@ -94,6 +98,7 @@ private:
     QString m_text;
     bool m_slashSuppressed = false;
     bool m_settingText = false;
+    bool m_retired = false;
     int m_lastFocusTick = -1;
     std::optional<BlockTextStyle::Key> m_styled;
     QString m_pressedHref;

@@ -9,6 +9,7 @@
 #include "Store/Note.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -146,6 +147,8 @@ void EditorDoc::flush()
 
 void EditorDoc::write(const QList<BlockData>& blocks, const QString& undoName)
 {
+    // The page hears of its own write as of any other: it has nothing to load back.
+    const QScopedValueRollback writing(m_writing, true);
     m_model.noteOps().setBlocks(*m_note, blocks, undoName);
     // What was just written needs no decoding to be compared against.
     m_storedData = m_note->blocksData().value_or(QByteArray());
@@ -154,6 +157,8 @@ void EditorDoc::write(const QList<BlockData>& blocks, const QString& undoName)
 
 void EditorDoc::reload()
 {
+    if (m_writing)
+        return;
     cancelPending();
     if (!isLive())
         return;

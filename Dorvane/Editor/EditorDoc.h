@@ -115,6 +115,7 @@ private:
     Note* m_note;
     QList<BlockData> m_blocks;
     quint64 m_pending = 0;
+    bool m_writing = false;
     std::optional<QDateTime> m_dirtySince;
     int m_linkCount = 0;
     // The links in `m_blocks` now, counted again at the next keystroke after a commit;

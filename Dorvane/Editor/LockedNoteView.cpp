@@ -1,5 +1,6 @@
 #include "LockedNoteView.h"
 
+#include "Graphemes.h"
 #include "Model/AppModel.h"
 #include "Model/NoteLockService.h"
 #include "Store/Note.h"
@@ -59,7 +60,11 @@ void LockedNoteView::refresh()
 {
     const Note* note = m_model.note(m_noteID);
     const QString title = note ? note->title() : QString();
-    m_title->setText(title.isEmpty() ? QStringLiteral("Locked Note") : title);
+    // The label wraps its text and is asked its size at every layout of the page, shown or not:
+    // a title of a whole pasted page is cut to what a few lines hold.
+    constexpr qsizetype maxShown = 500;
+    const QString shown = title.size() > maxShown ? firstGraphemes(title, maxShown, maxShown) + u'…' : title;
+    m_title->setText(shown.isEmpty() ? QStringLiteral("Locked Note") : shown);
 }
 
 void LockedNoteView::keyPressEvent(QKeyEvent* event)

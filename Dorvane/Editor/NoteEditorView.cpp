@@ -5,6 +5,7 @@
 #include "Calendar.h"
 #include "DateText.h"
 #include "EditorDoc.h"
+#include "Graphemes.h"
 #include "LockedNoteView.h"
 #include "Model/AppModel.h"
 #include "Model/EditorOps.h"
@@ -88,7 +89,7 @@ private:
 class BacklinkRow : public HoverButton {
 public:
     BacklinkRow(const QString& title, const QString& detail, QWidget* parent)
-        : HoverButton(parent), m_title(title), m_detail(detail)
+        : HoverButton(parent), m_title(shownPart(title)), m_detail(shownPart(detail))
     {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
@@ -126,6 +127,13 @@ protected:
     }
 
 private:
+    // Painting measures and elides the whole text: only what one line can hold is kept.
+    static QString shownPart(const QString& text)
+    {
+        constexpr qsizetype most = 2000;
+        return text.size() > most ? firstGraphemes(text, most, most) + u'…' : text;
+    }
+
     QString m_title;
     QString m_detail;
 };

@@ -1,6 +1,7 @@
 #include "NotePageHeader.h"
 
 #include "EditorDoc.h"
+#include "Graphemes.h"
 #include "Markdown.h"
 #include "Model/AppModel.h"
 #include "Model/Folders.h"
@@ -38,6 +39,8 @@ public:
         m_space = space;
         m_folder = folderDisplayName(space);
         m_title = VersionHistory::shownTitle(title);
+        // Measuring and eliding shape the whole text: only what a line on a screen can hold is.
+        m_shown = m_title.size() > maxShownUnits ? firstGraphemes(m_title, maxShownUnits, maxShownUnits) + u'…' : m_title;
         setAccessibleName(m_folder + QStringLiteral(", ") + m_title);
         updateGeometry();
         update();
@@ -47,15 +50,15 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(Theme::systemFont(12));
-        return QSize(titleStart(metrics) + metrics.horizontalAdvance(m_title), metrics.height());
+        return QSize(titleStart(metrics) + metrics.horizontalAdvance(m_shown), metrics.height());
     }
     QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
     // The folder and the start of the title: the width the pin button's title gives way to.
     int shortWidth() const
     {
         const QFontMetrics metrics(Theme::systemFont(12));
-        return titleStart(metrics) + std::min(metrics.horizontalAdvance(m_title),
-            metrics.horizontalAdvance(m_title.left(minimumTitleCharacters) + QStringLiteral("…")));
+        return titleStart(metrics) + std::min(metrics.horizontalAdvance(m_shown),
+            metrics.horizontalAdvance(m_shown.left(minimumTitleCharacters) + QStringLiteral("…")));
     }
 
 protected:
@@ -79,17 +82,20 @@ protected:
         Icons::paint(painter, QRectF(x, mid - 5, 10, 10), u"chevron.right", 9, Theme::textTertiary().resolve(appearance));
         x += 9 + 5;
         painter.setPen(Theme::text().resolve(appearance));
-        const QString title = metrics.elidedText(m_title, Qt::ElideRight, int(std::max<qreal>(0, width() - x)));
+        const QString title = metrics.elidedText(m_shown, Qt::ElideRight, int(std::max<qreal>(0, width() - x)));
         painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     }
 
 private:
     static constexpr int minimumTitleCharacters = 8;
+    // More than the widest screen shows of a line at this size.
+    static constexpr qsizetype maxShownUnits = 2000;
     int titleStart(const QFontMetrics& metrics) const { return 7 + 5 + metrics.horizontalAdvance(m_folder) + 5 + 9 + 5; }
 
     QString m_space;
     QString m_folder;
     QString m_title;
+    QString m_shown;
 };
 
 // The three insert buttons on one capsule.

@@ -165,7 +165,9 @@ TEST_F(BlockTextKeys, ANewTextFromTheModelKeepsTheCaret)
     EXPECT_EQ(view(0).textCursor().position(), 3);
 }
 
-TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheCaretAndTypingFormatOfItsBlock)
+// Nobody types there: the caret is not placed (placing it reads the layout of a text being
+// replaced), and stays where the new text put it, at the start.
+TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheTypingFormatOfItsBlockAndPlacesNoCaret)
 {
     openShown({todo("first task"), paragraph("other")});
     view(0).clearFocus();
@@ -187,7 +189,7 @@ TEST_F(BlockTextKeys, AViewWithoutTheKeyboardTakesNewTextsWithTheCaretAndTypingF
         });
         ASSERT_FALSE(view(0).hasFocus());
         EXPECT_EQ(view(0).text(), step.text);
-        EXPECT_EQ(view(0).textCursor().position(), std::min<int>(step.caretBefore, int(step.text.size())));
+        EXPECT_EQ(view(0).textCursor().position(), 0);
         EXPECT_EQ(view(0).textCursor().charFormat(),
             BlockTextStyle::baseFormat(BlockKind::todo, step.done, Theme::appearanceOf(&view(0))));
     }
@@ -328,7 +330,6 @@ TEST_F(BlockTextKeys, AViewGivenAnotherBlockShowsItAsANewViewDoes)
         caret.setPosition(step.caret);
         caret.setPosition(step.caret + step.selection, QTextCursor::KeepAnchor);
         reused.setTextCursor(caret);
-        const int location = caret.selectionStart();
         BlockTextView fresh(&page);
         fresh.setGeometry(0, 200, 400, 150);
         fresh.show();
@@ -338,7 +339,8 @@ TEST_F(BlockTextKeys, AViewGivenAnotherBlockShowsItAsANewViewDoes)
         EXPECT_EQ(reused.document()->toHtml(), fresh.document()->toHtml());
         EXPECT_EQ(fragmentsOf(*reused.document()), fragmentsOf(*fresh.document()));
         EXPECT_TRUE(sameFormats(*reused.document(), *fresh.document()));
-        EXPECT_EQ(reused.textCursor().position(), std::min<int>(location, int(reused.text().size())));
+        // Nobody types there: the caret stays where the new text put it.
+        EXPECT_EQ(reused.textCursor().position(), 0);
         EXPECT_FALSE(reused.textCursor().hasSelection());
         EXPECT_EQ(reused.textCursor().charFormat(), fresh.textCursor().charFormat());
         EXPECT_EQ(reused.grab().toImage(), fresh.grab().toImage());
@@ -360,5 +362,58 @@ TEST_F(BlockTextKeys, AViewGivenManyTextsKeepsItsFormatsFew)
     fresh.update(*doc, paragraph("see [[Note 599]] now"), {});
     EXPECT_EQ(reused.document()->toHtml(), fresh.document()->toHtml());
 }
+
+} // namespace
+
+namespace {
+
+// Each character's format, with the text's block formats.
+QList<QTextFormat> formatsByCharacter(QTextDocument& document)
+{
+    QList<QTextFormat> out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        out << block.blockFormat() << block.charFormat();
+    QTextCursor cursor(&document);
+    for (int i = 1; i < document.characterCount(); ++i) {
+        cursor.setPosition(i);
+        out << cursor.charFormat();
+    }
+    return out;
+}
+
+struct TypedEdit {
+    const char* name;
+    int caret;
+    QString keys; // "\b" is Backspace
+};
+
+class TypingInAStyledText : public BlockTextFixture, public ::testing::WithParamInterface<TypedEdit> {};
+
+// Keys typed into a styled text, whether or not they move a mark, leave it looking as a view
+// given the resulting text from the start shows it.
+TEST_P(TypingInAStyledText, looksAsTheNewTextStyledAfresh)
+{
+    const TypedEdit& c = GetParam();
+    openShown({paragraph("plan **launch** with #team and [[Road map]] an *early* review x")});
+    BlockTextView& typing = focused(0, c.caret);
+    for (const QChar key : c.keys) {
+        if (key == u'\b')
+            QTest::keyClick(&typing, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(&typing, QString(key));
+    }
+    BlockTextView fresh(&page);
+    fresh.setGeometry(0, 200, 400, 150);
+    fresh.show();
+    fresh.update(*doc, paragraph(typing.text()), {});
+    EXPECT_EQ(formatsByCharacter(*typing.document()), formatsByCharacter(*fresh.document())) << typing.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TypingInAStyledText,
+    ::testing::Values(TypedEdit{"plainWords", 18, "xy z"}, TypedEdit{"insideBold", 9, "z"},
+        TypedEdit{"afterATag", 26, "s"}, TypedEdit{"afterTheClosingStars", 15, "!"}, TypedEdit{"aTagTyped", 3, " #new"},
+        TypedEdit{"backspaceInPlainWords", 60, "\b\b"}, TypedEdit{"backspaceTakingAStar", 54, "\b"},
+        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -168,9 +168,11 @@ TEST_F(NoteEditorViewTest, returnInTheTitleGoesToTheFirstTextBlock)
 {
     openPage({blockOf(BlockKind::drawing), blockOf(BlockKind::divider), paragraph(QStringLiteral("here"))});
     page->submitTitle();
-    ASSERT_TRUE(ui().focusBlock().has_value());
-    EXPECT_EQ(*ui().focusBlock(), pageDoc().blocks().at(2).id);
-    EXPECT_EQ(ui().focusCaret(), 0);
+    settle();
+    auto* typing = qobject_cast<BlockTextView*>(QApplication::focusWidget());
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(typing->blockID(), pageDoc().blocks().at(2).id);
+    EXPECT_EQ(typing->textCursor().position(), 0);
 }
 
 TEST_F(NoteEditorViewTest, theEndAreaAddsOrFocusesAndTakesDroppedBlocks)
