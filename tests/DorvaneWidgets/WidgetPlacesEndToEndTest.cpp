@@ -1,6 +1,7 @@
 // The real app's first start and the real widget program on a private X server (openbox) and a
-// private session bus: the gallery, opened by the program's first start, comes up whole and above
-// every window of the app, floating stickies included, and a click on it keeps it there; a widget
+// private session bus: the gallery, asked for from the app's command palette, which starts the
+// widget program for the first time, comes up whole and above every window of the app, floating
+// stickies included, and a click on it raises it again over a sticky clicked meanwhile; a widget
 // added from it lands clear of the app's desk windows and its Today, Resurfaced and shortcuts cards,
 // as the X server has them. A picture is left in grabs/.
 #include "QtTestApp.h"
@@ -10,6 +11,7 @@
 #include "WidgetGallery.h"
 #include "WidgetPlacements.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,14 +72,37 @@ void runScenario()
     };
     ASSERT_TRUE(QTest::qWaitFor(read, 60000)) << desk.size() << "\n" << app.text();
 
-    RealDesk::App widgets;
-    ASSERT_TRUE(widgets.start(QStringLiteral(DORVANE_WIDGETS_EXECUTABLE), home.environment, {QStringLiteral("--gallery")}));
+    // "Add Desktop Widget…" from the command palette of the notes window: the app starts the
+    // widget program for the first time, and it opens the gallery.
+    QString notes;
+    int largest = 0;
+    const QHash<QString, QString> named = RealDesk::windows({QStringLiteral("Dorvane")});
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        const QRect rect = RealDesk::shownRect(it.key());
+        if (RealDesk::viewable(it.key()) && rect.width() * rect.height() > largest) {
+            largest = rect.width() * rect.height();
+            notes = it.key();
+        }
+    }
+    ASSERT_FALSE(notes.isEmpty()) << app.text();
+    const auto paletteShown = [] {
+        const QHash<QString, QString> palette = RealDesk::windows({QStringLiteral("Command palette")});
+        return !palette.isEmpty() && RealDesk::viewable(palette.cbegin().key());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!RealDesk::activate(notes))
+            return false;
+        RealDesk::key(QStringLiteral("ctrl+k"));
+        return QTest::qWaitFor(paletteShown, 5000);
+    }, 30000)) << app.text();
+    RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("Add Desktop Widget")});
+    RealDesk::key(QStringLiteral("Return"));
     qulonglong gallery = 0;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        gallery = RealDesk::windowNamed(QStringLiteral("^Widget Gallery$"));
+        gallery = RealDesk::windowNamed(QStringLiteral("^Widget Gallery"));
         return gallery != 0 && RealDesk::viewable(RealDesk::hex(gallery))
             && RealDesk::stackingOrder().contains(WId(gallery));
-    }, 30000)) << widgets.text();
+    }, 30000)) << app.text();
     const QString galleryId = RealDesk::hex(gallery);
 
     const QRect screen = RealDesk::rootRect();
@@ -92,9 +117,19 @@ void runScenario()
         }
         return under->isEmpty();
     };
+    // Once the app has settled after its palette closed: the stacking holds still for two seconds.
+    QList<WId> order;
+    QElapsedTimer still;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<WId> now = RealDesk::stackingOrder();
+        if (now != order || !still.isValid()) {
+            order = now;
+            still.start();
+        }
+        return still.elapsed() > 2000;
+    }, 30000));
     QStringList over;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return aboveTheApp(&over); }, 10000))
-        << "the gallery lies under " << over.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(aboveTheApp(&over)) << "the gallery lies under " << over.join(QStringLiteral(", ")).toStdString();
     const QRect galleryFrame = RealDesk::shownRect(galleryId);
     EXPECT_TRUE(screen.contains(galleryFrame)) << text(galleryFrame).toStdString();
     RealDesk::grabScreen(kGrabTo, QStringLiteral("WidgetPlacesGrab.*"), QStringLiteral("grabs/widget-gallery-first-start.png"));
@@ -136,7 +171,7 @@ void runScenario()
     ASSERT_TRUE(QTest::qWaitFor([&] {
         widget = RealDesk::windowNamed(QStringLiteral("^Today$"));
         return WidgetPlacements::load(placesFile).size() == 1 && widget != 0 && RealDesk::viewable(RealDesk::hex(widget));
-    }, 20000)) << widgets.text();
+    }, 20000)) << app.text();
     const QRect placed = RealDesk::shownRect(RealDesk::hex(widget));
     read();
     RealDesk::grabScreen(kGrabTo, QStringLiteral("WidgetPlacesGrab.*"), QStringLiteral("grabs/widget-added-first-start.png"));
@@ -147,8 +182,7 @@ void runScenario()
             << text(it.value()).toStdString();
     }
 
-    widgets.process.terminate();
-    EXPECT_TRUE(widgets.process.waitForFinished(20000)) << widgets.text();
+    // The widget program the app started ends with the private display.
     ASSERT_TRUE(app.quit());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QWindow>
 
 // A window manager held in memory: records what the app asked of each window, hit-tests a
 // stack the test sets, and lets the test change the active window.
@@ -14,6 +15,7 @@ public:
     bool isAvailable = true;
     bool isCompositing = true;
     QHash<const QWindow*, Level> levels;
+    QSet<const QWindow*> levelledWhileShown; // windows given a level while already shown
     QSet<const QWindow*> deskWindows;
     QHash<const QWindow*, std::optional<QRegion>> inputRegions;
     QList<StackedWindow> stack; // bottom first
@@ -25,7 +27,12 @@ public:
 
     bool available() const override { return isAvailable; }
     void setDeskWindow(QWindow* window) override { deskWindows.insert(window); }
-    void setLevel(QWindow* window, Level level) override { levels.insert(window, level); }
+    void setLevel(QWindow* window, Level level) override
+    {
+        levels.insert(window, level);
+        if (window && window->isVisible())
+            levelledWhileShown.insert(window);
+    }
     void setInputRegion(QWindow* window, const std::optional<QRegion>& region) override
     {
         inputRegions.insert(window, region);
