@@ -2,6 +2,7 @@
 
 #include "QtScreens.h"
 #include "Screens.h"
+#include "WindowSystem.h"
 
 #include "Desk/StickyPanel.h"
 #include "Editor/NotePageHeader.h"
@@ -81,6 +82,11 @@ QList<QRectF> coverLastAreas()
     }
     for (QWidget* window : workingWindows())
         areas << toStoredCoordinates(QRectF(frameOf(*window)), QtScreens::primaryGeometry());
+    // The desktop widgets of the widget program (its windows carry its application name as class).
+    if (const WindowSystem* windows = FloatingPanel::windowSystem()) {
+        for (const QRect& widget : windows->deskWindowFrames(QStringLiteral("dorvane-widgets")))
+            areas << toStoredCoordinates(QRectF(widget), QtScreens::primaryGeometry());
+    }
     return areas;
 }
 

@@ -17,8 +17,9 @@ namespace WorkingWindow {
 // band across each window, from its frame's top to the header's bottom), in stored coordinates.
 QList<QRectF> keepClearAreas();
 
-// The desk cards (the Today, Resurfaced and shortcuts cards) and the app's ordinary windows on
-// screen, whole, in stored coordinates: what a new window covers only where nothing else is free.
+// The desk cards (the Today, Resurfaced and shortcuts cards), the app's ordinary windows on
+// screen, whole, and the widget program's desktop widgets, in stored coordinates: what a new window
+// covers only where nothing else is free.
 QList<QRectF> coverLastAreas();
 
 // The window's frame as the window manager draws it; before it has one, its place grown by a
