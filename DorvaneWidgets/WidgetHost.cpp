@@ -302,9 +302,13 @@ void WidgetHost::showGallery()
         if (screen)
             m_gallery->fitInto(screen->availableGeometry());
     }
-    m_gallery->show();
-    if (m_services.windows)
+    // The level goes on before the window is first mapped: a window manager reads it once, when
+    // it takes the window in, and a request sent while it does so can go unheard.
+    if (m_services.windows) {
+        m_gallery->winId();
         m_services.windows->setLevel(m_gallery->windowHandle(), WindowSystem::Level::Floating);
+    }
+    m_gallery->show();
     m_gallery->raise();
     m_gallery->activateWindow();
 }

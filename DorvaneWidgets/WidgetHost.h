@@ -25,9 +25,9 @@ class WindowSystem;
 class WidgetHost : public QObject {
     Q_OBJECT
 public:
-    // The app's windows as the window system names them: its stickies, pads and desk cards are
-    // the ones kept out of the task bar.
-    static constexpr char appWindowClass[] = "Dorvane";
+    // The app's windows as the window system names them (the class Qt gives them is the app's
+    // application name): its stickies, pads and desk cards are the ones kept out of the task bar.
+    static constexpr char appWindowClass[] = "dorvane";
 
     struct Services {
         WindowSystem* windows = nullptr;

@@ -257,13 +257,12 @@ void DeskOps::tidy()
     m_model.showToast(QStringLiteral("Stickies tidied"));
 }
 
-QRectF DeskOps::clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const
+QRectF DeskOps::clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible, const QRectF& itself) const
 {
-    return clearPlaceFor({}, wanted, visible, m_model.device());
+    return clearPlaceFor({}, wanted, visible, m_model.device(), itself);
 }
 
-QRectF DeskOps::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible,
-                             const DeviceState& device) const
+QList<QRectF> DeskOps::deskFrames(const QUuid& id, const QRectF& visible, const DeviceState& device) const
 {
     QList<QRectF> desk;
     const auto addFrame = [&](const QUuid& other, std::optional<QSizeF> size) {
@@ -295,10 +294,27 @@ QRectF DeskOps::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRect
             frame.moveTop(std::clamp(frame.top(), visible.top() + 8, visible.bottom() - frame.height() - 8));
         }
     }
+    return desk;
+}
+
+QRectF DeskOps::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible,
+                             const DeviceState& device, const QRectF& itself) const
+{
+    const QList<QRectF> desk = deskFrames(id, visible, device);
     QList<QRectF> taken = desk;
     if (m_keepClear)
         taken += m_keepClear();
     constexpr double gap = 8;
+    // Empty screen first; a card or the working window's page only where there is none.
+    if (m_coverLast) {
+        QList<QRectF> rather = m_coverLast();
+        rather.removeIf([&](const QRectF& area) {
+            return !itself.isEmpty() && std::abs(area.left() - itself.left()) < 1 && std::abs(area.top() - itself.top()) < 1
+                && std::abs(area.width() - itself.width()) < 1 && std::abs(area.height() - itself.height()) < 1;
+        });
+        if (const std::optional<QRectF> free = nearestFreePlace(wanted, visible, taken + rather, gap))
+            return *free;
+    }
     if (const std::optional<QRectF> free = nearestFreePlace(wanted, visible, taken, gap))
         return *free;
     // A full screen: never two new stickies on one spot all the same.
@@ -314,6 +330,51 @@ QRectF DeskOps::clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRect
             place.moveTopLeft(QPointF(visible.left() + 8 + step % 7 * 5, place.top()));
     }
     return place;
+}
+
+void DeskOps::moveOff(const QRectF& area, const QRectF& visible)
+{
+    constexpr double gap = 8;
+    bool moved = false;
+    m_model.updateDevice([&](DeviceState& device) {
+        for (const QUuid& id : shownOnDesk()) {
+            const auto stored = device.frames.constFind(id);
+            if (stored == device.frames.cend())
+                continue;
+            // As the desk shows it (see deskFrames).
+            QRectF frame(stored->x, stored->y, stored->w, stored->h);
+            const Sticky* sticky = m_model.liveSticky(id);
+            if (sticky) {
+                const QSizeF size = sticky->collapsed() ? QSizeF(sticky->width(), 26) : sticky->size();
+                frame = QRectF(frame.left(), frame.bottom() - size.height(), size.width(), size.height());
+                if (Screens* screens = m_model.screens())
+                    frame = keepOnScreen(frame, std::nullopt, *screens);
+            } else if (frame.width() + 16 <= visible.width() && frame.height() + 16 <= visible.height()) {
+                frame.moveLeft(std::clamp(frame.left(), visible.left() + 8, visible.right() - frame.width() - 8));
+                frame.moveTop(std::clamp(frame.top(), visible.top() + 8, visible.bottom() - frame.height() - 8));
+            }
+            if (!frame.intersects(area) || !visible.intersects(frame))
+                continue;
+            QList<QRectF> taken = deskFrames(id, visible, device);
+            if (m_keepClear)
+                taken += m_keepClear();
+            if (m_coverLast)
+                taken += m_coverLast();
+            taken << area;
+            if (const std::optional<QRectF> free = nearestFreePlace(frame, visible, taken, gap)) {
+                StoredFrame& kept = device.frames[id];
+                kept.x = free->left();
+                // A sticky keeps its stored size below its top edge.
+                kept.y = sticky ? free->bottom() - kept.h : free->top();
+                moved = true;
+            }
+        }
+    });
+    if (!moved)
+        return;
+    m_model.device().save(m_model.dataFolder());
+    if (DeskService* desk = m_model.desk())
+        desk->syncPanels(false);
 }
 
 QList<QUuid> DeskOps::shownOnDesk() const

@@ -61,23 +61,37 @@ public:
     void setHotKeyText(std::function<QString(const QString& name)> text) { m_hotKeyText = std::move(text); }
 
     // What a new sticky must not cover besides the desk's windows: the title bar, menu bar and
-    // header of the window the user works in, in stored coordinates.
+    // header of the windows the user works in, in stored coordinates.
     void setKeepClearAreas(std::function<QList<QRectF>()> areas) { m_keepClear = std::move(areas); }
+    // What a new sticky covers only where the screen has no other free place: the desk cards and
+    // the windows the user works in, whole, in stored coordinates.
+    void setCoverLastAreas(std::function<QList<QRectF>()> areas) { m_coverLast = std::move(areas); }
     // The free place nearest `wanted` inside `visible` (stored coordinates) that covers no desk
-    // window and nothing the user works in; `wanted` itself on a full screen.
-    QRectF clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible) const;
+    // window, no card and nothing the user works in; where there is none, the nearest that covers
+    // no desk window and none of the working windows' bars; `wanted` itself on a full screen.
+    // `itself` (a card being moved) is not in its own way.
+    QRectF clearPlaceOnDesk(const QRectF& wanted, const QRectF& visible, const QRectF& itself = {}) const;
     // The same for the window `id` (left out of the windows to keep clear of) on the desk state
     // `device`; on a full screen `wanted`, moved off any sticky that lies exactly there.
-    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device) const;
+    QRectF clearPlaceFor(const QUuid& id, const QRectF& wanted, const QRectF& visible, const DeviceState& device,
+                         const QRectF& itself = {}) const;
+
+    // The desk's windows on `visible` that lie on `area` (stored coordinates) move to the free
+    // place nearest them that covers neither it nor anything a new sticky keeps clear of; those
+    // without one stay.
+    void moveOff(const QRectF& area, const QRectF& visible);
 
 private:
     // Loose stickies, then pads, that are on the desk now.
     QList<QUuid> shownOnDesk() const;
+    // The desk's windows but `id` as the desk shows them on `visible`, in stored coordinates.
+    QList<QRectF> deskFrames(const QUuid& id, const QRectF& visible, const DeviceState& device) const;
 
     AppModel& m_model;
     DeskChromeService* m_deskChrome = nullptr;
     std::function<QString(const QString&)> m_hotKeyText;
     std::function<QList<QRectF>()> m_keepClear;
+    std::function<QList<QRectF>()> m_coverLast;
     // The decoded members of the active set, kept while its stored list is the same bytes:
     // the desk asks once per window on every sync.
     struct MembersCache {

@@ -588,6 +588,7 @@ int run(int argc, char** argv)
     }));
     services.notesWindow = &notesWindow;
     notesWindow.setMakeRoom([&onboarding] { return onboarding.moveCardBesideChecklist(); });
+    notesWindow.setOpenedAtItsPlace([&onboarding] { onboarding.moveCardOffWorkingWindows(); });
 
     // The settings window, made at its first opening; its panes reach the other parts through these.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath());
@@ -705,6 +706,7 @@ int run(int argc, char** argv)
     model.confirmDeleteOps().setConfirmDeletePresenter(&deletePrompts);
     model.deskOps().setDeskChrome(&widgetsLauncher);
     model.deskOps().setKeepClearAreas(&WorkingWindow::keepClearAreas);
+    model.deskOps().setCoverLastAreas(&WorkingWindow::coverLastAreas);
     // The note lock asks for the account's own password through PAM, in every run alike; opened
     // notes hide again when the computer sleeps or the screen locks.
     PamOwnerAuth ownerAuth(passwordDialogPrompt());
@@ -765,6 +767,7 @@ int run(int argc, char** argv)
     StoreLifetime::closeStore(model);
 
     model.deskOps().setKeepClearAreas({});
+    model.deskOps().setCoverLastAreas({});
     model.setAppearance(nullptr);
     model.setSettingsOpener(nullptr);
     model.setCapturePanel(nullptr);

@@ -5,7 +5,10 @@
 #include "Editor/EditorDoc.h"
 #include "Editor/SlashMenuPanel.h"
 #include "HotKeys.h"
+#include "Model/DeskOps.h"
 #include "Model/NoteOps.h"
+#include "QtScreens.h"
+#include "Screens.h"
 #include "Notes/NoteLock.h"
 #include "Shell/FeatureViewMakers.h"
 #include "Shell/MainMenu.h"
@@ -34,16 +37,24 @@ NotesWindowWiring::~NotesWindowWiring()
 
 void NotesWindowWiring::show()
 {
-    const bool placedBefore = m_controller.window()
-        || !m_model.prefs().value(NotesWindowController::frameKey).toByteArray().isEmpty();
+    const bool opening = !m_controller.window();
+    const bool placedBefore = !opening || !m_model.prefs().value(NotesWindowController::frameKey).toByteArray().isEmpty();
     m_controller.show();
     // A first start: the window opens beside the desk's windows rather than over the greeting and
     // the desktop cards, which lie below it.
-    if (!placedBefore && m_controller.window())
-        WorkingWindow::fitBesideDesk(*m_controller.window(), NotesWindow::smallestFrame,
+    if (!placedBefore && m_controller.window()) {
+        QWidget& window = *m_controller.window();
+        WorkingWindow::fitBesideDesk(window, NotesWindow::smallestFrame,
                                      {QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card"),
                                       QStringLiteral("Today widget"), QStringLiteral("Resurfaced widget")},
                                      m_makeRoom);
+        // Where the screen had no room beside them, the desk's windows it lies under move off it
+        // where they find room.
+        const QRectF frame = toStoredCoordinates(QRectF(WorkingWindow::frameOf(window)), QtScreens::primaryGeometry());
+        if (const std::optional<Screens::Screen> screen = m_model.deskOps().bestScreen(frame))
+            m_model.deskOps().moveOff(frame, screen->visibleFrame);
+    } else if (opening && m_controller.window() && m_openedAtItsPlace)
+        m_openedAtItsPlace();
 }
 
 void NotesWindowWiring::setCanvasFilter()

@@ -28,6 +28,8 @@ public:
     // Moves the first start's greeting out of the way of the window's first place where the
     // screen has no room for both; true when it moved anything.
     void setMakeRoom(std::function<bool()> makeRoom) { m_makeRoom = std::move(makeRoom); }
+    // Told when the window opens at the place it had before: what lies under it may move away.
+    void setOpenedAtItsPlace(std::function<void()> opened) { m_openedAtItsPlace = std::move(opened); }
     NotesWindowController& controller() { return m_controller; }
     FolderStore& folders() { return m_folders; }
     FolderOps& folderOps() { return m_folderOps; }
@@ -51,6 +53,7 @@ private:
     NotesWindowController m_controller;
     NoteLock* m_lock = nullptr;
     std::function<bool()> m_makeRoom;
+    std::function<void()> m_openedAtItsPlace;
     // Rides on the window typed in while shown, which then owns it: held weakly.
     QPointer<SlashMenuPanel> m_slashMenu;
 };

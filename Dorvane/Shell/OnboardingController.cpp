@@ -197,12 +197,33 @@ bool OnboardingController::moveCardBesideChecklist()
     const QRectF visible = screen->visibleFrame;
     // Stored coordinates grow upward: the visible frame's top edge is its bottom().
     const QRectF wanted(frame->x - cardGap - cardWidth, visible.bottom() - cardTopBeside - height, cardWidth, height);
-    const QRect moved = toQtCoordinates(m_model.deskOps().clearPlaceOnDesk(wanted, visible), primaryGeometry()).toRect();
+    const QRectF itself = toStoredCoordinates(QRectF(m_card->contentFrame()), primaryGeometry());
+    const QRect moved = toQtCoordinates(m_model.deskOps().clearPlaceOnDesk(wanted, visible, itself), primaryGeometry()).toRect();
     if (moved == m_card->contentFrame())
         return false;
     m_card->setContentFrame(moved, false);
     m_card->update();
     return true;
+}
+
+void OnboardingController::moveCardOffWorkingWindows()
+{
+    const std::optional<Screens::Screen> screen = cardScreen();
+    if (!m_card || !m_card->isVisible() || !screen)
+        return;
+    const QRectF itself = toStoredCoordinates(QRectF(m_card->contentFrame()), primaryGeometry());
+    // Its real height, which the card may not have taken yet.
+    QRect wanted = m_card->contentFrame();
+    if (m_cardChrome)
+        wanted.setHeight(m_cardChrome->naturalHeight());
+    const QRect moved = toQtCoordinates(m_model.deskOps().clearPlaceOnDesk(
+                                            toStoredCoordinates(QRectF(wanted), primaryGeometry()), screen->visibleFrame, itself),
+                                        primaryGeometry())
+                            .toRect();
+    if (moved == m_card->contentFrame())
+        return;
+    m_card->setContentFrame(moved, false);
+    m_card->update();
 }
 
 void OnboardingController::hideShortcutsCard()

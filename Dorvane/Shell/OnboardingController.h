@@ -80,6 +80,9 @@ public:
     // Where the screen holds no more than the checklist's height beside the desk: the shown card
     // moves from under the checklist to its left, top near the screen's top. True when it moved.
     bool moveCardBesideChecklist();
+    // A window the user works in opened over the shown card: the card moves to the nearest place
+    // clear of it and of the desk's windows, where the screen has one.
+    void moveCardOffWorkingWindows();
 
     // None until first shown.
     FloatingPanel* card() const { return m_card; }

@@ -220,6 +220,9 @@ TEST_F(WidgetHostTest, theGalleryOpensWholeOnTheScreenAboveFloatingStickies)
     EXPECT_TRUE(area.contains(gallery->frameGeometry())) << gallery->x() << "," << gallery->y() << " " << gallery->width() << "x" << gallery->height();
     EXPECT_LE(gallery->height(), area.height() - 48);
     EXPECT_EQ(desk.levels.value(gallery->windowHandle(), WindowSystem::Level::Normal), WindowSystem::Level::Floating);
+    // A window manager reads the level once, as it takes the window in: it is there before the
+    // window is first shown.
+    EXPECT_FALSE(desk.levelledWhileShown.contains(gallery->windowHandle()));
     // It fills what it can of a screen too small for it and scrolls the rest; on a large one it
     // takes no more than its widgets need, centred.
     gallery->fitInto(QRect(0, 0, 640, 480));

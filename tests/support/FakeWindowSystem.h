@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QWindow>
 
 // A window manager held in memory: records what the app asked of each window, hit-tests a
 // stack the test sets, and lets the test change the active window.
@@ -15,6 +16,7 @@ public:
     bool isCompositing = true;
     bool isShadowingEveryWindow = false;
     QHash<const QWindow*, Level> levels;
+    QSet<const QWindow*> levelledWhileShown; // windows given a level while already shown
     QSet<const QWindow*> deskWindows;
     QHash<const QWindow*, std::optional<QRegion>> inputRegions;
     QList<StackedWindow> stack; // bottom first
@@ -26,7 +28,12 @@ public:
 
     bool available() const override { return isAvailable; }
     void setDeskWindow(QWindow* window) override { deskWindows.insert(window); }
-    void setLevel(QWindow* window, Level level) override { levels.insert(window, level); }
+    void setLevel(QWindow* window, Level level) override
+    {
+        levels.insert(window, level);
+        if (window && window->isVisible())
+            levelledWhileShown.insert(window);
+    }
     void setInputRegion(QWindow* window, const std::optional<QRegion>& region) override
     {
         inputRegions.insert(window, region);

@@ -182,6 +182,39 @@ inline bool onScreen(const QString& window)
                 .contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
 }
 
+// What the window shows on the screen: its shape's extents at its place; with the window
+// manager's frame for a decorated window.
+inline QRect shownRect(const QString& window)
+{
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), window});
+    static const QRegularExpression corner(QStringLiteral(R"(Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+))"));
+    static const QRegularExpression size(QStringLiteral(R"(Width:\s+(\d+)[\s\S]*Height:\s+(\d+))"));
+    static const QRegularExpression shape(QStringLiteral(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
+    const QRegularExpressionMatch at = corner.match(info);
+    const QRegularExpressionMatch whole = size.match(info);
+    if (!at.hasMatch() || !whole.hasMatch())
+        return {};
+    const QPoint origin(at.captured(1).toInt(), at.captured(2).toInt());
+    QRect rect(origin, QSize(whole.captured(1).toInt(), whole.captured(2).toInt()));
+    if (const QRegularExpressionMatch cut = shape.match(info); cut.hasMatch())
+        rect = QRect(origin + QPoint(cut.captured(3).toInt(), cut.captured(4).toInt()),
+                     QSize(cut.captured(1).toInt(), cut.captured(2).toInt()));
+    static const QRegularExpression extents(QStringLiteral(R"(= (\d+), (\d+), (\d+), (\d+))"));
+    const QRegularExpressionMatch frame = extents.match(
+        output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
+    if (frame.hasMatch())
+        rect.adjust(-frame.captured(1).toInt(), -frame.captured(3).toInt(), frame.captured(2).toInt(), frame.captured(4).toInt());
+    return rect;
+}
+
+// The X server's screen, as its root window has it.
+inline QRect rootRect()
+{
+    static const QRegularExpression size(QStringLiteral(R"(Width:\s+(\d+)[\s\S]*Height:\s+(\d+))"));
+    const QRegularExpressionMatch match = size.match(output(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
+    return match.hasMatch() ? QRect(0, 0, match.captured(1).toInt(), match.captured(2).toInt()) : QRect();
+}
+
 // Starts a compositor that shows clear margins and draws no shadows of its own (picom without a
 // configuration): under xcompmgr, which may shadow every window whole, the app cuts its windows as
 // where no compositor runs. False when picom is missing or did not start.

@@ -124,6 +124,19 @@ TEST_F(StickiesTest, twoNewStickiesWantedAtOneSpotLandApartUnlessTheScreenIsFull
     EXPECT_EQ(placeOf(*under), QPointF(100, 128));
     model.deskOps().setKeepClearAreas({});
 
+    // A card and the working window are covered only where the screen has no other free place,
+    // and the window's bars never are.
+    const QRectF bars(0, 875 - 120, 1440, 40);
+    model.deskOps().setKeepClearAreas([&] { return QList<QRectF>{bars}; });
+    model.deskOps().setCoverLastAreas([] { return QList<QRectF>{QRectF(0, 0, 1000, 875)}; });
+    Sticky* beside = add({.at = QPointF(100, 300)});
+    EXPECT_EQ(placeOf(*beside).x(), 1000 + 8);
+    model.deskOps().setCoverLastAreas([] { return QList<QRectF>{QRectF(0, 0, 1440, 875)}; });
+    Sticky* over = add({.at = QPointF(600, 100)});
+    EXPECT_EQ(placeOf(*over), QPointF(600, 128));
+    model.deskOps().setCoverLastAreas({});
+    model.deskOps().setKeepClearAreas({});
+
     // A screen full of stickies: the wanted spot, but never exactly on another one.
     for (int row = 0; row * 160 < 875; ++row) {
         for (int column = 0; column * 236 < 1440; ++column)

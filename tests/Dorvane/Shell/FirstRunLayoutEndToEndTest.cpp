@@ -34,31 +34,6 @@ QString text(const QRect& rect)
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-// What the window shows on the screen: its shape's extents at its place; with the window
-// manager's frame for a decorated window.
-QRect shownRect(const QString& window)
-{
-    const QString info = RealDesk::output(QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), window});
-    static const QRegularExpression corner(QStringLiteral(R"(Absolute upper-left X:\s+(-?\d+)[\s\S]*Absolute upper-left Y:\s+(-?\d+))"));
-    static const QRegularExpression size(QStringLiteral(R"(Width:\s+(\d+)[\s\S]*Height:\s+(\d+))"));
-    static const QRegularExpression shape(QStringLiteral(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))"));
-    const QRegularExpressionMatch at = corner.match(info);
-    const QRegularExpressionMatch whole = size.match(info);
-    if (!at.hasMatch() || !whole.hasMatch())
-        return {};
-    const QPoint origin(at.captured(1).toInt(), at.captured(2).toInt());
-    QRect rect(origin, QSize(whole.captured(1).toInt(), whole.captured(2).toInt()));
-    if (const QRegularExpressionMatch cut = shape.match(info); cut.hasMatch())
-        rect = QRect(origin + QPoint(cut.captured(3).toInt(), cut.captured(4).toInt()),
-                     QSize(cut.captured(1).toInt(), cut.captured(2).toInt()));
-    static const QRegularExpression extents(QStringLiteral(R"(= (\d+), (\d+), (\d+), (\d+))"));
-    const QRegularExpressionMatch frame = extents.match(
-        RealDesk::output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")}));
-    if (frame.hasMatch())
-        rect.adjust(-frame.captured(1).toInt(), -frame.captured(3).toInt(), frame.captured(2).toInt(), frame.captured(4).toInt());
-    return rect;
-}
-
 // What the notes window must never cover: the greeting and the desktop cards, which lie below it.
 bool keptInSight(const QString& title)
 {
@@ -92,9 +67,9 @@ void runFirstRunScenario(const QSize& screen, bool notesWindowApart)
             if (!RealDesk::viewable(it.key()))
                 continue;
             if (it.value().startsWith(QStringLiteral("Dorvane")))
-                notes = shownRect(it.key());
+                notes = RealDesk::shownRect(it.key());
             else
-                shown.append({it.value(), shownRect(it.key())});
+                shown.append({it.value(), RealDesk::shownRect(it.key())});
         }
         return shown.size() == desk.size() && !notes.isEmpty();
     };

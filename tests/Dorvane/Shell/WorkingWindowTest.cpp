@@ -16,7 +16,7 @@
 namespace {
 
 // The desk a first start shows on an 800 x 800 screen, for a window whose smallest frame, title
-// bar included, is 300 x 200. The today card fills the left column; the greeting and the card
+// bar and border included, is 300 x 200. The today card fills the left column; the greeting and the card
 // under it the right one, 320 wide; the 264 between them is too narrow for the window.
 const QRect besideTodayCard(0, 0, 200, 800);
 const QRect besideGreeting(480, 0, 320, 300);
@@ -29,7 +29,7 @@ const QRect besideCardMoved(212, 0, 260, 300);
 const QRect besideSample(480, 500, 320, 300);
 
 const QSize besideSmallest(300, 168);
-// The window's first place, centred; a title bar of 32 above it.
+// The window's first place, centred; a title bar of 26 above it and a border of 6 below.
 const QRect besideFirstPlace(250, 332, 300, 168);
 
 const QStringList besideKept{QStringLiteral("Sticky: Get started"), QStringLiteral("Shortcuts card"),
@@ -61,8 +61,8 @@ protected:
         return panel.get();
     }
 
-    // The window's frame, title bar included.
-    QRect frame() const { return window.geometry().adjusted(0, -32, 0, 0); }
+    // The window's frame, title bar included, as the placement counts it.
+    QRect frame() const { return WorkingWindow::frameOf(window); }
 
     QWidget window;
     std::vector<std::unique_ptr<FloatingPanel>> panels;
