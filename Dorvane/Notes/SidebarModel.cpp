@@ -227,7 +227,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         case CanNestRole:
             return false;
         case Qt::AccessibleTextRole:
-            return QStringLiteral("%1, folder, %2 note%3").arg(folderLeafName(path)).arg(count).arg(count == 1 ? "" : "s");
+            return QStringLiteral("%1, folder, %2 note%3").arg(folderLeafName(path), QString::number(count), count == 1 ? "" : "s");
         default:
             return {};
         }
@@ -269,7 +269,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::AccessibleTextRole:
         if (row.kind == RowKind::folder)
-            return QStringLiteral("%1, folder, %2 note%3").arg(row.title).arg(row.count).arg(row.count == 1 ? "" : "s");
+            return QStringLiteral("%1, folder, %2 note%3").arg(row.title, QString::number(row.count), row.count == 1 ? "" : "s");
         return row.title;
     default:
         return {};
