@@ -384,7 +384,11 @@ TEST_F(NoteSearchIndexTest, aLockedNoteLeavesTheIndexAtOnceAndInPlace)
     lock.toggle(*diary);
     EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
     EXPECT_EQ(indexFileInode(path), inode);
+    // Its words go with the merge that follows removals (at the latest at quit).
+    EXPECT_TRUE(index.purgeWaiting());
     index.waitForWrites();
+    EXPECT_FALSE(index.purgeWaiting());
+    EXPECT_FALSE(bytesOf(folder.path()).contains("lighthouse"));
     EXPECT_EQ(find(QStringLiteral("harbour")).size(), 50);
     EXPECT_EQ(NoteSearchIndex::stamps(path)->size(), 300);
 
