@@ -104,7 +104,7 @@ Result writeInPlace(int folder, const QByteArray& name, const QByteArray& bytes,
 
 } // namespace
 
-Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* error)
+Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* error, bool ownerOnly)
 {
     QString ignored;
     if (!error)
@@ -121,7 +121,7 @@ Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* e
         return Result::failed;
     }
 
-    mode_t fileMode = creationMode();
+    mode_t fileMode = ownerOnly ? mode_t(S_IRUSR | S_IWUSR) : creationMode();
     struct stat existing = {};
     if (mode == Mode::replace && ::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
         && S_ISREG(existing.st_mode))

@@ -21,14 +21,20 @@ enum class Result {
 };
 
 // Writes `bytes` to `path`; the folder must exist. A new file gets the mode the user's umask
-// allows; a replaced regular file keeps its mode, plus the owner's read and write bits. The temporary file is hidden and its name
+// allows (with `ownerOnly`, 0600); a replaced regular file keeps its mode, plus the owner's read and write bits. The temporary file is hidden and its name
 // never ends like the target's. `error` (when given) says why on failure.
-Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* error = nullptr);
+Result write(const QString& path, const QByteArray& bytes, Mode mode, QString* error = nullptr, bool ownerOnly = false);
 
 // Replaces (or creates) `path`; true when the new bytes are on disk under that name.
 inline bool replace(const QString& path, const QByteArray& bytes, QString* error = nullptr)
 {
     return write(path, bytes, Mode::replace, error) == Result::written;
+}
+
+// As `replace`, for a file that is its user's alone: made 0600 when new.
+inline bool replacePrivate(const QString& path, const QByteArray& bytes, QString* error = nullptr)
+{
+    return write(path, bytes, Mode::replace, error, true) == Result::written;
 }
 
 } // namespace AtomicFile

@@ -207,7 +207,8 @@ bool writeFile(const QByteArray& bytes, const QString& name, const std::optional
     if (target.isSymLink() || (target.exists() && !target.isFile()))
         return false;
     // The temporary file's name never ends in ".json", so the mailbox never reads one half-written.
-    return AtomicFile::replace(path, bytes);
+    // The container is the user's alone, and so is each file made in it.
+    return AtomicFile::replacePrivate(path, bytes);
 }
 
 bool enqueue(const WidgetAction& action, const std::optional<QString>& folder)

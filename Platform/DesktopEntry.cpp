@@ -131,43 +131,68 @@ bool registerScheme(const QString& configFolder, QString* error)
 {
     const QString path = QDir(configFolder).filePath(QStringLiteral("mimeapps.list"));
     const QFileInfo info(path);
-    QStringList lines;
+    // The user's file is edited as bytes: whatever encoding and line ends it has stay as they are.
+    QByteArray bytes;
     if (info.exists() || info.isSymLink()) {
         QFile existing(path);
         if (!info.isFile() || info.isSymLink() || info.size() > 64 * 1024 || !existing.open(QIODevice::ReadOnly))
             return true;
-        lines = QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.constLast().isEmpty())
-            lines.removeLast();
+        bytes = existing.readAll();
     }
-    const QString group = QStringLiteral("[Default Applications]");
-    const QString key = QLatin1String(schemeType) + QLatin1Char('=');
+    const QByteArray group = "[Default Applications]";
+    const QByteArray key = QByteArray(schemeType) + '=';
+    // Lines end as the file's first one does.
+    const qsizetype firstEnd = bytes.indexOf('\n');
+    const QByteArray lineEnd = firstEnd > 0 && bytes.at(firstEnd - 1) == '\r' ? "\r\n" : "\n";
     bool inGroup = false;
-    qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
+    qsizetype insertAt = -1; // just after the group's header line
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        QByteArray line = bytes.mid(start, (end < 0 ? bytes.size() : end) - start).trimmed();
+        if (start == 0 && line.startsWith("\xEF\xBB\xBF"))
+            line = line.mid(3); // a UTF-8 byte order mark
+        if (line.startsWith('[')) {
             inGroup = line == group;
-            if (inGroup && header < 0)
-                header = i;
+            if (inGroup && insertAt < 0)
+                insertAt = next;
         } else if (inGroup && line.startsWith(key)) {
             return true; // the user's choice, or ours from before
         }
+        start = next;
     }
-    const QString entry = key + QLatin1String(fileName);
-    if (header >= 0) {
-        lines.insert(header + 1, entry);
+    const auto leftAlone = [&](const char* why) {
+        if (error)
+            *error = QStringLiteral("%1 %2; left as it is").arg(path, QLatin1String(why));
+        return false;
+    };
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        return leftAlone("is read-only");
+    // Text of two or four bytes a character (or none at all) has no lines to add one to.
+    if (bytes.contains('\0'))
+        return leftAlone("does not read as text");
+    const QByteArray entry = key + fileName + lineEnd;
+    if (insertAt >= 0) {
+        // A header on the file's last line, without its line end, gets one before the entry.
+        if (insertAt == bytes.size() && !bytes.endsWith('\n')) {
+            bytes += lineEnd;
+            insertAt = bytes.size();
+        }
+        bytes.insert(insertAt, entry);
     } else {
-        if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-            lines.append(QString());
-        lines << group << entry;
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += lineEnd;
+        // A blank line sets the new group apart from the one before.
+        if (!bytes.isEmpty() && !bytes.trimmed().isEmpty() && !bytes.endsWith(QByteArray(lineEnd + lineEnd)))
+            bytes += lineEnd;
+        bytes += group + lineEnd + entry;
     }
     if (!QDir().mkpath(configFolder)) {
         if (error)
             *error = QStringLiteral("cannot create %1").arg(configFolder);
         return false;
     }
-    return writeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), error);
+    return writeFile(path, bytes, error);
 }
 
 QString iconPath(const QString& dataFolder, const QString& name)

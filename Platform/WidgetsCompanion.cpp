@@ -76,13 +76,33 @@ QString autostartPath(const QString& autostartFolder)
     return QDir(autostartFolder).filePath(QLatin1String(autostartFileName));
 }
 
+namespace {
+
+// Whether the entry at `path` is the one this app writes for `program`: a small regular file (no
+// link) its owner may write, holding exactly that text. Any other form is the user's doing
+// (switched off, edited, a link to a file of their own, made read-only) and stays theirs.
+bool writtenByApp(const QString& path, const QString& program)
+{
+    const QFileInfo info(path);
+    if (program.isEmpty() || !info.isFile() || info.isSymLink() || info.size() > 64 * 1024
+        || !(info.permissions() & QFileDevice::WriteOwner))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == DesktopEntry::widgetsAutostartText(program).toUtf8();
+}
+
+} // namespace
+
 bool keepLoginInStep(const QString& autostartFolder, const QString& program, bool widgetsPlaced, QString* error)
 {
     const QString path = autostartPath(autostartFolder);
     const QFileInfo info(path);
+    const bool present = info.exists() || info.isSymLink();
+    if (present && !writtenByApp(path, program))
+        return true;
     const bool appStarts = XdgAutostart(autostartFolder, QString()).status() == LoginItem::Status::enabled;
     if (!appStarts || !widgetsPlaced) {
-        if (!info.exists() && !info.isSymLink())
+        if (!present)
             return true;
         QFile file(path);
         if (!file.remove()) {
@@ -97,21 +117,14 @@ bool keepLoginInStep(const QString& autostartFolder, const QString& program, boo
             *error = QStringLiteral("the widget program (%1) is not there").arg(QLatin1String(programName));
         return false;
     }
-    const QByteArray text = DesktopEntry::widgetsAutostartText(program).toUtf8();
-    if (info.isFile() && !info.isSymLink()) {
-        // The user switched it off: that choice stands.
-        if (XdgAutostart::entryStatus(path) != LoginItem::Status::enabled)
-            return true;
-        QFile existing(path);
-        if (info.size() == text.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == text)
-            return true;
-    }
+    if (present)
+        return true; // this app's entry, as it should be
     if (!QDir().mkpath(autostartFolder)) {
         if (error)
             *error = QStringLiteral("Couldn’t create the folder %1.").arg(autostartFolder);
         return false;
     }
-    return AtomicFile::replace(path, text, error);
+    return AtomicFile::replace(path, DesktopEntry::widgetsAutostartText(program).toUtf8(), error);
 }
 
 } // namespace WidgetsCompanion

@@ -26,8 +26,9 @@ bool widgetsPlaced(const QString& placementsPath);
 // "<autostart folder>/com.brenvik.dorvane.widgets.desktop".
 QString autostartPath(const QString& autostartFolder);
 // Writes the widget program's login entry into `autostartFolder` while the app's own entry there
-// is enabled and `widgetsPlaced`, and removes it otherwise. An entry the user switched off is
-// left as it is. False with the reason when the folder could not be made to match.
+// is enabled and `widgetsPlaced`, and removes it otherwise. Only an entry this app wrote is ever
+// changed or removed: one the user switched off (in any form) or changed is left as it is. False
+// with the reason when the folder could not be made to match.
 bool keepLoginInStep(const QString& autostartFolder, const QString& program, bool widgetsPlaced, QString* error);
 
 } // namespace WidgetsCompanion

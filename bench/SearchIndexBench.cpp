@@ -1,6 +1,8 @@
 // The notes' search index: a whole rebuild of 10,000 notes (items read from the notes, then one
 // transaction), one query on the result, and a launch's update of an index that holds them already:
 // with nothing changed (the stamps read and compared) and with one note changed (written in place).
+// Then, at 2,000, 10,000 and 20,000 notes: taking one note out (as a lock does), putting one in
+// beside it, and the merge that later drops the words of the notes taken out.
 #include "Identifier.h"
 #include "Store/Note.h"
 #include "System/NoteSearchIndex.h"
@@ -99,5 +101,93 @@ void launchWithOneNoteChanged(benchmark::State& state)
     }
 }
 BENCHMARK(launchWithOneNoteChanged)->Unit(benchmark::kMillisecond);
+
+// An index file of `count` notes, as the app writes it.
+struct IndexOf {
+    explicit IndexOf(int count)
+    {
+        QList<SearchItem> items;
+        for (int i = 0; i < count; ++i) {
+            const QString id = newIdentifier().toString(QUuid::WithoutBraces).toUpper();
+            ids << id;
+            items << SearchItem{id, QStringLiteral("Note %1").arg(i),
+                                QStringLiteral("plans for week %1 and more words to index about the garden").arg(i),
+                                {QStringLiteral("garden"), QStringLiteral("Work \u203A Projects")},
+                                QDateTime::currentDateTimeUtc(), QStringLiteral("dorvane://note/") + id};
+        }
+        const QString error = NoteSearchIndex::write(path, items);
+        if (!error.isEmpty())
+            qFatal("%s", qUtf8Printable(error));
+    }
+    // Takes the note out, or puts it (back) in; the error, empty on success.
+    QString out(const QString& id) const
+    {
+        NoteSearchIndex::Change change;
+        change.removed << id;
+        bool unread = false;
+        return NoteSearchIndex::apply(path, change, &unread);
+    }
+    QString in(const QString& id) const
+    {
+        NoteSearchIndex::Change change;
+        change.put << NoteSearchIndex::Entry{SearchItem{id, QStringLiteral("Put back"), QStringLiteral("words again"), {},
+                                                        QDateTime::currentDateTimeUtc(), QStringLiteral("dorvane://note/") + id},
+                                             1};
+        bool unread = false;
+        return NoteSearchIndex::apply(path, change, &unread);
+    }
+
+    QTemporaryDir folder;
+    QString path = NoteSearchIndex::pathIn(folder.path());
+    QStringList ids;
+};
+
+void takeOneNoteOut(benchmark::State& state)
+{
+    const IndexOf index(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        const QString& id = index.ids.at(round++ % index.ids.size());
+        if (const QString error = index.out(id); !error.isEmpty())
+            state.SkipWithError(qUtf8Printable(error));
+        state.PauseTiming();
+        index.in(id);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(takeOneNoteOut)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void putOneNoteIn(benchmark::State& state)
+{
+    const IndexOf index(int(state.range(0)));
+    for (auto _ : state) {
+        const QString id = newIdentifier().toString(QUuid::WithoutBraces).toUpper();
+        if (const QString error = index.in(id); !error.isEmpty())
+            state.SkipWithError(qUtf8Printable(error));
+        state.PauseTiming();
+        index.out(id);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(putOneNoteIn)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// What follows removals a while later, once: one note taken out, then the word lists merged.
+void mergeAfterTakingOneOut(benchmark::State& state)
+{
+    const IndexOf index(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString& id = index.ids.at(round++ % index.ids.size());
+        index.out(id);
+        state.ResumeTiming();
+        if (const QString error = NoteSearchIndex::purge(index.path); !error.isEmpty())
+            state.SkipWithError(qUtf8Printable(error));
+        state.PauseTiming();
+        index.in(id);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(mergeAfterTakingOneOut)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

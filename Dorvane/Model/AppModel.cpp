@@ -116,6 +116,14 @@ AppModel::AppModel(const Config& config, QObject* parent)
     else
         m_container = makeContainer(false);
     reload();
+    // A note locked (by the lock, an undo or a redo) leaves the search index before anything can
+    // store the lock, so no search finds it from then on, not even after a crash.
+    connect(&context(), &ModelContext::objectChanged, this, [this](PersistentObject* object, int attribute) {
+        if (attribute != Note::Attr::locked || !m_searchIndex)
+            return;
+        if (const auto* note = dynamic_cast<const Note*>(object); note && note->locked())
+            m_searchIndex->withhold(note->uuid());
+    });
     // A run that ended without quitting cleanly leaves the history of deleted notes behind.
     noteOps().purgeOrphanedVersions();
     // Nothing can be undone yet, so a window that is gone now never comes back.

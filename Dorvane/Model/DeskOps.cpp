@@ -413,7 +413,7 @@ void DeskOps::applySet(const std::optional<QUuid>& id, bool fromFocus)
     if (wasHidden != m_model.device().hidden && m_deskChrome)
         m_deskChrome->refreshWidgets();
 
-    QString text = QStringLiteral("%1 set · %2 on desk").arg(set.name()).arg(shownOnDesk().size());
+    QString text = QStringLiteral("%1 set · %2 on desk").arg(set.name(), QString::number(shownOnDesk().size()));
     // A blank focus name is no focus name.
     const std::optional<QString> focus = set.focusName();
     if (focus && !focus->trimmed().isEmpty())

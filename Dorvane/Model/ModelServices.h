@@ -55,6 +55,8 @@ public:
     virtual void scheduleReindex() = 0;
     // A rebuild now, for changes that must leave the index at once (a note locked).
     virtual void reindexNow() = 0;
+    // Takes the note out of the index before returning, so no search finds it from then on.
+    virtual void withhold(const QUuid& note) = 0;
 };
 
 // The app's side of the widget exchange.

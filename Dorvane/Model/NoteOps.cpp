@@ -390,7 +390,7 @@ void NoteOps::exportNotesAsMarkdown(const std::optional<QList<Note*>>& notes)
 
     QString text = failed > 0
         ? QStringLiteral("Exported %1 notes").arg(exported) + separator + QStringLiteral("%1 couldn’t be written").arg(failed)
-        : QStringLiteral("Exported %1 notes to %2").arg(exported).arg(QDir(QDir::cleanPath(*folder)).dirName());
+        : QStringLiteral("Exported %1 notes to %2").arg(QString::number(exported), QDir(QDir::cleanPath(*folder)).dirName());
     if (lockedSkipped > 0)
         text += separator + QStringLiteral("%1 locked skipped").arg(lockedSkipped);
     m_model.showToast(text);

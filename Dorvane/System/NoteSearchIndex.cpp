@@ -8,6 +8,7 @@
 #include "Store/ModelContext.h"
 #include "Store/Note.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,6 +79,16 @@ NoteSearchIndex::NoteSearchIndex(QString path, QObject* parent) : QObject(parent
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_notes)
             reindex(m_notes());
+    });
+    m_purgeTimer.setSingleShot(true);
+    m_purgeTimer.setInterval(rebuildDelay);
+    connect(&m_purgeTimer, &QTimer::timeout, this, [this] {
+        m_writer.start([this, path = m_path] {
+            const QString error = purge(path);
+            if (!error.isEmpty())
+                qCWarning(logData, "search index: %s", qUtf8Printable(error));
+            QMetaObject::invokeMethod(this, [this, ok = error.isEmpty()] { purged(ok); }, Qt::QueuedConnection);
+        });
     });
     // One writer, so rebuilds reach the file in the order they were started.
     m_writer.setMaxThreadCount(1);
@@ -193,7 +204,10 @@ void NoteSearchIndex::reindex(const QList<Note*>& notes)
         return;
     m_writer.start([this, path = m_path, change = std::move(change)] {
         bool oldUnread = false;
-        const QString error = apply(path, change, &oldUnread);
+        bool wordsLeft = false;
+        const QString error = apply(path, change, &oldUnread, &wordsLeft);
+        if (wordsLeft)
+            m_wordsLeft.storeRelease(1);
         if (oldUnread) {
             // The file changed behind the app's back: it is made again from the notes at once.
             qCWarning(logData, "search index: %s; made anew", qUtf8Printable(error));
@@ -215,6 +229,8 @@ void NoteSearchIndex::remakeIfAsked()
 
 void NoteSearchIndex::written(bool ok)
 {
+    if (m_wordsLeft.testAndSetAcquire(1, 0))
+        m_purgeTimer.start();
     remakeIfAsked();
     if (ok) {
         m_failures = 0;
@@ -229,6 +245,18 @@ void NoteSearchIndex::written(bool ok)
     }
 }
 
+void NoteSearchIndex::purged(bool ok)
+{
+    if (ok) {
+        m_purgeFailures = 0;
+        return;
+    }
+    if (m_purgeFailures < maxRetries) {
+        ++m_purgeFailures;
+        m_purgeTimer.start();
+    }
+}
+
 void NoteSearchIndex::waitForWrites()
 {
     m_writer.waitForDone();
@@ -237,6 +265,37 @@ void NoteSearchIndex::waitForWrites()
         remakeIfAsked();
         m_writer.waitForDone();
     }
+    // The words of rows taken out are not left in the file for the next run.
+    if (m_wordsLeft.testAndSetAcquire(1, 0) || m_purgeTimer.isActive()) {
+        m_purgeTimer.stop();
+        if (const QString error = purge(m_path); !error.isEmpty())
+            qCWarning(logData, "search index: %s", qUtf8Printable(error));
+    }
+}
+
+void NoteSearchIndex::withhold(const QUuid& note)
+{
+    // Not in the file once the writes under way are done: nothing to take out.
+    if (m_indexed && !m_indexed->contains(note))
+        return;
+    // A write under way may still put the note in; it finishes first.
+    m_writer.waitForDone();
+    if (!QFileInfo(m_path).isFile())
+        return;
+    Change change;
+    change.removed << note.toString(QUuid::WithoutBraces).toUpper();
+    bool unused = false;
+    if (const QString error = apply(m_path, change, &unused); !error.isEmpty()) {
+        // The file is gone (no answer is better than the locked note); it is made again later.
+        qCWarning(logData, "search index: %s", qUtf8Printable(error));
+        m_indexed.reset();
+        if (m_notes)
+            m_timer.start();
+        return;
+    }
+    if (m_indexed)
+        m_indexed->remove(note);
+    m_purgeTimer.start();
 }
 
 namespace {
@@ -317,8 +376,10 @@ QString build(const QString& path, const QString& old, const QSet<QString>& skip
     if (!old.isEmpty()) {
         QSqlQuery kept(db);
         kept.setForwardOnly(true);
+        // Driven by `notes`, each row looked up by its rowid: led by the full-text table SQLite
+        // would scan `notes` once for every row.
         if (!kept.exec(QStringLiteral("SELECT n.stamp, i.id, i.title, i.snippet, i.keywords, i.modified, i.url "
-                                      "FROM old.notes n JOIN old.items i ON i.rowid = n.item ORDER BY n.item")))
+                                      "FROM old.notes n CROSS JOIN old.items i ON i.rowid = n.item ORDER BY n.item")))
             return fail(unread(kept.lastError().text()));
         while (kept.next()) {
             if (skipped.contains(kept.value(1).toString()))
@@ -350,9 +411,9 @@ QString build(const QString& path, const QString& old, const QSet<QString>& skip
     return {};
 }
 
-// Writes new and changed rows into the index file as it is; the error, empty on success (the file
-// is then as it was).
-QString updateInPlace(const QString& path, const QList<NoteSearchIndex::Entry>& entries)
+// Writes new and changed rows into the index file as it is and takes out the rows of `removed`;
+// the error, empty on success (the file is then as it was).
+QString updateInPlace(const QString& path, const QList<NoteSearchIndex::Entry>& entries, const QStringList& removed)
 {
     // Opening would make a missing file.
     if (!QFileInfo(path).isFile())
@@ -362,7 +423,8 @@ QString updateInPlace(const QString& path, const QList<NoteSearchIndex::Entry>& 
     if (!db.isOpen())
         return db.lastError().text();
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    // The text of a row taken out is overwritten in the file, not only let go.
+    if (!query.exec(QStringLiteral("PRAGMA secure_delete = ON")) || !query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return query.lastError().text();
     const auto fail = [&db](const QString& error) {
         db.rollback();
@@ -373,22 +435,37 @@ QString updateInPlace(const QString& path, const QList<NoteSearchIndex::Entry>& 
     query.finish();
     QSqlQuery held(db);
     QSqlQuery drop(db);
+    QSqlQuery forget(db);
     QSqlQuery item(db);
     QSqlQuery note(db);
     if (!held.prepare(QStringLiteral("SELECT item FROM notes WHERE id = ?"))
-        || !drop.prepare(QStringLiteral("DELETE FROM items WHERE rowid = ?")) || !item.prepare(insertItem)
+        || !drop.prepare(QStringLiteral("DELETE FROM items WHERE rowid = ?"))
+        || !forget.prepare(QStringLiteral("DELETE FROM notes WHERE id = ?")) || !item.prepare(insertItem)
         || !note.prepare(insertNote))
         return fail(db.lastError().text());
-    for (const NoteSearchIndex::Entry& entry : entries) {
-        held.addBindValue(entry.item.id);
+    // Takes out the row a note has, if any.
+    const auto dropRow = [&](const QString& id) {
+        held.addBindValue(id);
         if (!held.exec())
-            return fail(held.lastError().text());
+            return held.lastError().text();
         if (held.next()) {
             drop.addBindValue(held.value(0));
             if (!drop.exec())
-                return fail(drop.lastError().text());
+                return drop.lastError().text();
         }
         held.finish();
+        return QString();
+    };
+    for (const QString& id : removed) {
+        if (const QString error = dropRow(id); !error.isEmpty())
+            return fail(error);
+        forget.addBindValue(id);
+        if (!forget.exec())
+            return fail(forget.lastError().text());
+    }
+    for (const NoteSearchIndex::Entry& entry : entries) {
+        if (const QString error = dropRow(entry.item.id); !error.isEmpty())
+            return fail(error);
         if (const QString error = insertEntry(item, note, entry); !error.isEmpty())
             return fail(error);
     }
@@ -402,6 +479,28 @@ void removeIndex(const QString& path)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+// Something other than a file or a link holds the index's name (a folder): an empty one goes, any
+// other is moved aside whole, so the index can take the name. The error, empty on success.
+QString clearName(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isSymLink() || info.isFile())
+        return {};
+    if (info.isDir() && QDir().rmdir(path))
+        return {};
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = path + QStringLiteral(".moved-%1").arg(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        if (!QDir().rename(path, aside))
+            break;
+        qCWarning(logData, "search index: %s was not a file; moved it to %s to make the index",
+                  qUtf8Printable(path), qUtf8Printable(aside));
+        return {};
+    }
+    return QStringLiteral("%1 is not a file and cannot be moved aside").arg(path);
 }
 
 // Builds a new file (from the old one's rows but `skipped`, unless `old` is empty, and the
@@ -418,9 +517,11 @@ QString replace(const QString& path, const QString& old, const QSet<QString>& sk
         // A journal left by an older file would be played into the new one.
         for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path + suffix);
-        if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0)
+        error = clearName(path);
+        if (error.isEmpty() && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0)
             return {};
-        error = QStringLiteral("cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (error.isEmpty())
+            error = QStringLiteral("cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     }
     // Fail closed: an index that may still hold notes it should not answers nothing at all.
     removeIndex(fresh);
@@ -440,19 +541,41 @@ QString NoteSearchIndex::write(const QString& path, const QList<SearchItem>& ite
     return replace(path, QString(), {}, entries, &unused);
 }
 
-QString NoteSearchIndex::apply(const QString& path, const Change& change, bool* oldUnread)
+QString NoteSearchIndex::apply(const QString& path, const Change& change, bool* oldUnread, bool* wordsLeft)
 {
     *oldUnread = false;
-    if (!change.fromScratch && change.removed.isEmpty()) {
-        // Rows only come or change: in place, unless the file cannot take it just now (a reader
-        // holds it, it is read-only or does not read); then as a new file.
-        if (updateInPlace(path, change.put).isEmpty())
+    if (wordsLeft)
+        *wordsLeft = false;
+    if (!change.fromScratch) {
+        // In place, unless the file cannot take it just now (a reader holds it, it is read-only or
+        // does not read); then as a new file.
+        if (updateInPlace(path, change.put, change.removed).isEmpty()) {
+            if (wordsLeft)
+                *wordsLeft = !change.removed.isEmpty();
             return {};
+        }
     }
     QSet<QString> skipped(change.removed.cbegin(), change.removed.cend());
     for (const Entry& entry : change.put)
         skipped.insert(entry.item.id);
     return replace(path, change.fromScratch ? QString() : path, skipped, change.put, oldUnread);
+}
+
+QString NoteSearchIndex::purge(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return {};
+    Connection connection(path);
+    QSqlDatabase db = connection.db();
+    if (!db.isOpen())
+        return db.lastError().text();
+    QSqlQuery query(db);
+    // One segment again: the merge leaves out every entry of a row taken out, and the pages that
+    // held them are overwritten.
+    if (!query.exec(QStringLiteral("PRAGMA secure_delete = ON"))
+        || !query.exec(QStringLiteral("INSERT INTO items (items) VALUES ('optimize')")))
+        return query.lastError().text();
+    return {};
 }
 
 std::optional<UuidHash<quint64>> NoteSearchIndex::stamps(const QString& path)
@@ -517,9 +640,10 @@ QList<SearchItem> NoteSearchIndex::search(const QString& path, const QStringList
     const QString match = matchExpression(words);
     if (match.isEmpty())
         return {};
-    if (!QFileInfo(path).isFile()) {
+    if (const QFileInfo info(path); !info.isFile()) {
+        // Something else in its place does not read as an index; the app puts one there.
         if (error)
-            *error = noIndex;
+            *error = info.exists() ? QStringLiteral("%1 is not a file").arg(path) : noIndex;
         return {};
     }
     Connection connection(path);

@@ -28,12 +28,12 @@ struct SearchItem {
 // The notes the desktop's search finds, kept in an SQLite full-text file in the data folder. The
 // index is brought up to date at launch and a while after the last structural change: beside each
 // note's row the file keeps a stamp of what the row was made from, and only notes whose stamp
-// differs are read and written again, so an unchanged store leaves the file untouched. Notes that
-// are new or changed are written into the file in place; when a note leaves the index (deleted,
-// locked, archived) the file is made anew from the rows that stay, and replaces the old one, so
-// nothing of the note stays behind. Writes run one after another on one worker thread. A write
-// that fails removes the index (it may still hold notes since locked) and is tried again a few
-// times, from the notes themselves.
+// differs are read and written again, so an unchanged store leaves the file untouched. Rows come,
+// change and go in place, each at about the cost of one row; the text of a row taken out is
+// overwritten at once, and a while after the last removal the word lists are merged, so no word
+// of the note stays behind. A note that is locked is taken out before the lock can be stored.
+// Writes run one after another on one worker thread. A write that fails removes the index (it may
+// still hold notes since locked) and is tried again a few times, from the notes themselves.
 class NoteSearchIndex : public QObject, public SearchIndexService {
     Q_OBJECT
 
@@ -72,12 +72,18 @@ public:
     void scheduleReindex() override;
     // Rebuilds at once from the notes `setNotes` gives.
     void reindexNow() override;
+    // Takes the note out of the file before returning (after the writes under way); when that
+    // cannot be done the index is removed and made again later.
+    void withhold(const QUuid& note) override;
     // Brings the index up to date with these notes now; a waiting update is dropped.
     void reindex(const QList<Note*>& notes);
     void setDelay(int milliseconds) { m_timer.setInterval(milliseconds); }
     bool waiting() const { return m_timer.isActive(); }
-    // Waits for the rebuilds started so far (tests, quitting).
+    // Waits for the rebuilds started so far, and merges away the words of rows taken out (tests,
+    // quitting).
     void waitForWrites();
+    // Whether the words of rows taken out still wait to be merged away.
+    bool purgeWaiting() const { return m_purgeTimer.isActive(); }
     int rebuildsStarted() const { return m_started; }
     const QString& path() const { return m_path; }
 
@@ -97,10 +103,15 @@ public:
         QStringList removed;
         bool fromScratch = false;
     };
-    // Applies the change to the file: in place when no row goes, else into a new file of the rows
-    // that stay. The error, empty on success; on failure no index is left behind. `oldUnread` tells
-    // whether it failed because the old file did not read (its rows must then come from the notes).
-    static QString apply(const QString& path, const Change& change, bool* oldUnread);
+    // Applies the change to the file: in place, or into a new file of the rows that stay when the
+    // file cannot take it just now. The error, empty on success; on failure no index is left
+    // behind. `oldUnread` tells whether it failed because the old file did not read (its rows must
+    // then come from the notes); `wordsLeft` whether rows went in place, whose words wait for
+    // `purge`.
+    static QString apply(const QString& path, const Change& change, bool* oldUnread, bool* wordsLeft = nullptr);
+    // Merges the file's word lists into one, which drops every word of the rows taken out. The
+    // error, empty on success or when there is no file.
+    static QString purge(const QString& path);
     // The full-text query: every word quoted, so nothing typed is read as query syntax; the last
     // word, still being typed, matches the start of a word.
     static QString matchExpression(const QStringList& words);
@@ -117,12 +128,17 @@ public:
 
 private:
     void written(bool ok);
+    void purged(bool ok);
     // Makes the index anew from the notes when a write found the file unreadable.
     void remakeIfAsked();
 
     QString m_path;
     std::function<QList<Note*>()> m_notes;
     QTimer m_timer;
+    // Started by each removal in place; merges the word lists once removals pause.
+    QTimer m_purgeTimer;
+    int m_purgeFailures = 0;
+    QAtomicInt m_wordsLeft;
     QThreadPool m_writer;
     // The stamps the file will hold once the writes started so far are done; none when unknown
     // (before the first update, after a failure).

@@ -393,6 +393,20 @@ std::unique_ptr<QProcess> startWidgetSide(const QString& container, const char* 
     return process;
 }
 
+// Each file made in the container is its user's alone from the first write, whatever the umask,
+// so nothing is left for a later start to close.
+TEST_F(Mailbox, filesMadeInTheContainerAreTheUsersAloneWhateverTheUmask)
+{
+    const mode_t saved = ::umask(022);
+    EXPECT_TRUE(WidgetShared::write(WidgetSnapshot::empty(), WidgetShared::snapshotFile, folder));
+    EXPECT_TRUE(WidgetShared::enqueue(action(3, true, at(10, 0, 1)), folder));
+    ::umask(saved);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("widget-snapshot.json"))), 0600u);
+    const QStringList names = files();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(modeOf(box + u'/' + names.first()), 0600u);
+}
+
 TEST_F(Mailbox, appAndWidgetExchangeASnapshotAndActions)
 {
     WidgetSnapshot published;

@@ -427,7 +427,7 @@ TEST(DesktopEntry, registersTheSchemeUnlessTheUserChoseAHandler)
          "[Default Applications]\n" + ours + "text/html=firefox.desktop\n[Added Associations]\n"},
         {"[Default Applications]\nx-scheme-handler/dorvane=other.desktop\n",
          "[Default Applications]\nx-scheme-handler/dorvane=other.desktop\n"},
-        {"[Default Applications]\ntext/html=firefox.desktop", "[Default Applications]\n" + ours + "text/html=firefox.desktop\n"},
+        {"[Default Applications]\ntext/html=firefox.desktop", "[Default Applications]\n" + ours + "text/html=firefox.desktop"},
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;

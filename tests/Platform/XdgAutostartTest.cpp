@@ -1,3 +1,4 @@
+#include "DesktopEntry.h"
 #include "WidgetsCompanion.h"
 #include "XdgAutostart.h"
 
@@ -124,12 +125,13 @@ TEST(XdgAutostart, theWidgetProgramStartsAtLoginWhileTheAppDoesAndAWidgetIsPlace
     EXPECT_FALSE(QFile::exists(widgetsEntry));
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
 
-    // An entry the user switched off stays so; one the app's switch no longer wants goes.
+    // An entry the user switched off stays so, also when the app's switch goes off.
     writeAutostartFile(widgetsEntry, "[Desktop Entry]\nExec=/usr/bin/dorvane-widgets\nHidden=true\n");
     ASSERT_TRUE(WidgetsCompanion::keepLoginInStep(folder, "/usr/bin/dorvane-widgets", true, &error));
     EXPECT_TRUE(contents(widgetsEntry).contains("Hidden=true"));
     ASSERT_TRUE(item.unregisterApp(&error));
-    EXPECT_FALSE(QFile::exists(widgetsEntry));
+    EXPECT_TRUE(contents(widgetsEntry).contains("Hidden=true"));
+    QFile::remove(widgetsEntry);
 
     // No widget program to start: the switch says so rather than leaving the widgets behind.
     XdgAutostart lost(folder, "/usr/bin/dorvane");
@@ -137,6 +139,108 @@ TEST(XdgAutostart, theWidgetProgramStartsAtLoginWhileTheAppDoesAndAWidgetIsPlace
     EXPECT_FALSE(lost.registerApp(&error));
     EXPECT_TRUE(error.contains("widgets")) << error.toStdString();
     EXPECT_EQ(lost.status(), LoginItem::Status::enabled);
+}
+
+// What the entry's name holds, as far as the user could tell: kind, link target, bytes and mode.
+struct EntryState {
+    bool present = false;
+    QString link;
+    QByteArray bytes;
+    QFile::Permissions permissions;
+    bool operator==(const EntryState&) const = default;
+};
+
+EntryState entryState(const QString& path)
+{
+    const QFileInfo info(path);
+    EntryState state;
+    state.present = info.exists() || info.isSymLink();
+    state.link = info.isSymLink() ? info.symLinkTarget() : QString();
+    state.bytes = contents(path);
+    state.permissions = info.exists() ? info.permissions() : QFile::Permissions();
+    return state;
+}
+
+TEST(XdgAutostart, theWidgetsLoginEntryIsChangedOnlyWhileItIsTheAppsOwn)
+{
+    const QString program = QStringLiteral("/usr/bin/dorvane-widgets");
+    const QByteArray ours = DesktopEntry::widgetsAutostartText(program).toUtf8();
+    const QByteArray switchedOff = QByteArray(ours).replace("X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-enabled=false");
+    struct Case {
+        const char* form;
+        std::function<void(const QString& entry, const QString& home)> make;
+        bool theirs;
+    };
+    const auto write = [](const QByteArray& bytes) {
+        return [bytes](const QString& entry, const QString&) { writeAutostartFile(entry, bytes); };
+    };
+    const auto link = [](const QByteArray& bytes) {
+        return [bytes](const QString& entry, const QString& home) {
+            const QString target = home + QStringLiteral("/mine/widgets.desktop");
+            writeAutostartFile(target, bytes);
+            QFile::remove(entry);
+            ASSERT_TRUE(QFile::link(target, entry));
+        };
+    };
+    const QList<Case> table{
+        {"none", [](const QString& entry, const QString&) { QFile::remove(entry); }, false},
+        {"the app's own", write(ours), false},
+        {"Hidden=true", write(ours + "Hidden=true\n"), true},
+        {"X-GNOME-Autostart-enabled=false", write(switchedOff), true},
+        {"spaced keys switched off", write(QByteArray(switchedOff).replace("enabled=false", "enabled = false")), true},
+        {"a link to the user's switched-off file", link(ours + "Hidden=true\n"), true},
+        {"a link to the user's copy of the app's", link(ours), true},
+        {"a link to nothing", [](const QString& entry, const QString& home) {
+             QFile::remove(entry);
+             ASSERT_TRUE(QFile::link(home + QStringLiteral("/gone.desktop"), entry));
+         }, true},
+        {"edited", write(QByteArray(ours).replace("Name=Dorvane Widgets", "Name=My widgets")), true},
+        {"another program", write(DesktopEntry::widgetsAutostartText(QStringLiteral("/opt/w/dorvane-widgets")).toUtf8()), true},
+        {"line ends of another system", write(QByteArray(ours).replace("\n", "\r\n")), true},
+        {"read-only", [&](const QString& entry, const QString&) {
+             writeAutostartFile(entry, ours);
+             QFile::setPermissions(entry, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         }, true},
+        {"a folder", [](const QString& entry, const QString&) {
+             QFile::remove(entry);
+             QDir().mkpath(entry);
+         }, true},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.form);
+        QTemporaryDir home;
+        const QString folder = home.filePath("autostart");
+        const QString entry = WidgetsCompanion::autostartPath(folder);
+        XdgAutostart item(folder, "/usr/bin/dorvane");
+        item.followWithWidgets(program, [] { return true; });
+        QString error;
+        ASSERT_TRUE(item.registerApp(&error)) << error.toStdString();
+        c.make(entry, home.path());
+        const EntryState before = entryState(entry);
+        const EntryState written{true, QString(), ours, entryState(item.entryPath()).permissions};
+        // Either program starting, the last widget removed, the app's switch off, then on again.
+        struct Step {
+            const char* name;
+            std::function<bool()> run;
+            bool wanted;
+        };
+        const Step steps[] = {
+            {"a start", [&] { return WidgetsCompanion::keepLoginInStep(folder, program, true, &error); }, true},
+            {"no widget", [&] { return WidgetsCompanion::keepLoginInStep(folder, program, false, &error); }, false},
+            {"a widget again", [&] { return WidgetsCompanion::keepLoginInStep(folder, program, true, &error); }, true},
+            {"the switch off", [&] { return item.unregisterApp(&error); }, false},
+            {"the switch on", [&] { return item.registerApp(&error); }, true},
+        };
+        for (const Step& step : steps) {
+            EXPECT_TRUE(step.run()) << step.name << ": " << error.toStdString();
+            if (c.theirs)
+                EXPECT_TRUE(entryState(entry) == before) << step.name;
+            else if (step.wanted)
+                EXPECT_TRUE(entryState(entry) == written) << step.name;
+            else
+                EXPECT_FALSE(entryState(entry).present) << step.name;
+        }
+    }
 }
 
 TEST(XdgAutostart, widgetsCountAsPlacedOnlyWhenTheirFileListsOne)

@@ -61,6 +61,8 @@ public:
     int immediateReindexes = 0;
     void scheduleReindex() override { ++reindexes; }
     void reindexNow() override { ++immediateReindexes; }
+    QList<QUuid> withheld;
+    void withhold(const QUuid& note) override { withheld << note; }
 };
 
 class CountingPublisher : public WidgetPublisher {

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "Model/DatabaseOps.h"
+#include "Model/DeskOps.h"
 #include "Model/PadOps.h"
 #include "NotesWindowHarness.h"
 #include "QtPrint.h"
@@ -11,6 +12,7 @@
 #include "Notes/NotesWindow.h"
 #include "Notes/SidebarModel.h"
 #include "Store/Database.h"
+#include "Store/DesktopSet.h"
 #include "Store/TodayItem.h"
 #include "UI/DragPayloads.h"
 #include "UI/Theme.h"
@@ -471,3 +473,41 @@ TEST(PadIcon, theLastColourLiesBehindAtTheCorner)
 }
 
 } // namespace
+
+// A name the user gave is put into a text as it is: a "%1" in it is never filled in later.
+TEST(UserTextInTexts, isNeverReadAsATemplate)
+{
+    QTemporaryDir folder;
+    Clock::Fixed clock{TestTime::worked(TestTime::calendar())};
+    NotesWindowHarness harness{folder.path()};
+    AppModel& model = harness.model;
+    harness.note("q", "Q%1 plans", Clock::now());
+    harness.note("deep", "Work/%2 sub %3", Clock::now());
+    harness.note("percent", "100%", Clock::now());
+    model.deskChanged();
+    NotesSidebar sidebar(model, harness.ui, harness.folders, harness.folderOps,
+                         NotesSidebar::Services{[] { return QStringLiteral("Ctrl+Alt+C"); }});
+    const auto setToast = [&](const QString& name) {
+        DesktopSet* made = nullptr;
+        model.withoutUndo([&] { made = model.context().insert(std::make_unique<DesktopSet>(name, std::nullopt, 0, std::nullopt)); });
+        model.reload();
+        model.deskOps().applySet(made->uuid(), false);
+        return harness.toasts.shown.isEmpty() ? QString() : harness.toasts.shown.last().text;
+    };
+    const auto folderText = [&](const QString& path) {
+        return sidebar.sidebarModel().folderIndex(path).data(Qt::AccessibleTextRole).toString();
+    };
+    const struct {
+        const char* name;
+        std::function<QString()> text;
+        QString expected;
+    } cases[] = {
+        {"a desktop set", [&] { return setToast(QStringLiteral("Q%1 desk")); }, QStringLiteral("Q%1 desk set · 0 on desk")},
+        {"a set of every marker", [&] { return setToast(QStringLiteral("%2%1%3 %99")); }, QStringLiteral("%2%1%3 %99 set · 0 on desk")},
+        {"a folder", [&] { return folderText(QStringLiteral("Q%1 plans")); }, QStringLiteral("Q%1 plans, folder, 1 note")},
+        {"a folder in a folder", [&] { return folderText(QStringLiteral("Work/%2 sub %3")); }, QStringLiteral("%2 sub %3, folder, 1 note")},
+        {"a folder of a percent", [&] { return folderText(QStringLiteral("100%")); }, QStringLiteral("100%, folder, 1 note")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text(), c.expected) << c.name;
+}

@@ -1,6 +1,7 @@
 #include "Shell/SearchCommand.h"
 #include "System/NoteSearchIndex.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,11 +44,17 @@ TEST(SearchCommand, saysWhenThereIsNoIndexToSearch)
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* said;
     };
-    const Case table[] = {{"missing", {}}, {"garbage", QByteArray(5000, 'x')}};
+    const Case table[] = {{"missing", {}, "no search index yet"},
+                          {"garbage", QByteArray(5000, 'x'), "does not read"},
+                          // Not the index still to come: the app puts one in its place.
+                          {"a folder", "folder", "is not a file); Dorvane makes it again"}};
     for (const Case& c : table) {
         QFile::remove(path);
-        if (!c.bytes.isEmpty()) {
+        if (c.bytes == "folder") {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else if (!c.bytes.isEmpty()) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.bytes);
@@ -60,6 +67,7 @@ TEST(SearchCommand, saysWhenThereIsNoIndexToSearch)
                   SearchCommand::noIndex) << c.name;
         errStream.flush();
         EXPECT_TRUE(err.contains(QLatin1String("search index"))) << c.name;
+        EXPECT_TRUE(err.contains(QLatin1String(c.said))) << c.name << ": " << err.toStdString();
         EXPECT_NE(SearchCommand::noIndex, 0);
         EXPECT_NE(SearchCommand::noIndex, 2);
     }

@@ -9,19 +9,27 @@
 #include "Model/AppModel.h"
 #include "Store/Clock.h"
 #include "Store/Note.h"
+#include "Store/UndoManager.h"
 #include "System/NoteSearchIndex.h"
 #include "System/SearchProviders.h"
+#include "Notes/NoteLock.h"
+#include "FakeOwnerAuth.h"
+#include "StoreTestSupport.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +200,12 @@ private:
     QString name = QStringLiteral("other-reader");
 };
 
+ino_t indexFileInode(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
 QByteArray bytesOf(const QString& folder)
 {
     QByteArray all;
@@ -273,6 +287,29 @@ TEST_F(NoteSearchIndexTest, aRebuildReplacesAFileThatDoesNotReadCannotBeWrittenO
     }
 }
 
+// A folder in the index's place (empty, or holding something) does not keep the index away; what
+// it holds is kept beside it.
+TEST_F(NoteSearchIndexTest, aFolderWhereTheIndexGoesGivesWayToIt)
+{
+    addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
+    for (const bool holdsAFile : {false, true}) {
+        SCOPED_TRACE(holdsAFile ? "holding a file" : "empty");
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkpath(path));
+        if (holdsAFile) {
+            QFile kept(path + QStringLiteral("/kept.txt"));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("mine");
+        }
+        NoteSearchIndex launched{path};
+        launched.reindex(harness.model.notes());
+        launched.waitForWrites();
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(find(QStringLiteral("harbour")).size(), 1);
+        EXPECT_EQ(QFileInfo::exists(path + QStringLiteral(".moved-1/kept.txt")), holdsAFile);
+    }
+}
+
 TEST_F(NoteSearchIndexTest, aSlowReaderNeitherHoldsUpARebuildNorKeepsALockedNoteFindable)
 {
     addNote(QStringLiteral("Open"), QStringLiteral("Inbox"), QStringLiteral("harbour"));
@@ -293,8 +330,11 @@ TEST_F(NoteSearchIndexTest, aFailedRebuildLeavesNoIndexLogsWhyAndIsTriedAFewTime
     Note* secret = addNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), QStringLiteral("lighthouse"));
     rebuild();
     ASSERT_EQ(find(QStringLiteral("lighthouse")).size(), 1);
-    // The new file cannot be made where it goes.
+    // The new file cannot be made where it goes, and another process holds the file, so the
+    // change cannot be made in place either.
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".new/blocked")));
+    std::optional<OtherReader> holder(std::in_place, path);
+    ASSERT_TRUE(holder->hold(QStringLiteral("BEGIN EXCLUSIVE")));
     LogCapture log;
     LogCapture::lines.clear();
     secret->setLocked(true);
@@ -317,11 +357,136 @@ TEST_F(NoteSearchIndexTest, aFailedRebuildLeavesNoIndexLogsWhyAndIsTriedAFewTime
         << failures.constFirst().toStdString();
 
     // Once the obstacle is gone the next change brings the index back.
+    holder.reset();
     QDir(path + QStringLiteral(".new")).removeRecursively();
     index.reindexNow();
     index.waitForWrites();
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+}
+
+// From the moment a note is locked (by the lock, or again by a redo) no search finds it, even with
+// a rebuild of the whole index under way; taking it out changes the file in place.
+TEST_F(NoteSearchIndexTest, aLockedNoteLeavesTheIndexAtOnceAndInPlace)
+{
+    harness.model.setSearchIndex(&index);
+    index.setNotes([this] { return harness.model.notes(); });
+    FakeOwnerAuth auth;
+    NoteLock lock(harness.model, auth);
+    for (int i = 0; i < 300; ++i)
+        addNote(QStringLiteral("Note %1").arg(i), QStringLiteral("Inbox"), QStringLiteral("harbour words %1").arg(i));
+    Note* diary = addNote(QStringLiteral("Diary"), QStringLiteral("Inbox"), QStringLiteral("lighthouse"));
+    harness.model.undoManager()->removeAllActions();
+    rebuild();
+    ASSERT_EQ(find(QStringLiteral("lighthouse")).size(), 1);
+    const ino_t inode = indexFileInode(path);
+
+    lock.toggle(*diary);
+    EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+    EXPECT_EQ(indexFileInode(path), inode);
+    // Its words go with the merge that follows removals (at the latest at quit).
+    EXPECT_TRUE(index.purgeWaiting());
+    index.waitForWrites();
+    EXPECT_FALSE(index.purgeWaiting());
+    EXPECT_FALSE(bytesOf(folder.path()).contains("lighthouse"));
+    EXPECT_EQ(find(QStringLiteral("harbour")).size(), 50);
+    EXPECT_EQ(NoteSearchIndex::stamps(path)->size(), 300);
+
+    // Unlocked by an undo, the note comes back with the next rebuild.
+    harness.model.undo();
+    ASSERT_FALSE(diary->locked());
+    index.reindexNow();
+    index.waitForWrites();
+    ASSERT_EQ(find(QStringLiteral("lighthouse")).size(), 1);
+    // A redo locks it again while a rewrite of every other note is under way.
+    harness.model.withoutUndo([&] {
+        for (Note* note : harness.model.notes()) {
+            if (note != diary)
+                note->setTitle(note->title() + QStringLiteral(" renamed"));
+        }
+    });
+    index.reindex(harness.model.notes());
+    harness.model.redo();
+    ASSERT_TRUE(diary->locked());
+    EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+    index.waitForWrites();
+    EXPECT_TRUE(find(QStringLiteral("lighthouse")).isEmpty());
+    EXPECT_EQ(find(QStringLiteral("harbour")).size(), 50);
+}
+
+// The lock's child process: a store and an index of 20,000 notes, one note locked and the lock
+// stored, then it waits for the kill.
+TEST(SearchIndexCrashChild, lockThenWait)
+{
+    const QString folder = qEnvironmentVariable("DORVANE_SEARCH_CRASH_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs as a child process only";
+    ModelHarness harness{folder, TestTime::calendar(), false};
+    AppModel& model = harness.model;
+    NoteSearchIndex index{NoteSearchIndex::pathIn(folder)};
+    model.setSearchIndex(&index);
+    index.setNotes([&model] { return model.notes(); });
+    FakeOwnerAuth auth;
+    NoteLock lock(model, auth);
+    model.withoutUndo([&] {
+        for (int i = 0; i < 20000; ++i) {
+            const QString text = i == 12345 ? QStringLiteral("lighthouse keeper") : QStringLiteral("harbour words %1").arg(i);
+            model.context().insert(std::make_unique<Note>(QStringLiteral("Note %1").arg(i), QStringLiteral("Inbox"),
+                                                          QList<BlockData>{searchParagraph(text)}));
+        }
+    });
+    model.reload();
+    model.saveNow();
+    index.reindex(model.notes());
+    index.waitForWrites();
+    Note* diary = nullptr;
+    for (Note* note : model.notes()) {
+        if (note->title() == QStringLiteral("Note 12345"))
+            diary = note;
+    }
+    ASSERT_TRUE(diary);
+    std::printf("indexed\n");
+    std::fflush(stdout);
+    lock.toggle(*diary);
+    model.saveNow();
+    std::printf("stored\n");
+    std::fflush(stdout);
+    QTest::qWait(120000); // the parent kills it long before
+}
+
+TEST(SearchIndexCrash, aLockFollowedAtOnceByAKillLeavesTheNoteUnfindable)
+{
+    QTemporaryDir folder;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DORVANE_SEARCH_CRASH_FOLDER"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SearchIndexCrashChild.lockThenWait")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    QByteArray said;
+    QDeadlineTimer deadline(600000);
+    while (!said.contains("stored\n") && child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        said += child.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("stored\n")) << said.constData() << child.readAllStandardError().constData();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+
+    // The lock is in the store, and the index (as a search from outside finds it) lacks the note.
+    {
+        QString error;
+        auto store = StoreTestSupport::openStore(folder.path(), &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        const QList<Note*> locked = store->mainContext().fetch<Note>([](const Note& n) { return n.locked(); });
+        ASSERT_EQ(locked.size(), 1);
+        EXPECT_EQ(locked.first()->title(), QStringLiteral("Note 12345"));
+    }
+    const QString path = NoteSearchIndex::pathIn(folder.path());
+    QString error;
+    EXPECT_TRUE(NoteSearchIndex::search(path, {QStringLiteral("lighthouse")}, 50, &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(NoteSearchIndex::search(path, {QStringLiteral("harbour")}, 50).size(), 50);
 }
 
 TEST_F(NoteSearchIndexTest, theLastWordMatchesAsAPrefixAndQueriesAreBounded)
