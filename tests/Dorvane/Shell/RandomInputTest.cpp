@@ -25,8 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -50,8 +52,9 @@ namespace {
 const QList<quint64> fixedSeeds{101, 102, 103, 104};
 constexpr int fixedActions = 220;
 
-// A main thread busy this long without answering is a stall; one that answers nothing for the
-// longer bound, busy or not (a machine under load starves a waiting app too), a hang.
+// A main thread that spends this much of its own CPU time without answering is a stall (CPU
+// time, so a machine under load that starves the app is no stall); one that answers nothing for
+// the longer bound, busy or not, a hang.
 constexpr int stallMs = 5000;
 constexpr int hangMs = 60000;
 // Startup of the sanitized app on a loaded machine.
@@ -240,6 +243,25 @@ public:
             }
         }
         return false;
+    }
+
+    // The whole screen as a picture, to see where an episode went.
+    bool saveScreen(const QString& path)
+    {
+        xcb_connection_t* c = connection();
+        const uint16_t width = screen()->width_in_pixels;
+        const uint16_t height = screen()->height_in_pixels;
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), 0, 0, width, height, ~0u), nullptr);
+        if (!reply)
+            return false;
+        bool saved = false;
+        if (xcb_get_image_data_length(reply) >= int(width) * height * 4) {
+            const QImage image(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32);
+            saved = image.save(path);
+        }
+        std::free(reply);
+        return saved;
     }
 
     // The clipboard holds `text` until another client takes it.
@@ -611,6 +633,17 @@ struct Outcome {
     QString file;        // where they are kept
     int done = 0;        // actions run
     qint64 ms = 0;
+    // The slowest answer after an action: wall and main-thread CPU time, and the action.
+    qint64 slowestMs = 0;
+    qint64 slowestCpuMs = 0;
+    QString slowestAfter;
+
+    QString slowest() const
+    {
+        return slowestAfter.isEmpty() ? QString()
+            : QStringLiteral("; slowest answer %1 s (%2 s of CPU) after \"%3\"")
+                  .arg(slowestMs / 1000.0, 0, 'f', 1).arg(slowestCpuMs / 1000.0, 0, 'f', 1).arg(slowestAfter.left(60));
+    }
 };
 
 QString findSanitizerReport(const QString& log)
@@ -628,10 +661,10 @@ QString findSanitizerReport(const QString& log)
     return {};
 }
 
-// The CPU time a process has used, in milliseconds (every thread), or -1.
+// The CPU time a process's main thread has used, in milliseconds, or -1.
 qint64 cpuMs(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray text = stat.readAll();
@@ -641,7 +674,7 @@ qint64 cpuMs(qint64 pid)
     return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
-// The main thread's stack of a stalled app, when gdb is there.
+// The main thread's stack of a stalled app, when gdb is there: one line a frame, without arguments.
 QString mainThreadStack(qint64 pid)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
@@ -649,23 +682,36 @@ QString mainThreadStack(qint64 pid)
     QProcess gdb;
     gdb.setProcessChannelMode(QProcess::MergedChannels);
     gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-nx"),
-                                      QStringLiteral("-ex"), QStringLiteral("thread 1"), QStringLiteral("-ex"), QStringLiteral("bt 60")});
+                                      QStringLiteral("-ex"), QStringLiteral("thread 1"), QStringLiteral("-ex"), QStringLiteral("bt 150")});
     if (!gdb.waitForFinished(120000)) {
         gdb.kill();
         gdb.waitForFinished();
     }
+    static const QRegularExpression frame(QStringLiteral(R"(^#(\d+)\s+(?:0x[0-9a-f]+ in )?(.*?)(?: \(.*\))?(?: (at|from) (\S+))?$)"));
     QStringList frames;
     for (const QString& line : QString::fromLocal8Bit(gdb.readAll()).split(u'\n')) {
-        if (line.startsWith(u'#'))
+        if (!line.startsWith(u'#'))
+            continue;
+        const QRegularExpressionMatch match = frame.match(line);
+        if (!match.hasMatch()) {
             frames << line;
+            continue;
+        }
+        QString function = match.captured(2);
+        if (const qsizetype paren = function.indexOf(u'('); paren > 0)
+            function.truncate(paren);
+        const QString number = QStringLiteral("#") + match.captured(1);
+        if (!frames.isEmpty() && frames.constLast().startsWith(number + u' '))
+            continue; // "thread 1" printed the innermost frame once already
+        frames << number + u' ' + function + (match.captured(4).isEmpty() ? QString() : u' ' + match.captured(4));
     }
     return frames.join(u'\n');
 }
 
 class Episode {
 public:
-    Episode(quint64 seed, int actions, QStringList replay, QString outDir)
-        : m_seed(seed), m_count(actions), m_replay(std::move(replay)), m_outDir(std::move(outDir)), m_chooser(seed)
+    Episode(quint64 seed, int actions, QStringList replay, QString outDir, int shots = 0)
+        : m_seed(seed), m_count(actions), m_replay(std::move(replay)), m_outDir(std::move(outDir)), m_shots(shots), m_chooser(seed)
     {
     }
 
@@ -853,7 +899,7 @@ private:
             waitFor([&] {
                 if (pending.isFinished() || m_app.state() != QProcess::Running)
                     return true;
-                if (clock.elapsed() >= stallMs && cpuFrom >= 0 && cpuMs(m_pid) - cpuFrom >= stallMs / 2)
+                if (clock.elapsed() >= stallMs && cpuFrom >= 0 && cpuMs(m_pid) - cpuFrom >= stallMs)
                     return stalled = true;
                 return total.elapsed() > hang;
             },
@@ -863,15 +909,32 @@ private:
             if (m_app.state() != QProcess::Running)
                 return true; // quit cleanly: the caller starts it again
             if (stalled || !pending.isFinished()) {
+                const qint64 stalledAt = clock.elapsed();
+                QElapsedTimer reading;
+                reading.start();
                 const QString stack = mainThreadStack(m_pid);
-                fail(stalled ? QStringLiteral("the main thread stalled: busy %1 s without answering").arg(stallMs / 1000)
+                const qint64 paused = reading.elapsed();
+                // How long it took in the end tells a slow step from a hang.
+                QString after = QStringLiteral("no answer within %1 s").arg(hang / 1000);
+                if (waitFor([&] { return pending.isFinished() || m_app.state() != QProcess::Running; },
+                            std::max(0, int(hang - clock.elapsed() + paused)))
+                    && pending.isFinished())
+                    after = QStringLiteral("answered after %1 s (less the stack's reading)").arg((clock.elapsed() - paused) / 1000.0, 0, 'f', 1);
+                fail(stalled ? QStringLiteral("the main thread stalled: %1 s of its CPU time in %2 s without answering; %3")
+                                   .arg(stallMs / 1000).arg(stalledAt / 1000).arg(after)
                              : QStringLiteral("the main thread answered nothing for %1 s").arg(hang / 1000),
                      QStringLiteral("main thread:\n") + stack);
                 return false;
             }
             const QDBusMessage reply = pending.reply();
-            if (reply.type() == QDBusMessage::ReplyMessage)
+            if (reply.type() == QDBusMessage::ReplyMessage) {
+                if (clock.elapsed() > m_outcome.slowestMs && !m_outcome.actions.isEmpty()) {
+                    m_outcome.slowestMs = clock.elapsed();
+                    m_outcome.slowestCpuMs = cpuMs(m_pid) - cpuFrom;
+                    m_outcome.slowestAfter = m_outcome.actions.constLast();
+                }
                 return true;
+            }
             // Not on the bus yet while it launches: ask again.
             if (total.elapsed() > hang) {
                 fail(QStringLiteral("the intents call failed: ") + reply.errorMessage());
@@ -945,6 +1008,8 @@ private:
             record(line);
             perform(line);
             ++m_outcome.done;
+            if (m_shots > 0 && m_outcome.done % m_shots == 0)
+                m_desk->saveScreen(QStringLiteral("%1/seed-%2-%3.png").arg(m_outDir).arg(m_seed).arg(m_outcome.done, 4, 10, QLatin1Char('0')));
             if (!probe())
                 break;
             if (m_app.state() != QProcess::Running) {
@@ -1098,6 +1163,7 @@ private:
     int m_count;
     QStringList m_replay;
     QString m_outDir;
+    int m_shots;
     Chooser m_chooser;
     Outcome m_outcome;
     QFile m_file;
@@ -1126,6 +1192,7 @@ struct Campaign {
     QString replayFile;
     QString outDir = QDir::current().filePath(QStringLiteral("random-input"));
     bool keep = false; // the actions of clean episodes too
+    int shots = 0;     // a picture of the screen every so many actions
 };
 
 QString self()
@@ -1170,10 +1237,11 @@ QList<quint64> runCampaign(const Campaign& campaign, int* episodes = nullptr)
             else if (!line.startsWith(u'#'))
                 lines << line;
         }
-        Episode episode(seed, int(lines.size()), lines, campaign.outDir + QStringLiteral("/replay"));
+        Episode episode(seed, int(lines.size()), lines, campaign.outDir + QStringLiteral("/replay"), campaign.shots);
         const Outcome outcome = episode.run();
         if (outcome.passed) {
-            std::printf("replay of %lld actions ran clean (%.0f s)\n", static_cast<long long>(lines.size()), outcome.ms / 1000.0);
+            std::printf("replay of %lld actions ran clean (%.0f s%s)\n", static_cast<long long>(lines.size()), outcome.ms / 1000.0,
+                        qUtf8Printable(outcome.slowest()));
             return {};
         }
         report(outcome, seed, int(lines.size()));
@@ -1192,13 +1260,13 @@ QList<quint64> runCampaign(const Campaign& campaign, int* episodes = nullptr)
         }
         std::printf("episode: seed %llu, %d actions\n", static_cast<unsigned long long>(seed), campaign.actions);
         std::fflush(stdout);
-        Episode episode(seed, campaign.actions, {}, campaign.outDir);
+        Episode episode(seed, campaign.actions, {}, campaign.outDir, campaign.shots);
         const Outcome outcome = episode.run();
         ++ran;
         actions += outcome.done;
         if (outcome.passed) {
-            std::printf("episode: seed %llu ran clean, %d actions in %.0f s\n", static_cast<unsigned long long>(seed),
-                        outcome.done, outcome.ms / 1000.0);
+            std::printf("episode: seed %llu ran clean, %d actions in %.0f s%s\n", static_cast<unsigned long long>(seed),
+                        outcome.done, outcome.ms / 1000.0, qUtf8Printable(outcome.slowest()));
             if (!campaign.keep)
                 QFile::remove(outcome.file);
         } else {
@@ -1261,6 +1329,8 @@ int main(int argc, char** argv)
         } else if (argument.startsWith(QLatin1String("--replay="))) {
             campaign.replayFile = value;
             own = true;
+        } else if (argument.startsWith(QLatin1String("--shots="))) {
+            campaign.shots = value.toInt();
         } else if (argument == QLatin1String("--keep")) {
             campaign.keep = true;
         } else if (argument.startsWith(QLatin1String("--out="))) {
