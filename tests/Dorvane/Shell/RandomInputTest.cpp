@@ -638,12 +638,16 @@ struct Outcome {
     qint64 slowestMs = 0;
     qint64 slowestCpuMs = 0;
     QString slowestAfter;
+    qint64 quitMs = -1;
 
     QString slowest() const
     {
-        return slowestAfter.isEmpty() ? QString()
+        QString text = slowestAfter.isEmpty() ? QString()
             : QStringLiteral("; slowest answer %1 s (%2 s of CPU) after \"%3\"")
                   .arg(slowestMs / 1000.0, 0, 'f', 1).arg(slowestCpuMs / 1000.0, 0, 'f', 1).arg(slowestAfter.left(60));
+        if (quitMs >= 0)
+            text += QStringLiteral("; quit in %1 s").arg(quitMs / 1000.0, 0, 'f', 1);
+        return text;
     }
 };
 
@@ -965,7 +969,8 @@ private:
             if (m_app.exitStatus() == QProcess::CrashExit) {
                 // Its quit ends by the quitting signal itself once it outlasts the app's own bound.
                 reason = m_quitting && m_app.exitCode() == SIGTERM
-                    ? QStringLiteral("dorvane did not finish its quit within its own bound and ended by SIGTERM")
+                    ? QStringLiteral("dorvane did not finish its quit within its own bound and ended by SIGTERM after %1 s")
+                          .arg(m_quitClock.elapsed() / 1000.0, 0, 'f', 1)
                     : QStringLiteral("dorvane crashed (signal %1)").arg(m_app.exitCode());
             }
             fail(reason, appLog().right(20000));
@@ -1140,6 +1145,7 @@ private:
     {
         if (m_app.state() == QProcess::Running) {
             m_quitting = true;
+            m_quitClock.start();
             m_app.terminate();
             if (!waitFor([&] { return m_app.state() == QProcess::NotRunning; }, 90000)) {
                 const QString stack = mainThreadStack(m_pid);
@@ -1148,8 +1154,8 @@ private:
                 fail(QStringLiteral("dorvane did not quit within 90 s"), stack + u'\n' + appLog().right(8000));
             }
         }
-        if (m_outcome.passed)
-            checkApp();
+        if (m_outcome.passed && checkApp() && m_quitClock.isValid())
+            m_outcome.quitMs = m_quitClock.elapsed();
         // A run that never saw a window of the app drove nothing: the test is broken, not the app.
         if (m_outcome.passed && m_replay.isEmpty() && !m_sawWindows)
             fail(QStringLiteral("no window of the app was ever found on the display"));
@@ -1192,6 +1198,7 @@ private:
     QProcess m_app;
     qint64 m_pid = 0;
     bool m_quitting = false;
+    QElapsedTimer m_quitClock;
     bool m_sawWindows = false;
     QString m_log;
 };
