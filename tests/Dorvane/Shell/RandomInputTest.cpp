@@ -666,10 +666,10 @@ QString findSanitizerReport(const QString& log)
     return {};
 }
 
-// The CPU time a process's main thread has used, in milliseconds, or -1.
-qint64 cpuMs(qint64 pid)
+// The CPU time a process's main thread (or all its threads) has used, in milliseconds, or -1.
+qint64 cpuMs(qint64 pid, bool allThreads = false)
 {
-    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    QFile stat(allThreads ? QStringLiteral("/proc/%1/stat").arg(pid) : QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray text = stat.readAll();
@@ -979,15 +979,15 @@ private:
                 // of the CPU is the machine's, not the app's: said, not failed.
                 if (m_quitting && m_app.exitCode() == SIGTERM) {
                     const QString how = QStringLiteral("dorvane's quit outlasted its own bound and ended by SIGTERM after %1 s, "
-                                                       "%2 s of its CPU time, at load %3")
+                                                       "%2 s of CPU time (all its threads), at load %3")
                                             .arg(m_quitClock.elapsed() / 1000.0, 0, 'f', 1)
                                             .arg(m_quitCpu / 1000.0, 0, 'f', 1)
                                             .arg(loadAverage(), 0, 'f', 1);
                     if (m_quitCpu < 5000 && loadAverage() > QThread::idealThreadCount()) {
-                        std::printf("note: %s\n", qUtf8Printable(how));
+                        std::printf("note: %s\n%s\n", qUtf8Printable(how), qUtf8Printable(m_quitStack));
                         return true;
                     }
-                    reason = how;
+                    reason = how + u'\n' + m_quitStack;
                 } else {
                     reason = QStringLiteral("dorvane crashed (signal %1)").arg(m_app.exitCode());
                 }
@@ -1165,13 +1165,16 @@ private:
         if (m_app.state() == QProcess::Running) {
             m_quitting = true;
             m_quitClock.start();
-            m_quitCpuFrom = cpuMs(m_pid);
+            m_quitCpuFrom = cpuMs(m_pid, true);
             m_quitCpu = 0;
             m_app.terminate();
             if (!waitFor([&] {
-                    // The quit's own CPU time, read up to its end.
-                    if (const qint64 cpu = cpuMs(m_pid); cpu >= 0 && m_quitCpuFrom >= 0)
+                    // The quit's own CPU time, read up to its end; what it waits on, when it is long.
+                    if (const qint64 cpu = cpuMs(m_pid, true); cpu >= 0 && m_quitCpuFrom >= 0)
                         m_quitCpu = cpu - m_quitCpuFrom;
+                    if (m_quitClock.elapsed() > 6000 && m_quitStack.isEmpty() && m_app.state() == QProcess::Running)
+                        m_quitStack = QStringLiteral("main thread %1 s into the quit:\n").arg(m_quitClock.elapsed() / 1000)
+                            + mainThreadStack(m_pid);
                     return m_app.state() == QProcess::NotRunning;
                 }, 90000)) {
                 const QString stack = mainThreadStack(m_pid);
@@ -1226,6 +1229,7 @@ private:
     bool m_quitting = false;
     qint64 m_quitCpuFrom = -1;
     qint64 m_quitCpu = 0;
+    QString m_quitStack;
     QElapsedTimer m_quitClock;
     bool m_sawWindows = false;
     QString m_log;
