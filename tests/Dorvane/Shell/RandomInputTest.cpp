@@ -50,7 +50,7 @@
 namespace {
 
 // The seeds every sanitized test run drives, and how many actions each gets.
-const QList<quint64> fixedSeeds{101, 102, 106, 108};
+const QList<quint64> fixedSeeds{102, 106, 108, 115};
 constexpr int fixedActions = 220;
 
 // A main thread that spends this much of its own CPU time without answering is a stall (CPU
