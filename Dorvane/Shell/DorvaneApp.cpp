@@ -318,14 +318,31 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options)
     return messages;
 }
 
-QString refusal(const LaunchOptions& options)
+namespace {
+
+// The launch's links as its lines name them; a link of thousands of characters is cut, so the
+// line stays readable.
+QString shownLinks(const LaunchOptions& options)
 {
-    // A link of thousands of characters is cut, so the line stays readable.
     constexpr qsizetype longest = 200;
     QString link = options.urls.size() == 1 ? options.urls.constFirst() : QStringLiteral("these links");
     if (link.size() > longest)
         link = link.left(longest) + QChar(0x2026);
-    return QStringLiteral("dorvane: Dorvane is running but cannot open %1").arg(link);
+    return link;
+}
+
+} // namespace
+
+QString refusal(const LaunchOptions& options)
+{
+    return QStringLiteral("dorvane: Dorvane is running but cannot open %1").arg(shownLinks(options));
+}
+
+QString notTaken(const LaunchOptions& options)
+{
+    if (options.urls.isEmpty())
+        return QStringLiteral("dorvane: Dorvane is running but did not answer");
+    return QStringLiteral("dorvane: Dorvane is running but did not take %1; it was not opened").arg(shownLinks(options));
 }
 
 int run(int argc, char** argv)
@@ -364,6 +381,9 @@ int run(int argc, char** argv)
     case SingleInstance::Forwarded::refused:
         std::fprintf(stderr, "%s\n", qUtf8Printable(refusal(options)));
         return 2;
+    case SingleInstance::Forwarded::notDelivered:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(notTaken(options)));
+        return 3;
     case SingleInstance::Forwarded::noInstance:
         break;
     }
