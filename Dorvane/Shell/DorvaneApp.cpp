@@ -400,6 +400,11 @@ int run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
     // Thin overlay scrollers everywhere; the rest stays the platform's style.
     QApplication::setStyle(new OverlayScrollStyle(QStyleFactory::create(QApplication::style()->name())));
+    // Windows that go away after the quit still store their state (the canvas its camera): the
+    // settings are written once more when the last of them is gone, as no event loop does it then.
+    struct SettingsAtExit {
+        ~SettingsAtExit() { AppDelegate::writeSettings(AppModel::shared().prefs()); }
+    } settingsAtExit;
     // Notes are this user's alone, also where an older start or the umask left them open to others.
     if (!isTesting())
         PrivateFiles::tightenUserData(dataFolder(), Prefs::userFilePath());
