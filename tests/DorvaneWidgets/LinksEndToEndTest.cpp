@@ -161,7 +161,8 @@ void runLinksScenario()
         }
         return popoverWindow() != 0;
     }, 60000)) << app.text() << widgetLog();
-    EXPECT_TRUE(widgets.read().contains(QStringLiteral("link to menubar handed to the running app"))) << widgetLog();
+    // The program logs once the app's answer is read, which may come a moment after the popover.
+    EXPECT_TRUE(widgets.waitFor(QStringLiteral("link to menubar handed to the running app"), 30000)) << widgetLog();
     RealDesk::key(QStringLiteral("Escape"));
     ASSERT_TRUE(QTest::qWaitFor([] { return popoverWindow() == 0; }, 30000)) << app.text();
 
