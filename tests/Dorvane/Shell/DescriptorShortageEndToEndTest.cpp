@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <set>
 
@@ -73,9 +75,11 @@ void runShortageScenario()
         return SingleInstance::forward(socket, {"url\ndorvane://new?text=after%20the%20shortage"}, 60000);
     });
     const bool refused = QTest::qWaitFor([&] { return app.read().contains(QStringLiteral("single instance:")); }, 20000);
-    // The shortage lasts past the windows' idle time.
-    QTest::qWait(5000);
-    ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &previous, nullptr), 0);
+    // The shortage lasts past the new window's idle time (two seconds after it drew), and ends
+    // before the work the new sticky schedules five seconds on (the search index's rebuild): a
+    // thread started with no descriptor free ends the process, as GLib cannot make its wakeup pipe.
+    QTest::qWait(3000);
+    ASSERT_EQ(::prlimit(pid_t(pid), RLIMIT_NOFILE, &previous, nullptr), 0) << std::strerror(errno) << "\n" << app.text();
     EXPECT_TRUE(refused) << "no accept failed during the shortage\n" << app.text();
 
     while (during.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
