@@ -36,6 +36,9 @@ void openInApp(const QUrl& url)
     case AppLink::Handed::refused:
         qCWarning(logWidgets, "widgets: the app turned down a link to %s", qUtf8Printable(host));
         break;
+    case AppLink::Handed::notTaken:
+        qCWarning(logWidgets, "widgets: the running app did not take a link to %s; it was not opened", qUtf8Printable(host));
+        break;
     case AppLink::Handed::toDesktop:
         qCInfo(logWidgets, "widgets: the app is not running; link to %s handed to the desktop", qUtf8Printable(host));
         break;

@@ -13,6 +13,9 @@ Handed open(const QUrl& url, const std::function<bool(const QUrl&)>& opener, con
     case SingleInstance::Forwarded::refused:
         // The desktop would start the app, which would hand the link to this same app again.
         return Handed::refused;
+    case SingleInstance::Forwarded::notDelivered:
+        // Not the desktop either, for the same reason: the link is reported as not opened.
+        return Handed::notTaken;
     case SingleInstance::Forwarded::noInstance:
         break;
     }

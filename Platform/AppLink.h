@@ -19,6 +19,7 @@ inline const QByteArray urlPrefix = QByteArrayLiteral("url\n");
 enum class Handed {
     toApp, // the running app took it
     refused, // the running app is there but turned it down
+    notTaken, // the running app is there but did not take it (busy, or no answer in time)
     toDesktop, // the app was not running: the opener had it
     nowhere, // the app was not running and the opener found nothing to open it with
 };

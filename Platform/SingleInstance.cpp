@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <ctime>
 #include <QtEndian>
 
 #include <algorithm>
@@ -22,9 +24,24 @@
 namespace {
 
 constexpr int headerSize = 4;
-constexpr int connectionTimeoutMs = 5000;
 constexpr char ack = '\x01';
 constexpr char refusal = '\x02';
+// Said to a client whose connection is dropped before its message was taken.
+constexpr char notTaken = '\x03';
+
+// One byte to the client, never blocking: true when it went out.
+bool answer(QLocalSocket* socket, char byte)
+{
+    const qintptr fd = socket->socketDescriptor();
+    return fd >= 0 && ::send(int(fd), &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+}
+
+qint64 monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 bool peerIsSameUser(int fd)
 {
@@ -102,11 +119,15 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
         return Forwarded::noInstance;
     bool connectedOnce = false;
     bool refused = false;
+    bool notDelivered = false;
     for (const QByteArray& message : messages) {
         const int fd = connectTo(path);
         if (fd < 0) {
-            if (connectedOnce)
-                continue; // the instance went away half-way; what was sent stays sent
+            if (connectedOnce) {
+                // The instance went away half-way; what it took stays taken.
+                notDelivered = true;
+                continue;
+            }
             return Forwarded::noInstance;
         }
         connectedOnce = true;
@@ -122,10 +143,12 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
             && waitFor(fd, POLLIN, timeoutMs)) {
             [[maybe_unused]] const ssize_t got = ::recv(fd, &reply, 1, 0);
         }
-        // No answer in time counts as taken: the instance may be busy, and sending again could
-        // make the same sticky twice.
+        // Only a message the instance said it took is delivered. The instance acts on one only when
+        // its answer reaches this end, so a sender that gave up waiting is right to say it was not.
         if (reply == refusal)
             refused = true;
+        else if (reply != ack)
+            notDelivered = true;
         ::close(fd);
     }
     if (messages.isEmpty()) {
@@ -134,7 +157,9 @@ SingleInstance::Forwarded SingleInstance::forward(const QString& path, const QLi
             return Forwarded::noInstance;
         ::close(fd);
     }
-    return refused ? Forwarded::refused : Forwarded::delivered;
+    if (refused)
+        return Forwarded::refused;
+    return notDelivered ? Forwarded::notDelivered : Forwarded::delivered;
 }
 
 SingleInstance::Received SingleInstance::readMessage(QByteArrayView received)
@@ -159,6 +184,8 @@ SingleInstance::SingleInstance(const QString& path, QObject* parent)
         if (m_notifier)
             m_notifier->setEnabled(true);
     });
+    m_sweep.setSingleShot(true);
+    connect(&m_sweep, &QTimer::timeout, this, &SingleInstance::sweep);
 }
 
 SingleInstance::~SingleInstance()
@@ -168,13 +195,13 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::close()
 {
-    for (QLocalSocket* socket : std::as_const(m_connections)) {
-        socket->disconnect(this);
-        socket->abort();
-        delete socket;
+    m_sweep.stop();
+    const QList<Connection> open = std::exchange(m_connections, {});
+    for (const Connection& connection : open) {
+        connection.socket->disconnect(this);
+        connection.socket->abort();
+        delete connection.socket;
     }
-    m_connections.clear();
-    m_received.clear();
     if (m_listener < 0)
         return;
     delete m_notifier;
@@ -235,7 +262,9 @@ bool SingleInstance::isListening() const
 
 void SingleInstance::accept()
 {
-    for (;;) {
+    // A few per turn: the rest wait in the backlog, and the notifier fires again once the loop
+    // has done its other work.
+    for (int accepted = 0; accepted < acceptsPerTurn;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -255,46 +284,63 @@ void SingleInstance::accept()
             m_retry.start();
             return;
         }
+        ++accepted;
         if (!peerIsSameUser(fd)) {
             ::close(fd);
             continue;
         }
-        if (m_connections.size() >= maxConnections) {
-            QLocalSocket* oldest = m_connections.takeFirst();
-            m_received.remove(oldest);
-            oldest->disconnect(this);
-            oldest->abort();
-            oldest->deleteLater();
-        }
+        if (m_connections.size() >= maxConnections)
+            drop(m_connections.constFirst().socket, true);
         auto* socket = new QLocalSocket(this);
         if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
             ::close(fd);
             delete socket;
             continue;
         }
-        m_connections.append(socket);
+        m_connections.append({socket, {}, monotonicMs() + connectionTimeoutMs});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QObject::destroyed, this, [this, socket] {
-            m_connections.removeOne(socket);
-            m_received.remove(socket);
-        });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A client that never finishes its message is dropped.
-        QTimer::singleShot(connectionTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
+        // A client that hung up before its message was whole is gone.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket, false); });
+        if (!m_sweep.isActive())
+            m_sweep.start(connectionTimeoutMs);
         readFrom(socket);
     }
 }
 
+void SingleInstance::sweep()
+{
+    const qint64 now = monotonicMs();
+    while (!m_connections.isEmpty() && m_connections.constFirst().deadline <= now)
+        drop(m_connections.constFirst().socket, true);
+    if (!m_connections.isEmpty())
+        m_sweep.start(int(std::max<qint64>(m_connections.constFirst().deadline - now, 1)));
+}
+
+void SingleInstance::drop(QLocalSocket* socket, bool now)
+{
+    const auto found = std::find_if(m_connections.cbegin(), m_connections.cend(),
+                                    [socket](const Connection& connection) { return connection.socket == socket; });
+    if (found == m_connections.cend())
+        return;
+    m_connections.erase(found);
+    socket->disconnect(this);
+    answer(socket, notTaken);
+    socket->abort();
+    if (now)
+        delete socket;
+    else
+        socket->deleteLater();
+}
+
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    if (!m_connections.contains(socket)) {
+    const auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                                    [socket](const Connection& connection) { return connection.socket == socket; });
+    if (found == m_connections.end()) {
         socket->readAll(); // answered already; the rest is ignored
         return;
     }
-    QByteArray& received = m_received[socket];
+    QByteArray& received = found->received;
     // Only what has arrived: read(n) sets aside n bytes up front, a whole message's worth per read.
     const qint64 wanted = headerSize + maxMessageSize - received.size();
     received += socket->read(std::min(socket->bytesAvailable(), wanted));
@@ -303,20 +349,19 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     case Received::Status::incomplete:
         return;
     case Received::Status::tooLarge:
-        m_connections.removeOne(socket);
-        m_received.remove(socket);
-        socket->abort();
-        socket->deleteLater();
+        drop(socket, false);
         return;
     case Received::Status::complete:
         break;
     }
-    m_connections.removeOne(socket);
-    m_received.remove(socket);
+    m_connections.erase(found);
+    socket->disconnect(this);
     const bool taken = !m_check || m_check(result.message);
-    socket->write(taken ? &ack : &refusal, 1);
-    socket->flush();
-    socket->disconnectFromServer();
-    if (taken)
+    // Acted on only when the answer reaches the sender: one that gave up waiting (and says the
+    // message was not delivered) is gone, and the answer cannot go out.
+    const bool heard = answer(socket, taken ? ack : refusal);
+    socket->abort();
+    socket->deleteLater();
+    if (taken && heard)
         Q_EMIT messageReceived(result.message);
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,6 +21,10 @@ public:
     static constexpr qsizetype maxMessageSize = 64 * 1024;
     // Connections served at once; a newer one drops the oldest, which a hanging client holds.
     static constexpr int maxConnections = 16;
+    // Connections taken in per turn of the event loop, so a flood of them never holds it up.
+    static constexpr int acceptsPerTurn = 8;
+    // How long a client has to send its whole message.
+    static constexpr int connectionTimeoutMs = 5000;
 
     // What a connection has sent so far, read as one message: a 4-byte big-endian length, then
     // that many bytes.
@@ -38,11 +41,14 @@ public:
     enum class Forwarded {
         delivered, // a running instance took every message
         refused, // a running instance is there, but it turned a message down (or it was too large to send)
+        notDelivered, // a running instance is there, but did not take a message (busy, or no answer in time)
         noInstance, // nothing listens there: this process should become the instance
     };
     // Sends each message to the running instance and waits up to `timeoutMs` for each answer.
-    // Needs no application object or event loop, so a second process can hand over and leave
-    // without connecting to the display.
+    // Only a message the instance said it took counts as delivered; one it turned down makes the
+    // whole `refused`, else one it did not take makes it `notDelivered`. Needs no application
+    // object or event loop, so a second process can hand over and leave without connecting to the
+    // display.
     static Forwarded forward(const QString& path, const QList<QByteArray>& messages, int timeoutMs = 3000);
 
     explicit SingleInstance(const QString& path, QObject* parent = nullptr);
@@ -50,7 +56,8 @@ public:
 
     // Starts listening, replacing a stale socket file that nobody answers on. Once listening it
     // keeps listening: a failed accept (out of descriptors, say) is retried, and logged once until
-    // every waiting client is served.
+    // every waiting client is served. A connection dropped before its message was taken (the
+    // oldest of too many, or one too slow) is told so.
     bool listen(QString* error = nullptr);
     bool isListening() const;
     const QString& path() const { return m_path; }
@@ -65,6 +72,11 @@ Q_SIGNALS:
 private:
     void accept();
     void readFrom(QLocalSocket* socket);
+    // Tells the client its message was not taken and lets the connection go; at once when
+    // `now`, which must not be inside one of the socket's own signals.
+    void drop(QLocalSocket* socket, bool now);
+    // Drops the connections whose time is up and waits for the next deadline.
+    void sweep();
     void close();
 
     QString m_path;
@@ -72,7 +84,13 @@ private:
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_retry;
+    // One timer for every connection's deadline, rather than one per connection.
+    QTimer m_sweep;
     bool m_acceptFailureLogged = false;
-    QList<QLocalSocket*> m_connections; // oldest first
-    QHash<QLocalSocket*, QByteArray> m_received;
+    struct Connection {
+        QLocalSocket* socket = nullptr;
+        QByteArray received;
+        qint64 deadline = 0; // on the monotonic clock, in milliseconds
+    };
+    QList<Connection> m_connections; // oldest first, so deadlines come in order
 };

@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTimer>
@@ -303,6 +304,17 @@ void AppDelegate::willTerminate()
         m_services.widgetBridge->cancelPendingPublish();
         m_services.widgetBridge->publish();
     }
+    writeSettings(m_model.prefs());
+}
+
+bool AppDelegate::writeSettings(Prefs& prefs)
+{
+    QSettings& settings = prefs.settings();
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    qCWarning(logApp, "settings: %s could not be written", qUtf8Printable(QFileInfo(settings.fileName()).fileName()));
+    return false;
 }
 
 void AppDelegate::installTerminationHandlers()

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class Prefs;
+
 class AboutPanel;
 class AppModel;
 class HelpWindow;
@@ -62,8 +64,11 @@ public:
     // The app keeps running with no window open.
     static constexpr bool shouldTerminateAfterLastWindowClosed() { return false; }
     // The quit sequence: flush the open editor, store the window frames, purge the versions of
-    // deleted notes, save, publish the widgets. Safe to run more than once.
+    // deleted notes, save, publish the widgets, write the settings. Safe to run more than once.
     void willTerminate();
+    // Writes the settings to their file now and says so when it could not: after the quit no
+    // event loop is left to write them later.
+    static bool writeSettings(Prefs& prefs);
     // Hooks the quit sequence to the application's end (menu, signals, session end).
     void installTerminationHandlers();
 

@@ -306,14 +306,31 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options)
     return messages;
 }
 
-QString refusal(const LaunchOptions& options)
+namespace {
+
+// The launch's links as its lines name them; a link of thousands of characters is cut, so the
+// line stays readable.
+QString shownLinks(const LaunchOptions& options)
 {
-    // A link of thousands of characters is cut, so the line stays readable.
     constexpr qsizetype longest = 200;
     QString link = options.urls.size() == 1 ? options.urls.constFirst() : QStringLiteral("these links");
     if (link.size() > longest)
         link = link.left(longest) + QChar(0x2026);
-    return QStringLiteral("dorvane: Dorvane is running but cannot open %1").arg(link);
+    return link;
+}
+
+} // namespace
+
+QString refusal(const LaunchOptions& options)
+{
+    return QStringLiteral("dorvane: Dorvane is running but cannot open %1").arg(shownLinks(options));
+}
+
+QString notTaken(const LaunchOptions& options)
+{
+    if (options.urls.isEmpty())
+        return QStringLiteral("dorvane: Dorvane is running but did not answer");
+    return QStringLiteral("dorvane: Dorvane is running but did not take %1; it was not opened").arg(shownLinks(options));
 }
 
 int run(int argc, char** argv)
@@ -352,6 +369,9 @@ int run(int argc, char** argv)
     case SingleInstance::Forwarded::refused:
         std::fprintf(stderr, "%s\n", qUtf8Printable(refusal(options)));
         return 2;
+    case SingleInstance::Forwarded::notDelivered:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(notTaken(options)));
+        return 3;
     case SingleInstance::Forwarded::noInstance:
         break;
     }
@@ -368,6 +388,11 @@ int run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
     // Thin overlay scrollers everywhere; the rest stays the platform's style.
     QApplication::setStyle(new OverlayScrollStyle(QStyleFactory::create(QApplication::style()->name())));
+    // Windows that go away after the quit still store their state (the canvas its camera): the
+    // settings are written once more when the last of them is gone, as no event loop does it then.
+    struct SettingsAtExit {
+        ~SettingsAtExit() { AppDelegate::writeSettings(AppModel::shared().prefs()); }
+    } settingsAtExit;
     // Notes are this user's alone, also where an older start or the umask left them open to others.
     if (!isTesting())
         PrivateFiles::tightenUserData(dataFolder(), Prefs::userFilePath());

@@ -19,5 +19,8 @@ QList<QByteArray> forwardMessages(const LaunchOptions& options);
 
 // The line a second launch prints when the running copy turned one of its links down.
 QString refusal(const LaunchOptions& options);
+// The line a second launch prints when the running copy did not take what it sent (busy, or no
+// answer in time): nothing was opened.
+QString notTaken(const LaunchOptions& options);
 
 } // namespace DorvaneApp

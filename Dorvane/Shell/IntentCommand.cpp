@@ -125,6 +125,10 @@ int run(const QStringList& arguments, const QDBusConnection& bus, QTextStream& o
             err << "dorvane: " << reply.errorMessage() << "\n";
             return usage;
         }
+        if (reply.errorName() == QDBusError::errorString(QDBusError::Failed)) {
+            err << "dorvane: " << reply.errorMessage() << "\n";
+            return notDone;
+        }
         err << "dorvane: Dorvane is not reachable: " << reply.errorMessage() << "\n";
         return unreachable;
     }

@@ -10,7 +10,8 @@ namespace IntentCommand {
 
 inline const QString flag = QStringLiteral("--intent");
 
-enum Exit { ok = 0, usage = 2, unreachable = 3 };
+// `notDone`: the app is there but could not do it (a sticky it could not store).
+enum Exit { ok = 0, notDone = 1, usage = 2, unreachable = 3 };
 
 // `arguments` come after the program's name, starting with the flag. Waits for the answer while
 // the event loop runs, so an app in the same process can answer.

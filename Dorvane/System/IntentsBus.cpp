@@ -4,9 +4,12 @@
 
 #include "Model/AppModel.h"
 #include "Model/URLRouter.h"
+#include "Store/ModelContext.h"
 #include "System/BusPeer.h"
 
 #include <QDBusMetaType>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -67,6 +70,19 @@ void IntentsBus::runWork()
     const QList<Work> work = std::exchange(m_work, {});
     for (const Work& each : work)
         each.run();
+    // "Stuck" is said only of a sticky that is stored: one save for the whole burst.
+    const bool waiting = std::any_of(work.cbegin(), work.cend(), [](const Work& each) { return each.reply.has_value(); });
+    if (!waiting)
+        return;
+    m_services.model->saveNow();
+    // A failed save keeps what it could not store pending.
+    const bool stored = !m_services.model->context().hasChanges();
+    for (const Work& each : work) {
+        if (!each.reply)
+            continue;
+        m_bus.send(stored ? each.reply->createReply(IntentActions::stuckDialog)
+                          : each.reply->createErrorReply(QDBusError::Failed, notStored));
+    }
 }
 
 IntentsBus::~IntentsBus()
@@ -122,11 +138,17 @@ QString IntentsBus::NewSticky(const QString& text)
 {
     if (!fromOwnUser())
         return {};
-    // The caller hears back at once; the sticky and its window come right after.
-    later({false, [this, text = firstGraphemes(text, IntentActions::maxStickyText,
-                                                        IntentActions::maxStickyText * maxGraphemeUnits), now = m_services.now()] {
-               IntentActions::newSticky(*m_services.model, text, now);
-           }});
+    // A caller on the bus hears back once the sticky is stored, so a crash right after the answer
+    // keeps it.
+    std::optional<QDBusMessage> reply;
+    if (calledFromDBus()) {
+        setDelayedReply(true);
+        reply = message();
+    }
+    later({false,
+           [this, text = firstGraphemes(text, IntentActions::maxStickyText, IntentActions::maxStickyText * maxGraphemeUnits),
+            now = m_services.now()] { IntentActions::newSticky(*m_services.model, text, now); },
+           reply});
     return IntentActions::stuckDialog;
 }
 

@@ -5,10 +5,12 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class AppModel;
 class CapturePanelService;
@@ -40,8 +42,11 @@ public:
     // Serves the object and takes the app's bus name; false with the bus's reason when either fails.
     bool registerOn(const QDBusConnection& bus, QString* error);
     static void registerTypes();
-    // Window work of calls already answered, waiting for the next turn of the event loop.
+    // Work of calls waiting for the next turn of the event loop (a new sticky's caller is answered
+    // once its sticky is stored).
     bool workPending() const { return !m_work.isEmpty(); }
+    // Said to the caller of a new sticky that could not be stored.
+    static inline const QString notStored = QStringLiteral("The sticky could not be saved.");
 
 public slots:
     QString NewSticky(const QString& text);
@@ -65,6 +70,8 @@ private:
     struct Work {
         bool toggle = false;
         std::function<void()> run;
+        // The call to answer once what the work made is stored; none for a call answered at once.
+        std::optional<QDBusMessage> reply = std::nullopt;
     };
     void later(Work work);
     void runWork();

@@ -7,6 +7,7 @@
 #include "Model/PlanOps.h"
 #include "Model/TodayOps.h"
 #include "Store/Clock.h"
+#include "Store/ModelContext.h"
 #include "Store/Sticky.h"
 #include "Store/TodayItem.h"
 #include "WidgetNotice.h"
@@ -45,6 +46,9 @@ WidgetBridge::WidgetBridge(Services services, QObject* parent)
     connect(&m_debounce, &QTimer::timeout, this, &WidgetBridge::publish);
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, &WidgetBridge::dayMayHaveChanged);
+    m_redrain.setSingleShot(true);
+    m_redrain.setInterval(redrainMsecs);
+    connect(&m_redrain, &QTimer::timeout, this, &WidgetBridge::drain);
 }
 
 QDateTime WidgetBridge::now() const
@@ -141,28 +145,46 @@ void WidgetBridge::drain()
     setAsideUndecodable(*folder, scan.undecodable);
     if (scan.pending.isEmpty())
         return;
-    // Applied in order, only the last action of each item counts; the items change together, so
-    // the views hear of them once however many files there were.
-    QHash<QUuid, bool> last;
-    for (const WidgetShared::Pending& entry : scan.pending)
-        last.insert(entry.action.id, entry.action.done);
-    QList<std::pair<TodayItem*, bool>> changes;
-    for (TodayItem* item : m_model->today()) {
-        const auto found = last.constFind(item->uuid());
-        if (found != last.cend() && item->done() != *found) {
-            changes.append({item, *found});
-            // The first item of an id is the one an action names.
-            last.erase(found);
-        }
+    // Files kept after a failed save were applied already: applying them again would undo what
+    // the user changed in the app since.
+    QList<WidgetShared::Pending> fresh;
+    for (const WidgetShared::Pending& entry : scan.pending) {
+        if (!m_appliedUnsaved.contains(entry.url))
+            fresh.append(entry);
     }
-    m_model->todayOps().setTodayItemsDone(changes);
-    // The next publish writes even when the content is what was last written.
-    m_last.reset();
-    m_model->deskChanged();
-    // The files are the only stored copy of the ticks until the model is saved: they go after
-    // the save, so quitting or crashing in between loses nothing.
+    if (!fresh.isEmpty()) {
+        // Applied in order, only the last action of each item counts; the items change together,
+        // so the views hear of them once however many files there were.
+        QHash<QUuid, bool> last;
+        for (const WidgetShared::Pending& entry : std::as_const(fresh))
+            last.insert(entry.action.id, entry.action.done);
+        QList<std::pair<TodayItem*, bool>> changes;
+        for (TodayItem* item : m_model->today()) {
+            const auto found = last.constFind(item->uuid());
+            if (found != last.cend() && item->done() != *found) {
+                changes.append({item, *found});
+                // The first item of an id is the one an action names.
+                last.erase(found);
+            }
+        }
+        m_model->todayOps().setTodayItemsDone(changes);
+        // The next publish writes even when the content is what was last written.
+        m_last.reset();
+        m_model->deskChanged();
+    }
+    // The files are the only stored copy of the ticks until the model is saved: they go only
+    // after a save that landed, so quitting, crashing or a full disk in between loses nothing.
     m_model->saveNow();
+    // A failed save keeps what it could not store pending.
+    if (m_model->context().hasChanges()) {
+        for (const WidgetShared::Pending& entry : std::as_const(fresh))
+            m_appliedUnsaved.insert(entry.url);
+        m_redrain.start();
+        return;
+    }
+    m_redrain.stop();
     WidgetShared::removeTaken(scan.pending);
+    m_appliedUnsaved.clear();
 }
 
 void WidgetBridge::setAsideUndecodable(const QString& folder, const QStringList& undecodable)

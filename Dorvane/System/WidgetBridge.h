@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -40,6 +41,8 @@ public:
     static constexpr int debounceMsecs = 400;
     // How long an action file that did not read is kept aside (as "*.json.rejected").
     static constexpr qint64 rejectedKeepSecs = 24 * 3600;
+    // How soon a drain whose save failed is tried again; its files stay until a save lands.
+    static constexpr int redrainMsecs = 5000;
 
     explicit WidgetBridge(Services services, QObject* parent = nullptr);
 
@@ -55,8 +58,10 @@ public:
     void publish();
     // At quit: the pending publish, now.
     void flush();
-    // Applies the pending widget actions to the Today items.
+    // Applies the pending widget actions to the Today items and removes their files once that is
+    // saved; after a failed save the files stay and the drain is tried again a while later.
     void drain();
+    bool redrainPending() const { return m_redrain.isActive(); }
     // The calendar day may have changed (midnight, a time-zone or clock change, waking): the
     // widgets get the new day's entries.
     void dayMayHaveChanged();
@@ -79,6 +84,9 @@ private:
     QPointer<AppModel> m_model;
     QTimer m_debounce;
     QTimer m_midnight;
+    QTimer m_redrain;
+    // Action files applied to the model whose save failed, kept until a save lands.
+    QSet<QString> m_appliedUnsaved;
     std::optional<WidgetSnapshot> m_last;
     bool m_writeFailing = false;
     bool m_observing = false;

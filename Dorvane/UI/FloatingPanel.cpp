@@ -28,6 +28,9 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 WindowSystem* g_windowSystem = nullptr;
@@ -58,11 +61,29 @@ void releaseIdleAccessibility(QWidget& window)
         release(child);
 }
 
+// Whether the process could open two more descriptors now. A new drawing buffer's shared memory
+// comes from the X server as a descriptor; with none free, that reply never arrives and the app
+// stops for good.
+bool descriptorsToSpare()
+{
+    int spare[2] = {-1, -1};
+    for (int& fd : spare)
+        fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const bool free = spare[0] >= 0 && spare[1] >= 0;
+    for (const int fd : spare) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return free;
+}
+
 // A desk window's drawing buffer is only needed again when part of the window is uncovered or
 // drawn anew; the window's pixels stay on screen meanwhile. Once a window has drawn nothing and
 // been uncovered nowhere for a while, its buffer (and the X server's pixmap behind it) is let go;
 // the next expose or update draws the window whole into a new one. Not while windows are still
-// being made (a desk coming up): the server is busy enough taking them in.
+// being made (a desk coming up): the server is busy enough taking them in. Making a buffer takes a
+// descriptor on the way: while the process has none to spare, a buffer is kept, and a window whose
+// buffer was let go waits to draw until descriptors are back.
 class IdleBuffer : public QObject {
 public:
     explicit IdleBuffer(QWidget& window)
@@ -77,6 +98,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        const bool draws = (type == QEvent::Expose && watched == m_watched)
+            || (type == QEvent::UpdateRequest && watched == &m_window);
+        if (draws && released() && !descriptorsToSpare()) {
+            if (!m_waitingToDraw.isActive())
+                m_waitingToDraw.start(retryMs, this);
+            return true;
+        }
         if (type == QEvent::Expose && watched == m_watched) {
             // Nothing left to copy from: the expose draws the window whole.
             if (released())
@@ -90,6 +118,15 @@ protected:
 
     void timerEvent(QTimerEvent* event) override
     {
+        if (event->timerId() == m_waitingToDraw.timerId()) {
+            if (!descriptorsToSpare())
+                return;
+            m_waitingToDraw.stop();
+            // The update request held back above is sent anew: Qt sends one only until it is seen.
+            m_window.update();
+            QCoreApplication::postEvent(&m_window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+            return;
+        }
         if (event->timerId() != m_timer.timerId())
             return QObject::timerEvent(event);
         m_timer.stop();
@@ -107,11 +144,17 @@ protected:
             m_watched = native;
             native->installEventFilter(this);
         }
+        if (!descriptorsToSpare()) {
+            m_timer.start(idleMs, Qt::CoarseTimer, this);
+            return;
+        }
         store->resize(QSize(1, 1));
     }
 
 private:
     static constexpr int idleMs = 2000;
+    // How often a window that waits to draw looks for descriptors again.
+    static constexpr int retryMs = 200;
 
     static QElapsedTimer& lastWindowMade()
     {
@@ -128,6 +171,7 @@ private:
     QWidget& m_window;
     QPointer<QWindow> m_watched;
     QBasicTimer m_timer;
+    QBasicTimer m_waitingToDraw;
 };
 
 // The text a focused text view holds; none when the widget is not a text view.

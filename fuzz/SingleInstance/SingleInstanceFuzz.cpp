@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray sent = FuzzSupport::bytes(data, size);
+    const std::optional<QByteArray> message = expected(sent);
     listener->received.clear();
     {
         QLocalSocket client;
@@ -56,11 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         client.write(sent);
         while (client.bytesToWrite() > 0 && client.state() == QLocalSocket::ConnectedState)
             client.waitForBytesWritten(100);
+        // The instance acts on a message only when its answer reaches the sender: a sender waits
+        // for it, as SingleInstance::forward does.
+        if (message) {
+            const QDeadlineTimer answered(2000);
+            while (client.bytesAvailable() == 0 && client.state() == QLocalSocket::ConnectedState && !answered.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         client.disconnectFromServer();
     }
     // The instance must take the message, if the input holds one, and let every connection go
     // promptly, whatever it was sent.
-    const std::optional<QByteArray> message = expected(sent);
     const QDeadlineTimer deadline(2000);
     while (listener->received.size() < (message ? 1 : 0) || listener->instance.connectionCount() > 0) {
         FUZZ_CHECK(!deadline.hasExpired());

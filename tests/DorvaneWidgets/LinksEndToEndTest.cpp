@@ -161,7 +161,7 @@ void runLinksScenario()
         }
         return popoverWindow() != 0;
     }, 60000)) << app.text() << widgetLog();
-    // The program logs the hand-over once the app has answered, which may come after the popover shows.
+    // The program logs once the app's answer is read, which may come a moment after the popover.
     EXPECT_TRUE(widgets.waitFor(QStringLiteral("link to menubar handed to the running app"), 30000)) << widgetLog();
     RealDesk::key(QStringLiteral("Escape"));
     ASSERT_TRUE(QTest::qWaitFor([] { return popoverWindow() == 0; }, 30000)) << app.text();

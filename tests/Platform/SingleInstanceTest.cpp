@@ -9,15 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -233,6 +238,141 @@ TEST(SingleInstance, anAcceptFailureIsLoggedOncePerEpisode)
     EXPECT_GE(clients.size(), 3u);
     EXPECT_EQ(LogCapture::lines.filter(QStringLiteral("single instance:")).size(), 1)
         << LogCapture::lines.join('\n').toStdString();
+}
+
+// Clients opening connections as fast as they can (most hang up at once, one holds its latest)
+// while two senders hand links over: the instance keeps turning its event loop, keeps few
+// connections, and every link is either taken and passed on or reported as not delivered.
+TEST(SingleInstance, aFloodOfConnectionsNeitherHoldsTheLoopNorLosesALinkItAcknowledged)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    QSet<QByteArray> received;
+    QObject::connect(&instance, &SingleInstance::messageReceived, &instance,
+                     [&received](const QByteArray& message) { received.insert(message); });
+
+    // Every thread stops on its own clock, whatever the instance's thread is doing.
+    const auto floodEnds = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    const auto flooding = [floodEnds] { return std::chrono::steady_clock::now() < floodEnds; };
+    const auto flood = [flooding, path](bool hold) {
+        std::deque<int> held;
+        while (flooding()) {
+            const int fd = connectRaw(path);
+            if (fd < 0)
+                continue;
+            if (!hold) {
+                ::close(fd);
+                continue;
+            }
+            held.push_back(fd);
+            if (held.size() > 32) {
+                ::close(held.front());
+                held.pop_front();
+            }
+        }
+        for (const int fd : held)
+            ::close(fd);
+    };
+    struct Sent {
+        QByteArray link;
+        SingleInstance::Forwarded result;
+    };
+    const auto send = [flooding, path](int sender) {
+        std::vector<Sent> sent;
+        for (int i = 0; flooding(); ++i) {
+            const QByteArray link = "url\ndorvane://new?text=" + QByteArray::number(sender) + '-' + QByteArray::number(i);
+            sent.push_back({link, SingleInstance::forward(path, {link}, 1000)});
+        }
+        return sent;
+    };
+    std::vector<std::thread> flooders;
+    for (const bool hold : {false, false, true})
+        flooders.emplace_back(flood, hold);
+    std::vector<std::future<std::vector<Sent>>> senders;
+    for (int sender = 0; sender < 2; ++sender)
+        senders.push_back(std::async(std::launch::async, send, sender));
+
+    // The loop turns all along: the longest wait between two ticks of a short timer, and the most
+    // objects the instance holds at a tick.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    qsizetype mostObjects = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        mostObjects = std::max(mostObjects, instance.children().size());
+    });
+    sinceTick.start();
+    tick.start();
+    while (flooding())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::vector<Sent> sent;
+    for (auto& sender : senders) {
+        while (sender.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (Sent& each : sender.get())
+            sent.push_back(std::move(each));
+    }
+    tick.stop();
+    for (std::thread& flooder : flooders)
+        flooder.join();
+
+    EXPECT_LT(longestGap, 2000) << "the event loop stood still while connections came in";
+    EXPECT_LE(mostObjects, 4 * SingleInstance::maxConnections);
+    ASSERT_FALSE(sent.empty());
+    QList<QByteArray> lost;
+    for (const Sent& each : sent) {
+        EXPECT_NE(each.result, SingleInstance::Forwarded::refused);
+        if (each.result == SingleInstance::Forwarded::delivered && !received.contains(each.link))
+            lost << each.link;
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << sent.size() << " links reported delivered were never taken";
+    // Nothing was taken that its sender did not hear of.
+    for (const Sent& each : sent) {
+        if (received.contains(each.link)) {
+            EXPECT_EQ(each.result, SingleInstance::Forwarded::delivered) << each.link.toStdString();
+        }
+    }
+
+    // Right after the flood, the next link goes through.
+    auto after = forwardLater(path, {"url\ndorvane://new?text=after"});
+    EXPECT_EQ(finish(after), SingleInstance::Forwarded::delivered);
+    EXPECT_TRUE(received.contains("url\ndorvane://new?text=after"));
+}
+
+// A connection dropped before its message was whole (the oldest of too many) is told so: its
+// sender reports the message as not delivered rather than taken.
+TEST(SingleInstance, aDroppedConnectionIsToldItsMessageWasNotTaken)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance"));
+    SingleInstance instance(path);
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+
+    // A sender whose message is cut short, as a slow one's would be, then more connections than
+    // the instance serves at once.
+    const int slow = connectRaw(path);
+    ASSERT_GE(slow, 0);
+    char header[4];
+    qToBigEndian(quint32(20), header);
+    ASSERT_EQ(::write(slow, header, 4), 4);
+    ASSERT_EQ(::write(slow, "url\ndorvane://", 14), 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.connectionCount() == 1; }, 5000));
+    std::vector<int> others;
+    for (int i = 0; i < SingleInstance::maxConnections; ++i)
+        others.push_back(connectRaw(path));
+    char reply = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::recv(slow, &reply, 1, MSG_DONTWAIT) == 1; }, 5000));
+    EXPECT_NE(reply, '\x01') << "told it was taken";
+    EXPECT_LE(instance.connectionCount(), SingleInstance::maxConnections);
+    ::close(slow);
+    for (const int fd : others)
+        ::close(fd);
+    EXPECT_EQ(received.size(), 0);
 }
 
 TEST(SingleInstance, readsOneLengthPrefixedMessage)

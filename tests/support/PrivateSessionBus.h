@@ -39,6 +39,11 @@ public:
   <listen>unix:dir=%1</listen>
   <auth>EXTERNAL</auth>
   <servicedir>%2</servicedir>
+  <!-- A desktop session's limits, so a burst of clients connects as it would there. -->
+  <limit name="max_incomplete_connections">1000</limit>
+  <limit name="max_connections_per_user">100000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
+  <limit name="auth_timeout">240000</limit>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>

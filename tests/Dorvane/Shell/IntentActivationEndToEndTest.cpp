@@ -6,6 +6,10 @@
 
 #include "DBusServiceFile.h"
 #include "Shell/IntentCommand.h"
+#include "Store/ModelContext.h"
+#include "Store/Persistence.h"
+#include "Store/Sticky.h"
+#include "Store/Store.h"
 #include "System/IntentsBus.h"
 
 #include <QDBusConnectionInterface>
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -72,6 +78,67 @@ TEST(IntentActivationEndToEnd, aCallWithTheAppNotRunningStartsItThroughTheServic
     ::kill(pid_t(pid.value()), SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !client.interface()->isServiceRegistered(IntentsBus::serviceName).value(); },
                                 PrivateSessionBus::bound));
+}
+
+// "Stuck it to your desktop." is said of a stored sticky: a burst of new stickies from other
+// programs, then a crash, keeps every one the app answered for.
+TEST(IntentActivationEndToEnd, everyStickyOfABurstThatWasAnsweredSurvivesAKill)
+{
+    RealDesk::Home home;
+    ASSERT_TRUE(home.isValid());
+    PrivateSessionBus bus;
+    if (!bus.running())
+        GTEST_SKIP() << "no dbus-daemon";
+    QProcessEnvironment environment = home.environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    RealDesk::App app;
+    ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), environment));
+    ASSERT_TRUE(app.waitForLaunch()) << app.text();
+
+    constexpr int burst = 300;
+    std::vector<std::unique_ptr<QProcess>> intents;
+    for (int i = 0; i < burst; ++i) {
+        auto intent = std::make_unique<QProcess>();
+        intent->setProcessEnvironment(environment);
+        intent->start(QStringLiteral(DORVANE_EXECUTABLE), {IntentCommand::flag, QStringLiteral("new-sticky"),
+                                                           QStringLiteral("--text"), QStringLiteral("burst %1").arg(i)});
+        intents.push_back(std::move(intent));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(intents.cbegin(), intents.cend(),
+                               [](const auto& intent) { return intent->state() == QProcess::NotRunning; });
+        },
+        120000));
+    QStringList answered;
+    QString failures;
+    for (int i = 0; i < burst; ++i) {
+        QProcess& intent = *intents[size_t(i)];
+        if (intent.exitStatus() == QProcess::NormalExit && intent.exitCode() == IntentCommand::ok
+            && intent.readAllStandardOutput() == "Stuck it to your desktop.\n")
+            answered << QStringLiteral("burst %1").arg(i);
+        else
+            failures += QString::fromUtf8(intent.readAllStandardError());
+    }
+    EXPECT_EQ(answered.size(), burst) << failures.left(2000).toStdString();
+
+    ::kill(pid_t(app.process.processId()), SIGKILL);
+    ASSERT_TRUE(app.process.waitForFinished(10000));
+
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, home.store()}, modelList(),
+                             storeSchemaVersion, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    QSet<QString> stored;
+    for (const Sticky* sticky : store->mainContext().fetch<Sticky>())
+        stored.insert(sticky->plainText());
+    QStringList lost;
+    for (const QString& text : std::as_const(answered)) {
+        if (!stored.contains(text))
+            lost << text;
+    }
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " answered but lost, " << lost.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FakeModelServices.h"
 #include "FakeWidgetNotice.h"
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "QtPrint.h"
 #include "TestTime.h"
@@ -9,8 +10,11 @@
 #include "CheckItem.h"
 #include "ContainerJson.h"
 #include "Model/AppModel.h"
+#include "Model/TodayOps.h"
 #include "Store/Clock.h"
 #include "Store/ModelContext.h"
+#include "Store/Persistence.h"
+#include "Store/Store.h"
 #include "Store/Sticky.h"
 #include "Store/TodayItem.h"
 #include "System/WidgetBridge.h"
@@ -525,6 +529,65 @@ TEST(WidgetBridgeTestRun, writesNothingInATestRun)
     EXPECT_FALSE(QFile::exists(container.filePath(QString(WidgetShared::snapshotFile))));
     EXPECT_EQ(WidgetShared::pending(container.path()).size(), 1);
     harness.model.setWidgetPublisher(nullptr);
+}
+
+// On a full disk the ticks' files are their only stored copy: a drain whose save fails keeps them,
+// and drains again until a save lands. A tick taken back in the app meanwhile is not made again.
+TEST(WidgetBridgeTestRun, aDrainWhoseSaveFailsKeepsItsFilesUntilASaveLands)
+{
+    QTemporaryDir folder, container;
+    const Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock{TestTime::worked(calendar)};
+    const QDateTime now = TestTime::worked(calendar);
+    auto harness = std::make_unique<ModelHarness>(folder.path(), calendar, false);
+    AppModel& model = harness->model;
+    WidgetBridge bridge{WidgetBridge::Services{&model, nullptr, nullptr,
+                                               [&] { return std::optional<QString>(container.path()); },
+                                               [&] { return now; }, [](const WidgetSnapshot&, const QString&) { return true; },
+                                               false}};
+    model.setWidgetPublisher(&bridge);
+    auto* taken = model.context().insert(std::make_unique<TodayItem>(QStringLiteral("Water the plants"), false, 1));
+    auto* kept = model.context().insert(std::make_unique<TodayItem>(QStringLiteral("Draft launch post"), false, 2));
+    model.reload();
+    model.saveNow();
+    ASSERT_FALSE(model.context().hasChanges());
+    const QUuid takenId = taken->uuid();
+    const QUuid keptId = kept->uuid();
+    for (const QUuid& id : {takenId, keptId})
+        ASSERT_TRUE(WidgetShared::enqueue(WidgetAction{WidgetAction::Kind::setToday, id, true, now}, container.path()));
+    {
+        LogCapture log;
+        FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        bridge.drain();
+        EXPECT_TRUE(taken->done());
+        EXPECT_TRUE(kept->done());
+        EXPECT_EQ(WidgetShared::pending(container.path()).size(), 2);
+        EXPECT_TRUE(bridge.redrainPending());
+        // Taken back in the app before any save landed.
+        model.todayOps().setTodayItemsDone({{taken, false}});
+        bridge.drain();
+        EXPECT_FALSE(taken->done());
+        EXPECT_EQ(WidgetShared::pending(container.path()).size(), 2);
+    }
+    // Room again: the next drain comes by itself and removes the files once the save landed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WidgetShared::pending(container.path()).isEmpty(); },
+                                10 * WidgetBridge::redrainMsecs));
+    EXPECT_FALSE(taken->done());
+    EXPECT_TRUE(kept->done());
+    EXPECT_FALSE(model.context().hasChanges());
+    model.setWidgetPublisher(nullptr);
+    harness.reset();
+
+    QString error;
+    auto store = Store::open(StoreConfiguration{QStringLiteral("Dorvane"), false, folder.path()}, modelList(),
+                             storeSchemaVersion, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    QHash<QUuid, bool> stored;
+    for (const TodayItem* item : store->mainContext().fetch<TodayItem>())
+        stored.insert(item->uuid(), item->done());
+    EXPECT_EQ(stored.value(takenId, true), false);
+    EXPECT_EQ(stored.value(keptId, false), true);
 }
 
 } // namespace
