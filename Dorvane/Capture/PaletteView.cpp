@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -180,6 +181,7 @@ void PaletteList::relayout()
     verticalScrollBar()->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     // A row widget stays only while its position shows the same item; typing mostly keeps the top rows.
     QList<QPair<int, MenuRow*>> kept;
+    QList<MenuRow*> gone;
     for (const auto& [index, row] : std::as_const(m_rows)) {
         const bool same = index < count && row->title() == m_items->at(index).title
                           && row->symbol() == m_items->at(index).symbol
@@ -187,9 +189,10 @@ void PaletteList::relayout()
         if (same)
             kept.append({index, row});
         else
-            delete row;
+            gone.append(row);
     }
     m_rows = std::move(kept);
+    qDeleteAll(gone);
     placeRows();
     viewport()->update();
 }
@@ -206,13 +209,20 @@ void PaletteList::placeRows()
     while (to < count && m_tops[size_t(to)] < bottom)
         ++to;
 
+    // Rows moving under a resting pointer get Enter events while they are placed; those must not
+    // move the highlight (and scroll again) while the list of rows is half made.
+    const QScopedValueRollback placing(m_placing, true);
     QList<QPair<int, MenuRow*>> kept;
+    QList<MenuRow*> gone;
     for (const auto& [index, row] : std::as_const(m_rows)) {
         if (index >= from && index < to)
             kept.append({index, row});
         else
-            delete row;
+            gone.append(row);
     }
+    // The list never holds a deleted row.
+    m_rows = kept;
+    qDeleteAll(gone);
     QList<QPair<int, MenuRow*>> rows;
     const int width = viewport()->width() - 2 * padding;
     for (int i = from; i < to; ++i) {
@@ -268,7 +278,7 @@ void PaletteList::scrollToRow(int index)
 
 bool PaletteList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter) {
+    if (event->type() == QEvent::Enter && !m_placing) {
         // Rows passing under a resting pointer do not take the highlight; only a moved pointer does.
         const QPoint pointer = m_cursor ? m_cursor() : QCursor::pos();
         if (pointer != m_state.pointer()) {

@@ -78,6 +78,7 @@ private:
     int m_contentHeight = 0;
     // The widgets of the rows in view, by row position.
     QList<QPair<int, MenuRow*>> m_rows;
+    bool m_placing = false;
 };
 
 // The palette's content: a glass card with the search row, a divider and the list (or, when

@@ -18,6 +18,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -390,6 +391,15 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
     if (styled && m_doc)
         setTypingFormat();
     Q_EMIT caretMoved();
+}
+
+void BlockTextView::insertFromMimeData(const QMimeData* source)
+{
+    // Qt reads the first format of what is pasted without checking there is one: an empty
+    // clipboard (nothing ever copied) would crash the paste. Such a paste inserts nothing.
+    if (!source || source->formats().isEmpty())
+        return;
+    QTextEdit::insertFromMimeData(source);
 }
 
 void BlockTextView::inputMethodEvent(QInputMethodEvent* event)

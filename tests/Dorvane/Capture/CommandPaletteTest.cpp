@@ -414,6 +414,50 @@ TEST_F(CommandPaletteTest, ctrlKInTheMainMenuOpensIt)
     EXPECT_TRUE(palette.isVisible());
 }
 
+// Sends an Enter event, from a pointer that moved, to each row as it is moved: as a real display
+// does when a scroll moves a row under the pointer.
+class EnterOnMove : public QObject {
+public:
+    explicit EnterOnMove(QPoint& pointer) : m_pointer(pointer) { qApp->installEventFilter(this); }
+    ~EnterOnMove() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && !m_sending && qobject_cast<MenuRow*>(watched)) {
+            m_sending = true;
+            m_pointer += QPoint(0, 1);
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(watched, &enter);
+            m_sending = false;
+        }
+        return false;
+    }
+
+private:
+    QPoint& m_pointer;
+    bool m_sending = false;
+};
+
+// Arrow keys scroll the list under a resting pointer: the rows passing under it keep the
+// highlight where the keys put it, and every row shown is a live one.
+TEST_F(CommandPaletteTest, arrowsScrollingRowsUnderThePointerKeepTheKeysHighlight)
+{
+    palette.show();
+    PaletteList* list = palette.view()->list();
+    const qsizetype count = palette.view()->shownItems().size();
+    ASSERT_GT(count, list->shownRows().size());
+    EnterOnMove entering(pointer);
+    for (int step = 1; step <= count + 2; ++step) {
+        QTest::keyClick(field(), Qt::Key_Down);
+        ASSERT_EQ(palette.state().index(), step % count) << step;
+        int selected = 0;
+        for (const MenuRow* row : list->shownRows())
+            selected += row->selected() ? 1 : 0;
+        EXPECT_EQ(selected, 1) << step;
+    }
+    QTest::keyClick(field(), Qt::Key_Up);
+    EXPECT_EQ(palette.state().index(), (count + 1) % count);
+}
+
 TEST_F(CommandPaletteTest, tenThousandNotesMakeOnlyTheRowsInView)
 {
     model.withoutUndo([&] {

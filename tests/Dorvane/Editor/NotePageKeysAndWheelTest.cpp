@@ -8,11 +8,15 @@
 #include "Editor/NotePageHeader.h"
 #include "UI/RowTextField.h"
 
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -287,6 +291,30 @@ TEST_F(NotePageInput, aVeryLongLineIsShownByNoLabelWhole)
         EXPECT_LE(label->text().size(), 1000) << label->text().left(40).toStdString();
     // The breadcrumb asks for no more room than a screen of its title.
     EXPECT_LT(page->header()->sizeHint().width(), 40000);
+}
+
+
+// Paste into a new empty paragraph when the clipboard holds nothing, or nothing that is text:
+// the page keeps its blocks and the keyboard stays in the new block, ready for typing.
+TEST_F(NotePageInput, pasteOfAnEmptyClipboardIntoANewParagraphChangesNothing)
+{
+    const std::function<void()> emptyClipboards[] = {
+        [] { QGuiApplication::clipboard()->clear(); },
+        [] { QGuiApplication::clipboard()->setMimeData(new QMimeData); },
+    };
+    for (const auto& emptyClipboard : emptyClipboards) {
+        openPage({paragraph({})});
+        emptyClipboard();
+        click(*row(0).textView());
+        type(QStringLiteral("abc"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(pageBlocks(), QStringList({QStringLiteral("p:abc"), QStringLiteral("p:")}));
+        press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(pageBlocks(), QStringList({QStringLiteral("p:abc"), QStringLiteral("p:")}));
+        type(QStringLiteral("d"));
+        pageDoc().flush();
+        EXPECT_EQ(describe(note->blocks()), QStringList({QStringLiteral("p:abc"), QStringLiteral("p:d")}));
+    }
 }
 
 } // namespace
