@@ -54,8 +54,8 @@ ShortcutsCard::ShortcutsCard(const HotKeys* hotKeys, std::function<void()> close
     for (const HelpView::Row& row : HelpView::rows(hotKeys).mid(0, rowCount)) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        // Two lines where the key and where it acts leave the title too little room.
-        line->addWidget(new WidgetText(row.title, Theme::systemFont(12), Theme::text(), 2), 1, Qt::AlignVCenter);
+        // One line: a taller card leaves the first-run notes window no room beside it on a laptop screen.
+        line->addWidget(new WidgetText(row.title, Theme::systemFont(12), Theme::text(), 1), 1, Qt::AlignVCenter);
         const auto key = std::find_if(row.keys.cbegin(), row.keys.cend(), [](const QString& k) { return !k.isEmpty(); });
         if (key != row.keys.cend() && row.inApp.contains(*key)) {
             // A key of the app's own menus does nothing from the desktop: the card says where it acts.

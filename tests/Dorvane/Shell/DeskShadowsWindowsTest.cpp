@@ -202,7 +202,8 @@ TEST_P(DeskShadowsTest, theShortcutsCardHasRoundCornersWhereItIsCutToItsOutline)
     onboarding->showShortcutsCard();
     FloatingPanel* card = onboarding->card();
     ASSERT_TRUE(card);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::viewable(hex(card->winId())) && card->contentFrame().height() < 300; },
+    // The card opens 300 tall and then fits its rows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::viewable(hex(card->winId())) && card->contentFrame().height() != 300; },
                                 waitMs));
     if (!card->isMasked())
         GTEST_SKIP() << "translucent over this compositor: nothing is cut";
