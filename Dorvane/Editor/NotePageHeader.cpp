@@ -87,7 +87,7 @@ protected:
     }
 
 private:
-    static constexpr int minimumTitleCharacters = 8;
+    static constexpr int minimumTitleCharacters = 24;
     // More than the widest screen shows of a line at this size.
     static constexpr qsizetype maxShownUnits = 2000;
     int titleStart(const QFontMetrics& metrics) const { return 7 + 5 + metrics.horizontalAdvance(m_folder) + 5 + 9 + 5; }

@@ -93,7 +93,7 @@ TEST_F(NotePageHeaderFocusTest, thePinButtonsTitleGivesWayBeforeTheNotesTitle)
     ASSERT_TRUE(crumb);
     const QFontMetrics metrics(Theme::systemFont(12));
     const QString title = note->title();
-    ASSERT_LE(title.size(), 8);
+    ASSERT_LE(title.size(), 24);
     const QString folder = header.breadcrumbText().section(QStringLiteral(" › "), 0, 0);
     const int wholeTitle = 7 + 5 + metrics.horizontalAdvance(folder) + 5 + 9 + 5 + metrics.horizontalAdvance(title);
     QAbstractButton* pin = header.pinButton();
