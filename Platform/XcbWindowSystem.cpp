@@ -54,6 +54,19 @@ QRect toNative(const QRect& rect, qreal scale)
     return QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale).toAlignedRect();
 }
 
+// Back to Qt's coordinates with the scale of the screen the rectangle's centre lies on.
+QRect fromNative(const QRect& native)
+{
+    qreal scale = 1.0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (toNative(screen->geometry(), screen->devicePixelRatio()).contains(native.center())) {
+            scale = screen->devicePixelRatio();
+            break;
+        }
+    }
+    return QRectF(native.x() / scale, native.y() / scale, native.width() / scale, native.height() / scale).toAlignedRect();
+}
+
 } // namespace
 
 struct XcbWindowSystem::Private {
@@ -728,15 +741,7 @@ QList<QRect> XcbWindowSystem::deskWindowFrames(const QString& application) const
             || info.application != application || !states.contains(ewmh._NET_WM_STATE_SKIP_TASKBAR))
             continue;
         const QRect native(position->dst_x, position->dst_y, geometry->width, geometry->height);
-        // Back to Qt's coordinates with the scale of the screen the window lies on.
-        qreal scale = 1.0;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (toNative(screen->geometry(), screen->devicePixelRatio()).contains(native.center())) {
-                scale = screen->devicePixelRatio();
-                break;
-            }
-        }
-        frames.append(QRectF(native.x() / scale, native.y() / scale, native.width() / scale, native.height() / scale).toAlignedRect());
+        frames.append(fromNative(native));
     }
     return frames;
 }
@@ -888,14 +893,7 @@ QList<QRect> XcbWindowSystem::notificationFrames() const
             continue;
         const QRect native(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                            geometry->height + 2 * geometry->border_width);
-        qreal scale = 1.0;
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (toNative(screen->geometry(), screen->devicePixelRatio()).contains(native.center())) {
-                scale = screen->devicePixelRatio();
-                break;
-            }
-        }
-        frames.append(QRectF(native.x() / scale, native.y() / scale, native.width() / scale, native.height() / scale).toAlignedRect());
+        frames.append(fromNative(native));
     }
     return frames;
 }
