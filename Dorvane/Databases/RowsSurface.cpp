@@ -338,6 +338,19 @@ void RowsSurface::keyPressEvent(QKeyEvent* event)
     const QList<Hit> stops = keyboardStops();
     const int index = keyboardIndex(stops);
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // A letter typed on a row's name starts renaming it with that letter, so none is lost (Space
+    // still only opens the rename, as on any control).
+    if (index >= 0 && stops[index].control == Control::name && event->key() != Qt::Key_Space && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier
+        && !event->text().isEmpty() && event->text().at(0).isPrint() && stops[index].row >= 0
+        && stops[index].row < m_rows.size()) {
+        const QUuid rowID = m_rows[stops[index].row].id;
+        activate(stops[index]);
+        if (m_field && m_field->rowID() == rowID && !m_field->ended()) {
+            m_field->setFocus(Qt::OtherFocusReason);
+            m_field->insert(event->text());
+        }
+        return;
+    }
     if (index < 0 || (modifiers != Qt::NoModifier && !(event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)))
         return QWidget::keyPressEvent(event);
     const Hit hit = stops[index];

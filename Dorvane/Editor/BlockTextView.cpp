@@ -349,13 +349,20 @@ bool BlockTextView::routeKey(QKeyEvent* event)
     case Qt::Key_Tab:
         if (modifiers != Qt::NoModifier)
             return false;
-        m_doc->indent(m_block.id, 1);
+        // Only a to-do has levels; elsewhere Tab goes on through the page, as in any form.
+        if (!m_block.isTask())
+            QWidget::focusNextPrevChild(true);
+        else
+            m_doc->indent(m_block.id, 1);
         return true;
     case Qt::Key_Backtab:
         // Ctrl+Shift+Tab leaves the block, as Ctrl+Tab does.
         if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier)
             return false;
-        m_doc->indent(m_block.id, -1);
+        if (!m_block.isTask())
+            QWidget::focusNextPrevChild(false);
+        else
+            m_doc->indent(m_block.id, -1);
         return true;
     case Qt::Key_Backspace:
         if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier || location != 0 || length != 0)

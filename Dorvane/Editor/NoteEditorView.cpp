@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -158,6 +159,15 @@ protected:
                 key->accept();
                 return true;
             }
+            // Down from the title's last line goes on to the first block, as Return does.
+            if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+                QTextCursor below = textCursor();
+                if (!below.movePosition(QTextCursor::Down)) {
+                    Q_EMIT submitted();
+                    key->accept();
+                    return true;
+                }
+            }
         }
         return RowTextField::event(event);
     }
@@ -197,6 +207,12 @@ NoteEditorView::NoteEditorView(AppModel& model, Note& note, QWidget* parent, Dat
             m_toggleLock(*n);
     });
     page->addWidget(m_header);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now)
+            m_leftFrom = nullptr;
+        else if (old && isAncestorOf(old))
+            m_leftFrom = old;
+    });
     m_content = new QStackedWidget(this);
     page->addWidget(m_content, 1);
     buildColumn();
@@ -508,6 +524,8 @@ QList<QWidget*> NoteEditorView::tabStopsIn(QWidget* part) const
 bool NoteEditorView::focusNextPrevChild(bool next)
 {
     QWidget* focused = QApplication::focusWidget();
+    if (!focused && m_leftFrom && isAncestorOf(m_leftFrom) && m_leftFrom->isVisible())
+        focused = m_leftFrom;
     if (!focused || !isAncestorOf(focused))
         return QWidget::focusNextPrevChild(next);
     // The page's parts in the order they show; a block is found by id and gets its row when needed.
@@ -590,9 +608,28 @@ void NoteEditorView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool NoteEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    // With nothing focused the window itself hears Tab; the page takes it when it had the keyboard.
+    if (watched == m_watchedWindow && event->type() == QEvent::KeyPress && !QApplication::focusWidget() && m_leftFrom
+        && isAncestorOf(m_leftFrom) && m_leftFrom->isVisible()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool others = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!others && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+            return focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void NoteEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window() != this && window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
     m_model.setActiveEditor(m_doc.get());
     titleFocusCheck();
 }

@@ -88,6 +88,7 @@ protected:
     // here; then on out of the page. Ctrl+Tab leaves a text block, whose Tab indents.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildColumn();
@@ -124,4 +125,8 @@ private:
     QList<QUuid> m_shownBacklinks;
     QPointer<QDialog> m_sheet;
     QPointer<VersionHistoryView> m_history;
+    // Where the keyboard was in the page when it went nowhere (Escape ends editing): Tab and
+    // Shift+Tab go on from there rather than from the window's far end.
+    QPointer<QWidget> m_leftFrom;
+    QPointer<QWidget> m_watchedWindow;
 };

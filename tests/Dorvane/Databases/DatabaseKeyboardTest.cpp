@@ -81,9 +81,9 @@ protected:
     QLineEdit* neighbour = nullptr;
 };
 
-// "+ New", a name, Return, then more letters: the row is named, and the letters after go nowhere
-// outside the block (the row's name keeps the keyboard, marked). Escape on a new row that never got
-// a name removes it, and the keyboard goes on to what shows in its place.
+// "+ New", a name, Return: the row is named and its name keeps the keyboard, marked. Letters typed
+// then rename it again, none lost and none going outside the block. Escape on a new row that never
+// got a name removes it, and the keyboard goes on to what shows in its place.
 TEST_F(DatabaseKeyboardTest, afterNamingARowTheKeyboardStaysInTheBlock)
 {
     DatabaseBlockView& view = openWithNeighbour({dbRow(QStringLiteral("Carrots"))});
@@ -92,11 +92,17 @@ TEST_F(DatabaseKeyboardTest, afterNamingARowTheKeyboardStaysInTheBlock)
     ASSERT_TRUE(qobject_cast<RowNameField*>(QApplication::focusWidget()));
     type(QStringLiteral("Tomatoes"));
     press(Qt::Key_Return);
-    type(QStringLiteral("Peppers"));
     EXPECT_EQ(names(), (QStringList{"Carrots", "Tomatoes"}));
+    EXPECT_EQ(focusName(), "cell Tomatoes");
+    type(QStringLiteral("Peppers"));
+    auto* field = qobject_cast<RowNameField*>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "TomatoesPeppers");
+    press(Qt::Key_Return);
+    EXPECT_EQ(names(), (QStringList{"Carrots", "TomatoesPeppers"}));
     EXPECT_EQ(db->name(), "Tasks");
     EXPECT_EQ(neighbour->text(), "");
-    EXPECT_EQ(focusName(), "cell Tomatoes");
+    EXPECT_EQ(focusName(), "cell TomatoesPeppers");
     const QColor accent = Theme::accent().resolve(Theme::appearanceOf(view.table()));
     const QRect name = focusedCellRect(view.table());
     ASSERT_FALSE(name.isEmpty());
@@ -106,7 +112,7 @@ TEST_F(DatabaseKeyboardTest, afterNamingARowTheKeyboardStaysInTheBlock)
     press(Qt::Key_Return);
     ASSERT_TRUE(qobject_cast<RowNameField*>(QApplication::focusWidget()));
     press(Qt::Key_Escape);
-    EXPECT_EQ(focusName(), "cell Tomatoes");
+    EXPECT_EQ(focusName(), "cell TomatoesPeppers");
 
     // A database left without rows: the keyboard goes to "No rows yet. Add one".
     model.withoutUndo([&] { db->setRows({}); });

@@ -181,3 +181,93 @@ TEST_F(NotePageKeyboardTest, theBlocksControlsShowTheKeyboardsMark)
 }
 
 } // namespace
+
+// Tab in a text block without levels goes on through the page, Shift+Tab back, as in any form; the
+// text is left as it was. A to-do keeps Tab for its level.
+TEST_F(NotePageKeyboardTest, tabLeavesATextBlockThatHasNoLevels)
+{
+    for (const BlockKind kind :
+        {BlockKind::paragraph, BlockKind::heading, BlockKind::subheading, BlockKind::callout, BlockKind::quote}) {
+        SCOPED_TRACE(int(kind));
+        BlockData middle = blockOf(kind);
+        middle.text = QStringLiteral("Two");
+        openPage({paragraph(QStringLiteral("One")), middle, paragraph(QStringLiteral("Three"))});
+        page->activateWindow();
+        row(1).textView()->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_EQ(focusName(), "text Two");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusName(), "text Three");
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusName(), "text Two");
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focusName(), "text One");
+        EXPECT_EQ(pageBlocks(), describe({paragraph(QStringLiteral("One")), middle, paragraph(QStringLiteral("Three"))}));
+    }
+    openPage({todo(QStringLiteral("Seeds")), todo(QStringLiteral("Pots"))});
+    page->activateWindow();
+    row(1).textView()->setFocus(Qt::OtherFocusReason);
+    settle();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "text Pots");
+    EXPECT_EQ(pageDoc().blocks().at(1).indent, 1);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusName(), "text Pots");
+    EXPECT_EQ(pageDoc().blocks().at(1).indent, 0);
+}
+
+// Down from the title, also after End, goes to the first block as Return does; the letter after
+// lands there.
+TEST_F(NotePageKeyboardTest, downFromTheTitleGoesToTheFirstBlock)
+{
+    for (const bool end : {false, true}) {
+        openPage({paragraph(QStringLiteral("Garden plan"))});
+        page->activateWindow();
+        page->titleField()->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(focusName(), "Title");
+        if (end)
+            press(Qt::Key_End);
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusName(), "text Garden plan");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("W"));
+        settle();
+        EXPECT_EQ(note->title(), "Plans");
+        EXPECT_EQ(pageDoc().blocks().first().text, "WGarden plan");
+    }
+}
+
+// Escape ends editing; Shift+Tab or Tab after it goes on from the block that had the keyboard to a
+// control that shows it, on a page that is its own window and on one inside another.
+TEST_F(NotePageKeyboardTest, tabAfterEscapeGoesOnFromTheBlockLeft)
+{
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside);
+        QWidget holder;
+        openPage({paragraph(QStringLiteral("Intro")), paragraph(QStringLiteral("End"))});
+        if (inside) {
+            page->setParent(&holder);
+            holder.resize(page->size());
+            holder.show();
+            page->show();
+            holder.activateWindow();
+        }
+        page->activateWindow();
+        row(1).textView()->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_EQ(focusName(), "text End");
+        press(Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(page->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        settle();
+        EXPECT_EQ(focusName(), "text Intro");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("X"));
+        settle();
+        EXPECT_EQ(pageDoc().blocks().first().text, "XIntro");
+        press(Qt::Key_Escape);
+        QTest::keyClick(page->window(), Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(focusName(), "text End");
+        page.reset();
+    }
+}
