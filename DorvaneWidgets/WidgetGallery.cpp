@@ -7,21 +7,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-// A preview that adds its widget when clicked.
+// A preview that adds its widget when clicked, or when Space or Return is pressed on it; Tab
+// walks the previews and the one that has the keyboard is ringed.
 class GalleryTile : public QWidget {
 public:
     GalleryTile(WidgetView* view, std::function<void()> chosen)
         : m_chosen(std::move(chosen))
     {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
+        // Room for the ring around the preview.
+        layout->setContentsMargins(ring, ring, ring, ring);
         layout->addWidget(view);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(view->accessibleName());
     }
 
@@ -32,7 +36,43 @@ protected:
             m_chosen();
     }
 
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && !event->isAutoRepeat()
+            && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            m_chosen();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));
+        const QRectF bounds = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
+        painter.drawRoundedRect(bounds, 14, 14);
+    }
+
 private:
+    static constexpr int ring = 4;
     std::function<void()> m_chosen;
 };
 
@@ -75,6 +115,8 @@ WidgetGallery::WidgetGallery(const WidgetSnapshot& preview, QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
+    // Tab goes from preview to preview, not through the scroll area.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -35,9 +35,14 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::rgb(0x000000, 0.08), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
+        // The accent ring alone vanishes on the accent track of a switch that is on; a white ring
+        // inside it shows the mark in both states.
+        const QRectF bounds(rect());
+        paintFocusMark(painter, bounds, bounds.height() / 2, look);
+        painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Theme::withAlpha(Theme::accent().resolve(look), 0.5), 2));
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        const QRectF inner = bounds.adjusted(2.75, 2.75, -2.75, -2.75);
+        painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
     }
 }
 

@@ -220,6 +220,7 @@ void MainMenu::populate()
         items.clear();
     };
 
+    // Each title carries its Alt+letter, so Alt+F opens File instead of typing an "f" into the note.
     addItem(items, QStringLiteral("About Dorvane"), {}, {}, [panels] {
         if (panels.showAboutPanel)
             panels.showAboutPanel();
@@ -239,7 +240,7 @@ void MainMenu::populate()
         if (services.app)
             services.app->terminate();
     });
-    finishMenu(QStringLiteral("Dorvane"));
+    finishMenu(QStringLiteral("&Dorvane"));
 
     addItem(items, QStringLiteral("New Note"), QStringLiteral("Ctrl+N"), QStringLiteral("square.and.pencil"),
             [model] { model->noteOps().newNote(QString(), std::nullopt, {}, true); });
@@ -272,7 +273,7 @@ void MainMenu::populate()
             [model] { model->noteOps().exportNotesAsMarkdown(); });
     separator();
     addResponderItem(items, QStringLiteral("Close"), QStringLiteral("Ctrl+W"), "performClose");
-    finishMenu(QStringLiteral("File"));
+    finishMenu(QStringLiteral("&File"));
 
     addItem(items, QStringLiteral("Undo"), QStringLiteral("Ctrl+Z"), {}, [model] { model->undo(); });
     addItem(items, QStringLiteral("Redo"), QStringLiteral("Ctrl+Shift+Z"), {}, [model] { model->redo(); });
@@ -289,12 +290,12 @@ void MainMenu::populate()
         if (services.palette)
             services.palette->show();
     });
-    finishMenu(QStringLiteral("Edit"));
+    finishMenu(QStringLiteral("&Edit"));
 
     addResponderItem(items, QStringLiteral("Bold"), QStringLiteral("Ctrl+B"), "addFontTrait", 2);
     addResponderItem(items, QStringLiteral("Italic"), QStringLiteral("Ctrl+I"), "addFontTrait", 1);
     addResponderItem(items, QStringLiteral("Underline"), QStringLiteral("Ctrl+U"), "underline");
-    finishMenu(QStringLiteral("Format"));
+    finishMenu(QStringLiteral("F&ormat"));
 
     // The notes window answers it; a sidebar hidden by dragging the divider comes back this way.
     QAction* sidebar = addResponderItem(items, QStringLiteral("Show Sidebar"), QStringLiteral("Ctrl+Alt+S"), "toggleSidebar");
@@ -318,7 +319,7 @@ void MainMenu::populate()
         if (services.routines)
             services.routines->saveCurrentSet();
     });
-    finishMenu(QStringLiteral("View"));
+    finishMenu(QStringLiteral("&View"));
     // Named for what it will do: "Hide Sidebar" while the window shows its sidebar.
     connect(m_menus.last(), &QMenu::aboutToShow, sidebar, [sidebar] {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -339,7 +340,7 @@ void MainMenu::populate()
     QAction* history = addItem(items, QStringLiteral("Version History…"), {}, QStringLiteral("clock.arrow.circlepath"),
                                [this] { showVersionHistory(); });
     addItem(items, QStringLiteral("Lock Note"), {}, QStringLiteral("lock"), [this] { toggleLockOfSelectedNote(); });
-    finishMenu(QStringLiteral("Note"));
+    finishMenu(QStringLiteral("&Note"));
     // A locked note's history stays closed until the note is unlocked.
     connect(m_menus.last(), &QMenu::aboutToShow, history, [this, history] { history->setEnabled(!selectedNoteIsLocked()); });
 
@@ -350,7 +351,7 @@ void MainMenu::populate()
         if (services.notesWindow)
             services.notesWindow->show();
     });
-    finishMenu(QStringLiteral("Window"));
+    finishMenu(QStringLiteral("&Window"));
 
     addItem(items, QStringLiteral("Shortcuts & Shorthand"), QStringLiteral("Ctrl+/"), QStringLiteral("keyboard"),
             [panels] {
@@ -359,7 +360,7 @@ void MainMenu::populate()
             });
     addItem(items, QStringLiteral("Dorvane Website"), {}, {}, [this] { openLink(Links::website()); });
     addItem(items, QStringLiteral("Dorvane Support"), {}, {}, [this] { openLink(Links::support()); });
-    finishMenu(QStringLiteral("Help"));
+    finishMenu(QStringLiteral("&Help"));
 }
 
 QAction* MainMenu::item(const QString& title) const

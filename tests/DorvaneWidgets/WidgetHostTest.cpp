@@ -2,6 +2,7 @@
 #include "FakeWidgetNotice.h"
 #include "FakeWindowSystem.h"
 #include "LogCapture.h"
+#include "PixelCount.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
 
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -246,6 +248,56 @@ TEST_F(WidgetHostTest, escapeClosesTheGalleryWithoutAddingAWidget)
     QTest::keyClick(focus && gallery->isAncestorOf(focus) ? focus : gallery.data(), Qt::Key_Escape);
     EXPECT_TRUE(!gallery || !gallery->isVisible());
     EXPECT_EQ(host.windows().size(), placed);
+}
+
+// Tab walks the gallery's previews, each ringed while it has the keyboard, and Space or Return adds
+// the one that has it, as a click does.
+TEST_F(WidgetHostTest, theGalleryWorksFromTheKeyboard)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        WidgetHost host(services());
+        host.start();
+        host.showGallery();
+        QPointer<WidgetGallery> gallery = host.gallery();
+        ASSERT_TRUE(gallery);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(gallery));
+        const auto focusedView = [&]() -> WidgetView* {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && gallery->isAncestorOf(focus) ? focus->findChild<WidgetView*>() : nullptr;
+        };
+        const auto ringPixels = [](QWidget* tile) {
+            return pixelsNear(tile->grab().toImage(), tile->rect(), tile->palette().color(QPalette::Highlight), 30);
+        };
+        QSet<QPair<QString, int>> seen;
+        QWidget* before = nullptr;
+        int ringed = 0;
+        for (int i = 0; i < 5; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && gallery->isAncestorOf(focus) ? focus : gallery.data(), Qt::Key_Tab);
+            WidgetView* view = focusedView();
+            ASSERT_NE(view, nullptr) << "Tab " << i + 1 << " lands on a preview";
+            seen.insert({view->accessibleName(), int(view->family())});
+            QWidget* tile = QApplication::focusWidget();
+            if (before)
+                EXPECT_LT(ringPixels(before), ringed / 4) << "the ring leaves the preview the keyboard left";
+            ringed = ringPixels(tile);
+            EXPECT_GE(ringed, 60) << "the preview with the keyboard is ringed";
+            before = tile;
+        }
+        EXPECT_EQ(seen.size(), 5) << "every preview is a stop";
+        saveGrab(gallery->grab(), QStringLiteral("widget-gallery-focus"));
+
+        WidgetView* chosen = focusedView();
+        ASSERT_NE(chosen, nullptr);
+        const QString name = chosen->accessibleName();
+        const WidgetFamily family = chosen->family();
+        const qsizetype placed = host.windows().size();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(host.windows().size(), placed + 1);
+        EXPECT_EQ(host.windows().last()->view()->accessibleName(), name);
+        EXPECT_EQ(host.windows().last()->view()->family(), family);
+        EXPECT_TRUE(!gallery || !gallery->isVisible());
+    }
 }
 
 TEST_F(WidgetHostTest, aTickShowsAtOnceAndIsLeftForTheApp)

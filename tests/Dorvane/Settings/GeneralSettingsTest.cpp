@@ -1,5 +1,6 @@
 #include "FakeLoginItem.h"
 #include "FakeStickyServices.h"
+#include "PixelCount.h"
 #include "Model/StickyOps.h"
 #include "TestTime.h"
 #include "WidgetTestApp.h"
@@ -11,7 +12,9 @@
 #include "UI/ThemedLabel.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -188,6 +191,44 @@ TEST_F(GeneralSettingsTest, looksRightInLightAndDark)
         const QImage image = pane->grab().toImage();
         saveGrab(QPixmap::fromImage(image), dark ? "settings-general-dark" : "settings-general-light");
         EXPECT_EQ(Theme::isDarkPalette(pane->palette()), dark);
+    }
+    Theme::applyAppearance(Prefs::Appearance::light);
+}
+
+} // namespace
+
+namespace {
+
+// A focused switch shows its mark whether it is on (accent track) or off, light and dark: a white
+// ring inside the track that the unfocused switch does not have.
+TEST(SettingsSwitchTest, focusMarkShowsOnAndOff)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* toggle = new SettingsSwitch(&window);
+    layout->addWidget(other);
+    layout->addWidget(toggle);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool dark : {false, true}) {
+        Theme::applyAppearance(dark ? Prefs::Appearance::dark : Prefs::Appearance::light);
+        for (const bool on : {false, true}) {
+            toggle->setChecked(on);
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QImage plain = toggle->grab().toImage();
+            toggle->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(toggle->hasFocus());
+            const QImage focused = toggle->grab().toImage();
+            saveGrab(QPixmap::fromImage(focused), dark ? (on ? "switch-focus-on-dark" : "switch-focus-off-dark")
+                                                       : (on ? "switch-focus-on-light" : "switch-focus-off-light"));
+            const QRect inside = plain.rect().adjusted(2, 2, -2, -2);
+            const int added = pixelsNear(focused, inside, Qt::white, 30) - pixelsNear(plain, inside, Qt::white, 30);
+            EXPECT_GE(added, 30) << (dark ? "dark " : "light ") << (on ? "on" : "off");
+        }
     }
     Theme::applyAppearance(Prefs::Appearance::light);
 }

@@ -57,6 +57,12 @@ protected:
     }
 };
 
+// A menu's shown words: its title without the Alt+letter mark.
+QString shownTitle(const QMenu* menu)
+{
+    return QString(menu->title()).remove(QLatin1Char('&'));
+}
+
 // One row of a menu: title, key equivalent in portable text and symbol; "-" is a separator.
 QString describe(const QAction* action)
 {
@@ -98,14 +104,14 @@ TEST_F(MainMenuTest, menusItemsKeysAndSymbolsInOrder)
     ASSERT_EQ(menu->menus().size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QMenu* shown = menu->menus().at(i);
-        EXPECT_EQ(shown->title(), expected.at(i).first);
+        EXPECT_EQ(shownTitle(shown), expected.at(i).first);
         QStringList rows;
         for (const QAction* action : shown->actions())
             rows << describe(action);
         EXPECT_EQ(rows, expected.at(i).second);
     }
-    EXPECT_EQ(menu->windowsMenu()->title(), QStringLiteral("Window"));
-    EXPECT_EQ(menu->helpMenu()->title(), QStringLiteral("Help"));
+    EXPECT_EQ(shownTitle(menu->windowsMenu()), QStringLiteral("Window"));
+    EXPECT_EQ(shownTitle(menu->helpMenu()), QStringLiteral("Help"));
 
     // A main window shows the same menus in its own bar.
     QWidget window;
@@ -339,6 +345,34 @@ TEST_F(KeyEquivalentsTest, f10AndAltOpenTheMenuBarFromTheKeyboard)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// Alt+letter opens the menu whose title has that letter marked, and types nothing into the focused
+// control; each menu has its own letter.
+TEST_F(KeyEquivalentsTest, altLetterOpensItsMenuAndTypesNothing)
+{
+    QMenuBar* bar = menu->makeMenuBar(&window);
+    window.layout()->setMenuBar(bar);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    const QList<QPair<Qt::Key, QString>> cases = {
+        {Qt::Key_D, "Dorvane"}, {Qt::Key_F, "File"}, {Qt::Key_E, "Edit"},   {Qt::Key_O, "Format"},
+        {Qt::Key_V, "View"},    {Qt::Key_N, "Note"}, {Qt::Key_W, "Window"}, {Qt::Key_H, "Help"},
+    };
+    for (QWidget* target : {static_cast<QWidget*>(field), static_cast<QWidget*>(rich)}) {
+        for (const auto& [key, title] : cases) {
+            press(target, key, Qt::AltModifier);
+            auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(shown, nullptr) << title.toStdString();
+            EXPECT_EQ(shownTitle(shown), title);
+            while (QWidget* popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            if (bar->activeAction())
+                QTest::keyClick(bar, Qt::Key_Escape);
+        }
+    }
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(rich->toPlainText(), QString());
+}
+
 TEST_F(KeyEquivalentsTest, formatKeysGoToARichTextViewOnly)
 {
     rich->setPlainText(QStringLiteral("word"));
@@ -364,7 +398,7 @@ TEST_F(KeyEquivalentsTest, theFormatMenuOffersOnlyWhatTheFocusedControlDoes)
 {
     QMenu* format = nullptr;
     for (QMenu* each : menu->menus()) {
-        if (each->title() == QStringLiteral("Format"))
+        if (shownTitle(each) == QStringLiteral("Format"))
             format = each;
     }
     ASSERT_NE(format, nullptr);
