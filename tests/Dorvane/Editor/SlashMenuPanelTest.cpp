@@ -185,11 +185,7 @@ TEST_F(SlashMenuWindow, TheWindowIsTheCardWhereNoClearMarginShows)
         ASSERT_TRUE(QTest::qWaitFor([&] { return v.hasFocus(); }, waitMs));
         QTest::keyClicks(&v, QStringLiteral("/"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return menuShown(); }, waitMs));
-        const QRect caret = v.caretScreenRect();
-        // The card 10 left of the caret and 6 below it, and nothing of the window around it.
-        const QPoint expected = caret.bottomLeft() + QPoint(-SlashMenuPanel::lead, SlashMenuPanel::gap + 1);
-        QTest::qWaitFor([&] { return panel.geometry().topLeft() == expected; }, waitMs);
-        EXPECT_EQ(panel.geometry().topLeft(), expected);
+        // Nothing of the window around the card (where it opens is the test above's).
         EXPECT_EQ(panel.width(), SlashMenuPanel::cardWidth);
         EXPECT_FALSE(panel.mask().contains(QPoint(0, 0))) << "cut to the card's corners";
         EXPECT_TRUE(panel.mask().contains(panel.rect().center()));
