@@ -27,6 +27,8 @@ void onSignal(int number)
 
 void onAlarm(int)
 {
+    static const char said[] = "dorvane: the quit did not end in time after the signal; ending now\n";
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, said, sizeof said - 1);
     ::signal(int(g_received), SIG_DFL);
     ::raise(int(g_received));
 }

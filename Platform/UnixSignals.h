@@ -10,7 +10,7 @@ class QSocketNotifier;
 class UnixSignals : public QObject {
     Q_OBJECT
 public:
-    static constexpr unsigned defaultGraceSeconds = 10;
+    static constexpr unsigned defaultGraceSeconds = 30;
     explicit UnixSignals(QObject* parent = nullptr, unsigned graceSeconds = defaultGraceSeconds);
     ~UnixSignals() override;
 

@@ -325,7 +325,10 @@ void AppDelegate::installTerminationHandlers()
     // Every way out ends in the application's quit, whose last act runs the quit sequence.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
     auto* signalHandler = new UnixSignals(this);
-    connect(signalHandler, &UnixSignals::terminationRequested, this, [this] { m_services.app->terminate(); });
+    connect(signalHandler, &UnixSignals::terminationRequested, this, [this](int number) {
+        qCInfo(logApp, "quit: asked by signal %d", number);
+        m_services.app->terminate();
+    });
     // The session may end the process without letting the event loop finish: save first.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(gui, &QGuiApplication::commitDataRequest, this, [this] { willTerminate(); });

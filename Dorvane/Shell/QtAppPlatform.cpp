@@ -67,8 +67,11 @@ void QtAppPlatform::hide()
 
 void QtAppPlatform::terminate()
 {
-    // Leaves every event loop, modal ones included; the quit sequence runs on the way out.
+    // Qt's quit first closes every window and gives up when one refuses (the notes window that
+    // keeps to the task bar does): the app's quit leaves every event loop regardless, modal ones
+    // included, and the quit sequence runs on the way out.
     QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void QtAppPlatform::openURL(const QUrl& url)

@@ -278,8 +278,9 @@ TEST_F(WidgetHostTest, theGalleryWorksFromTheKeyboard)
             ASSERT_NE(view, nullptr) << "Tab " << i + 1 << " lands on a preview";
             seen.insert({view->accessibleName(), int(view->family())});
             QWidget* tile = QApplication::focusWidget();
-            if (before)
+            if (before) {
                 EXPECT_LT(ringPixels(before), ringed / 4) << "the ring leaves the preview the keyboard left";
+            }
             ringed = ringPixels(tile);
             EXPECT_GE(ringed, 60) << "the preview with the keyboard is ringed";
             before = tile;

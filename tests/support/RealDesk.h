@@ -395,7 +395,7 @@ public:
     // Up once it logs its launch time.
     bool waitForLaunch(int bound = 60000) { return waitFor(QStringLiteral("launched in"), bound); }
     // SIGTERM, and a clean exit within the bound.
-    ::testing::AssertionResult quit(int bound = 20000)
+    ::testing::AssertionResult quit(int bound = 60000)
     {
         process.terminate();
         if (!process.waitForFinished(bound))

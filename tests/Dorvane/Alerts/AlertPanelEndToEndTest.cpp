@@ -160,7 +160,7 @@ void runPanelScenario()
         10000))
         << "bravo " << saved.second.due.value_or(QDateTime()).toString(Qt::ISODate).toStdString();
 
-    EXPECT_TRUE(app.quit(15000));
+    EXPECT_TRUE(app.quit());
 }
 
 // Run by the scenario on its display: a picture of the whole screen.

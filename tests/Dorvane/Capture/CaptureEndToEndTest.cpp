@@ -168,7 +168,7 @@ void runScenario()
     EXPECT_FALSE(hasTitle(QStringLiteral("Sticky: read later")));
     EXPECT_FALSE(hasTitle(QStringLiteral("Sticky: Trip")));
 
-    ASSERT_TRUE(app.quit(15000));
+    ASSERT_TRUE(app.quit());
     openbox.stop();
 
     QString error;

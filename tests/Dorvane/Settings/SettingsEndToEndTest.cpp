@@ -188,7 +188,7 @@ void runScenario()
     EXPECT_TRUE(ctrlQRecorded()) << settingsFileText(settingsFile).toStdString();
     ASSERT_EQ(app.process.state(), QProcess::Running) << app.text();
 
-    ASSERT_TRUE(app.quit(15000));
+    ASSERT_TRUE(app.quit());
 }
 
 // Run by the scenario on its display: a picture of the whole screen.

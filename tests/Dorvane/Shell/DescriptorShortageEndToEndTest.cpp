@@ -90,7 +90,7 @@ void runShortageScenario()
         << app.text();
     EXPECT_EQ(forwardWhileServing(socket, "reopen", 20000), SingleInstance::Forwarded::delivered) << app.text();
     EXPECT_EQ(app.read().count(QStringLiteral("single instance:")), 1) << app.text();
-    EXPECT_TRUE(app.quit(20000));
+    EXPECT_TRUE(app.quit());
     openbox.stop();
 }
 

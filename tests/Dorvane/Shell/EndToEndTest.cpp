@@ -168,7 +168,7 @@ void runScenario()
     EXPECT_TRUE(QTest::qWaitFor([&] { return readFirst().contains(QStringLiteral("url: cannot route a link to nowhere")); }, 10000))
         << first.log.toStdString();
 
-    ASSERT_TRUE(first.quit(15000));
+    ASSERT_TRUE(first.quit());
 
     const QString folder = data + QStringLiteral("/dorvane");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Dorvane.sqlite")));

@@ -44,6 +44,24 @@ bool floats(WId window)
     return output("xprop", {"-id", hex(window), "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE");
 }
 
+// Sees a mouse press on any widget of the top-level window `window`.
+class PressWatch : public QObject {
+public:
+    explicit PressWatch(WId window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && nativeId(*widget->window()) == m_window)
+                seen = true;
+        }
+        return false;
+    }
+    bool seen = false;
+
+private:
+    WId m_window;
+};
+
 class FrontWindowsTest : public CompositingRealDeskTest {
 protected:
     // A floating sticky over the middle of the screen, where the windows open, active as after a
@@ -164,17 +182,13 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenASt
     const auto question = [&] { return nativeId(*presenter.panel()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs));
 
-    // The click reached the sticky once the window manager made it active.
-    bool stickyActivated = false;
-    const QMetaObject::Connection watch = QObject::connect(&windowSystem, &WindowSystem::activeWindowChanged, [&] {
-        const std::optional<WindowSystem::WindowInfo> active = windowSystem.activeWindow();
-        stickyActivated = stickyActivated || (active && active->id == sticky);
-    });
+    // The click reached the sticky once its press came to the sticky's window. (Its activation
+    // may be over before the app reads it: the prompt takes the keyboard straight back.)
+    PressWatch pressed(sticky);
     QCoreApplication::processEvents();
     QGuiApplication::sync();
     RealDesk::pointAt(stickyPoint, {"click", "1"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stickyActivated; }, waitMs)) << "the click never reached the sticky";
-    QObject::disconnect(watch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.seen; }, waitMs)) << "the click never reached the sticky";
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs)) << "under the sticky";
     EXPECT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs)) << "without the keyboard";
 

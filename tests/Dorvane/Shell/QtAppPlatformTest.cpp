@@ -8,6 +8,8 @@
 #include "UI/Theme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,27 @@ TEST(QtAppPlatform, hidingTheAppLeavesTheDeskWindowsOnTheDesktop)
     platform.activate();
     EXPECT_TRUE(ordinary.isVisible());
     EXPECT_TRUE(sticky.isVisible());
+}
+
+// Quitting quits even while a window refuses to close, as the notes window does when it keeps to
+// the task bar; Qt's own quit would give up there and leave the app running.
+TEST(QtAppPlatform, terminateLeavesTheLoopWhenAWindowRefusesToClose)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    QtAppPlatform platform;
+    Refusing window;
+    window.show();
+    bool ended = false;
+    QObject scope; // ends the timers and the connection with the test
+    QTimer::singleShot(0, &scope, [&] { platform.terminate(); });
+    // Only a bound for a failing run, never reached by a passing one.
+    QTimer::singleShot(30000, &scope, [] { QCoreApplication::exit(1); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &scope, [&] { ended = true; });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(ended);
 }
 
 // "System" follows the desktop's light or dark setting while the app runs, from the first time

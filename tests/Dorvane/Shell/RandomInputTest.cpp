@@ -975,7 +975,7 @@ private:
             QString reason = QStringLiteral("dorvane exited with %1").arg(m_app.exitCode());
             if (m_app.exitStatus() == QProcess::CrashExit) {
                 // Its quit ends by the quitting signal itself once it outlasts the app's own bound
-                // (10 s of wall time). On a machine loaded past its cores, a quit that had little
+                // (30 s of wall time). On a machine loaded past its cores, a quit that had little
                 // of the CPU is the machine's, not the app's: said, not failed.
                 if (m_quitting && m_app.exitCode() == SIGTERM) {
                     const QString how = QStringLiteral("dorvane's quit outlasted its own bound and ended by SIGTERM after %1 s, "

@@ -210,7 +210,7 @@ void runScenario()
     ASSERT_TRUE(QTest::qWaitFor([&] { return RealDesk::viewable(stickyWindow(QStringLiteral("Sticky: call mom"))); }, 20000))
         << log();
 
-    ASSERT_TRUE(app.quit(15000));
+    ASSERT_TRUE(app.quit());
     openbox.stop();
     bus.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
     bus.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
@@ -243,7 +243,7 @@ void runWithoutTray()
         << app.text();
     // With no click it hangs at the primary screen's top right.
     EXPECT_EQ(geometryOf(popover).topLeft(), QPoint(1280 - 364, 2));
-    ASSERT_TRUE(app.quit(15000));
+    ASSERT_TRUE(app.quit());
 }
 
 // Run by the scenario on its display: a picture of the whole screen.

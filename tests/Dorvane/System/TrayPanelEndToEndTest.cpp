@@ -113,7 +113,7 @@ void runPanelScenario()
     }()).join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(app.read().contains(QStringLiteral("No Icon set"))) << app.text();
 
-    ASSERT_TRUE(app.quit(15000));
+    ASSERT_TRUE(app.quit());
     tint2.terminate();
     tint2.waitForFinished(5000);
 }
