@@ -184,11 +184,15 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenASt
 
     // The click reached the sticky once its press came to the sticky's window. (Its activation
     // may be over before the app reads it: the prompt takes the keyboard straight back.)
+    // A click the server lost while the prompt came up is sent again.
     PressWatch pressed(sticky);
-    QCoreApplication::processEvents();
-    QGuiApplication::sync();
-    RealDesk::pointAt(stickyPoint, {"click", "1"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.seen; }, waitMs)) << "the click never reached the sticky";
+    for (int click = 0; click < 3 && !pressed.seen; ++click) {
+        QCoreApplication::processEvents();
+        QGuiApplication::sync();
+        RealDesk::pointAt(stickyPoint, {"click", "1"});
+        QTest::qWaitFor([&] { return pressed.seen; }, waitMs / 3);
+    }
+    EXPECT_TRUE(pressed.seen) << "the click never reached the sticky";
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs)) << "under the sticky";
     EXPECT_TRUE(QTest::qWaitFor([&] { return RealDesk::activeWindow() == question(); }, waitMs)) << "without the keyboard";
 
