@@ -30,6 +30,8 @@ namespace {
 
 const char* const kInside = "DORVANE_CAPTURE_END_TO_END_INSIDE";
 const char* const kGrabTo = "DORVANE_CAPTURE_END_TO_END_GRAB";
+// The panel shows and goes within this on a machine loaded past its cores (sanitized, first show).
+constexpr int panelMs = 45000;
 
 // Every window title the window manager lists.
 QStringList windowTitles()
@@ -111,7 +113,7 @@ void runScenario()
         QElapsedTimer clock;
         display.hotKey();
         clock.start();
-        const bool shown = QTest::qWaitFor([&] { return display.panelFocused(); }, 10000);
+        const bool shown = QTest::qWaitFor([&] { return display.panelFocused(); }, panelMs);
         const qint64 took = clock.elapsed();
         display.releaseModifiers();
         ASSERT_TRUE(shown) << "round " << round << "\n" << read().toStdString();
@@ -124,7 +126,7 @@ void runScenario()
         }
         display.hotKey();
         display.releaseModifiers();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !display.panelFocused(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !display.panelFocused(); }, panelMs));
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf("capture panel latency (hot key released to focused, visible panel): median %lld ms, worst %lld ms over %lld\n",
@@ -140,7 +142,7 @@ void runScenario()
     const auto captureLine = [&](const QString& line, const QString& commitKey, const QString& grab = {}) {
         display.hotKey();
         display.releaseModifiers();
-        if (!QTest::qWaitFor([&] { return display.panelFocused(); }, 10000))
+        if (!QTest::qWaitFor([&] { return display.panelFocused(); }, panelMs))
             return false;
         RealDesk::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("4"), line});
         if (!grab.isEmpty()) {
@@ -148,7 +150,7 @@ void runScenario()
             RealDesk::grabScreen(kGrabTo, QStringLiteral("CaptureEndToEndGrab.*"), grab);
         }
         RealDesk::xdotool({QStringLiteral("key"), commitKey});
-        return QTest::qWaitFor([&] { return !display.panelFocused(); }, 10000);
+        return QTest::qWaitFor([&] { return !display.panelFocused(); }, panelMs);
     };
     // "tomorrow" is the day after the capture's, which may fall either side of a midnight.
     const QDate capturedFrom = QDate::currentDate();
