@@ -70,4 +70,18 @@ void BM_ParseWhen(benchmark::State& state)
 }
 BENCHMARK(BM_ParseWhen);
 
+// A pasted line of prose with no shorthand, read as a sticky's current line is on every key.
+void BM_ParseWhenLongLine(benchmark::State& state)
+{
+    const Calendar calendar = benchCalendar();
+    const QDateTime now = calendar.make(2026, 3, 11, 14, 0);
+    QString line;
+    for (int word = 0; line.size() < state.range(0); ++word)
+        line += QStringLiteral("lorem%1 ").arg(word % 97);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Shorthand::parseWhen(line, now, calendar));
+    state.SetBytesProcessed(state.iterations() * line.size());
+}
+BENCHMARK(BM_ParseWhenLongLine)->Arg(2000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 } // namespace
