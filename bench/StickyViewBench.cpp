@@ -99,9 +99,9 @@ void repaintDropTarget(benchmark::State& state)
 }
 BENCHMARK(repaintDropTarget)->Unit(benchmark::kMicrosecond);
 
-// One window's frame of a paper whose size changes every frame: 236 wide, `height` tall at `ratio`
-// (percent), a point wider than the frame before, and only the frame's first 64 points drawn (a
-// window's buffer holds what it shows; the edge is made for the whole paper).
+// One window's frame of a paper whose size changes every frame: 236 wide, from `height` tall at
+// `ratio` (percent) a point taller than the frame before, over 400 sizes, and only the frame's first
+// 64 points drawn (a window's buffer holds what it shows; the edge is made for the whole paper).
 void paintEdgeAtEachNewSize(benchmark::State& state)
 {
     const int height = int(state.range(0));
@@ -113,7 +113,7 @@ void paintEdgeAtEachNewSize(benchmark::State& state)
         frame.fill(Qt::white);
         QPainter painter(&frame);
         painter.setRenderHint(QPainter::Antialiasing);
-        StickyDecor::paintEdge(painter, QRectF(0, 0, 236 + step++ % 2000, height), Theme::Appearance::light);
+        StickyDecor::paintEdge(painter, QRectF(0, 0, 236, height + step++ % 400), Theme::Appearance::light);
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }

@@ -59,30 +59,12 @@ EdgeCache& EdgeCache::shared()
     return cache;
 }
 
-QList<QRect> EdgeCache::rim(QSize pixels, qreal ratio)
-{
-    const QSizeF size = QSizeF(pixels) / ratio;
-    // How far the rounded corners reach along each side, with the strokes' width and their blur.
-    const qreal reach = std::min(paperRadius * 1.28, std::min(size.width(), size.height()) / 2);
-    const int corner = qCeil((reach + 2) * ratio);
-    const int side = qCeil(3 * ratio);
-    const int width = pixels.width();
-    const int height = pixels.height();
-    // A paper no wider or taller than two corners is all rim.
-    if (width <= 2 * corner || height <= 2 * corner)
-        return {QRect(QPoint(), pixels)};
-    const int across = width - 2 * corner;
-    const int down = height - 2 * corner;
-    return {QRect(0, 0, corner, corner), QRect(width - corner, 0, corner, corner), QRect(0, height - corner, corner, corner),
-        QRect(width - corner, height - corner, corner, corner), QRect(corner, 0, across, side),
-        QRect(corner, height - side, across, side), QRect(0, corner, side, down), QRect(width - side, corner, side, down)};
-}
-
 // Qt's raster engine hands the runs of thin antialiased strokes to its thread pool, which costs a
 // window's first paint more than the strokes themselves. Stickies mostly share a few paper sizes:
-// the edge is stroked once per size and appearance, then copied. Only the rim is ever stroked, so a
-// paper that changes size every frame (a resize, an animation, a sticky growing with its text)
-// costs its rim per frame, never an image of its whole area.
+// the edge is stroked once per size and appearance, then copied. Only the rim is ever stroked, and
+// where a side's pixels repeat (along the top and bottom, and down the sides below the highlight's
+// fade) one line of them is kept and stretched: a paper that changes size every frame (a resize, an
+// animation, a sticky growing with its text) never makes an image of its whole area.
 const QList<EdgeCache::Piece>& EdgeCache::pieces(QSize pixels, qreal ratio, bool dark)
 {
     const auto found = std::find_if(m_recent.begin(), m_recent.end(),
@@ -92,11 +74,44 @@ const QList<EdgeCache::Piece>& EdgeCache::pieces(QSize pixels, qreal ratio, bool
         return m_recent.front().pieces;
     }
     Entry entry{pixels, ratio, dark, {}, 0};
-    for (const QRect& piece : rim(pixels, ratio)) {
+    const auto stroke = [&](const QRect& piece) {
         QImage image = strokePiece(pixels, ratio, dark, piece);
-        entry.bytes += image.sizeInBytes();
         m_largestImage = std::max(m_largestImage, image.sizeInBytes());
-        entry.pieces.append({piece.topLeft(), std::move(image)});
+        return image;
+    };
+    const auto keep = [&](const QRect& at, QImage image) {
+        image.setDevicePixelRatio(ratio);
+        entry.bytes += image.sizeInBytes();
+        entry.pieces.append({at, std::move(image)});
+    };
+    const QSizeF size = QSizeF(pixels) / ratio;
+    // How far the rounded corners reach along each side, with the strokes' width and their blur.
+    const qreal reach = std::min(paperRadius * 1.28, std::min(size.width(), size.height()) / 2);
+    const int corner = qCeil((reach + 2) * ratio);
+    const int side = qCeil(3 * ratio);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    if (width <= 2 * corner || height <= 2 * corner) {
+        // No wider or taller than two corners: all of it is rim.
+        keep(QRect(QPoint(), pixels), stroke(QRect(QPoint(), pixels)));
+    } else {
+        const int across = width - 2 * corner;
+        const int down = height - 2 * corner;
+        for (const int top : {0, height - corner}) {
+            const QImage band = stroke(QRect(0, top, width, corner));
+            keep(QRect(0, top, corner, corner), band.copy(0, 0, corner, corner));
+            keep(QRect(width - corner, top, corner, corner), band.copy(width - corner, 0, corner, corner));
+            const int y = top ? corner - side : 0;
+            keep(QRect(corner, top + y, across, side), band.copy(corner, y, 1, side));
+        }
+        // The highlight fades out 6 % of the way down (a little more for the gradient's rounding).
+        const int fade = std::clamp(qCeil((0.5 + 0.065 * (size.height() - 1)) * ratio) + 2 - corner, 1, down);
+        for (const int left : {0, width - side}) {
+            const QImage strip = stroke(QRect(left, corner, side, fade));
+            keep(QRect(left, corner, side, fade), strip);
+            if (fade < down)
+                keep(QRect(left, corner + fade, side, down - fade), strip.copy(0, fade - 1, side, 1));
+        }
     }
     ++m_stroked;
     m_bytes += entry.bytes;
@@ -191,8 +206,9 @@ void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look, E
         strokeEdge(painter, paper, dark);
         return;
     }
+    // A piece of one line is stretched over the run it repeats along.
     for (const EdgeCache::Piece& piece : cache.pieces(pixels.size().toSize(), ratio, dark))
-        painter.drawImage(paper.topLeft() + QPointF(piece.at) / ratio, piece.image);
+        painter.drawImage(QRectF(paper.topLeft() + QPointF(piece.at.topLeft()) / ratio, QSizeF(piece.at.size()) / ratio), piece.image);
 }
 
 void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)

@@ -28,12 +28,13 @@ const Theme::DynamicColor& ringColor(const Sticky& sticky);
 
 void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look);
 // The edge stroked once per paper size, scale and appearance, kept as pieces along the paper's rim
-// (four corners, four thin sides): a tall or resizing paper costs its rim, never its area. The
-// least recently drawn papers go once the pieces held pass `budget` bytes.
+// (four corners, the sides as one repeated line but where the top highlight fades): a tall or
+// resizing paper costs its rim, never its area. The least recently drawn papers go once the pieces
+// held pass `budget` bytes.
 class EdgeCache {
 public:
     struct Piece {
-        QPoint at; // device pixels from the paper's top left
+        QRect at; // device pixels from the paper's top left; a smaller image is stretched over it
         QImage image;
     };
 
@@ -42,11 +43,9 @@ public:
 
     // A paper of `pixels` device pixels at `ratio`.
     const QList<Piece>& pieces(QSize pixels, qreal ratio, bool dark);
-    // Where the pieces lie, in device pixels: the whole paper when it is no larger than its rim.
-    static QList<QRect> rim(QSize pixels, qreal ratio);
 
     qsizetype bytes() const { return m_bytes; }
-    // The largest piece ever stroked, in bytes, and how many papers were stroked.
+    // The largest image ever stroked, in bytes, and how many papers were stroked.
     qsizetype largestImage() const { return m_largestImage; }
     int stroked() const { return m_stroked; }
 

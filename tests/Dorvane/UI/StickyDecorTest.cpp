@@ -20,7 +20,7 @@ const QColor desk(0xC8, 0xCC, 0xD2);
 // window). Source-atop draws the same over an opaque image, but never through the copied edge: it
 // stands for stroking every time.
 QImage edge(QSize size, qreal ratio, Theme::Appearance look, bool stroked, bool translucent = false,
-    StickyDecor::EdgeCache& cache = StickyDecor::EdgeCache::shared())
+    StickyDecor::EdgeCache& cache = StickyDecor::EdgeCache::shared(), const QRegion& clip = {})
 {
     QImage image((size + QSize(12, 14)) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -28,6 +28,8 @@ QImage edge(QSize size, qreal ratio, Theme::Appearance look, bool stroked, bool 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(offset);
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
     if (stroked)
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     StickyDecor::paintEdge(painter, QRectF(QPointF(), QSizeF(size)), look, cache);
@@ -98,6 +100,12 @@ TEST(StickyDecorTest, theEdgeIsEachPapersOwn)
         const QPointF beside = QPointF(offset) + QPointF(c.size.width() + 1, c.size.height() / 2.0);
         EXPECT_EQ(drawn.pixel((beside * c.ratio).toPoint()), desk.rgb());
     }
+    // Drawn in a window's update region of several rectangles, the pieces repeated along the sides
+    // are stretched as in one.
+    const QRegion update = QRegion(0, 0, 236, 40) + QRegion(0, 1000, 100, 1400) + QRegion(200, 300, 36, 500);
+    EXPECT_LE(largestDifference(edge({236, 2400}, 2, Theme::Appearance::light, false, false, StickyDecor::EdgeCache::shared(), update),
+                  edge({236, 2400}, 2, Theme::Appearance::light, true, false, StickyDecor::EdgeCache::shared(), update)),
+        6);
     const QImage light = edge({236, 160}, 2, Theme::Appearance::light, false, true);
     const QImage dark = edge({236, 160}, 2, Theme::Appearance::dark, false, true);
     saveGrab(QPixmap::fromImage(light), "sticky-edge-light-2x");
@@ -108,7 +116,7 @@ TEST(StickyDecorTest, theEdgeIsEachPapersOwn)
 }
 
 // A paper resized through many sizes, as a frame animation or a sticky growing with its text does,
-// to a tall one at scale 2: each size is stroked once, no piece is larger than a strip along one of
+// to a tall one at scale 2: each size is stroked once, no image is larger than a band along one of
 // the paper's sides (never the paper's whole area), and the cache keeps to its budget.
 TEST(StickyDecorTest, aPaperResizedThroughManySizesStrokesOnlyItsRim)
 {
@@ -134,8 +142,10 @@ TEST(StickyDecorTest, aPaperResizedThroughManySizesStrokesOnlyItsRim)
         EXPECT_LE(cache.bytes(), std::max(budget, rimBytes)) << size.width() << "x" << size.height();
     }
     EXPECT_EQ(cache.stroked(), steps + 1);
-    const qsizetype stripBytes = 4 * qsizetype(ratio * ratio) * std::max(19 * 19, 3 * std::max(largest.width(), largest.height()));
-    EXPECT_LE(cache.largestImage(), stripBytes);
+    // A band along the top or bottom as deep as a corner reaches, or a side's strip down to where
+    // the highlight fades.
+    const qsizetype bandBytes = 4 * qsizetype(ratio * ratio) * std::max(19 * largest.width(), 3 * largest.height() / 10);
+    EXPECT_LE(cache.largestImage(), bandBytes);
 }
 
 // A desk of stickies of a dozen sizes in both appearances, drawn again and again (a repaint of every
@@ -153,3 +163,4 @@ TEST(StickyDecorTest, aDeskOfManyPaperSizesIsStrokedOncePerSize)
         EXPECT_EQ(cache.stroked(), 2 * int(std::size(sizes))) << "round " << round;
     }
 }
+
