@@ -1,8 +1,9 @@
 // Drawing one sticky while it is dragged: the lifted paper is drawn as one transformed picture over
 // its deeper shadow, and the window below shows its drop hint. One frame must stay well under 4 ms.
 // The paper's edge drawn at a new size on every frame (a resize, an animation, a sticky growing with
-// its text), and over a desk of a dozen paper sizes redrawn. Also the heap one sticky's view holds at rest (bar, body, footer), with the real bodies, and the
-// heap of a whole sticky window at rest besides its drawing buffer.
+// its text), and over a desk of a dozen paper sizes redrawn. Also the heap one sticky's view holds
+// at rest (bar, body, footer), with the real bodies, and the heap of a whole sticky window at rest
+// besides its drawing buffer.
 
 #include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
