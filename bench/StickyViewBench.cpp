@@ -1,12 +1,15 @@
 // Drawing one sticky while it is dragged: the lifted paper is drawn as one transformed picture over
 // its deeper shadow, and the window below shows its drop hint. One frame must stay well under 4 ms.
-// Also the heap one sticky's view holds at rest (bar, body, footer), with the real bodies, and the
-// heap of a whole sticky window at rest besides its drawing buffer.
+// The paper's edge drawn at a new size on every frame (a resize, an animation, a sticky growing with
+// its text), and over a desk of a dozen paper sizes redrawn. Also the heap one sticky's view holds
+// at rest (bar, body, footer), with the real bodies, and the heap of a whole sticky window at rest
+// besides its drawing buffer.
 
 #include "Bodies/StickyBodies.h"
 #include "Desk/DeskController.h"
 #include "UI/StickyView.h"
 #include "UI/PanelUI.h"
+#include "UI/StickyDecor.h"
 #include "Desk/StickyPanel.h"
 #include "FakeScreens.h"
 #include "Model/AppModel.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -95,6 +99,48 @@ void repaintDropTarget(benchmark::State& state)
     }
 }
 BENCHMARK(repaintDropTarget)->Unit(benchmark::kMicrosecond);
+
+// One window's frame of a paper whose size changes every frame: 236 wide, from `height` tall at
+// `ratio` (percent) a point taller than the frame before, over 400 sizes, and only the frame's first
+// 64 points drawn (a window's buffer holds what it shows; the edge is made for the whole paper).
+void paintEdgeAtEachNewSize(benchmark::State& state)
+{
+    const int height = int(state.range(0));
+    const qreal ratio = state.range(1) / 100.0;
+    QImage frame(QSize(64, 64) * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    int step = 0;
+    for (auto _ : state) {
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StickyDecor::paintEdge(painter, QRectF(0, 0, 236, height + step++ % 400), Theme::Appearance::light);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(paintEdgeAtEachNewSize)->Args({160, 100})->Args({160, 200})->Args({3000, 100})->Args({12000, 200})->Unit(benchmark::kMicrosecond);
+
+// Every window of a desk drawn again (an appearance change, a desk-wide refresh): stickies of a
+// dozen paper sizes, light and dark.
+void paintEdgeOfADesk(benchmark::State& state)
+{
+    const QSize sizes[] = {{236, 150}, {296, 380}, {268, 236}, {248, 236}, {220, 190}, {220, 112}, {236, 226}, {236, 120},
+        {236, 160}, {236, 140}, {236, 26}, {320, 240}};
+    QImage frame(QSize(64, 64), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (const Theme::Appearance look : {Theme::Appearance::light, Theme::Appearance::dark}) {
+            for (const QSize size : sizes) {
+                frame.fill(Qt::white);
+                QPainter painter(&frame);
+                painter.setRenderHint(QPainter::Antialiasing);
+                StickyDecor::paintEdge(painter, QRectF(QPointF(), QSizeF(size)), look);
+            }
+        }
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(paintEdgeOfADesk)->Unit(benchmark::kMicrosecond);
 
 // A store of text stickies of two lines, every tenth with a reminder, with the bodies to show them.
 struct RestingStickies {

@@ -35,65 +35,96 @@ void strokeEdge(QPainter& painter, const QRectF& paper, bool dark)
     strokeInside(painter, inner, paperRadius - 0.5, 1, highlight);
 }
 
-struct EdgeKey {
-    QSize pixels;
-    qreal ratio = 1;
-    bool dark = false;
-    bool operator==(const EdgeKey&) const = default;
-};
-
-// The stroked edge in pieces placed in device pixels: away from the paper's rim the image is
-// transparent, so only the bands along the rim are kept and copied.
-using EdgePieces = QList<std::pair<QPoint, QImage>>;
-
-// `reach`: how far the rounded corners reach along each side.
-EdgePieces rimOf(const QImage& image, qreal ratio, qreal reach)
+// One stroked piece of the edge: the strokes of the whole paper, shifted so that `piece` (device
+// pixels from the paper's top left) is all the image holds. The rasterizer only visits the piece.
+QImage strokePiece(QSize pixels, qreal ratio, bool dark, const QRect& piece)
 {
-    const int width = image.width();
-    const int height = image.height();
-    const int top = qCeil((reach + 2) * ratio);
-    const int bottom = top;
-    const int side = qCeil(3 * ratio);
-    if (top + bottom >= height || 2 * side >= width)
-        return {{QPoint(), image}};
-    for (int y = top; y < height - bottom; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (std::any_of(row + side, row + width - side, [](QRgb pixel) { return pixel != 0; }))
-            return {{QPoint(), image}};
-    }
-    const int middle = height - top - bottom;
-    return {{QPoint(0, 0), image.copy(0, 0, width, top)}, {QPoint(0, height - bottom), image.copy(0, height - bottom, width, bottom)},
-        {QPoint(0, top), image.copy(0, top, side, middle)}, {QPoint(width - side, top), image.copy(width - side, top, side, middle)}};
+    QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-QPointF(piece.topLeft()) / ratio);
+    strokeEdge(painter, QRectF(QPointF(), QSizeF(pixels) / ratio), dark);
+    return image;
+}
+
+} // namespace
+
+EdgeCache::EdgeCache(qsizetype budget) : m_budget(budget) {}
+
+EdgeCache& EdgeCache::shared()
+{
+    static EdgeCache cache;
+    return cache;
 }
 
 // Qt's raster engine hands the runs of thin antialiased strokes to its thread pool, which costs a
 // window's first paint more than the strokes themselves. Stickies mostly share a few paper sizes:
-// the edge is stroked once per size and appearance, then copied.
-const EdgePieces& edgePieces(const EdgeKey& key)
+// the edge is stroked once per size and appearance, then copied. Only the rim is ever stroked, and
+// where a side's pixels repeat (along the top and bottom, and down the sides below the highlight's
+// fade) one line of them is kept and stretched: a paper that changes size every frame (a resize, an
+// animation, a sticky growing with its text) never makes an image of its whole area.
+const QList<EdgeCache::Piece>& EdgeCache::pieces(QSize pixels, qreal ratio, bool dark)
 {
-    static std::vector<std::pair<EdgeKey, EdgePieces>> recent;
-    const auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& entry) { return entry.first == key; });
-    if (found != recent.end()) {
-        std::rotate(recent.begin(), found, found + 1);
-        return recent.front().second;
+    const auto found = std::find_if(m_recent.begin(), m_recent.end(),
+        [&](const Entry& entry) { return entry.pixels == pixels && entry.ratio == ratio && entry.dark == dark; });
+    if (found != m_recent.end()) {
+        std::rotate(m_recent.begin(), found, found + 1);
+        return m_recent.front().pieces;
     }
-    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    image.setDevicePixelRatio(key.ratio);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QSizeF size = image.deviceIndependentSize();
-    strokeEdge(painter, QRectF(QPointF(), size), key.dark);
-    painter.end();
-    EdgePieces pieces = rimOf(image, key.ratio, std::min(paperRadius * 1.28, std::min(size.width(), size.height()) / 2));
-    for (auto& [at, piece] : pieces)
-        piece.setDevicePixelRatio(key.ratio);
-    constexpr size_t kept = 4;
-    if (recent.size() >= kept)
-        recent.pop_back();
-    recent.insert(recent.begin(), {key, std::move(pieces)});
-    return recent.front().second;
+    Entry entry{pixels, ratio, dark, {}, 0};
+    const auto stroke = [&](const QRect& piece) {
+        QImage image = strokePiece(pixels, ratio, dark, piece);
+        m_largestImage = std::max(m_largestImage, image.sizeInBytes());
+        return image;
+    };
+    const auto keep = [&](const QRect& at, QImage image) {
+        image.setDevicePixelRatio(ratio);
+        entry.bytes += image.sizeInBytes();
+        entry.pieces.append({at, std::move(image)});
+    };
+    const QSizeF size = QSizeF(pixels) / ratio;
+    // How far the rounded corners reach along each side, with the strokes' width and their blur.
+    const qreal reach = std::min(paperRadius * 1.28, std::min(size.width(), size.height()) / 2);
+    const int corner = qCeil((reach + 2) * ratio);
+    const int side = qCeil(3 * ratio);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    if (width <= 2 * corner || height <= 2 * corner) {
+        // No wider or taller than two corners: all of it is rim.
+        keep(QRect(QPoint(), pixels), stroke(QRect(QPoint(), pixels)));
+    } else {
+        const int across = width - 2 * corner;
+        const int down = height - 2 * corner;
+        for (const int top : {0, height - corner}) {
+            const QImage band = stroke(QRect(0, top, width, corner));
+            keep(QRect(0, top, corner, corner), band.copy(0, 0, corner, corner));
+            keep(QRect(width - corner, top, corner, corner), band.copy(width - corner, 0, corner, corner));
+            const int y = top ? corner - side : 0;
+            keep(QRect(corner, top + y, across, side), band.copy(corner, y, 1, side));
+        }
+        // The highlight fades out 6 % of the way down (a little more for the gradient's rounding).
+        const int fade = std::clamp(qCeil((0.5 + 0.065 * (size.height() - 1)) * ratio) + 2 - corner, 1, down);
+        for (const int left : {0, width - side}) {
+            const QImage strip = stroke(QRect(left, corner, side, fade));
+            keep(QRect(left, corner, side, fade), strip);
+            if (fade < down)
+                keep(QRect(left, corner + fade, side, down - fade), strip.copy(0, fade - 1, side, 1));
+        }
+    }
+    ++m_stroked;
+    m_bytes += entry.bytes;
+    m_recent.insert(m_recent.begin(), std::move(entry));
+    // The newest paper stays, whatever its size: it is about to be drawn.
+    while (m_recent.size() > 1 && m_bytes > m_budget) {
+        m_bytes -= m_recent.back().bytes;
+        m_recent.pop_back();
+    }
+    return m_recent.front().pieces;
 }
+
+namespace {
 
 const QFont& pillFont()
 {
@@ -161,7 +192,7 @@ void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme:
     painter.fillPath(Theme::continuousRoundedRect(paper, paperRadius), paperColor(color).resolve(look));
 }
 
-void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look)
+void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look, EdgeCache& cache)
 {
     const bool dark = Theme::isDark(look);
     const QTransform transform = painter.deviceTransform();
@@ -175,8 +206,9 @@ void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look)
         strokeEdge(painter, paper, dark);
         return;
     }
-    for (const auto& [at, piece] : edgePieces(EdgeKey{pixels.size().toSize(), ratio, dark}))
-        painter.drawImage(paper.topLeft() + QPointF(at) / ratio, piece);
+    // A piece of one line is stretched over the run it repeats along.
+    for (const EdgeCache::Piece& piece : cache.pieces(pixels.size().toSize(), ratio, dark))
+        painter.drawImage(QRectF(paper.topLeft() + QPointF(piece.at.topLeft()) / ratio, QSizeF(piece.at.size()) / ratio), piece.image);
 }
 
 void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look)

@@ -4,8 +4,12 @@
 #include "UI/Theme.h"
 
 #include <QColor>
+#include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
+
+#include <vector>
 
 class QPainter;
 class Sticky;
@@ -23,8 +27,45 @@ bool isRinging(const Sticky& sticky);
 const Theme::DynamicColor& ringColor(const Sticky& sticky);
 
 void paintPaper(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look);
+// The edge stroked once per paper size, scale and appearance, kept as pieces along the paper's rim
+// (four corners, the sides as one repeated line but where the top highlight fades): a tall or
+// resizing paper costs its rim, never its area. The least recently drawn papers go once the pieces
+// held pass `budget` bytes.
+class EdgeCache {
+public:
+    struct Piece {
+        QRect at; // device pixels from the paper's top left; a smaller image is stretched over it
+        QImage image;
+    };
+
+    explicit EdgeCache(qsizetype budget = 2 << 20);
+    static EdgeCache& shared();
+
+    // A paper of `pixels` device pixels at `ratio`.
+    const QList<Piece>& pieces(QSize pixels, qreal ratio, bool dark);
+
+    qsizetype bytes() const { return m_bytes; }
+    // The largest image ever stroked, in bytes, and how many papers were stroked.
+    qsizetype largestImage() const { return m_largestImage; }
+    int stroked() const { return m_stroked; }
+
+private:
+    struct Entry {
+        QSize pixels;
+        qreal ratio = 1;
+        bool dark = false;
+        QList<Piece> pieces;
+        qsizetype bytes = 0;
+    };
+    qsizetype m_budget;
+    std::vector<Entry> m_recent; // the most recently drawn first
+    qsizetype m_bytes = 0;
+    qsizetype m_largestImage = 0;
+    int m_stroked = 0;
+};
+
 // The outer hairline and the top highlight.
-void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look);
+void paintEdge(QPainter& painter, const QRectF& paper, Theme::Appearance look, EdgeCache& cache = EdgeCache::shared());
 // Only in a high-contrast appearance.
 void paintContrastBorder(QPainter& painter, const QRectF& paper, PaperColor color, Theme::Appearance look);
 void paintRing(QPainter& painter, const QRectF& paper, const QColor& color);
