@@ -190,7 +190,7 @@ TEST_P(FrontWindowsTest, theDeleteConfirmationKeepsTheKeyboardAndItsPlaceWhenASt
         QCoreApplication::processEvents();
         QGuiApplication::sync();
         RealDesk::pointAt(stickyPoint, {"click", "1"});
-        QTest::qWaitFor([&] { return pressed.seen; }, waitMs / 3);
+        [[maybe_unused]] const bool seen = QTest::qWaitFor([&] { return pressed.seen; }, waitMs / 3);
     }
     EXPECT_TRUE(pressed.seen) << "the click never reached the sticky";
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(question(), sticky); }, waitMs)) << "under the sticky";
