@@ -3,7 +3,8 @@
 // whole screens (argument 1, every row of the next screen new). The frame counters give the
 // slowest frame of the scroll. And one keystroke in a 2,000-character paragraph of a 200-block
 // note, as BlockTextBench types it into a bare block view, with the page's frame after it; and one
-// at the end of a line of 234,000 characters, beside a bare text edit.
+// at the end of a line of 234,000 characters, beside a bare text edit. And opening a note whose
+// title is such a line.
 
 #include "BenchNoteText.h"
 #include "Editor/BlockListView.h"
@@ -110,6 +111,31 @@ void OpenToFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// Opening a short note whose title is a line of 234,000 characters (a whole page pasted as one
+// line), to its first paint: the page's layouts ask the title's height at several widths while it
+// shows, and the title lays out its text for the width it shows at.
+void OpenWithLongTitle(benchmark::State& state)
+{
+    Notes notes(longNote(20));
+    notes.model.noteOps().renameNote(*notes.note, benchNoteText(234000, 0));
+    qint64 cpu = 0;
+    for (auto _ : state) {
+        const qint64 start = threadNanos();
+        auto page = std::make_unique<NoteEditorView>(notes.model, *notes.note);
+        page->resize(pageSize);
+        page->show();
+        paintFrame();
+        page->repaint();
+        cpu += threadNanos() - start;
+        state.PauseTiming();
+        page.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(double(cpu) / 1e6, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(OpenWithLongTitle)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void ScrollEndToEnd(benchmark::State& state)
 {
