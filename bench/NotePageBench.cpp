@@ -3,8 +3,7 @@
 // whole screens (argument 1, every row of the next screen new). The frame counters give the
 // slowest frame of the scroll. And one keystroke in a 2,000-character paragraph of a 200-block
 // note, as BlockTextBench types it into a bare block view, with the page's frame after it; and one
-// at the end of a line of 234,000 characters, beside a bare text edit. And opening a note whose
-// title is such a line.
+// at the end of a line of 234,000 characters, beside a bare text edit.
 
 #include "BenchNoteText.h"
 #include "Editor/BlockListView.h"
