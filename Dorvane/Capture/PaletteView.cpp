@@ -4,6 +4,7 @@
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/LinePaste.h"
 #include "UI/Theme.h"
 
 #include <QCursor>
@@ -132,7 +133,8 @@ void PaletteField::keyPressEvent(QKeyEvent* event)
         Q_EMIT submit();
         return;
     default:
-        QLineEdit::keyPressEvent(event);
+        if (!pasteWithinMaxLength(*this, *event))
+            QLineEdit::keyPressEvent(event);
     }
 }
 
