@@ -1,9 +1,9 @@
 #include "CaptureView.h"
 
 #include "Calendar.h"
-#include "Graphemes.h"
 #include "Capture/CapturePanel.h"
 #include "Capture/CheatSheetView.h"
+#include "Graphemes.h"
 #include "Model/AppModel.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
