@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -66,5 +68,38 @@ void BM_KeystrokeFullFieldOfList(benchmark::State& state)
     typeInto(state, fullField(QStringLiteral("call mom tomorrow 9am !! -15 ~25m #home, ")));
 }
 BENCHMARK(BM_KeystrokeFullFieldOfList)->Unit(benchmark::kMillisecond);
+
+// A paste (Ctrl+V) of a long text into the field, with the frame after it: the field keeps its first
+// 32,767 characters, its line breaks are joined and the preview follows. A list of 40,000
+// characters (argument 0), and one line of 250,000 characters ended by a line break (1), which the
+// field keeps as a line whose first words become a checklist's title.
+void BM_PasteLongText(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const Calendar calendar = TestTime::calendar();
+    Clock::Fixed clock(TestTime::worked(calendar));
+    StickyHarness harness(folder.path(), calendar);
+    CapturePanel capture(harness.model);
+    capture.build();
+    capture.view()->resize(CapturePanel::width, CapturePanel::initialHeight);
+    capture.view()->show();
+    QString text;
+    if (state.range(0) == 0) {
+        for (int i = 0; text.size() < 40000; ++i)
+            text += QStringLiteral("- pick up parcel %1\n").arg(i);
+    } else {
+        text = QStringLiteral("Trip:\n") + fullField(QStringLiteral("pack the bags and the tickets ")).repeated(8) + u'\n';
+    }
+    QApplication::clipboard()->setText(text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        capture.view()->field()->clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QTest::keySequence(capture.view()->field(), QKeySequence::Paste);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PasteLongText)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

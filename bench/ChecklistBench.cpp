@@ -1,7 +1,8 @@
 // A checklist sticky of 500 rows in its window. One keystroke in a row in the middle: the key, the
 // whole list written back, the hint for the row, the footer's count and the repaint. One tick of a
 // row: an undo step, the list written, the rows and counts brought up to date. And the footer's
-// refresh, which a sticky near its due time pays every second.
+// refresh, which a sticky near its due time pays every second. And a keystroke in a row of a
+// pasted page.
 
 #include "BenchSticky.h"
 #include "Bodies/ChecklistBody.h"
@@ -68,6 +69,41 @@ void rowKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(rowKeystroke)->Unit(benchmark::kMillisecond);
+
+// A keystroke at the end of a row holding a line of 180,000 characters (a pasted page) in a short
+// list, with the frame after it: the row lays the line out again, and the list asks the rows'
+// heights.
+void longRowKeystroke(benchmark::State& state)
+{
+    QList<CheckItem> items;
+    for (int i = 0; i < 6; ++i) {
+        CheckItem row;
+        row.id = newIdentifier();
+        row.text = QStringLiteral("Row %1: pick up the parcel").arg(i);
+        items << row;
+    }
+    QString line;
+    while (line.size() < 180000)
+        line += QStringLiteral("pick up the parcel and call the bank ");
+    items[2].text = line;
+    BenchSticky desk{StickyKind::list, PaperColor::mint};
+    desk.sticky->setItems(items);
+    desk.show(QRect(200, 200, 236, 420));
+    auto* body = qobject_cast<ChecklistBody*>(desk.panel->view()->paper()->body());
+    body->focusRow(items[2].id);
+    QApplication::processEvents();
+    RowTextField* field = body->rows()[2]->field();
+    field->moveCursor(QTextCursor::End);
+    bool letter = true;
+    for (auto _ : state) {
+        if (letter)
+            BenchSticky::press(field, Qt::Key_A, QStringLiteral("a"));
+        else
+            BenchSticky::press(field, Qt::Key_Backspace, QString());
+        letter = !letter;
+    }
+}
+BENCHMARK(longRowKeystroke)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Ticks and unticks a row in the middle: an undo step each, the rows and the counts updated.
 void rowTick(benchmark::State& state)

@@ -77,4 +77,24 @@ void BM_KeystrokeFewMatches(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeFewMatches)->Unit(benchmark::kMillisecond);
 
+// A pasted line of 30,000 characters that matches nothing: the list gives way to the line Return
+// would capture, which shows as much of it as the list's room holds. Each keystroke with its frame
+// (the layout it asks for and the paint).
+void BM_KeystrokeLongQuery(benchmark::State& state)
+{
+    QString line;
+    while (line.size() < 30000)
+        line += QStringLiteral("zebra quartz ");
+    PaletteFixture fixture;
+    fixture.palette.show();
+    CommandPaletteState& query = fixture.palette.state();
+    int i = 0;
+    for (auto _ : state) {
+        query.setQuery((i++ % 2) ? line : line + QLatin1Char('x'));
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeystrokeLongQuery)->Unit(benchmark::kMillisecond);
+
 } // namespace

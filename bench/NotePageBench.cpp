@@ -111,6 +111,31 @@ void OpenToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(OpenToFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Opening a short note whose title is a line of 234,000 characters (a whole page pasted as one
+// line), to its first paint: the page's layouts ask the title's height at several widths while it
+// shows, and the title lays out its text for the width it shows at.
+void OpenWithLongTitle(benchmark::State& state)
+{
+    Notes notes(longNote(20));
+    notes.model.noteOps().renameNote(*notes.note, benchNoteText(234000, 0));
+    qint64 cpu = 0;
+    for (auto _ : state) {
+        const qint64 start = threadNanos();
+        auto page = std::make_unique<NoteEditorView>(notes.model, *notes.note);
+        page->resize(pageSize);
+        page->show();
+        paintFrame();
+        page->repaint();
+        cpu += threadNanos() - start;
+        state.PauseTiming();
+        page.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(double(cpu) / 1e6, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(OpenWithLongTitle)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void ScrollEndToEnd(benchmark::State& state)
 {
     Notes notes;

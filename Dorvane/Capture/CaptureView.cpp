@@ -3,6 +3,7 @@
 #include "Calendar.h"
 #include "Capture/CapturePanel.h"
 #include "Capture/CheatSheetView.h"
+#include "Graphemes.h"
 #include "Model/AppModel.h"
 #include "Shorthand.h"
 #include "Store/Clock.h"
@@ -12,10 +13,13 @@
 #include "UI/FlowRow.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/LinePaste.h"
 #include "UI/Theme.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,14 +41,19 @@ const QFont& chipFont()
     return font;
 }
 
-// A chip of the preview: symbol or colour dot, then the text, on a rounded fill.
+// A chip of the preview: symbol or colour dot, then the text, on a rounded fill. A text wider than
+// the chip row (a long tag, a pasted list's long title) is cut with an ellipsis to the row's width.
 class ChipView : public QWidget {
 public:
+    // The chip row's width: the card's column less the middle area's margins.
+    static constexpr int mostWidth = CaptureView::columnWidth - 2 * 12;
+
     ChipView(const CapChip& chip, QWidget* parent) : QWidget(parent) { setChip(chip); }
 
     void setChip(const CapChip& chip)
     {
         m_chip = chip;
+        m_shown = shownText(chip.text);
         setAccessibleName(chip.dot ? QString() : chip.text);
         setFixedSize(sizeHint());
         update();
@@ -52,8 +61,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const qreal lead = m_chip.dot ? 10 : QFontMetricsF(Icons::font(11.5)).height();
-        const qreal width = 9 + lead + 5 + QFontMetricsF(chipFont()).horizontalAdvance(m_chip.text) + 9;
+        const qreal width = 9 + lead() + 5 + QFontMetricsF(chipFont()).horizontalAdvance(m_shown) + 9;
         return QSize(int(std::ceil(width)), 24);
     }
 
@@ -82,11 +90,23 @@ protected:
         x += 5;
         painter.setFont(chipFont());
         painter.setPen((m_chip.on ? Theme::accent() : Theme::text()).resolve(look));
-        painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_chip.text);
+        painter.drawText(QRectF(x, 0, box.width() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, m_shown);
     }
 
 private:
+    qreal lead() const { return m_chip.dot ? 10 : QFontMetricsF(Icons::font(11.5)).height(); }
+    // Measuring and eliding lay out every character given: only what a row can hold is.
+    QString shownText(const QString& text) const
+    {
+        constexpr qsizetype most = 1000;
+        const QString head = text.size() > most ? firstGraphemes(text, most, most) + u'…' : text;
+        const qreal room = mostWidth - (9 + lead() + 5 + 9);
+        const QFontMetricsF metrics(chipFont());
+        return metrics.horizontalAdvance(head) <= room ? head : metrics.elidedText(head, Qt::ElideRight, room);
+    }
+
     CapChip m_chip;
+    QString m_shown;
 };
 
 class IconView : public QWidget {
@@ -259,20 +279,23 @@ void CaptureField::edited()
 {
     if (m_writing)
         return;
-    if (hasLineBreak(text())) {
-        const QString whole = text();
-        const std::optional<CaptureResult> pasted = Capture::pasted(whole);
-        m_writing = true;
-        if (pasted) {
-            setText(pasted->text);
-            m_state.setPasted(pasted);
-        } else {
-            setText(Capture::pasteLines(whole).join(QStringLiteral(", ")));
-        }
-        m_writing = false;
-        end(false);
-    }
+    if (hasLineBreak(text()))
+        joinLines(text());
     m_state.setText(text());
+}
+
+void CaptureField::joinLines(const QString& whole)
+{
+    const std::optional<CaptureResult> pasted = Capture::pasted(whole);
+    m_writing = true;
+    if (pasted) {
+        setText(pasted->text);
+        m_state.setPasted(pasted);
+    } else {
+        setText(Capture::pasteLines(whole).join(QStringLiteral(", ")));
+    }
+    m_writing = false;
+    end(false);
 }
 
 void CaptureField::applyFocus()
@@ -294,6 +317,23 @@ void CaptureField::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         Q_EMIT commit(modeFor(event->modifiers()));
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        event->accept();
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString pasted = withinMaxLength(*this, clipboard ? clipboard->text() : QString());
+        if (!hasLineBreak(pasted)) {
+            if (!pasted.isEmpty() || hasSelectedText())
+                insert(pasted);
+            return;
+        }
+        // Joined before it goes in: the field lays its whole line out once, not for the paste as it
+        // came and again joined.
+        QString whole = text();
+        whole.replace(hasSelectedText() ? selectionStart() : cursorPosition(), selectedText().size(), pasted);
+        joinLines(whole);
+        m_state.setText(text());
         return;
     }
     QLineEdit::keyPressEvent(event);

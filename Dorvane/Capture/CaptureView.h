@@ -65,6 +65,8 @@ protected:
 private:
     void applyPlaceholderColor();
     void edited();
+    // Puts in the text with its line breaks joined, and a pasted list in the state.
+    void joinLines(const QString& whole);
     void applyFocus();
 
     CapturePanelState& m_state;

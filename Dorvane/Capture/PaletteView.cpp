@@ -1,8 +1,10 @@
 #include "PaletteView.h"
 
+#include "Graphemes.h"
 #include "UI/Components.h"
 #include "UI/Icons.h"
 #include "UI/KeyCaps.h"
+#include "UI/LinePaste.h"
 #include "UI/Theme.h"
 
 #include <QCursor>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +28,22 @@ namespace {
 const Shadow kShadow{QColor(0, 0, 0, int(0.28 * 255)), 30, QPointF(0, 16)};
 constexpr qreal kRadius = 18;
 const char* const kRowProperty = "dorvanePaletteRow";
+// The most of a query the empty list's line ever shows: its room holds some twenty lines of a few
+// hundred characters at most.
+constexpr qsizetype kMostShownQuery = 4000;
+
+QString captureLine(QStringView query, bool cut)
+{
+    return QStringLiteral("Press ↵ to capture “%1%2”").arg(query, cut ? QStringLiteral("…") : QString());
+}
+
+// The height of the empty list's line, wrapped as its label wraps it.
+int lineHeight(const QFontMetrics& metrics, const QString& line)
+{
+    return metrics
+        .boundingRect(QRect(0, 0, PaletteView::columnWidth - 32, 100000), Qt::AlignCenter | Qt::TextWordWrap, line)
+        .height();
+}
 
 const QFont& headerFont()
 {
@@ -114,7 +133,8 @@ void PaletteField::keyPressEvent(QKeyEvent* event)
         Q_EMIT submit();
         return;
     default:
-        QLineEdit::keyPressEvent(event);
+        if (!pasteWithinMaxLength(*this, *event))
+            QLineEdit::keyPressEvent(event);
     }
 }
 
@@ -402,7 +422,36 @@ PaletteView::PaletteView(CommandPalette& palette, std::function<void(QSizeF)> fi
 
 QString PaletteView::emptyText() const
 {
-    return m_items.isEmpty() ? QStringLiteral("Press ↵ to capture “%1”").arg(m_state.query()) : QString();
+    return m_items.isEmpty() ? captureLine(m_state.query(), false) : QString();
+}
+
+QString PaletteView::shownEmptyText() const
+{
+    const QString& query = m_state.query();
+    const QFontMetrics metrics(m_empty->font());
+    const int room = maxListHeight - 32;
+    const QString head = query.size() > kMostShownQuery ? firstGraphemes(query, kMostShownQuery, kMostShownQuery) : query;
+    if (head.size() == query.size() && lineHeight(metrics, captureLine(query, false)) <= room)
+        return captureLine(query, false);
+    // The longest start of the query that fits with its ellipsis, found by halves, cut between
+    // two characters.
+    std::vector<qsizetype> ends{0};
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, head);
+    for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary())
+        ends.push_back(at);
+    const auto shows = [&](size_t count) {
+        return lineHeight(metrics, captureLine(QStringView(head).left(ends[count]), true)) <= room;
+    };
+    size_t fits = 0;
+    size_t over = ends.size();
+    while (over - fits > 1) {
+        const size_t middle = fits + (over - fits) / 2;
+        if (shows(middle))
+            fits = middle;
+        else
+            over = middle;
+    }
+    return captureLine(QStringView(head).left(ends[fits]), true);
 }
 
 void PaletteView::applyFocus()
@@ -427,13 +476,11 @@ void PaletteView::refresh()
     m_items = m_palette.items(m_state.query());
     m_list->setItems(&m_items);
     const bool empty = m_items.isEmpty();
-    m_empty->setText(emptyText());
-    if (empty) {
-        const QRect text = QFontMetrics(m_empty->font())
-                               .boundingRect(QRect(0, 0, columnWidth - 32, 100000), Qt::AlignCenter | Qt::TextWordWrap,
-                                             m_empty->text());
-        m_empty->setFixedHeight(16 + text.height() + 16);
-    }
+    // The label lays out every character it is given, each time it is asked its size: it is given
+    // only what the list's room shows of a long query.
+    m_empty->setText(empty ? shownEmptyText() : QString());
+    if (empty)
+        m_empty->setFixedHeight(16 + lineHeight(QFontMetrics(m_empty->font()), m_empty->text()) + 16);
     m_empty->setVisible(empty);
     m_list->setVisible(!empty);
     m_list->setFixedHeight(std::min(m_list->contentHeight(), maxListHeight));

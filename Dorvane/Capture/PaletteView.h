@@ -100,6 +100,9 @@ public:
     const QList<PaletteItem>& shownItems() const { return m_items; }
     // The capture line shown when nothing matches; empty otherwise.
     QString emptyText() const;
+    // The label that shows it: the whole line where the list's room holds it, else as much of the
+    // query as fits, with an ellipsis.
+    QLabel* emptyLabel() const { return m_empty; }
     // Builds the list again from the model and the query.
     void refresh();
 
@@ -107,6 +110,7 @@ private:
     void submit();
     void reportSize();
     void applyFocus();
+    QString shownEmptyText() const;
 
     CommandPalette& m_palette;
     CommandPaletteState& m_state;

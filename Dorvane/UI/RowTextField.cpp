@@ -6,7 +6,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -71,10 +75,16 @@ void RowTextField::contentsChanged()
 {
     m_strikeCopy.reset();
     forgetHeights();
-    // Only a change of the wrapped height moves the rows below.
-    const int height = heightFor(viewport()->width() > 0 ? viewport()->width() : width());
-    if (height != m_lastHeight) {
-        m_lastHeight = height;
+    if (isVisible()) {
+        // Only a change of the wrapped height moves the rows below.
+        const int height = heightFor(viewport()->width() > 0 ? viewport()->width() : width());
+        if (height != m_lastHeight) {
+            m_lastHeight = height;
+            updateGeometry();
+        }
+    } else {
+        // Not shown, the field has no width of its own yet: its layout asks at the width it gives.
+        m_lastHeight = -1;
         updateGeometry();
     }
     if (!m_quiet)
@@ -121,20 +131,33 @@ int RowTextField::heightFor(int width)
         if (known.width == width)
             return known.height;
     }
-    doc->setTextWidth(width);
-    // A field not shown yet may take in a resize it was waiting for meanwhile and lay the text out
-    // again for its own width: such an answer is not kept.
-    const bool laidOutAtWidth = doc->textWidth() == width;
-    const int height = std::max(int(std::ceil(doc->size().height())), minimum);
-    // A layout asking about another width leaves the text laid out for the width it shows at.
-    const int shown = viewport()->width();
-    if (shown > 0 && shown != width)
-        doc->setTextWidth(shown);
-    if (laidOutAtWidth) {
-        m_heights[m_nextHeight] = {width, height};
-        m_nextHeight = (m_nextHeight + 1) % m_heights.size();
-    }
+    const int height = std::max(int(std::ceil(measuredHeight(width))), minimum);
+    m_heights[m_nextHeight] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % m_heights.size();
     return height;
+}
+
+qreal RowTextField::measuredHeight(int width) const
+{
+    const QTextDocument& shown = *document();
+    // A text on one line where it shows stays on one line at any width it fits in.
+    if (shown.textWidth() > 0 && shown.blockCount() == 1) {
+        const qreal height = shown.size().height();
+        const QTextLayout* lines = shown.firstBlock().layout();
+        if (lines && lines->lineCount() == 1 && width >= shown.idealWidth())
+            return height;
+    }
+    // Measured on a copy laid out once, at this width: laying the shown text out at another width
+    // and back would cost two layouts of the whole text and move what shows.
+    QTextDocument copy;
+    copy.documentLayout()->setPaintDevice(shown.documentLayout()->paintDevice());
+    copy.setDefaultFont(shown.defaultFont());
+    copy.setDefaultTextOption(shown.defaultTextOption());
+    copy.setDocumentMargin(shown.documentMargin());
+    // Set while the copy is empty: the text goes in laid out at this width, once.
+    copy.setTextWidth(width);
+    QTextCursor(&copy).insertFragment(QTextDocumentFragment(&shown));
+    return copy.size().height();
 }
 
 void RowTextField::forgetHeights()

@@ -40,7 +40,7 @@ public:
     void setDone(bool done);
     bool done() const { return m_done; }
     bool struck() const { return StrikeWhenDone::struck(m_done, hasFocus()); }
-    // The field's height at a width: its wrapped lines.
+    // The field's height at a width: its wrapped lines. The text keeps its layout on screen.
     int heightFor(int width);
     // The first line's baseline from the field's top.
     int firstBaseline() const;
@@ -73,6 +73,7 @@ private:
     void applyColours();
     void contentsChanged();
     void forgetHeights();
+    qreal measuredHeight(int width) const;
 
     QColor m_ink = Qt::black;
     qreal m_opacity = 1;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -169,11 +170,14 @@ QSize TodoRow::minimumSizeHint() const
             2 * verticalPadding + m_field->fontMetrics().height()};
 }
 
-void TodoRow::resizeEvent(QResizeEvent*)
+void TodoRow::resizeEvent(QResizeEvent* event)
 {
     // A layout that sized the row for another width (before its window was first laid out) asks
-    // again: the text wraps onto the lines it needs at this width.
-    if (place(width(), true) != height())
+    // again: the text wraps onto the lines it needs at this width. The row's size hint is its
+    // width, too: a hint kept from another width (a row made without a parent is 640 wide) would
+    // have the list ask every row's height at that width, laying a long text out there.
+    const bool newHeight = place(width(), true) != height();
+    if (newHeight || event->oldSize().width() != width())
         updateGeometry();
 }
 

@@ -7,6 +7,7 @@
 #include "Bodies/StickyFooter.h"
 #include "Desk/StickyPanel.h"
 #include "FakeModelServices.h"
+#include "Identifier.h"
 #include "Model/HintBox.h"
 #include "Model/StickyOps.h"
 #include "Shorthand.h"
@@ -27,12 +28,15 @@
 #include "WidgetTestApp.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -285,6 +289,41 @@ TEST_F(ChecklistBodyTest, theCaptionTitleAndFocusRequests)
     panel->ui().setFocusRequest(panel->ui().focusRequest() + 1);
     QApplication::processEvents();
     EXPECT_EQ(focusedIndex(*body), 1) << "a focus request puts the caret in the last row";
+}
+
+// Each row tells the list's layout the width it shows at, so the list asks the rows' heights there:
+// at a hint kept from another width (a row is made 640 wide), a row of a long pasted line would lay
+// its text out again at every change of the list.
+TEST_F(ChecklistBodyTest, theRowsHintTheWidthTheyShowAt)
+{
+    QList<CheckItem> items;
+    for (const QString& text : {QStringLiteral("Milk"), QStringLiteral("Eggs"), QStringLiteral("Bread")}) {
+        CheckItem row;
+        row.id = newIdentifier();
+        row.text = text;
+        items << row;
+    }
+    sticky = addList(items);
+    ChecklistBody* body = open(*sticky);
+    ASSERT_TRUE(body);
+    QApplication::processEvents();
+    const std::function<QLayoutItem*(QLayout*, QWidget*)> itemOf = [&](QLayout* layout, QWidget* widget) -> QLayoutItem* {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == widget)
+                return item;
+            if (item->layout())
+                if (QLayoutItem* inner = itemOf(item->layout(), widget))
+                    return inner;
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(body->rows().size(), 3);
+    for (TodoRow* row : body->rows()) {
+        QLayoutItem* item = itemOf(row->parentWidget()->layout(), row);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->sizeHint().width(), row->width()) << row->field()->text().toStdString();
+    }
 }
 
 TEST_F(ChecklistBodyTest, grabsInLightAndDark)

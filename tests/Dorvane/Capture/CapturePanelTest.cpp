@@ -290,6 +290,61 @@ TEST_F(CapturePanelTest, aClipboardPasteKeepsItsLineBreaksForTheJoin)
     EXPECT_EQ(field()->text(), capture.state().currentPasted()->text);
 }
 
+// A paste with line breaks goes into the field already joined, within the field's length: the
+// field never holds (nor lays out) the paste as it came.
+TEST_F(CapturePanelTest, aPastedListGoesInJoinedWithinTheFieldsLength)
+{
+    capture.show(QString());
+    field()->setFocus();
+    QString list = QStringLiteral("Errands:\n");
+    for (int i = 0; list.size() < 40000; ++i)
+        list += QStringLiteral("- pick up parcel %1\n").arg(i);
+    QGuiApplication::clipboard()->setText(list);
+    if (QGuiApplication::clipboard()->text() != list)
+        GTEST_SKIP() << "no clipboard on this platform";
+    QSignalSpy texts(field(), &QLineEdit::textChanged);
+    QTest::keySequence(field(), QKeySequence::Paste);
+    for (const QList<QVariant>& text : texts)
+        EXPECT_FALSE(CaptureField::hasLineBreak(text.at(0).toString()));
+    EXPECT_EQ(texts.count(), 1);
+    const std::optional<CaptureResult> kept = Capture::pasted(list.left(CaptureField::maxLength));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(field()->text(), kept->text);
+    EXPECT_EQ(capture.state().text(), kept->text);
+    ASSERT_TRUE(capture.state().currentPasted());
+    EXPECT_EQ(capture.state().currentPasted()->list, kept->list);
+    EXPECT_EQ(field()->cursorPosition(), field()->text().size());
+
+    // A paste without line breaks goes in at the caret as it is.
+    QGuiApplication::clipboard()->setText(QStringLiteral(" and milk"));
+    field()->setText(QStringLiteral("buy bread"));
+    QTest::keySequence(field(), QKeySequence::Paste);
+    EXPECT_EQ(field()->text(), "buy bread and milk");
+    EXPECT_EQ(capture.state().text(), "buy bread and milk");
+}
+
+// A chip whose text is wider than the chip row (a pasted list's long title) is cut to the row.
+TEST_F(CapturePanelTest, aLongChipIsCutToTheRow)
+{
+    capture.show(QString());
+    QString title;
+    while (title.size() < 20000)
+        title += QStringLiteral("pack the bags ");
+    field()->insert(title + QStringLiteral(":\n- tickets\n- passports"));
+    ASSERT_TRUE(capture.state().currentPasted());
+    const QString text = capture.view()->chips().last().text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("” · 2-item checklist")));
+    QWidget* chip = nullptr;
+    for (QWidget* widget : capture.view()->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == text)
+            chip = widget;
+    }
+    ASSERT_TRUE(chip);
+    EXPECT_LE(chip->width(), CaptureView::columnWidth - 24);
+    EXPECT_GT(chip->width(), (CaptureView::columnWidth - 24) / 2);
+    saveGrab(capture.view()->grab(), QStringLiteral("capture-long-chip"));
+}
+
 // ---- Cheat sheet ----
 
 TEST_F(CapturePanelTest, questionMarkShowsTheCheatSheetAndATokenClickFillsTheField)

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,6 +303,38 @@ TEST_F(CommandPaletteTest, noMatchCapturesTheLineAsASticky)
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_FALSE(palette.isVisible());
     EXPECT_EQ(live().size(), 2);
+}
+
+// A pasted query that matches nothing shows as much of itself as the list's room holds, ended with
+// an ellipsis: the label lays out all it is given each time it is measured. Return still captures
+// the whole query.
+TEST_F(CommandPaletteTest, aLongQueryShowsOnlyWhatTheListsRoomHolds)
+{
+    palette.show();
+    const int fullHeight = palette.panel()->height();
+    QLabel* label = palette.view()->emptyLabel();
+    field()->setText(QStringLiteral("zebra"));
+    EXPECT_EQ(label->text(), palette.view()->emptyText()) << "a short line shows whole";
+    QString query;
+    while (query.size() < 30000)
+        query += QStringLiteral("zebra quartz ");
+    field()->setText(query);
+    EXPECT_EQ(palette.view()->emptyText(), QStringLiteral("Press ↵ to capture “") + query + QStringLiteral("”"));
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Press ↵ to capture “zebra quartz zebra")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…”")));
+    EXPECT_LT(label->text().size(), 4000);
+    EXPECT_LE(label->height(), PaletteView::maxListHeight);
+    EXPECT_LE(palette.panel()->height(), fullHeight);
+    // It fills its room: the line with a few more characters would not fit.
+    const QString longer = label->text().chopped(2) + query.mid(label->text().size() - 22, 8) + QStringLiteral("…”");
+    EXPECT_GT(16 + QFontMetrics(label->font()).boundingRect(QRect(0, 0, PaletteView::columnWidth - 32, 100000),
+                       Qt::AlignCenter | Qt::TextWordWrap, longer).height() + 16,
+        PaletteView::maxListHeight);
+    saveGrab(palette.view()->grab(), QStringLiteral("palette-long-query"));
+
+    QTest::keyClick(field(), Qt::Key_Return);
+    ASSERT_EQ(live().size(), 1);
+    EXPECT_EQ(live().first()->plainText(), query.trimmed());
 }
 
 TEST_F(CommandPaletteTest, rowsRunWhatTheySay)

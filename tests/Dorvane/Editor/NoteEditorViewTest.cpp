@@ -16,6 +16,9 @@
 #include "UI/RowTextField.h"
 
 #include <QLabel>
+#include <QTextDocument>
+
+#include <cmath>
 
 #include <QMenu>
 #include <QPushButton>
@@ -162,6 +165,38 @@ TEST_F(NoteEditorViewTest, theCaretsBlockStaysInViewWhenTheMenuPutsATallBlockAbo
         EXPECT_TRUE(viewport->rect().contains(QRect(shown->mapTo(viewport, QPoint()), shown->size())))
             << "row at " << shown->mapTo(viewport, QPoint()).y() << ", view " << viewport->height() << " high";
     }
+}
+
+// A long title wraps at the column's width and the page gives it the height of its lines, at every
+// width the window takes; the whole title stays in the field and in the store.
+TEST_F(NoteEditorViewTest, aLongTitleWrapsAndGrowsAtEveryWidth)
+{
+    openPage({paragraph(QStringLiteral("one"))});
+    QString title;
+    while (title.size() < 6000)
+        title += QStringLiteral("plan the launch with the team ");
+    model.noteOps().renameNote(*note, title);
+    settle();
+    RowTextField* field = page->titleField();
+    ASSERT_EQ(field->text(), title);
+    const int line = field->fontMetrics().height();
+    int wider = 0;
+    for (int width : {820, 560, 430, 1000, 560}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 700);
+        settle();
+        const QTextDocument* shown = field->document();
+        EXPECT_EQ(shown->textWidth(), field->viewport()->width());
+        EXPECT_EQ(field->height(), int(std::ceil(shown->size().height())));
+        EXPECT_EQ(field->heightFor(field->width()), field->height());
+        EXPECT_GT(field->height(), 10 * line);
+        if (wider > 0 && width < 820)
+            EXPECT_GT(field->height(), wider);
+        if (width == 820)
+            wider = field->height();
+    }
+    EXPECT_EQ(field->text(), title);
+    EXPECT_EQ(note->title(), title);
 }
 
 TEST_F(NoteEditorViewTest, returnInTheTitleGoesToTheFirstTextBlock)

@@ -9,12 +9,14 @@
 #include "UI/Theme.h"
 #include "WidgetTestApp.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -173,6 +175,42 @@ TEST_F(TodoRowTest, theRowIndentsAndGrowsWithItsText)
     EXPECT_TRUE(row.progressLabel()->isVisibleTo(&row));
     EXPECT_EQ(TodoRow::checkLabel(false, QStringLiteral("Milk")), QStringLiteral("Mark done: Milk"));
     EXPECT_EQ(TodoRow::checkLabel(true, QStringLiteral("Milk")), QStringLiteral("Mark not done: Milk"));
+}
+
+// A field asked its height at another width answers what a layout at that width gives, without
+// laying out again the text it shows: a long pasted line would be laid out twice per width asked.
+TEST_F(TodoRowTest, aHeightAtAnotherWidthIsExactAndLeavesTheShownTextAlone)
+{
+    const QStringList texts = {QString(),
+        QStringLiteral("Milk"),
+        QStringLiteral("A long line of text that has to wrap onto more than one line here"),
+        QStringLiteral("supercalifragilisticexpialidocious then words \u4e2d\u6587\u5b57 and \U0001F600\U0001F600 tail"),
+        QStringLiteral("iiiiiiii llll WWWWW mmm     spaces    at the end    ")};
+    QWidget window;
+    auto* asked = new RowTextField(&window);
+    auto* measured = new RowTextField(&window);
+    window.resize(700, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    asked->setGeometry(0, 0, 250, 100);
+    for (const QString& text : texts) {
+        asked->setText(text);
+        measured->setText(text);
+        QTextDocument* shown = asked->document();
+        ASSERT_EQ(shown->textWidth(), 250);
+        const QSizeF shownSize = shown->size();
+        QSignalSpy updates(shown->documentLayout(), &QAbstractTextDocumentLayout::update);
+        QSignalSpy sizes(shown->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged);
+        for (int width = 16; width <= 520; width += 3) {
+            measured->setGeometry(0, 120, width, 100);
+            ASSERT_EQ(measured->document()->textWidth(), width);
+            EXPECT_EQ(asked->heightFor(width), measured->heightFor(width)) << text.toStdString() << " at " << width;
+        }
+        EXPECT_EQ(updates.count(), 0) << text.toStdString();
+        EXPECT_EQ(sizes.count(), 0) << text.toStdString();
+        EXPECT_EQ(shown->textWidth(), 250);
+        EXPECT_EQ(shown->size(), shownSize);
+    }
 }
 
 // A list asks every row's height again at each change in it, at widths other than the one the row
