@@ -190,8 +190,9 @@ TEST_F(NoteEditorViewTest, aLongTitleWrapsAndGrowsAtEveryWidth)
         EXPECT_EQ(field->height(), int(std::ceil(shown->size().height())));
         EXPECT_EQ(field->heightFor(field->width()), field->height());
         EXPECT_GT(field->height(), 10 * line);
-        if (wider > 0 && width < 820)
+        if (wider > 0 && width < 820) {
             EXPECT_GT(field->height(), wider);
+        }
         if (width == 820)
             wider = field->height();
     }

@@ -106,8 +106,9 @@ TEST_F(NotePageHeaderFocusTest, thePinButtonsTitleGivesWayBeforeTheNotesTitle)
         const bool words = pin->width() > 60;
         sawWords = sawWords || words;
         sawSymbol = sawSymbol || !words;
-        if (words)
+        if (words) {
             EXPECT_GE(crumb->width(), wholeTitle) << "at " << width;
+        }
     }
     EXPECT_TRUE(sawWords);
     EXPECT_TRUE(sawSymbol);

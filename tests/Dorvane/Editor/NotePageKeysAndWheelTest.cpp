@@ -84,13 +84,15 @@ protected:
             EXPECT_EQ(shown->block(), pageDoc().blocks().at(*index)) << when;
             EXPECT_TRUE(shown->isVisible()) << when;
             EXPECT_EQ(shown->geometry(), list().blockRect(it.key())) << when;
-            if (shown->textView())
+            if (shown->textView()) {
                 EXPECT_EQ(shown->textView()->text(), shown->block().text) << when;
+            }
         }
         // Rows kept for other blocks are out of sight.
         for (const BlockRow* other : list().findChildren<BlockRow*>()) {
-            if (!seen.contains(other))
+            if (!seen.contains(other)) {
                 EXPECT_FALSE(other->isVisible()) << when;
+            }
         }
     }
     // The caret of the view with the keyboard, in the page's viewport.
@@ -199,7 +201,7 @@ TEST_P(QueuedShortcutKeys, allLandInTheNewBlock)
     ASSERT_NE(target, nullptr);
     const QString keys = QString::fromUtf8(c.shortcut) + QStringLiteral("Heading one");
     for (const QChar key : keys) {
-        const int code = key == u' ' ? Qt::Key_Space : key.toUpper().unicode();
+        const int code = key == u' ' ? int(Qt::Key_Space) : int(key.toUpper().unicode());
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(key)));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, QString(key)));
     }
