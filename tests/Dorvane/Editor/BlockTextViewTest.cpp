@@ -413,7 +413,10 @@ INSTANTIATE_TEST_SUITE_P(Edits, TypingInAStyledText,
     ::testing::Values(TypedEdit{"plainWords", 18, "xy z"}, TypedEdit{"insideBold", 9, "z"},
         TypedEdit{"afterATag", 26, "s"}, TypedEdit{"afterTheClosingStars", 15, "!"}, TypedEdit{"aTagTyped", 3, " #new"},
         TypedEdit{"backspaceInPlainWords", 60, "\b\b"}, TypedEdit{"backspaceTakingAStar", 54, "\b"},
-        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"}),
+        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"},
+        TypedEdit{"spaceBeforeATagTaken", 21, "\b"}, TypedEdit{"wordBesideATag", 21, "z"},
+        TypedEdit{"twoBeforeAStar", 45, "q"}, TypedEdit{"spaceBeforeAStarTaken", 47, "\b"},
+        TypedEdit{"insideALink", 36, " x"}, TypedEdit{"betweenTheBrackets", 32, "z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
