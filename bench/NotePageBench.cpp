@@ -2,10 +2,15 @@
 // top to the end, each step scrolled and painted as a frame: by wheel notches (argument 0) and by
 // whole screens (argument 1, every row of the next screen new). The frame counters give the
 // slowest frame of the scroll. And one keystroke in a 2,000-character paragraph of a 200-block
-// note, as BlockTextBench types it into a bare block view, with the page's frame after it; and one
-// at the end of a line of 234,000 characters, beside a bare text edit.
+// note, as BlockTextBench types it into a bare block view, with the page's frame after it; and keys
+// at the end of a line of 234,000 characters, beside a bare text edit, in the page and in a text
+// sticky.
 
 #include "BenchNoteText.h"
+#include "BenchSticky.h"
+#include "Bodies/RichTextEditor.h"
+#include "Model/StickyText.h"
+#include "UI/StickyView.h"
 #include "Editor/BlockListView.h"
 #include "Editor/BlockRow.h"
 #include "Editor/BlockTextStyle.h"
@@ -19,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,53 +225,98 @@ void Keystroke(benchmark::State& state)
 }
 BENCHMARK(Keystroke)->Unit(benchmark::kMicrosecond);
 
-// One keystroke at the end of a line of 234,000 characters (a whole page pasted as one line): in a
-// bare text edit of the block's font and width (argument 0; 3: its text styled once as a block's
-// is, which Qt then lays out in many runs), in a paragraph of the page (1), and in the page's title
-// (2), each with the frame after it. What the page adds around the line is the difference to the
-// bare edit, which is Qt laying the line out again.
+// Keys typed at the end of a line of 234,000 characters (a whole page pasted as one line), each
+// burst of keys (the third argument: one, or eight queued at once as a fast typist's are) with the
+// frame after it. Where (the first argument): a bare text edit of the block's font and width (0;
+// 3: its text styled once as a block's is, which Qt then lays out in many runs), a paragraph of the
+// page (1), the page's title (2), a bare text edit of a text sticky's font, line height and width
+// (4), and the text sticky (5). The line (the second argument) is note text with marks (0) or the
+// random-input test's paste (1: other scripts, emoji, web addresses). What the app adds around the
+// line is the difference to the bare edit, which is Qt laying the line out again.
 void LongLineKeystroke(benchmark::State& state)
 {
-    const QString line = benchNoteText(234000, 0);
+    const int where = int(state.range(0));
+    const QString line = state.range(1) == 0 ? benchNoteText(234000, 0) : benchPastedLine(234000, 0);
+    const int burst = int(state.range(2));
     std::optional<Notes> notes;
+    std::optional<BenchSticky> sticky;
     std::unique_ptr<QWidget> shown;
     QTextEdit* edit = nullptr;
-    if (state.range(0) == 0 || state.range(0) == 3) {
+    const QRect stickyFrame(200, 200, 236, 320);
+    if (where == 0 || where == 3) {
         auto* bare = new QTextEdit;
         makeBareTextEdit(*bare);
         bare->setFont(BlockTextStyle::metrics(BlockKind::paragraph).font);
         bare->setPlainText(line);
-        if (state.range(0) == 3)
+        if (where == 3)
             BlockTextStyle::apply(*bare->document(), BlockKind::paragraph, false, Theme::Appearance::light);
         bare->resize(pageSize.width() - 200, pageSize.height());
         shown.reset(bare);
         edit = bare;
-    } else {
+    } else if (where == 1 || where == 2) {
         QList<BlockData> blocks = longNote(20);
-        blocks[4] = BlockData::make(BlockKind::paragraph, state.range(0) == 1 ? line : QStringLiteral("Short"));
+        blocks[4] = BlockData::make(BlockKind::paragraph, where == 1 ? line : QStringLiteral("Short"));
         notes.emplace(blocks);
-        if (state.range(0) == 2)
+        if (where == 2)
             notes->model.noteOps().renameNote(*notes->note, line);
         auto* page = new NoteEditorView(notes->model, *notes->note);
         shown.reset(page);
         page->resize(pageSize);
-        if (state.range(0) == 1)
+        if (where == 1)
             edit = page->blockList()->ensureRow(blocks[4].id)->textView();
         else
             edit = page->titleField();
+    } else {
+        sticky.emplace(StickyKind::text, PaperColor::lemon);
+        sticky->sticky->setAttributedText(stickyRichText(line));
+        sticky->show(stickyFrame);
+        auto* editor = qobject_cast<RichTextEditor*>(sticky->panel->view()->paper()->body());
+        edit = editor->textView();
+        if (where == 4) {
+            // The sticky's text as a bare edit shows it: its font, lines and width, and nothing else.
+            auto* bare = new QTextEdit;
+            bare->setFrameShape(QFrame::NoFrame);
+            bare->setLineWrapMode(QTextEdit::WidgetWidth);
+            RichTextView::prepareDocument(*bare->document());
+            bare->document()->setDefaultFont(edit->document()->defaultFont());
+            bare->setPlainText(line);
+            QTextCursor all(bare->document());
+            all.select(QTextCursor::Document);
+            QTextCharFormat font;
+            font.setFont(edit->document()->begin().charFormat().font());
+            all.setCharFormat(font);
+            all.setBlockFormat(edit->document()->begin().blockFormat());
+            bare->resize(edit->viewport()->size());
+            sticky->panel.reset();
+            shown.reset(bare);
+            edit = bare;
+        }
     }
-    shown->show();
+    if (shown)
+        shown->show();
     paintFrame();
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
     paintFrame();
     bool insert = true;
+    qint64 cpu = 0;
     for (auto _ : state) {
-        QTest::keyClick(edit, insert ? Qt::Key_X : Qt::Key_Backspace);
+        const qint64 before = threadNanos();
+        // Keys already queued reach the view one after another, before the frame.
+        for (int key = 0; key < burst; ++key) {
+            QKeyEvent* down = insert ? new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"))
+                                     : new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+            QApplication::postEvent(edit, down);
+        }
         paintFrame();
+        cpu += threadNanos() - before;
         insert = !insert;
     }
+    state.counters["cpu_ms_per_key"] = double(cpu) / 1e6 / double(state.iterations() * burst);
 }
-BENCHMARK(LongLineKeystroke)->Arg(0)->Arg(3)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongLineKeystroke)
+    ->ArgsProduct({{0, 3, 1, 2, 4, 5}, {0, 1}, {1, 8}})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

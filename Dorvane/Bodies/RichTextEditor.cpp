@@ -364,6 +364,11 @@ void RichTextEditor::timerEvent(QTimerEvent* event)
         commit();
         return;
     }
+    if (event->timerId() == m_hint.timerId()) {
+        m_hint.stop();
+        readHint();
+        return;
+    }
     QWidget::timerEvent(event);
 }
 
@@ -374,6 +379,14 @@ void RichTextEditor::edited()
         return;
     if (!m_editing)
         beginEditing();
+    if (!m_hint.isActive())
+        m_hint.start(0, this);
+}
+
+void RichTextEditor::readHint()
+{
+    if (!m_focused || !m_view)
+        return;
     // Only the current line is read while typing.
     const QTextCursor cursor = m_view->textCursor();
     const int at = std::min(cursor.selectionStart(), m_view->document()->characterCount() - 1);
@@ -389,6 +402,7 @@ void RichTextEditor::beginEditing()
 void RichTextEditor::endEditing()
 {
     m_focused = false;
+    m_hint.stop();
     if (writePending())
         commit();
     if (!m_editing)

@@ -100,6 +100,8 @@ private:
     void applyInk(const QColor& ink);
     QColor currentInk() const;
     void edited();
+    // The hint for the caret's line as it stands now.
+    void readHint();
     void scheduleWrite();
     void beginEditing();
     void endEditing();
@@ -124,6 +126,9 @@ private:
     // A bare timer, and quitting watched only once something waits to be written: most editors
     // of a desk are never typed in.
     QBasicTimer m_write;
+    // The hint is read once the keys already queued are in, not once per key: the caret's line
+    // can be a whole pasted page.
+    QBasicTimer m_hint;
     bool m_watchesQuit = false;
     // An event is on its way to the view.
     bool m_forwarding = false;

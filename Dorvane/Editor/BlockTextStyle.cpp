@@ -101,18 +101,40 @@ const Metrics& metrics(BlockKind kind)
     }
 }
 
-const Marks& marks(const QString& text)
+namespace {
+
+// A note's blocks are styled again on every open; the texts rarely change between. A text counts
+// by its length (a kilo-unit each), so typing in a very long one keeps few copies of it.
+QCache<QString, Marks>& markCache()
 {
-    // A note's blocks are styled again on every open; the texts rarely change between. A text
-    // counts by its length (a kilo-unit each), so typing in a very long one keeps few copies of it.
     static QCache<QString, Marks> cache(512);
-    if (const Marks* cached = cache.object(text))
-        return *cached;
-    if (cache.insert(text, new Marks(find(text)), std::max<qsizetype>(1, text.size() / 1024)))
+    return cache;
+}
+
+const Marks& remember(const QString& text, Marks found)
+{
+    QCache<QString, Marks>& cache = markCache();
+    const qsizetype cost = std::max<qsizetype>(1, text.size() / 1024);
+    if (cost <= cache.maxCost() && cache.insert(text, new Marks(std::move(found)), cost))
         return *cache.object(text);
     static Marks uncached;
-    uncached = find(text);
+    uncached = std::move(found);
     return uncached;
+}
+
+// Characters a mark is made of or looks at beside its own (the look-behinds of tags and stars).
+bool marksLookAt(QChar c)
+{
+    return c == u'[' || c == u']' || c == u'#' || c == u'*' || c == u'&' || c == u'\n';
+}
+
+} // namespace
+
+const Marks& marks(const QString& text)
+{
+    if (const Marks* cached = markCache().object(text))
+        return *cached;
+    return remember(text, find(text));
 }
 
 QString wikiHref(const QString& title)
@@ -250,7 +272,15 @@ bool typingKeepsStyle(const QTextDocument& document, const QString& before, cons
     expected.dimmed = movedAll(old.dimmed);
     if (touched)
         return false;
-    const Marks& now = marks(after);
+    // Text typed or taken away with no mark character in it or beside it (two characters either
+    // side, what the marks' look-arounds reach) makes and ends no mark: the old marks, moved, are
+    // the new text's, found without reading the whole text again.
+    bool quiet = true;
+    for (qsizetype i = at; quiet && i < at + removed; ++i)
+        quiet = !marksLookAt(before.at(i));
+    for (qsizetype i = std::max<qsizetype>(0, at - 2); quiet && i < std::min(after.size(), at + typed + 2); ++i)
+        quiet = !marksLookAt(after.at(i));
+    const Marks& now = quiet && !markCache().contains(after) ? remember(after, expected) : marks(after);
     const auto sameLinks = [](const QList<Marks::Link>& a, const QList<Marks::Link>& b) {
         return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
             [](const Marks::Link& x, const Marks::Link& y) { return x.range == y.range && x.href == y.href; });

@@ -229,6 +229,11 @@ void BlockTextView::textEdited()
         m_slashSuppressed = false;
     if (m_block.kind == BlockKind::paragraph && m_doc->applyShortcut(m_block.id, current))
         return;
+    // An edit of a few characters that reached here unstyled (a key without text, as a key sent
+    // by another program may be) keeps the formats it finds current, as a typed key does; the
+    // row's update that follows then finds the text styled.
+    if (styleDocument(false, true))
+        setTypingFormat();
     const QPointer<EditorDoc> doc = m_doc;
     doc->setText(m_block.id, current);
     style(false);

@@ -21,6 +21,27 @@ int wikiLinkCount(const QString& text)
     return text.contains(QLatin1String("[[")) ? int(Markdown::wikiLinks(text).size()) : 0;
 }
 
+// True when `after` is `before` with one run of characters typed or taken away that holds no
+// bracket and has none beside it: both then hold the same wiki links, with no need to read either.
+bool sameWikiLinks(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype at = 0;
+    while (at < shorter && before.at(at) == after.at(at))
+        ++at;
+    qsizetype tail = 0;
+    while (tail < shorter - at && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const auto bracketNear = [&](const QString& text) {
+        for (qsizetype i = std::max<qsizetype>(0, at - 1); i < std::min(text.size(), text.size() - tail + 1); ++i) {
+            if (text.at(i) == u'[' || text.at(i) == u']')
+                return true;
+        }
+        return false;
+    };
+    return !bracketNear(before) && !bracketNear(after);
+}
+
 int wikiLinkCount(const QList<BlockData>& blocks)
 {
     int count = 0;
@@ -107,13 +128,15 @@ void EditorDoc::setText(const QUuid& block, const QString& text)
         return;
     if (!m_trueLinkCount)
         m_trueLinkCount = wikiLinkCount(m_blocks);
-    const int before = wikiLinkCount(m_blocks.at(*index).text);
+    // A key typed away from any bracket (most keys) moves no link.
+    const bool linksStay = sameWikiLinks(m_blocks.at(*index).text, text);
+    const int before = linksStay ? 0 : wikiLinkCount(m_blocks.at(*index).text);
     m_blocks[*index].text = text;
     Q_EMIT blockTextChanged(block);
 
     // Only this block changed, so the count moves by its difference; the comparison stays with
     // the count as last taken, as a full recount would make it.
-    const int inText = wikiLinkCount(text);
+    const int inText = linksStay ? 0 : wikiLinkCount(text);
     const int count = *m_trueLinkCount - before + inText;
     if (count > m_linkCount && inText > 0)
         m_model.showToast(QStringLiteral("Linked to “%1”").arg(Markdown::wikiLinks(text).constLast()));

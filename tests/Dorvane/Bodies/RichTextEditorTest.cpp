@@ -348,7 +348,8 @@ TEST_F(RichTextEditorTest, shorthandOnANewLineShowsTheHintAndBecomesTheReminder)
     const When expected = Shorthand::parseWhen(QStringLiteral("pay rent !! every 1st 9a"), Clock::now(), calendar);
     const QString summary = Shorthand::summary(expected, Clock::now(), calendar, calendar.locale());
     ASSERT_FALSE(summary.isEmpty());
-    EXPECT_EQ(hint->text(), std::optional<QString>(summary));
+    // The hint is read once the keys typed are in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == std::optional<QString>(summary); }, 2000));
 
     escape(*editor);
     // The old line with a day word is left alone; the new one loses its shorthand.
@@ -367,6 +368,31 @@ TEST_F(RichTextEditorTest, shorthandOnANewLineShowsTheHintAndBecomesTheReminder)
     // The toast's Undo takes the reminder back.
     harness.toasts.shown.last().action();
     EXPECT_FALSE(sticky->due());
+}
+
+TEST_F(RichTextEditorTest, keysQueuedTogetherLandInOrderAndTheHintIsReadOnceForTheLineTheyLeave)
+{
+    Sticky* sticky = addSticky(QStringLiteral("Plans"));
+    RichTextEditor* editor = open(*sticky);
+    ASSERT_TRUE(editor);
+    HintBox* hint = model.hintBox(sticky->uuid());
+    int hints = 0;
+    QObject::connect(hint, &HintBox::textChanged, [&] { ++hints; });
+    // A fast typist's keys, all queued before the first is taken: the line names a day, then a
+    // time, and the hint is read for the line they leave.
+    QTest::keyClick(editor->textView(), Qt::Key_Return);
+    const QString typed = QStringLiteral("gym fri 5p");
+    for (const QChar c : typed) {
+        const int key = c == u' ' ? int(Qt::Key_Space) : c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.unicode() - u'a');
+        QApplication::postEvent(editor->textView(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+    }
+    const When expected = Shorthand::parseWhen(typed, Clock::now(), calendar);
+    const QString summary = Shorthand::summary(expected, Clock::now(), calendar, calendar.locale());
+    ASSERT_FALSE(summary.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->text() == std::optional<QString>(summary); }, 2000));
+    EXPECT_EQ(editor->textView()->toPlainText(), QStringLiteral("Plans\n") + typed);
+    EXPECT_EQ(editor->textView()->textCursor().position(), editor->textView()->document()->characterCount() - 1);
+    EXPECT_EQ(hints, 1);
 }
 
 TEST_F(RichTextEditorTest, onlyTheFirstNewShorthandLineIsReadAndOldLinesStayOld)

@@ -409,11 +409,31 @@ TEST_P(TypingInAStyledText, looksAsTheNewTextStyledAfresh)
     EXPECT_EQ(formatsByCharacter(*typing.document()), formatsByCharacter(*fresh.document())) << typing.text().toStdString();
 }
 
+// A key that edits without text (Backspace with none, as some senders give it) in a long styled
+// line changes the character it takes, not the formats of the whole line.
+TEST_F(BlockTextKeys, aKeyWithoutTextTakesACharacterWithoutStylingTheLineAgain)
+{
+    const QString line = QStringLiteral("plan **launch** with #team and [[Road map]] an *early* review ").repeated(40);
+    openShown({paragraph(line)});
+    BlockTextView& typing = focused(0, int(line.size()));
+    qsizetype widest = 0;
+    QObject::connect(typing.document(), &QTextDocument::contentsChange,
+        [&](int, int removed, int added) { widest = std::max<qsizetype>(widest, std::max(removed, added)); });
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(&typing, &backspace);
+    EXPECT_EQ(typing.text(), line.chopped(1));
+    EXPECT_LE(widest, 1);
+    EXPECT_EQ(doc->blocks().constFirst().text, line.chopped(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Edits, TypingInAStyledText,
     ::testing::Values(TypedEdit{"plainWords", 18, "xy z"}, TypedEdit{"insideBold", 9, "z"},
         TypedEdit{"afterATag", 26, "s"}, TypedEdit{"afterTheClosingStars", 15, "!"}, TypedEdit{"aTagTyped", 3, " #new"},
         TypedEdit{"backspaceInPlainWords", 60, "\b\b"}, TypedEdit{"backspaceTakingAStar", 54, "\b"},
-        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"}),
+        TypedEdit{"beforeALink", 31, "ab"}, TypedEdit{"starsMadeBold", 17, "**"}, TypedEdit{"atTheEnd", 63, " [[x]]"},
+        TypedEdit{"spaceBeforeATagTaken", 21, "\b"}, TypedEdit{"wordBesideATag", 21, "z"},
+        TypedEdit{"twoBeforeAStar", 45, "q"}, TypedEdit{"spaceBeforeAStarTaken", 47, "\b"},
+        TypedEdit{"insideALink", 36, " x"}, TypedEdit{"betweenTheBrackets", 32, "z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -126,6 +126,13 @@ TEST_F(EditorDocTest, aNewWikiLinkIsAnnouncedOnce)
     const QUuid first = model.toast()->id;
     d.setText(id(0), QStringLiteral("see [[Plans]] now"));
     EXPECT_EQ(model.toast()->id, first);
+    // Keys away from the brackets, inside the link or after it, keep the one link.
+    d.setText(id(0), QStringLiteral("see [[Pl ans]] now"));
+    d.setText(id(0), QStringLiteral("see [[Pl ans]] no"));
+    EXPECT_EQ(d.linkCount(), 1);
+    EXPECT_EQ(model.toast()->id, first);
+    d.setText(id(0), QStringLiteral("see [[Pl ans] no"));
+    EXPECT_EQ(d.linkCount(), 0);
     d.setText(id(0), QStringLiteral("see "));
     EXPECT_EQ(model.toast()->id, first);
     EXPECT_EQ(d.linkCount(), 0);
