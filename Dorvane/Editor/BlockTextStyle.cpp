@@ -222,11 +222,8 @@ void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance
     cursor.endEditBlock();
 }
 
-bool typingKeepsStyle(const QTextDocument& document, const QString& before, const QString& after,
-    const QTextCharFormat& base)
+Edit editBetween(const QString& before, const QString& after)
 {
-    // Keys type a few characters; a paste or a new line is styled again.
-    constexpr qsizetype mostTyped = 16;
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype at = 0;
     while (at < shorter && before.at(at) == after.at(at))
@@ -234,8 +231,15 @@ bool typingKeepsStyle(const QTextDocument& document, const QString& before, cons
     qsizetype tail = 0;
     while (tail < shorter - at && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
         ++tail;
-    const qsizetype removed = before.size() - at - tail;
-    const qsizetype typed = after.size() - at - tail;
+    return {at, before.size() - at - tail, after.size() - at - tail};
+}
+
+bool typingKeepsStyle(const QTextDocument& document, const QString& before, const QString& after,
+    const QTextCharFormat& base)
+{
+    // Keys type a few characters; a paste or a new line is styled again.
+    constexpr qsizetype mostTyped = 16;
+    const auto [at, removed, typed] = editBetween(before, after);
     if (typed > mostTyped || document.blockCount() != after.count(QLatin1Char('\n')) + 1)
         return false;
     for (qsizetype i = at; i < at + typed; ++i) {

@@ -61,6 +61,15 @@ std::optional<QString> wikiTitle(const QString& href);
 QTextCharFormat baseFormat(BlockKind kind, bool done, Theme::Appearance appearance);
 // Styles the document's whole text in one edit: base formats first, then the marks.
 void apply(QTextDocument& document, BlockKind kind, bool done, Theme::Appearance appearance);
+// The one run of characters that turns `before` into `after`: from `at`, `removed` characters
+// of `before` gave way to `typed` characters of `after`; both ends around it are shared.
+struct Edit {
+    qsizetype at = 0;
+    qsizetype removed = 0;
+    qsizetype typed = 0;
+};
+Edit editBetween(const QString& before, const QString& after);
+
 // Whether typing that turned the styled `before` into the document's `after` left its formats
 // current: every mark of `after` is one of `before`, moved by the edit, none touches it, and the
 // few characters typed have the base format. Lines typed in (new blocks) need the styling.

@@ -1,5 +1,6 @@
 #include "Editor/EditorDoc.h"
 
+#include "Editor/BlockTextStyle.h"
 #include "Editor/SlashMenuPresenter.h"
 #include "Markdown.h"
 #include "Model/AppModel.h"
@@ -25,21 +26,15 @@ int wikiLinkCount(const QString& text)
 // bracket and has none beside it: both then hold the same wiki links, with no need to read either.
 bool sameWikiLinks(const QString& before, const QString& after)
 {
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype at = 0;
-    while (at < shorter && before.at(at) == after.at(at))
-        ++at;
-    qsizetype tail = 0;
-    while (tail < shorter - at && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-        ++tail;
-    const auto bracketNear = [&](const QString& text) {
-        for (qsizetype i = std::max<qsizetype>(0, at - 1); i < std::min(text.size(), text.size() - tail + 1); ++i) {
+    const BlockTextStyle::Edit edit = BlockTextStyle::editBetween(before, after);
+    const auto bracketNear = [&](const QString& text, qsizetype changed) {
+        for (qsizetype i = std::max<qsizetype>(0, edit.at - 1); i < std::min(text.size(), edit.at + changed + 1); ++i) {
             if (text.at(i) == u'[' || text.at(i) == u']')
                 return true;
         }
         return false;
     };
-    return !bracketNear(before) && !bracketNear(after);
+    return !bracketNear(before, edit.removed) && !bracketNear(after, edit.typed);
 }
 
 int wikiLinkCount(const QList<BlockData>& blocks)
