@@ -28,6 +28,7 @@
 #include "Store/UndoManager.h"
 #include "UI/AccessibilityOptions.h"
 #include "UI/MinuteTick.h"
+#include "UI/TypingBatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -294,6 +295,8 @@ bool AppDelegate::continueSpotlightActivity(const QString& activityType, const Q
 
 void AppDelegate::willTerminate()
 {
+    // Keys typed just before the quit are in their views' texts before anything is saved.
+    TypingBatch::flushAll();
     if (EditorDocument* editor = m_model.activeEditor())
         editor->flush();
     if (m_desk)

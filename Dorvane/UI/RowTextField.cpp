@@ -1,5 +1,7 @@
 #include "UI/RowTextField.h"
 
+#include "UI/TypingBatch.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -52,6 +54,7 @@ RowTextField::RowTextField(QWidget* parent) : QTextEdit(parent)
     setSizePolicy(policy);
     applyColours();
     connect(document(), &QTextDocument::contentsChanged, this, &RowTextField::contentsChanged);
+    m_typing = new TypingBatch(*this);
 }
 
 RowTextField::~RowTextField() = default;
@@ -206,6 +209,8 @@ bool RowTextField::event(QEvent* event)
 
 void RowTextField::keyPressEvent(QKeyEvent* event)
 {
+    if (m_typing->take(event))
+        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         Q_EMIT submitted();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTextDocument;
+class TypingBatch;
 
 // How a finished row's text shows: struck through while the row is done and not being edited. The
 // field itself is then drawn almost invisibly (it keeps its place, its size, its clicks and its
@@ -89,4 +90,5 @@ private:
     std::array<KnownHeight, 4> m_heights;
     size_t m_nextHeight = 0;
     std::unique_ptr<QTextDocument> m_strikeCopy;
+    TypingBatch* m_typing = nullptr;
 };
