@@ -7,6 +7,7 @@
 #include "Store/RichTextRtf.h"
 #include "Store/UndoManager.h"
 #include "UI/FloatingPanel.h"
+#include "UI/TypingBatch.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -84,6 +85,7 @@ RichText pasteable(RichText text)
 RichTextView::RichTextView(AppModel& model, QWidget* parent) : QTextEdit(parent), m_model(model)
 {
     setAcceptRichText(true);
+    m_typing = new TypingBatch(*this);
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
@@ -321,6 +323,8 @@ void RichTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (m_typing->take(event))
+        return;
     const QString typed = event->text();
     if (!isReadOnly() && (typed == QLatin1String("\"") || typed == QLatin1String("'"))
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {

@@ -14,6 +14,7 @@ class AppModel;
 class QMenu;
 class QPainter;
 class Sticky;
+class TypingBatch;
 
 // The text view of a text sticky, also the base of the note editor's block text: a placeholder,
 // the editing keys of its own (bold, italic, underline, the app's undo and redo, cut, copy, paste,
@@ -101,4 +102,5 @@ private:
     QPointer<UndoManager> m_history;
     // Bumped whenever the document's own undo levels are thrown away.
     quint64 m_generation = 0;
+    TypingBatch* m_typing = nullptr;
 };

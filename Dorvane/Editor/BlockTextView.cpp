@@ -10,6 +10,7 @@
 #include "SlashMenuPresenter.h"
 #include "Store/UndoManager.h"
 #include "UI/RowTextField.h"
+#include "UI/TypingBatch.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -40,6 +41,7 @@ BlockTextView::BlockTextView(QWidget* parent) : QTextEdit(parent)
     m_block.id = newIdentifier();
     // Undo belongs to the app's history: one step per named change, across blocks.
     makeBareTextEdit(*this);
+    m_typing = new TypingBatch(*this);
     viewport()->setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -385,6 +387,8 @@ void BlockTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (m_typing->take(event))
+        return;
     // Keys that move the caret up and down need the laid-out text as it stands; they carry no text.
     if (event->text().isEmpty() || !m_doc) {
         QTextEdit::keyPressEvent(event);

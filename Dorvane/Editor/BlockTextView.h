@@ -10,6 +10,7 @@
 #include <optional>
 
 class EditorDoc;
+class TypingBatch;
 class NotesUI;
 
 // The text view of one text-bearing block of an open note. Its row calls `update` on every
@@ -104,4 +105,5 @@ private:
     std::optional<BlockTextStyle::Key> m_styled;
     QString m_pressedHref;
     QMetaObject::Connection m_focusConnection;
+    TypingBatch* m_typing = nullptr;
 };

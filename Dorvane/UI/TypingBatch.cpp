@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool TypingBatch::joins(const QKeyEvent& key) const
     const QString text = key.text();
     if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber() || c == u' '; }))
         return false;
-    return m_view.document()->characterCount() >= m_from;
+    return m_view.textCursor().block().length() >= m_from;
 }
 
 bool TypingBatch::take(QKeyEvent* key)

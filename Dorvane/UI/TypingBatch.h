@@ -6,11 +6,11 @@
 class QKeyEvent;
 class QTextEdit;
 
-// Each key typed into a very long text costs Qt a layout of the whole paragraph. Letters and
+// Each key typed into a very long paragraph costs Qt a layout of all of it. Letters and
 // spaces that arrive together (a burst, a held key) go in as one edit instead: the first waits,
 // the keys queued behind it join it, and the text goes in before anything else happens in the app
 // (another key, a click, a timer, a call, the focus leaving, a view going), on the next turn of
-// the event loop at the latest, and before the app quits. Short texts take every key at once.
+// the event loop at the latest, and before the app quits. Short paragraphs take every key at once.
 class TypingBatch : public QObject {
     Q_OBJECT
 public:

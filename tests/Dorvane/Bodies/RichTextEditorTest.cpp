@@ -395,6 +395,30 @@ TEST_F(RichTextEditorTest, keysQueuedTogetherLandInOrderAndTheHintIsReadOnceForT
     EXPECT_EQ(hints, 1);
 }
 
+// In a sticky holding a very long line, keys queued together go in as one edit, in order, and are
+// stored with the text.
+TEST_F(RichTextEditorTest, keysQueuedIntoAVeryLongLineGoInAsOneEditAndAreStored)
+{
+    const QString line = QStringLiteral("tide milk ").repeated(1200);
+    Sticky* sticky = addSticky(line);
+    RichTextEditor* editor = open(*sticky);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->textView()->hasFocus(); }, 2000));
+    QTextCursor end = editor->textView()->textCursor();
+    end.movePosition(QTextCursor::End);
+    editor->textView()->setTextCursor(end);
+    int edits = 0;
+    QObject::connect(editor->textView()->document(), &QTextDocument::contentsChange, [&] { ++edits; });
+    for (const QChar c : QStringLiteral("ab cd")) {
+        const int key = c == u' ' ? int(Qt::Key_Space) : Qt::Key_A + (c.unicode() - u'a');
+        QApplication::postEvent(editor->textView(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->textView()->toPlainText() == line + QStringLiteral("ab cd"); }, 5000));
+    EXPECT_EQ(edits, 1);
+    escape(*editor);
+    EXPECT_EQ(sticky->plainText(), line + QStringLiteral("ab cd"));
+}
+
 TEST_F(RichTextEditorTest, onlyTheFirstNewShorthandLineIsReadAndOldLinesStayOld)
 {
     Sticky* sticky = addSticky(QStringLiteral("call mom tomorrow"));

@@ -426,6 +426,31 @@ TEST_F(BlockTextKeys, aKeyWithoutTextTakesACharacterWithoutStylingTheLineAgain)
     EXPECT_EQ(doc->blocks().constFirst().text, line.chopped(1));
 }
 
+// Keys queued together into a very long styled line go in as one edit, in order, stored and
+// styled as the same text styled afresh.
+TEST_F(BlockTextKeys, keysQueuedIntoAVeryLongLineGoInAsOneEditStoredAndStyled)
+{
+    const QString line = QStringLiteral("plan **launch** with #team and [[Road map]] an *early* review ").repeated(200);
+    openShown({paragraph(line)});
+    BlockTextView& typing = focused(0, int(line.size()));
+    int edits = 0;
+    QObject::connect(typing.document(), &QTextDocument::contentsChange, [&] { ++edits; });
+    for (const QChar key : QStringLiteral("ab cd")) {
+        const int code = key == u' ' ? int(Qt::Key_Space) : int(key.toUpper().unicode());
+        QCoreApplication::postEvent(&typing, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, QString(key)));
+        QCoreApplication::postEvent(&typing, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, QString(key)));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typing.text() == line + QStringLiteral("ab cd"); }, 10000));
+    EXPECT_EQ(edits, 1);
+    doc->flush();
+    EXPECT_EQ(doc->blocks().constFirst().text, line + QStringLiteral("ab cd"));
+    BlockTextView fresh(&page);
+    fresh.setGeometry(0, 200, 400, 150);
+    fresh.show();
+    fresh.update(*doc, paragraph(typing.text()), {});
+    EXPECT_EQ(formatsByCharacter(*typing.document()), formatsByCharacter(*fresh.document()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Edits, TypingInAStyledText,
     ::testing::Values(TypedEdit{"plainWords", 18, "xy z"}, TypedEdit{"insideBold", 9, "z"},
         TypedEdit{"afterATag", 26, "s"}, TypedEdit{"afterTheClosingStars", 15, "!"}, TypedEdit{"aTagTyped", 3, " #new"},
