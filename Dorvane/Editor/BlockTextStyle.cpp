@@ -239,7 +239,11 @@ bool typingKeepsStyle(const QTextDocument& document, const QString& before, cons
 {
     // Keys type a few characters; a paste or a new line is styled again.
     constexpr qsizetype mostTyped = 16;
-    const auto [at, removed, typed] = editBetween(before, after);
+    // Plain names, not a structured binding: the lambdas below take them.
+    const Edit edit = editBetween(before, after);
+    const qsizetype at = edit.at;
+    const qsizetype removed = edit.removed;
+    const qsizetype typed = edit.typed;
     if (typed > mostTyped || document.blockCount() != after.count(QLatin1Char('\n')) + 1)
         return false;
     for (qsizetype i = at; i < at + typed; ++i) {
