@@ -11,7 +11,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <cmath>
@@ -157,9 +156,11 @@ qreal RowTextField::measuredHeight(int width) const
     copy.setDefaultFont(shown.defaultFont());
     copy.setDefaultTextOption(shown.defaultTextOption());
     copy.setDocumentMargin(shown.documentMargin());
-    // Set while the copy is empty: the text goes in laid out at this width, once.
+    // Set while the copy is empty: the text goes in laid out at this width, once. The field holds
+    // plain text in its default font, so its plain text is all of it (a fragment of it would walk
+    // the shown layout to select it).
     copy.setTextWidth(width);
-    QTextCursor(&copy).insertFragment(QTextDocumentFragment(&shown));
+    QTextCursor(&copy).insertText(shown.toPlainText());
     return copy.size().height();
 }
 
