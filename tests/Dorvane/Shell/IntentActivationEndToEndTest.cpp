@@ -96,21 +96,24 @@ TEST(IntentActivationEndToEnd, everyStickyOfABurstThatWasAnsweredSurvivesAKill)
     ASSERT_TRUE(app.start(QStringLiteral(DORVANE_EXECUTABLE), environment));
     ASSERT_TRUE(app.waitForLaunch()) << app.text();
 
+    // Up to 60 callers at a time: 300 sanitized processes at once outgrow a small machine's memory
+    // and the bus's reply timeout, while 60 still reach the app together.
     constexpr int burst = 300;
+    constexpr int together = 60;
     std::vector<std::unique_ptr<QProcess>> intents;
+    const auto running = [&] {
+        return std::count_if(intents.cbegin(), intents.cend(),
+                             [](const auto& intent) { return intent->state() != QProcess::NotRunning; });
+    };
     for (int i = 0; i < burst; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running() < together; }, 120000));
         auto intent = std::make_unique<QProcess>();
         intent->setProcessEnvironment(environment);
         intent->start(QStringLiteral(DORVANE_EXECUTABLE), {IntentCommand::flag, QStringLiteral("new-sticky"),
                                                            QStringLiteral("--text"), QStringLiteral("burst %1").arg(i)});
         intents.push_back(std::move(intent));
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(intents.cbegin(), intents.cend(),
-                               [](const auto& intent) { return intent->state() == QProcess::NotRunning; });
-        },
-        120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running() == 0; }, 120000));
     QStringList answered;
     QString failures;
     for (int i = 0; i < burst; ++i) {
